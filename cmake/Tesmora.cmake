@@ -1,0 +1,46 @@
+# Helpers shared by every folder's build file.
+
+# tesmora_library(NAME SOURCES ... [LIBS ...])
+# A subsystem library; its folder's parent is on the include path, so code
+# includes "molecule/Geometry.h", "platform/TextLines.h" and so on.
+function(tesmora_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(ARG_LIBS)
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  endif()
+endfunction()
+
+# tesmora_test(NAME SOURCES ... [LIBS ...] [GUI] [TIMEOUT s])
+# A GoogleTest executable whose cases are registered with CTest one by one.
+# Tests without GUI use GoogleTest's own main. GUI tests get a main that
+# creates a QApplication first, and run on the X server (Xvfb in CI): Qt's
+# offscreen platform cannot create OpenGL widgets.
+function(tesmora_test name)
+  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} tesmora_qt_test_main GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+               ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;TESMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};TESMORA_BIN_DIR=${TESMORA_BIN_DIR}")
+endfunction()
+
+# tesmora_program(NAME SOURCES ... [LIBS ...]): one of the suite's programs.
+function(tesmora_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()

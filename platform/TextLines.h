@@ -1,0 +1,72 @@
+// A text document of lines ("string list") as the suite's files store them:
+// CR LF line ends, code page 936 on disk, UTF-8 in memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tesmora::platform {
+
+enum class TextStatus { Ok, CannotRead, CannotWrite, CannotConvert };
+
+struct TextResult {
+    TextStatus status = TextStatus::Ok;
+    std::string detail; // file name and what went wrong, for the caller's message
+    bool ok() const { return status == TextStatus::Ok; }
+};
+
+// Converts between UTF-8 and code page 936 (GBK). False when a character
+// cannot be represented / the bytes are not valid in the source encoding.
+bool Utf8ToCp936(const std::string& utf8, std::string& out);
+bool Cp936ToUtf8(const std::string& cp936, std::string& out);
+
+class TextLines {
+public:
+    std::vector<std::string> lines; // UTF-8, without line ends
+
+    void Add(std::string line) { lines.push_back(std::move(line)); }
+
+    // Whole text with CR LF after every line, converted to code page 936.
+    TextResult ToBytes(std::string& out) const;
+    // Splits code-page-936 bytes at CR LF or bare LF and converts to UTF-8.
+    static TextResult FromBytes(const std::string& bytes, TextLines& out);
+
+    // Reads a file; accepts CR LF and bare LF.
+    static TextResult Load(const std::string& path, TextLines& out);
+    // Writes a temporary file beside the target and renames it over the
+    // target, so a failed save never leaves a half-written file.
+    TextResult Save(const std::string& path) const;
+};
+
+// Writes bytes to path through a temporary file in the same folder and a
+// rename; on failure the old file is untouched and the temporary removed.
+TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = 0644);
+
+// Walks a running line index and converts lines. The first failure sticks:
+// later reads return false too, and error() names the file and line (1-based).
+class LineReader {
+public:
+    LineReader(const std::vector<std::string>& lines, std::string fileName);
+
+    bool ReadInt(int32_t& out);
+    bool ReadFloat(float& out);
+    bool ReadDouble(double& out);
+    bool ReadString(std::string& out);
+
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    size_t position() const { return pos_; } // index of the next line
+    bool atEnd() const { return pos_ >= lines_.size(); }
+
+private:
+    const std::string* Next();
+    void Fail(const std::string& what);
+
+    const std::vector<std::string>& lines_;
+    std::string fileName_;
+    size_t pos_ = 0;
+    std::string error_;
+};
+
+} // namespace tesmora::platform

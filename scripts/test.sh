@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the suite with its tests and runs every test.
+# The tests run with AddressSanitizer and UndefinedBehaviorSanitizer, and on a
+# virtual X server when there is no display (OpenGL views need one).
+#   bash scripts/test.sh [extra ctest arguments, e.g. -R Molecule]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+build="${TESMORA_TEST_BUILD_DIR:-build-tests}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTESMORA_SANITIZE=ON \
+      -DTESMORA_BUILD_TESTS=ON -DTESMORA_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+ctest_cmd=(ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@")
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "${ctest_cmd[@]}"
+fi
+exec "${ctest_cmd[@]}"

@@ -1,0 +1,14 @@
+// Main for tests that need a QApplication: widgets and OpenGL views run on the
+// X server given by DISPLAY (Xvfb under CI).
+#include <QApplication>
+#include <clocale>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    // Qt sets the process locale from the environment; numbers never follow it.
+    std::setlocale(LC_NUMERIC, "C");
+    return RUN_ALL_TESTS();
+}
