@@ -13,7 +13,11 @@ std::string ProgramDir();
 std::string ExecutablePath();
 
 // A private per-user folder for temporary files (created with mode 0700),
-// in place of a shared "temp" folder. Empty when it cannot be created.
+// in place of a shared "temp" folder, with a trailing '/'. It is
+// $XDG_RUNTIME_DIR/tesmora/ when that is usable, else <tmp>/tesmora-<uid>/
+// ($TMPDIR or /tmp); an existing folder is used only when it is a real
+// folder owned by this user with mode 0700, otherwise a fresh randomly named
+// one is made. Empty when none can be had.
 std::string PrivateTempDir();
 
 } // namespace tesmora::platform

@@ -28,8 +28,14 @@ public:
     void Add(std::string line) { lines.push_back(std::move(line)); }
 
     // Whole text with CR LF after every line, converted to code page 936.
+    // A character code page 936 cannot hold is CannotConvert naming the line;
+    // it is never dropped or replaced.
     TextResult ToBytes(std::string& out) const;
     // Splits code-page-936 bytes at CR LF or bare LF and converts to UTF-8.
+    // A last line without a line end is still a line; a lone CR stays in its
+    // line. "" gives no lines, "a\r\nb\r\n" and "a\r\nb" give "a", "b", and
+    // "a\r\n\r\n" gives "a", "". Bytes that are not valid code page 936
+    // are an error naming the line (and `out` is left empty).
     static TextResult FromBytes(const std::string& bytes, TextLines& out);
 
     // Reads a file; accepts CR LF and bare LF.
@@ -41,10 +47,14 @@ public:
 
 // Writes bytes to path through a temporary file in the same folder and a
 // rename; on failure the old file is untouched and the temporary removed.
+// The data is flushed to disk before the rename. The new file gets `mode`.
 TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = 0644);
 
 // Walks a running line index and converts lines. The first failure sticks:
 // later reads return false too, and error() names the file and line (1-based).
+// A missing line, or a line that is not a whole number in range (ReadInt) or
+// a number (ReadFloat/ReadDouble, see ParseReal), is a failure, and the
+// output argument is left as it was.
 class LineReader {
 public:
     LineReader(const std::vector<std::string>& lines, std::string fileName);

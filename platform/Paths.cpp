@@ -1,0 +1,121 @@
+// Program directory and the private temporary folder.
+#include "platform/Paths.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tesmora::platform {
+
+std::string ExecutablePath()
+{
+    std::string buf(PATH_MAX, '\0');
+    for (;;) {
+        ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n < 0)
+            return {};
+        if (static_cast<size_t>(n) < buf.size()) {
+            buf.resize(static_cast<size_t>(n));
+            return buf;
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+std::string ProgramDir()
+{
+    std::string exe = ExecutablePath();
+    const size_t slash = exe.rfind('/');
+    if (slash == std::string::npos)
+        return "./"; // no /proc: paths stay relative to the working folder
+    return exe.substr(0, slash + 1);
+}
+
+namespace {
+
+// A folder we may keep private files in: a real directory (not a symlink),
+// owned by us, and closed to everybody else.
+bool IsPrivateDir(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// A parent in which our own folder cannot be swapped by others: ours and
+// not writable by group or others, or a sticky folder such as /tmp.
+bool IsUsableParent(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || path.front() != '/' || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    if (st.st_uid == ::geteuid() && (st.st_mode & 022) == 0)
+        return true;
+    return (st.st_mode & S_ISVTX) != 0;
+}
+
+// Creates path with mode 0700, or accepts an existing one only when it is
+// private. Never loosens or takes over a folder someone else prepared.
+bool MakePrivateDir(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0700) == 0) {
+        // The umask may have cleared bits but never adds any; make it exact.
+        ::chmod(path.c_str(), 0700);
+        return IsPrivateDir(path);
+    }
+    return errno == EEXIST && IsPrivateDir(path);
+}
+
+std::string TrimSlash(std::string s)
+{
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
+std::mutex gTempMutex;
+std::string gFallbackDir; // made once per process when the usual names are taken
+
+} // namespace
+
+std::string PrivateTempDir()
+{
+    std::lock_guard<std::mutex> lock(gTempMutex);
+
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) {
+        std::string base = TrimSlash(runtime);
+        if (IsUsableParent(base)) {
+            std::string dir = base + "/tesmora";
+            if (MakePrivateDir(dir))
+                return dir + "/";
+        }
+    }
+
+    std::string tmpBase = "/tmp";
+    const char* tmpdir = std::getenv("TMPDIR");
+    if (tmpdir && *tmpdir == '/' && IsUsableParent(TrimSlash(tmpdir)))
+        tmpBase = TrimSlash(tmpdir);
+    if (!IsUsableParent(tmpBase))
+        return {};
+
+    std::string dir = tmpBase + "/tesmora-" + std::to_string(::geteuid());
+    if (MakePrivateDir(dir))
+        return dir + "/";
+
+    // The per-user name exists but is not ours or not private (another user
+    // may have planted it): use a fresh randomly named folder instead.
+    if (!gFallbackDir.empty() && gFallbackDir.rfind(tmpBase + "/", 0) == 0 && IsPrivateDir(gFallbackDir))
+        return gFallbackDir + "/";
+    std::string tmpl = dir + "-XXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr || !IsPrivateDir(tmpl))
+        return {};
+    gFallbackDir = tmpl;
+    return gFallbackDir + "/";
+}
+
+} // namespace tesmora::platform

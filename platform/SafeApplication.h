@@ -1,0 +1,33 @@
+// The programs' application object. An exception that escapes an event
+// handler is caught here, shown as an error box through the current message
+// sink, and the program goes on with the next event: no exception ever
+// crosses Qt's event loop.
+#pragma once
+
+#include "platform/Messages.h"
+
+#include <QApplication>
+
+namespace tesmora::platform {
+
+class SafeApplication : public QApplication {
+    Q_OBJECT
+public:
+    // Installs modal Qt message boxes as the current sink (unless a sink is
+    // already installed) and puts numbers back into the C convention, since
+    // QApplication sets the process locale from the environment.
+    SafeApplication(int& argc, char** argv);
+    ~SafeApplication() override;
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // How a caught exception is reported; also usable by code that catches
+    // exceptions itself (for example around a modal loop of its own).
+    static void ReportException(const std::exception* e);
+
+private:
+    QtMessageSink qtSink_;
+    bool installedSink_ = false;
+};
+
+} // namespace tesmora::platform

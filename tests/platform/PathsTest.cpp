@@ -1,0 +1,142 @@
+#include "platform/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tesmora::platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(PlatformPaths, ProgramDirHoldsTheRunningExecutable)
+{
+    const std::string exe = ExecutablePath();
+    const std::string dir = ProgramDir();
+    ASSERT_FALSE(exe.empty());
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '/');
+    EXPECT_EQ(dir.front(), '/');
+    EXPECT_EQ(exe.rfind(dir, 0), 0u);
+    EXPECT_EQ(exe.find('/', dir.size()), std::string::npos);
+    EXPECT_TRUE(fs::equivalent(exe, "/proc/self/exe"));
+}
+
+// Sets an environment variable for the life of the object.
+class EnvOverride {
+public:
+    EnvOverride(const char* name, const std::optional<std::string>& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvOverride()
+    {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+void ExpectPrivate(const std::string& dir)
+{
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '/');
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.c_str(), &st), 0) << dir;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << dir;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << dir;
+    EXPECT_EQ(st.st_uid, geteuid()) << dir;
+}
+
+class PlatformTempDir : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string tmpl = (fs::temp_directory_path() / "paths-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root = tmpl;
+        ASSERT_EQ(chmod(root.c_str(), 0700), 0);
+    }
+    void TearDown() override { fs::remove_all(root); }
+    fs::path root;
+};
+
+TEST_F(PlatformTempDir, UsesTheRuntimeFolderOrAPerUserFolderWithMode0700)
+{
+    {
+        EnvOverride xdg("XDG_RUNTIME_DIR", root.string());
+        const std::string dir = PrivateTempDir();
+        EXPECT_EQ(dir, root.string() + "/tesmora/");
+        ExpectPrivate(dir);
+        EXPECT_EQ(PrivateTempDir(), dir); // the same folder every time
+    }
+    {
+        fs::create_directory(root / "tmp");
+        chmod((root / "tmp").c_str(), 01777); // shared and sticky, like /tmp
+        EnvOverride xdg("XDG_RUNTIME_DIR", std::nullopt);
+        EnvOverride tmp("TMPDIR", (root / "tmp").string());
+        const std::string dir = PrivateTempDir();
+        EXPECT_EQ(dir, (root / "tmp").string() + "/tesmora-" + std::to_string(geteuid()) + "/");
+        ExpectPrivate(dir);
+    }
+}
+
+// A folder of the expected name that is not private (someone prepared it)
+// is never used, loosened or taken over: a fresh random one is made.
+TEST_F(PlatformTempDir, RefusesAFolderPreparedBySomeoneElse)
+{
+    const std::string name = "tesmora-" + std::to_string(geteuid());
+    enum class Setup { OpenMode, OtherOwner, Symlink };
+    for (Setup setup : {Setup::OpenMode, Setup::OtherOwner, Setup::Symlink}) {
+        const fs::path tmp = root / ("tmp" + std::to_string(static_cast<int>(setup)));
+        fs::create_directory(tmp);
+        chmod(tmp.c_str(), 01777);
+        const fs::path planted = tmp / name;
+        switch (setup) {
+        case Setup::OpenMode:
+            fs::create_directory(planted);
+            chmod(planted.c_str(), 0777);
+            break;
+        case Setup::OtherOwner:
+            fs::create_directory(planted);
+            chmod(planted.c_str(), 0700);
+            if (geteuid() != 0 || chown(planted.c_str(), 65534, 65534) != 0)
+                continue; // only root can give a folder away
+            break;
+        case Setup::Symlink:
+            fs::create_directory(tmp / "target");
+            chmod((tmp / "target").c_str(), 0700);
+            fs::create_directory_symlink(tmp / "target", planted);
+            break;
+        }
+        EnvOverride xdg("XDG_RUNTIME_DIR", std::nullopt);
+        EnvOverride tmpdir("TMPDIR", tmp.string());
+        const std::string dir = PrivateTempDir();
+        SCOPED_TRACE(static_cast<int>(setup));
+        ExpectPrivate(dir);
+        EXPECT_NE(dir, planted.string() + "/");
+        EXPECT_EQ(dir.rfind(planted.string() + "-", 0), 0u) << dir;
+    }
+
+    // A runtime folder that others may write into is not trusted either.
+    fs::create_directory(root / "run");
+    chmod((root / "run").c_str(), 0777);
+    EnvOverride xdg("XDG_RUNTIME_DIR", (root / "run").string());
+    EXPECT_NE(PrivateTempDir().rfind((root / "run").string(), 0), 0u);
+}
+
+} // namespace

@@ -1,0 +1,253 @@
+#include "platform/TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sys/stat.h>
+
+using namespace tesmora::platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+std::set<std::string> Listing(const fs::path& dir)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+class TextLinesFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string tmpl = (fs::temp_directory_path() / "textlines-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path dir;
+};
+
+// The layer's bytes are compared with an independent conversion by the
+// iconv command, and with the known code of "═" (A8 54), which a strict
+// GB2312 table does not have.
+TEST_F(TextLinesFiles, SavesByteExactCodePage936WithCrLfAndReadsBack)
+{
+    TextLines doc;
+    doc.Add("2107");
+    doc.Add("版本不对，请用高版本打开");
+    doc.Add("═══ 甲烷 ═══");
+    doc.Add("");
+    doc.Add("9.99999974737875E-5");
+
+    const fs::path target = dir / "样例.mq3";
+    ASSERT_TRUE(doc.Save(target.string()).ok());
+    const std::string written = ReadFile(target);
+
+    std::string utf8;
+    for (const std::string& l : doc.lines)
+        utf8 += l + "\r\n";
+    WriteFile(dir / "utf8.txt", utf8);
+    const std::string cmd = "iconv -f UTF-8 -t CP936 < '" + (dir / "utf8.txt").string() + "' > '" +
+                            (dir / "iconv.txt").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_EQ(written, ReadFile(dir / "iconv.txt"));
+
+    std::string box;
+    ASSERT_TRUE(Utf8ToCp936("═", box));
+    EXPECT_EQ(box, "\xA8\x54");
+    EXPECT_NE(written.find("\r\n\xA8\x54\xA8\x54\xA8\x54 "), std::string::npos);
+    EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
+
+    TextLines back;
+    ASSERT_TRUE(TextLines::Load(target.string(), back).ok());
+    EXPECT_EQ(back.lines, doc.lines);
+}
+
+TEST(TextLinesSplit, CrLfOrBareLfAndTheLastLine)
+{
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb\nc", {"a", "b", "c"}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"\r\n", {""}},
+        {"\n\n", {"", ""}},
+        {"a\rb\r\n", {"a\rb"}}, // a lone CR is no line end
+        {"\xB0\xE6\xB1\xBE\n1", {"版本", "1"}},
+    };
+    for (const Case& c : cases) {
+        TextLines doc;
+        ASSERT_TRUE(TextLines::FromBytes(c.bytes, doc).ok());
+        EXPECT_EQ(doc.lines, c.lines) << testing::PrintToString(c.bytes);
+    }
+}
+
+TEST_F(TextLinesFiles, InvalidBytesAndMissingFileAreReportedWithFileAndLine)
+{
+    struct Case {
+        std::string bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"ok\r\n\xFF\xFF\r\n", "line 2"},
+        {"\x81\r\n", "line 1"},        // lead byte cut short by the line end
+        {"1\n2\n3\n\xB0", "line 4"},   // lead byte cut short by the end of file
+    };
+    for (const Case& c : cases) {
+        const fs::path p = dir / "bad.txt";
+        WriteFile(p, c.bytes);
+        TextLines doc;
+        TextResult r = TextLines::Load(p.string(), doc);
+        EXPECT_EQ(r.status, TextStatus::CannotConvert);
+        EXPECT_NE(r.detail.find(p.string()), std::string::npos) << r.detail;
+        EXPECT_NE(r.detail.find(c.line), std::string::npos) << r.detail;
+        EXPECT_TRUE(doc.lines.empty());
+    }
+
+    TextLines doc;
+    TextResult r = TextLines::Load((dir / "nosuch.txt").string(), doc);
+    EXPECT_EQ(r.status, TextStatus::CannotRead);
+    EXPECT_NE(r.detail.find("nosuch.txt"), std::string::npos);
+    EXPECT_EQ(TextLines::Load(dir.string(), doc).status, TextStatus::CannotRead); // a folder
+}
+
+// A failed save reports and leaves the old file exactly as it was, with no
+// temporary left beside it.
+TEST_F(TextLinesFiles, FailedSaveKeepsTheOldFile)
+{
+    const std::string old = "2107\r\n\xBE\xC9\r\n"; // "旧"
+    const fs::path target = dir / "model.mq3";
+    WriteFile(target, old);
+
+    // A character code page 936 cannot hold is an error, never dropped.
+    TextLines emoji;
+    emoji.Add("2107");
+    emoji.Add("新 😀");
+    TextResult r = emoji.Save(target.string());
+    EXPECT_EQ(r.status, TextStatus::CannotConvert);
+    EXPECT_NE(r.detail.find("line 2"), std::string::npos) << r.detail;
+    EXPECT_EQ(ReadFile(target), old);
+    EXPECT_EQ(Listing(dir), std::set<std::string>{"model.mq3"});
+    std::string bytes;
+    EXPECT_FALSE(Utf8ToCp936("\xC3", bytes)); // cut-off UTF-8 is no text either
+
+    // The temporary's name cannot be made (the target's name is already the
+    // longest a folder entry may have): root is not stopped by permissions,
+    // but this fails for everybody.
+    const fs::path longTarget = dir / std::string(250, 'm');
+    WriteFile(longTarget, old);
+    TextLines good;
+    good.Add("new");
+    r = good.Save(longTarget.string());
+    EXPECT_EQ(r.status, TextStatus::CannotWrite);
+    EXPECT_EQ(ReadFile(longTarget), old);
+
+    // The rename cannot replace a folder of that name: the temporary goes.
+    fs::create_directory(dir / "folder");
+    WriteFile(dir / "folder" / "inside", "x");
+    r = good.Save((dir / "folder").string());
+    EXPECT_EQ(r.status, TextStatus::CannotWrite);
+    EXPECT_NE(r.detail.find("folder"), std::string::npos) << r.detail;
+    EXPECT_EQ(Listing(dir), (std::set<std::string>{"model.mq3", longTarget.filename().string(), "folder"}));
+
+    // A missing folder.
+    EXPECT_EQ(good.Save((dir / "nofolder" / "a.txt").string()).status, TextStatus::CannotWrite);
+}
+
+TEST_F(TextLinesFiles, AtomicWriteReplacesContentAndSetsMode)
+{
+    const fs::path target = dir / "data.obj";
+    WriteFile(target, "old and longer than the new content");
+    ASSERT_TRUE(WriteFileAtomically(target.string(), std::string("\0\x01new", 5), 0755).ok());
+    EXPECT_EQ(ReadFile(target), std::string("\0\x01new", 5));
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(Listing(dir), std::set<std::string>{"data.obj"});
+}
+
+TEST(TextLinesReader, ConvertsLinesAndNamesTheFirstBadLine)
+{
+    const std::vector<std::string> lines = {"2107", "1", "0.209999993443489", "甲烷", " 12 ", "abc", "5"};
+    LineReader r(lines, "三维例子/甲烷.mq3");
+    int32_t version = 0, n = 0;
+    float f = 0;
+    double d = 0;
+    std::string name;
+    EXPECT_TRUE(r.ReadInt(version));
+    EXPECT_TRUE(r.ReadDouble(d));
+    EXPECT_TRUE(r.ReadFloat(f));
+    EXPECT_TRUE(r.ReadString(name));
+    EXPECT_TRUE(r.ReadInt(n));
+    EXPECT_EQ(version, 2107);
+    EXPECT_EQ(d, 1.0);
+    EXPECT_EQ(f, 0.21f);
+    EXPECT_EQ(name, "甲烷");
+    EXPECT_EQ(n, 12);
+    EXPECT_FALSE(r.failed());
+
+    float bad = -1;
+    EXPECT_FALSE(r.ReadFloat(bad)); // "abc"
+    EXPECT_EQ(bad, -1);             // nothing stored
+    ASSERT_TRUE(r.failed());
+    EXPECT_NE(r.error().find("三维例子/甲烷.mq3"), std::string::npos) << r.error();
+    EXPECT_NE(r.error().find("line 6"), std::string::npos) << r.error();
+    const std::string first = r.error();
+    EXPECT_FALSE(r.ReadInt(n)); // sticky: the good line 7 is not read
+    EXPECT_FALSE(r.ReadString(name));
+    EXPECT_EQ(r.error(), first);
+}
+
+TEST(TextLinesReader, MissingLinesAndNonNumbers)
+{
+    // Each case reads ints until one fails; the error names that line.
+    struct Case {
+        std::vector<std::string> lines;
+        int reads;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{}, 1, "line 1"},
+        {{"1", "2"}, 3, "line 3"},
+        {{"1", "2.5"}, 2, "line 2"},
+        {{"1", ""}, 2, "line 2"},
+        {{"99999999999"}, 1, "line 1"},
+    };
+    for (const Case& c : cases) {
+        LineReader r(c.lines, "f.txt");
+        int32_t v = 0;
+        for (int i = 0; i < c.reads - 1; ++i)
+            ASSERT_TRUE(r.ReadInt(v));
+        EXPECT_FALSE(r.ReadInt(v));
+        EXPECT_NE(r.error().find(std::string("f.txt, ") + c.line), std::string::npos) << r.error();
+    }
+}
+
+} // namespace
