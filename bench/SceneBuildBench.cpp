@@ -1,0 +1,163 @@
+// Rebuilding the largest scene the model allows: ten molecules of 100 atom
+// records and four library structures of 2000 atoms and 2000 bonds, in each
+// display model. Reports the time of one full rebuild and the items it makes.
+#include "scene/BuildScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace tesmora {
+namespace {
+
+void SetField(char* field, const char* text)
+{
+    std::memset(field, 0, kNameSize);
+    std::memcpy(field, text, std::min<size_t>(std::strlen(text), kNameBytesUsed));
+}
+
+Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 Unit(Vec3 v)
+{
+    const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return l > 0 ? Vec3{v.x / l, v.y / l, v.z / l} : Vec3{0, 0, 1};
+}
+
+void FillSlot(NeighbourSlot& slot, int element, const char* name, Vec3 from, Vec3 at, int order, const char* bond)
+{
+    slot = NeighbourSlot{};
+    slot.element = element;
+    SetField(slot.neighbourName, name);
+    slot.neighbourPosition = at;
+    slot.bondOrder = order;
+    SetField(slot.bondName, bond);
+    slot.direction = Unit(Sub(at, from));
+}
+
+// A zig-zag chain of 100 carbons with hydrogens on the free slots; every
+// fifth C-C bond is double so that the multiple-bond paths are timed too.
+void FillChain(Molecule& m, int number)
+{
+    const char digit = MoleculeDigit(number);
+    auto carbon = [&](int i) {
+        return Vec3{float(i) * 12.5f, (i % 2) * 8.0f, float(number) * 40.0f};
+    };
+    auto atomName = [&](char letter, int serial, char* out) {
+        std::snprintf(out, 12, "%c%c%c%c%c", letter, digit, 'A' + serial / 676, 'A' + serial / 26 % 26, 'A' + serial % 26);
+    };
+    auto bondName = [&](int serial, char* out) {
+        std::snprintf(out, 12, "BD%c%c%c%c", 'A' + serial / 676, 'A' + serial / 26 % 26, 'A' + serial % 26, digit);
+    };
+    m.recordCount = kMaxRecords;
+    int serial = kMaxRecords;
+    for (int i = 0; i < kMaxRecords; ++i) {
+        AtomRecord& r = m.records[i];
+        r = AtomRecord{};
+        r.index = i;
+        r.slotCount = kSlotsPerRecord;
+        atomName('C', i, r.name);
+        r.position = carbon(i);
+        char name[12], bond[12];
+        int slot = 0;
+        if (i > 0) {
+            atomName('C', i - 1, name);
+            bondName(i - 1, bond);
+            FillSlot(r.slots[slot++], kCarbon, name, r.position, carbon(i - 1), (i - 1) % 5 == 0 ? kDouble : kSingle, bond);
+        }
+        if (i + 1 < kMaxRecords) {
+            atomName('C', i + 1, name);
+            bondName(i, bond);
+            FillSlot(r.slots[slot++], kCarbon, name, r.position, carbon(i + 1), i % 5 == 0 ? kDouble : kSingle, bond);
+        }
+        const int bondsUsed = ((i > 0 && (i - 1) % 5 == 0) ? 1 : 0) + (i % 5 == 0 ? 1 : 0);
+        for (int h = 0; slot < kSlotsPerRecord - bondsUsed; ++h) {
+            const Vec3 at{r.position.x, r.position.y + (i % 2 ? 10.7f : -10.7f), r.position.z + (h ? 5.0f : -5.0f)};
+            atomName('H', serial, name);
+            bondName(serial, bond);
+            ++serial;
+            FillSlot(r.slots[slot++], kHydrogen, name, r.position, at, kSingle, bond);
+        }
+    }
+}
+
+void FillStructure(ShowStruct& s, int q)
+{
+    static const std::string kStructureName = "structure", kAtomName = "C", kBondName = "B";
+    s.name = kStructureName;
+    s.atomCount = kMaxLibraryItems;
+    s.bondCount = kMaxLibraryItems;
+    for (int a = 0; a < kMaxLibraryItems; ++a) {
+        LibraryAtom& atom = s.atoms[a];
+        atom.name = kAtomName;
+        atom.spaceFillingRadius = 14.1f;
+        atom.ballRadius = 3.5f;
+        atom.x = float(a % 20) * 15.0f + q * 400.0f;
+        atom.y = float(a / 20 % 10) * 15.0f;
+        atom.z = float(a / 200) * 15.0f;
+        atom.r = atom.g = atom.b = 0.5f;
+        LibraryBond& bond = s.bonds[a];
+        bond.name = kBondName;
+        bond.x1 = atom.x;
+        bond.y1 = atom.y;
+        bond.z1 = atom.z;
+        bond.x2 = atom.x + 15.0f;
+        bond.y2 = atom.y;
+        bond.z2 = atom.z;
+        bond.r = bond.g = bond.b = 0.7f;
+        bond.radius = 0.22f;
+    }
+}
+
+struct LargestModel {
+    std::unique_ptr<MoleculeTable> table = std::make_unique<MoleculeTable>();
+    std::unique_ptr<LibraryStore> library = std::make_unique<LibraryStore>();
+    LargestModel()
+    {
+        table->moleculeCount = kMaxMolecules;
+        for (int n = 1; n <= kMaxMolecules; ++n)
+            FillChain(table->molecules[n - 1], n);
+        library->count = kMaxLibraryStructures;
+        for (int q = 0; q < kMaxLibraryStructures; ++q)
+            FillStructure(library->structures[q], q);
+    }
+};
+
+void BM_RebuildLargestScene(benchmark::State& state)
+{
+    static LargestModel model;
+    SceneStore store;
+    TSence scene(800, 600);
+    DisplaySettings settings;
+    int progressCalls = 0;
+    SceneBuildContext context{.store = store, .scene = scene, .molecules = *model.table, .library = *model.library,
+                              .settings = settings};
+    context.modelKind = int(state.range(0));
+    context.ballStickType = uint8_t(state.range(1));
+    context.symbolStyle.flat = true;
+    context.libraryItemCount = 2 * kMaxLibraryItems;
+    context.progress = [&](LibraryProgressEvent, int) { ++progressCalls; };
+    for (auto _ : state) {
+        RebuildScene(context);
+        benchmark::DoNotOptimize(store.SceneObjects.data());
+    }
+    state.counters["objects"] = double(store.ObjectCount());
+    state.counters["labels"] = double(store.FlatTextCount() + store.SolidTextCount());
+    state.counters["progress_per_build"] = double(progressCalls) / double(state.iterations());
+}
+
+// Arguments: display model, ball-and-stick type (1 type I, 0 type II).
+BENCHMARK(BM_RebuildLargestScene)
+    ->ArgNames({"model", "type"})
+    ->Args({kBallAndStick, kBallStickTypeI})
+    ->Args({kBallAndStick, kBallStickTypeII})
+    ->Args({kSpaceFilling, kBallStickTypeI})
+    ->Args({kSymbolModel, kBallStickTypeI})
+    ->Args({kWireframe, kBallStickTypeI})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace tesmora

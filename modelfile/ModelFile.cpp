@@ -1,0 +1,428 @@
+#include "modelfile/ModelFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/NumberText.h"
+
+namespace tesmora {
+
+using platform::FormatFloat;
+using platform::FormatInt;
+
+namespace {
+
+// Slots stand in the file in the order first, third, fourth, second.
+constexpr int kSlotFileOrder[kSlotsPerRecord] = {0, 2, 3, 1};
+
+constexpr int kMaxFieldName = kNameSize - 1; // a 12-byte field keeps its NUL
+
+int Clamp(int v, int hi) { return v < 0 ? 0 : v > hi ? hi : v; }
+
+// ---- Writer ----------------------------------------------------------------
+
+class Writer {
+public:
+    explicit Writer(platform::TextLines& out) : out_(out) {}
+
+    void Int(int64_t v) { out_.Add(FormatInt(v)); }
+    void Real(float v) { out_.Add(FormatFloat(v)); }
+    void Text(const std::string& s) { out_.Add(s); }
+    void Field(const char (&field)[kNameSize])
+    {
+        // The NUL-terminated contents of the field (never past its end).
+        out_.Add(std::string(field, strnlen(field, kMaxFieldName)));
+    }
+    void Rgb(const tesmora::Rgb& c)
+    {
+        Real(c.r);
+        Real(c.g);
+        Real(c.b);
+    }
+    void Reals(const float* v, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Real(v[i]);
+    }
+    void Vec(const Vec3& v)
+    {
+        Real(v.x);
+        Real(v.y);
+        Real(v.z);
+    }
+
+private:
+    platform::TextLines& out_;
+};
+
+void WriteSlot(Writer& w, const NeighbourSlot& s)
+{
+    w.Int(s.element);
+    w.Field(s.neighbourName);
+    w.Vec(s.neighbourPosition);
+    w.Int(s.bondOrder);
+    w.Field(s.bondName);
+    w.Vec(s.direction);
+}
+
+void WriteRecord(Writer& w, const AtomRecord& rec)
+{
+    w.Int(rec.index);
+    w.Int(rec.slotCount);
+    w.Field(rec.name);
+    w.Vec(rec.position);
+    for (int k : kSlotFileOrder)
+        WriteSlot(w, rec.slots[k]);
+}
+
+void WriteStructure(Writer& w, const ShowStruct& st)
+{
+    const int atoms = Clamp(st.atomCount, kMaxLibraryItems);
+    const int bonds = Clamp(st.bondCount, kMaxLibraryItems);
+    w.Text(st.name);
+    w.Int(atoms);
+    w.Int(bonds);
+    for (int i = 0; i < atoms; ++i) {
+        const LibraryAtom& a = st.atoms[i];
+        w.Text(a.name);
+        for (float v : {a.spaceFillingRadius, a.ballRadius, a.x, a.y, a.z, a.r, a.g, a.b})
+            w.Real(v);
+        for (int32_t v : a.reserved)
+            w.Int(v);
+    }
+    for (int i = 0; i < bonds; ++i) {
+        const LibraryBond& b = st.bonds[i];
+        w.Text(b.name);
+        for (float v : {b.x1, b.y1, b.z1, b.x2, b.y2, b.z2, b.r, b.g, b.b, b.radius})
+            w.Real(v);
+        for (int32_t v : b.reserved)
+            w.Int(v);
+    }
+}
+
+// ---- Reader ----------------------------------------------------------------
+
+class Reader {
+public:
+    Reader(const std::vector<std::string>& lines, const std::string& name) : in_(lines, name), name_(name) {}
+
+    bool failed() const { return in_.failed() || overCapacity_; }
+    bool overCapacity() const { return overCapacity_; }
+    std::string error() const { return overCapacity_ ? capacityError_ : in_.error(); }
+
+    int32_t Int()
+    {
+        int32_t v = 0;
+        if (!failed())
+            in_.ReadInt(v);
+        return v;
+    }
+    float Real()
+    {
+        float v = 0;
+        if (!failed())
+            in_.ReadFloat(v);
+        return v;
+    }
+    std::string Text()
+    {
+        std::string s;
+        if (!failed())
+            in_.ReadString(s);
+        return s;
+    }
+    // A count that must lie in 0..max; anything else refuses the file.
+    int32_t Count(int32_t max, const char* what)
+    {
+        const int32_t v = Int();
+        if (!failed() && (v < 0 || v > max))
+            Refuse(std::string(what) + " " + FormatInt(v) + " is outside 0-" + FormatInt(max));
+        return failed() ? 0 : v;
+    }
+    // A value the tables use as an index or a code: refuse it when `valid` is false.
+    void Check(bool valid, const std::string& what)
+    {
+        if (!failed() && !valid)
+            Refuse(what);
+    }
+    void Field(char (&field)[kNameSize])
+    {
+        const std::string s = Text();
+        if (failed())
+            return;
+        if (s.size() > static_cast<size_t>(kMaxFieldName) || s.find('\0') != std::string::npos) {
+            Refuse("the name \"" + s.substr(0, 40) + "\" does not fit in " + FormatInt(kMaxFieldName) + " bytes");
+            return;
+        }
+        std::memset(field, 0, kNameSize);
+        std::memcpy(field, s.data(), s.size());
+    }
+    void Rgb(tesmora::Rgb& c)
+    {
+        c.r = Real();
+        c.g = Real();
+        c.b = Real();
+    }
+    void Reals(float* v, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            v[i] = Real();
+    }
+    void Vec(Vec3& v)
+    {
+        v.x = Real();
+        v.y = Real();
+        v.z = Real();
+    }
+    void SkipInts(int n)
+    {
+        for (int i = 0; i < n && !failed(); ++i)
+            Int();
+    }
+
+private:
+    void Refuse(const std::string& what)
+    {
+        overCapacity_ = true;
+        capacityError_ = name_ + ", line " + FormatInt(static_cast<int64_t>(in_.position())) + ": " + what;
+    }
+
+    platform::LineReader in_;
+    std::string name_;
+    bool overCapacity_ = false;
+    std::string capacityError_;
+};
+
+bool IsElementCode(int32_t e)
+{
+    switch (e) {
+    case kEmpty: case kHydrogen: case kCarbon: case kNitrogen: case kOxygen:
+    case kFluorine: case kSulfur: case kChlorine: case kBromine: case kIodine:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ReadSlot(Reader& r, NeighbourSlot& s)
+{
+    s.element = r.Int();
+    r.Check(IsElementCode(s.element), "element code " + FormatInt(s.element) + " is unknown");
+    r.Field(s.neighbourName);
+    r.Vec(s.neighbourPosition);
+    s.bondOrder = r.Int();
+    r.Check(s.bondOrder >= kNoBond && s.bondOrder <= kTriple, "bond order " + FormatInt(s.bondOrder) + " is outside 0-3");
+    r.Field(s.bondName);
+    r.Vec(s.direction);
+}
+
+void ReadRecord(Reader& r, AtomRecord& rec)
+{
+    rec.index = r.Int();
+    r.Check(rec.index >= -1 && rec.index < kMaxRecords, "record index " + FormatInt(rec.index) + " is outside -1-99");
+    rec.slotCount = r.Int();
+    r.Check(rec.slotCount >= 0 && rec.slotCount <= kSlotsPerRecord,
+            "slot count " + FormatInt(rec.slotCount) + " is outside 0-4");
+    r.Field(rec.name);
+    r.Vec(rec.position);
+    for (int k : kSlotFileOrder)
+        ReadSlot(r, rec.slots[k]);
+}
+
+void ReadStructure(Reader& r, ShowStruct& st)
+{
+    st.name = r.Text();
+    st.atomCount = r.Count(kMaxLibraryItems, "atom count");
+    st.bondCount = r.Count(kMaxLibraryItems, "bond count");
+    for (int i = 0; i < st.atomCount && !r.failed(); ++i) {
+        LibraryAtom& a = st.atoms[i];
+        a.name = r.Text();
+        for (float* v : {&a.spaceFillingRadius, &a.ballRadius, &a.x, &a.y, &a.z, &a.r, &a.g, &a.b})
+            *v = r.Real();
+        r.SkipInts(100); // reserved integers: read, checked as numbers, dropped
+    }
+    for (int i = 0; i < st.bondCount && !r.failed(); ++i) {
+        LibraryBond& b = st.bonds[i];
+        b.name = r.Text();
+        for (float* v : {&b.x1, &b.y1, &b.z1, &b.x2, &b.y2, &b.z2, &b.r, &b.g, &b.b, &b.radius})
+            *v = r.Real();
+        r.SkipInts(100);
+    }
+}
+
+// Parses everything after the magic number into `doc`; the reader keeps
+// the first failure.
+void ReadBody(Reader& r, ModelDocument& doc, bool& versionMismatch)
+{
+    const float version = r.Real();
+    if (!r.failed() && version != kModelFileVersion)
+        versionMismatch = true;
+    r.Text(); // title
+    doc.libraryItemCount = r.Int();
+
+    ModelView& v = doc.view;
+    r.Reals(v.rotation, 3);
+    r.Reals(v.scale, 3);
+    r.Reals(v.savedRotation, 3);
+    r.Reals(v.reservedFloats, 3);
+
+    DisplaySettings& d = doc.display;
+    r.Rgb(d.nitrogen);
+    r.Rgb(d.oxygen);
+    r.Rgb(d.carbon);
+    r.Rgb(d.hydrogen);
+    r.Rgb(d.singleBond);
+    r.Rgb(d.doubleBond);
+    r.Rgb(d.tripleBond);
+    r.Rgb(d.benzeneBond);
+    r.Rgb(d.background);
+    r.Reals(d.ambient, 4);
+    r.Reals(d.diffuse, 4);
+    r.Reals(d.lightPosition, 4);
+    r.Reals(d.specular, 4);
+    d.lineWidth = r.Real();
+
+    MoleculeTable& t = doc.table();
+    t.moleculeCount = r.Count(kMaxMolecules, "molecule count");
+    for (int m = 0; m < t.moleculeCount && !r.failed(); ++m) {
+        Molecule& mol = t.molecules[m];
+        mol.recordCount = r.Count(kMaxRecords, "record count");
+        for (int i = 0; i < mol.recordCount && !r.failed(); ++i)
+            ReadRecord(r, mol.records[i]);
+    }
+
+    LibraryStore& store = doc.store();
+    store.count = r.Count(kMaxLibraryStructures, "structure count");
+    for (int s = 0; s < store.count && !r.failed(); ++s)
+        ReadStructure(r, store.structures[s]);
+}
+
+ModelReadResult Fail(ModelReadResult res, ModelReadStatus status, std::string detail, ModelDocument& doc)
+{
+    res.status = status;
+    res.message = kMsgCannotOpenFile;
+    res.detail = std::move(detail);
+    res.zoom = {};
+    res.documentName.clear();
+    ResetModelDocument(doc);
+    return res;
+}
+
+} // namespace
+
+platform::TextLines ModelToLines(const ModelDocument& doc)
+{
+    platform::TextLines out;
+    Writer w(out);
+    w.Int(kModelFileMagic);
+    w.Real(kModelFileVersion);
+    w.Text(kModelFileTitle);
+    w.Int(doc.libraryItemCount);
+
+    const ModelView& v = doc.view;
+    w.Reals(v.rotation, 3);
+    w.Reals(v.scale, 3);
+    w.Reals(v.savedRotation, 3);
+    w.Reals(v.reservedFloats, 3);
+
+    const DisplaySettings& d = doc.display;
+    w.Rgb(d.nitrogen);
+    w.Rgb(d.oxygen);
+    w.Rgb(d.carbon);
+    w.Rgb(d.hydrogen);
+    w.Rgb(d.singleBond);
+    w.Rgb(d.doubleBond);
+    w.Rgb(d.tripleBond);
+    w.Rgb(d.benzeneBond);
+    w.Rgb(d.background);
+    w.Reals(d.ambient, 4);
+    w.Reals(d.diffuse, 4);
+    w.Reals(d.lightPosition, 4);
+    w.Reals(d.specular, 4);
+    w.Real(d.lineWidth);
+
+    const MoleculeTable& t = doc.table();
+    const int molecules = Clamp(t.moleculeCount, kMaxMolecules);
+    w.Int(molecules);
+    for (int m = 0; m < molecules; ++m) {
+        const Molecule& mol = t.molecules[m];
+        const int records = Clamp(mol.recordCount, kMaxRecords);
+        w.Int(records);
+        for (int i = 0; i < records; ++i)
+            WriteRecord(w, mol.records[i]);
+    }
+
+    const LibraryStore& store = doc.store();
+    const int structures = Clamp(store.count, kMaxLibraryStructures);
+    w.Int(structures);
+    for (int s = 0; s < structures; ++s)
+        WriteStructure(w, store.structures[s]);
+    return out;
+}
+
+platform::TextResult ModelToBytes(const ModelDocument& doc, std::string& bytes)
+{
+    return ModelToLines(doc).ToBytes(bytes);
+}
+
+platform::TextResult SaveModelFile(const ModelDocument& doc, const std::string& path)
+{
+    return ModelToLines(doc).Save(path);
+}
+
+ModelReadResult ReadModelLines(const std::vector<std::string>& lines, ModelDocument& doc,
+                               const ModelReadOptions& options)
+{
+    ModelReadResult res;
+    Reader r(lines, options.sourceName);
+
+    const int32_t magic = r.Int();
+    if (r.failed())
+        return Fail(res, ModelReadStatus::BadFormat, r.error(), doc);
+    if (magic != kModelFileMagic)
+        return Fail(res, ModelReadStatus::WrongMagic, {}, doc);
+
+    auto scratch = std::make_unique<ModelDocument>();
+    ReadBody(r, *scratch, res.versionMismatch);
+    if (r.failed())
+        return Fail(res, r.overCapacity() ? ModelReadStatus::OverCapacity : ModelReadStatus::BadFormat, r.error(),
+                    doc);
+
+    // Commit: copy into the document's own tables so their addresses stay.
+    const float precision = doc.display.precision;
+    const float reducedPrecision = doc.display.reducedPrecision;
+    doc.libraryItemCount = scratch->libraryItemCount;
+    doc.view = scratch->view;
+    doc.display = scratch->display;
+    doc.display.precision = precision;
+    doc.display.reducedPrecision = reducedPrecision;
+    doc.table() = scratch->table();
+    doc.store() = std::move(scratch->store());
+
+    res.zoom = ZoomButtonsForScale(doc.view.scale[0]);
+    if (options.keepName)
+        res.documentName = options.sourceName;
+    return res;
+}
+
+ModelReadResult ReadModelBytes(const std::string& bytes, ModelDocument& doc, const ModelReadOptions& options)
+{
+    platform::TextLines lines;
+    const platform::TextResult tr = platform::TextLines::FromBytes(bytes, lines);
+    if (!tr.ok())
+        return Fail(ModelReadResult{}, ModelReadStatus::Unreadable, options.sourceName + ": " + tr.detail, doc);
+    return ReadModelLines(lines.lines, doc, options);
+}
+
+ModelReadResult ReadModelFile(const std::string& path, ModelDocument& doc, ModelReadOptions options)
+{
+    if (options.sourceName.empty())
+        options.sourceName = path;
+    platform::TextLines lines;
+    const platform::TextResult tr = platform::TextLines::Load(path, lines);
+    if (!tr.ok())
+        return Fail(ModelReadResult{}, ModelReadStatus::Unreadable, tr.detail, doc);
+    return ReadModelLines(lines.lines, doc, options);
+}
+
+} // namespace tesmora

@@ -1,0 +1,73 @@
+// Pieces the display-model builders share: name tests, the item makers and
+// the degenerate-safe orientation geometry. Internal to the scene library.
+#pragma once
+
+#include "scene/BuildScene.h"
+
+#include "molecule/Geometry.h"
+
+#include <string>
+#include <string_view>
+
+namespace tesmora::build {
+
+constexpr int kNameChars = 10; // characters of a name that scene objects carry
+
+// The first 10 characters of a 12-byte name field, up to its first NUL.
+std::string_view NameOf(const char* field);
+
+inline bool IsEmptyName(const char* field) { return field[0] == 0; }
+// '*' at position 5 of an atom name: a benzene-ring carbon.
+inline bool IsRingCarbon(const char* name) { return name[5] == '*'; }
+// '*' at position 6 of a bond name: a benzene-ring bond.
+inline bool IsRingBond(const char* bondName) { return bondName[6] == '*'; }
+
+// Records 0 .. RecordsInUse - 1 of a molecule (its count, clamped to 0..100).
+int RecordsInUse(const Molecule& molecule);
+// Molecules in use, clamped to 0..10.
+int MoleculesInUse(const MoleculeTable& table);
+
+// Whether records j to j + 5 are taken as one benzene ring: records j and
+// j + 3 both ring carbons. A record beyond the molecule's 100 records counts
+// as "not a ring carbon".
+bool RingStartsAt(const Molecule& molecule, int j);
+
+// Direction angles (degrees) of the unit vector from `from` to `to` against
+// the x, y and z axes. The cosines are clamped to -1..1; a vector of zero
+// length (or one that is not finite) gives the +Z orientation 90, 90, 0.
+struct Angles {
+    float a = 90, b = 90, c = 0;
+};
+Angles DirectionAngles(Vec3 from, Vec3 to);
+// Angles of a unit vector (clamped cosines): acos x, acos y, acos z.
+Angles AnglesOfUnit(Vec3 unit);
+
+// The unit normal (B - A) x (C - A) of a ring's plane; three ring atoms on a
+// line (or coinciding) give (0, 0, -1), the plane z = constant.
+Vec3 RingNormal(Vec3 a, Vec3 b, Vec3 c);
+
+// Ring disk (annulus) of the ring that starts at record j: centre between
+// records j and j + 3, outer radius a quarter of their distance, inner radius
+// 0.2 x line width less, laid into the ring plane, with its 60 outline points.
+void MakeRingDisk(const SceneBuildContext& context, const Molecule& molecule, int j);
+
+// Appends a new object to the store (not yet added to the scene).
+TOGLObject* NewObject(const SceneBuildContext& context, int kind, Vec3 a);
+TOGLObject* NewObject(const SceneBuildContext& context, int kind, Vec3 a, Vec3 b);
+
+inline void SetColour(TOGLObject& obj, const Rgb& c)
+{
+    obj.Color.r = c.r;
+    obj.Color.g = c.g;
+    obj.Color.b = c.b;
+    obj.Color.a = 1;
+}
+
+// The two element symbol characters of a label: the first letter, or for a
+// halogen ('X') the two characters at positions 7 and 8 ("F ", "Cl").
+std::string SymbolOf(const char* name);
+
+// The wireframe model of the molecules (display model 3).
+void BuildWireframeScene(const SceneBuildContext& context);
+
+} // namespace tesmora::build

@@ -1,0 +1,103 @@
+// The wireframe model: an annulus inside every benzene ring, then every bond as
+// one, two or three lines of the user's line width. Atoms get no objects.
+#include "scene/BuildSceneParts.h"
+
+namespace tesmora::build {
+
+namespace {
+
+void FinishLine(const SceneBuildContext& context, TOGLObject* line, const NeighbourSlot& slot)
+{
+    line->ApplyMaterial(context.scene.LastMaterial);
+    line->SetName(NameOf(slot.bondName));
+    context.scene.AddObject(line);
+}
+
+void Style(TOGLObject* line, const Rgb& colour, float width)
+{
+    SetColour(*line, colour);
+    line->Size = width;
+}
+
+// The lines of one slot's bond from R to N, finished in creation order.
+void AddBondLines(const SceneBuildContext& context, Vec3 r, const NeighbourSlot& slot)
+{
+    const DisplaySettings& s = context.settings;
+    const float width = s.lineWidth;
+    const Vec3 n = slot.neighbourPosition;
+    const bool ring = IsRingBond(slot.bondName);
+
+    TOGLObject* line = NewObject(context, kLineObject, r, n);
+    if (slot.bondOrder == kSingle)
+        Style(line, s.singleBond, width);
+    if (slot.bondOrder == kDouble && !ring) {
+        Style(line, s.doubleBond, width);
+        FinishLine(context, line, slot);
+        const DoubleBondSticks d = DoubleBondSegments(r, n, width);
+        line = NewObject(context, kLineObject, d.f1, d.f2);
+        Style(line, s.doubleBond, width);
+    }
+    if (slot.bondOrder == kTriple) {
+        Style(line, s.tripleBond, width);
+        FinishLine(context, line, slot);
+        const DoubleBondSticks d = DoubleBondSegments(r, n, width);
+        line = NewObject(context, kLineObject, d.f1, d.f2);
+        Style(line, s.tripleBond, width);
+        FinishLine(context, line, slot);
+        line = NewObject(context, kLineObject, d.g1, d.g2);
+        Style(line, s.tripleBond, width);
+    }
+    if (ring)
+        Style(line, s.benzeneBond, width);
+    FinishLine(context, line, slot);
+}
+
+} // namespace
+
+void BuildWireframeScene(const SceneBuildContext& context)
+{
+    MoleculeTable& table = context.molecules;
+    const int molecules = MoleculesInUse(table);
+
+    // Ring annuli of every molecule first; this pass reads and sets no marks.
+    for (int m = 0; m < molecules; ++m) {
+        const Molecule& molecule = table.molecules[m];
+        const int records = RecordsInUse(molecule);
+        for (int i = 0; i < records;) {
+            if (RingStartsAt(molecule, i)) {
+                MakeRingDisk(context, molecule, i);
+                i += 6;
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    // Bond lines.
+    for (int m = 0; m < molecules; ++m) {
+        Molecule& molecule = table.molecules[m];
+        const int records = RecordsInUse(molecule);
+        for (int i = 0; i < records; ++i) {
+            AtomRecord& record = molecule.records[i];
+            if (IsEmptyName(record.name))
+                continue;
+            if (record.marks[0] == 0) {
+                record.marks[0] = 1;
+                MarkCoincidentPoints(table, m, record.position.x, record.position.y, record.position.z);
+            }
+            for (int s = 0; s < kSlotsPerRecord; ++s) {
+                NeighbourSlot& slot = record.slots[s];
+                if (slot.marks[1] != 0 || slot.element == kEmpty)
+                    continue;
+                slot.marks[1] = 1;
+                if (!IsRingBond(slot.bondName)) {
+                    const Vec3 p = slot.neighbourPosition;
+                    MarkCoincidentPoints(table, m, p.x, p.y, p.z);
+                }
+                AddBondLines(context, record.position, slot);
+            }
+        }
+    }
+}
+
+} // namespace tesmora::build
