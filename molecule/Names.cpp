@@ -14,7 +14,8 @@ Serial MakeSerial(std::string_view letters)
 {
     Serial s;
     const size_t n = std::min<size_t>(letters.size(), 3);
-    std::memcpy(s.text, letters.data(), n);
+    if (n > 0)
+        std::memcpy(s.text, letters.data(), n);
     return s;
 }
 

@@ -121,6 +121,7 @@ TEST(MoleculeNames, NameHelpersUseTenBytes)
 {
     EXPECT_EQ(MakeAtomName('C', 2, MakeSerial("ABC"), true).view(), "C2ABC*");
     EXPECT_EQ(MakeBondName(MakeSerial("AAB"), 1, true).view(), "BDAAB1*");
+    EXPECT_TRUE(MakeSerial(std::string_view{}).empty()); // no bytes to copy from a null view
 
     char a[kNameSize], b[kNameSize];
     std::memset(a, 'q', sizeof a);

@@ -1,0 +1,48 @@
+#include "builder/CompileCommand.h"
+
+#include "platform/Messages.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace tesmora::builder {
+
+CompileCommand::CompileCommand(std::string programDir) : programDir_(std::move(programDir))
+{
+    if (!programDir_.empty() && programDir_.back() != '/')
+        programDir_ += '/';
+}
+
+std::string CompileCommand::TemplatePath() const { return programDir_ + kPlayerTemplatePath; }
+
+bool CompileCommand::TemplateInstalled() const
+{
+    const std::string path = TemplatePath();
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+CompileResult CompileCommand::Run(const ModelDocument& doc, const std::string& targetPath) const
+{
+    platform::MessageSink& sink = platform::CurrentMessageSink();
+    if (!TemplateInstalled()) {
+        CompileResult missing;
+        missing.message = kMsgPlayerTemplateMissing;
+        missing.detail = TemplatePath() + ": not installed";
+        sink.Error(missing.message, "");
+        return missing;
+    }
+    const CompileResult r = CompileToExe(doc, TemplatePath(), targetPath);
+    if (r.ok) {
+        sink.Info(r.message, "");
+    } else {
+        // The box carries the command's own text; the reason goes to the log.
+        std::fprintf(stderr, "molforge: compile failed: %s\n", r.detail.c_str());
+        sink.Error(r.message, "");
+    }
+    return r;
+}
+
+} // namespace tesmora::builder

@@ -1,0 +1,117 @@
+// The small forms of molforge that the start-up creates once: the splash,
+// the save prompt, the halogen picker and the dialogs whose commands come
+// with the window's view and document commands (environment settings, about
+// box, progress window, model library, precision) as plain forms for now.
+#pragma once
+
+#include "builder/MainWindowModel.h"
+
+#include <QDialog>
+#include <QSplashScreen>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QToolButton;
+
+namespace tesmora::builder {
+
+class TSplash : public QSplashScreen {
+    Q_OBJECT
+public:
+    TSplash();
+};
+
+// "是否保存当前文件？" with "是", "否" and "取消".
+class TSaveFileForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSaveFileForm(QWidget* parent = nullptr);
+
+    // Saves the document for "是"; answers false when the user cancelled the
+    // save dialog of an untitled document (the asking command stops).
+    std::function<bool()> saveDocument;
+
+    // Shows the prompt modally and answers it; closing it is "取消".
+    SaveChoice Ask();
+
+    // The buttons, for tests.
+    QToolButton* yesButton() const { return yes_; }
+    QToolButton* noButton() const { return no_; }
+    QToolButton* cancelButton() const { return cancel_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void Choose(SaveChoice c);
+    std::optional<SaveChoice> choice_;
+    QToolButton* yes_ = nullptr;
+    QToolButton* no_ = nullptr;
+    QToolButton* cancel_ = nullptr;
+};
+
+// The halogen picker: four buttons beside the halogen tool.
+class TForm6 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm6(QWidget* parent = nullptr);
+
+    // A halogen was chosen (kGroupF .. kGroupI).
+    std::function<void(GroupKind)> onChoose;
+    // The picker closed.
+    std::function<void()> onClosed;
+
+    QToolButton* button(int i) const { return buttons_[i]; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QToolButton* buttons_[4] = {};
+};
+
+// Environment settings ("环境设置").
+class TForm2 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget* parent = nullptr);
+};
+
+// The about box ("关于Tesmora--Quintar").
+class TAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAbout(QWidget* parent = nullptr);
+};
+
+// The progress window of the library loader ("打开进度").
+class TForm7 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm7(QWidget* parent = nullptr);
+    QProgressBar* progress() const { return progress_; }
+
+private:
+    QLabel* label_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+};
+
+// The model library dialog ("模型").
+class TForm8 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm8(QWidget* parent = nullptr);
+};
+
+// The precision dialog ("精度设置").
+class TForm9 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm9(QWidget* parent = nullptr);
+};
+
+} // namespace tesmora::builder

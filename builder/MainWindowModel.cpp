@@ -1,0 +1,998 @@
+#include "builder/MainWindowModel.h"
+
+#include "builder/EngineCalls.h"
+#include "modelfile/ModelFile.h"
+#include "molecule/Geometry.h"
+#include "molecule/Names.h"
+#include "molecule/NewMolecule.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace tesmora::builder {
+
+namespace {
+
+Vec3 ToVec(const SceneVertex& v) { return {v.x, v.y, v.z}; }
+Vec3 ToVec(const Float3& v) { return {v.x, v.y, v.z}; }
+Float3 ToFloat3(Vec3 v) { return {v.x, v.y, v.z}; }
+
+void SetVertex(SceneVertex& v, Vec3 p)
+{
+    v.x = p.x;
+    v.y = p.y;
+    v.z = p.z;
+}
+
+// Names are compared as NUL-terminated strings within their first 10 bytes,
+// which is what a scene object carries.
+bool SameName(const char* field, std::string_view objectName)
+{
+    return NameView(field) == objectName;
+}
+
+int RecordsInUse(const Molecule& mol) { return std::clamp(mol.recordCount, 0, kMaxRecords); }
+int MoleculesInUse(const MoleculeTable& t) { return std::clamp(t.moleculeCount, 0, kMaxMolecules); }
+
+void ShowRefusal(const char* text) { platform::CurrentMessageSink().Info(text, ""); }
+
+} // namespace
+
+MainWindowModel::MainWindowModel(float viewWidth, float viewHeight, SceneBuilders builders)
+    : builders_(std::move(builders))
+{
+    st_.display = DisplaySettings{};
+    st_.currentFileName.clear();
+    st_.lastCaption.clear();
+    scene_ = std::make_unique<TSence>(viewWidth, viewHeight);
+    scene_->ApplyAmbient();
+    scene_->SetLocalViewer(false);
+    scene_->ClearColor.r = st_.display.background.r;
+    scene_->ClearColor.g = st_.display.background.g;
+    scene_->ClearColor.b = st_.display.background.b;
+    light_ = std::make_unique<TLight>(0);
+    const float pos[4] = {1, 1, 1, 0};
+    const float lit[4] = {0.9f, 0.9f, 0.9f, 1};
+    std::copy(pos, pos + 4, light_->Position);
+    std::copy(lit, lit + 4, light_->Diffuse);
+    std::copy(lit, lit + 4, light_->Specular);
+    light_->Apply();
+    scene_->AddLight(light_.get());
+    std::copy(light_->Position, light_->Position + 4, st_.display.lightPosition);
+    std::copy(light_->Diffuse, light_->Diffuse + 4, st_.display.diffuse);
+    std::copy(light_->Specular, light_->Specular + 4, st_.display.specular);
+    st_.modelKind = kBallAndStick;
+    st_.ballStickType = 1;
+    st_.programDir = platform::ProgramDir();
+    if (!builders_.buildScene)
+        builders_ = DisplayModelBuilders();
+}
+
+MainWindowModel::~MainWindowModel() = default;
+
+// ---- Start-up, New, close ----------------------------------------------------
+
+void MainWindowModel::Show(const std::string& commandLine)
+{
+    st_.currentFileName = commandLine;
+    if (!st_.currentFileName.empty())
+        LoadModelFile(st_.currentFileName);
+}
+
+bool MainWindowModel::LoadModelFile(const std::string& path)
+{
+    if (loadModelFile)
+        return loadModelFile(path);
+    ResetModel();
+    caption_ = std::string(kInitialCaption) + "-[" + path + "]";
+    st_.lastCaption = caption_;
+    doc_.display = st_.display;
+    const ModelReadResult r = ReadModelFile(path, doc_);
+    auto& sink = platform::CurrentMessageSink();
+    if (r.versionMismatch)
+        sink.Info(kMsgWrongVersion, "");
+    st_.currentFileName = r.documentName;
+    if (!r.ok()) {
+        std::string text = r.message.empty() ? std::string(kMsgCannotOpenFile) : r.message;
+        if (!r.detail.empty())
+            text += "\n" + r.detail;
+        sink.Error(text, "");
+        return false;
+    }
+    // The view and the display values the file carries; the precision stays.
+    scene_->Rotation = {doc_.view.rotation[0], doc_.view.rotation[1], doc_.view.rotation[2]};
+    scene_->Scale = {doc_.view.scale[0], doc_.view.scale[1], doc_.view.scale[2]};
+    st_.savedRotation = {doc_.view.savedRotation[0], doc_.view.savedRotation[1], doc_.view.savedRotation[2]};
+    const float precision = st_.display.precision;
+    const float reduced = st_.display.reducedPrecision;
+    st_.display = doc_.display;
+    st_.display.precision = precision;
+    st_.display.reducedPrecision = reduced;
+    st_.libraryItemCount = doc_.libraryItemCount;
+    BuildAll();
+    scene_->Ambient = {st_.display.ambient[0], st_.display.ambient[1], st_.display.ambient[2], st_.display.ambient[3]};
+    std::copy(st_.display.diffuse, st_.display.diffuse + 4, light_->Diffuse);
+    std::copy(st_.display.lightPosition, st_.display.lightPosition + 4, light_->Position);
+    std::copy(st_.display.specular, st_.display.specular + 4, light_->Specular);
+    scene_->ApplyAmbient();
+    light_->Apply();
+    auto apply = [](ButtonChange c, bool& enabled) {
+        if (c == ButtonChange::Enable)
+            enabled = true;
+        else if (c == ButtonChange::Disable)
+            enabled = false;
+    };
+    apply(r.zoom.zoomIn, st_.controls.zoom.zoomInEnabled);
+    apply(r.zoom.zoomOut, st_.controls.zoom.zoomOutEnabled);
+    st_.editCount = 0;
+    return true;
+}
+
+bool MainWindowModel::SaveDocument(const std::string& path)
+{
+    const Float3 r = scene_->Rotation, sc = scene_->Scale;
+    doc_.view.rotation[0] = r.x, doc_.view.rotation[1] = r.y, doc_.view.rotation[2] = r.z;
+    doc_.view.scale[0] = sc.x, doc_.view.scale[1] = sc.y, doc_.view.scale[2] = sc.z;
+    doc_.view.savedRotation[0] = st_.savedRotation.x;
+    doc_.view.savedRotation[1] = st_.savedRotation.y;
+    doc_.view.savedRotation[2] = st_.savedRotation.z;
+    doc_.display = st_.display;
+    const Float4 a = scene_->Ambient;
+    const float ambient[4] = {a.r, a.g, a.b, a.a};
+    std::copy(ambient, ambient + 4, doc_.display.ambient);
+    std::copy(light_->Diffuse, light_->Diffuse + 4, doc_.display.diffuse);
+    std::copy(light_->Position, light_->Position + 4, doc_.display.lightPosition);
+    std::copy(light_->Specular, light_->Specular + 4, doc_.display.specular);
+    doc_.libraryItemCount = st_.libraryItemCount;
+    const platform::TextResult r2 = tesmora::SaveModelFile(doc_, path);
+    if (!r2.ok()) {
+        platform::CurrentMessageSink().Error(r2.detail.empty() ? path : r2.detail, "");
+        return false;
+    }
+    caption_ = std::string(kInitialCaption) + "-[" + path + "]";
+    st_.editCount = 0;
+    return true;
+}
+
+bool MainWindowModel::SceneWorthSaving() const
+{
+    return store_.ObjectCount() > 1 || store_.FlatTextCount() > 1;
+}
+
+bool MainWindowModel::ConfirmDiscard()
+{
+    if (!SceneWorthSaving() || st_.editCount <= 0)
+        return true;
+    const SaveChoice choice = askSave ? askSave() : SaveChoice::Cancelled;
+    return choice != SaveChoice::Cancelled;
+}
+
+bool MainWindowModel::Close()
+{
+    if (st_.shutDownDone)
+        return true;
+    if (!ConfirmDiscard())
+        return false;
+    store_.FreeAll(*scene_);
+    scene_->EmptyLists();
+    scene_->ClearLists();
+    scene_->FreeLight(light_.get());
+    st_.controls.autoRotateTimer = false;
+    st_.shutDownDone = true;
+    return true;
+}
+
+bool MainWindowModel::NewDocument()
+{
+    if (!ConfirmDiscard())
+        return false;
+    ControlStates& c = st_.controls;
+    c.buildToolsEnabled = true;
+    c.deleteEnabled = true;
+    c.toolDown = TemplateTool::None;
+    c.toolBarsShown = true;
+    c.templateShown = true;
+    scene_->Resize(scene_->ViewWidth, scene_->ViewHeight);
+    scene_->Scale = {1, 1, 1};
+    c.zoom = ZoomEnabled{};
+
+    // Colours and light as after New; precision, line width and the model
+    // kind stay.
+    const DisplaySettings defaults;
+    DisplaySettings& d = st_.display;
+    d.carbon = defaults.carbon;
+    d.hydrogen = defaults.hydrogen;
+    d.nitrogen = defaults.nitrogen;
+    d.oxygen = defaults.oxygen;
+    d.singleBond = defaults.singleBond;
+    d.doubleBond = defaults.doubleBond;
+    d.tripleBond = defaults.tripleBond;
+    d.benzeneBond = defaults.benzeneBond;
+    d.background = defaults.background;
+    std::copy(defaults.ambient, defaults.ambient + 4, d.ambient);
+    std::copy(defaults.lightPosition, defaults.lightPosition + 4, d.lightPosition);
+    for (int k = 0; k < 4; ++k)
+        d.diffuse[k] = d.specular[k] = 1.0f;
+    scene_->Ambient = {0.3f, 0.3f, 0.3f, 1};
+    const float pos[4] = {1, 1, 1, 0};
+    std::copy(pos, pos + 4, light_->Position);
+    for (int k = 0; k < 4; ++k)
+        light_->Diffuse[k] = light_->Specular[k] = 1.0f;
+    scene_->ApplyAmbient();
+    scene_->SetLocalViewer(false);
+    scene_->ClearColor.r = d.background.r;
+    scene_->ClearColor.g = d.background.g;
+    scene_->ClearColor.b = d.background.b;
+    light_->Apply();
+
+    st_.currentFileName.clear();
+    st_.lastCaption.clear();
+    ResetModel();
+    scene_->ResetView(scene_->ViewWidth, scene_->ViewHeight);
+    caption_ = kNewCaption;
+    return true;
+}
+
+void MainWindowModel::ResetModel()
+{
+    store_.FreeAll(*scene_);
+    scene_->EmptyLists();
+    scene_->ClearLists();
+    scene_->Rotation = {0, 0, 0};
+    scene_->Scale = {1, 1, 1};
+    st_.controls.selectDown = false;
+    if (st_.mode == MouseMode::Select)
+        st_.mode = MouseMode::None;
+    ResetLibraryStore(doc_.store());
+    ResetMoleculeTable(doc_.table());
+    // A pick names records of the model just emptied: forget it.
+    st_.pickedAtom = -1;
+    st_.pickedMolecule = -1;
+    st_.recordPicked = false;
+    st_.slotPicked = false;
+    st_.moleculeDragging = false;
+}
+
+// ---- Rendering and timers ----------------------------------------------------
+
+bool MainWindowModel::AxisSet() const
+{
+    const Float3& a = scene_->AxisDirection;
+    return !(std::fabs(a.x) < 0.0001f && std::fabs(a.y) < 0.0001f && std::fabs(a.z) < 0.0001f);
+}
+
+bool MainWindowModel::Idle()
+{
+    if (st_.shutDownDone)
+        return false;
+    ControlStates& c = st_.controls;
+    scene_->ClearColor.r = st_.display.background.r;
+    scene_->ClearColor.g = st_.display.background.g;
+    scene_->ClearColor.b = st_.display.background.b;
+    const bool worth = SceneWorthSaving();
+    c.compileEnabled = worth;
+    c.vrmlEnabled = worth;
+    if (st_.selectMode()) {
+        c.dragEnabled = true;
+    } else {
+        c.dragDown = false;
+        c.dragEnabled = false;
+    }
+    c.deleteEnabled = !c.dragDown;
+    if (!AxisSet())
+        SetScrollPosition(0);
+    return st_.idle.Tick(st_.redrawPending, c.autoRotateTimer);
+}
+
+void MainWindowModel::RotateStep()
+{
+    AutoRotateStep(scene_->Rotation, st_.autoRotateAxis, scene_->AngleStep);
+}
+
+void MainWindowModel::StartAutoRotation(RotateAxis axis)
+{
+    if (st_.mode == MouseMode::PlaceMethane || st_.mode == MouseMode::PlaceBenzene)
+        st_.mode = MouseMode::None;
+    st_.savedRotation = scene_->Rotation;
+    st_.controls.autoRotateTimer = true;
+    st_.controls.selectDown = false;
+    if (st_.mode == MouseMode::Select)
+        st_.mode = MouseMode::None;
+    st_.autoRotateAxis = AutoRotateAxes{};
+    switch (axis) {
+    case RotateAxis::Y: st_.autoRotateAxis.y = true; break;
+    case RotateAxis::X: st_.autoRotateAxis.x = true; break;
+    case RotateAxis::Z: st_.autoRotateAxis.z = true; break;
+    }
+}
+
+void MainWindowModel::StopAutoRotation()
+{
+    if (st_.controls.autoRotateTimer) {
+        st_.controls.autoRotateTimer = false;
+        scene_->Rotation = st_.savedRotation;
+    }
+}
+
+// ---- Navigation ----------------------------------------------------------------
+
+void MainWindowModel::KeyDown(ViewKey key)
+{
+    switch (key) {
+    case ViewKey::A: ZoomIn(); return;
+    case ViewKey::S: ZoomOut(); return;
+    case ViewKey::Space: ToggleSelect(); return;
+    default: break;
+    }
+    st_.redrawPending = true;
+    const float s = scene_->AngleStep;
+    switch (key) {
+    case ViewKey::Up: KeyRotate(scene_->Rotation, ArrowKey::Up, s); break;
+    case ViewKey::Down: KeyRotate(scene_->Rotation, ArrowKey::Down, s); break;
+    case ViewKey::Left: KeyRotate(scene_->Rotation, ArrowKey::Left, s); break;
+    case ViewKey::Right: KeyRotate(scene_->Rotation, ArrowKey::Right, s); break;
+    default: return;
+    }
+    ++st_.editCount;
+}
+
+void MainWindowModel::HideScrollBar()
+{
+    ControlStates& c = st_.controls;
+    c.scrollEnabled = false;
+    c.scrollVisible = false;
+    c.angleLabel = "0.0°";
+    c.angleLabelVisible = false;
+}
+
+PressResult MainWindowModel::MouseDown(MouseButton button, int x, int y)
+{
+    st_.sceneHasObjects = store_.ObjectCount() > 0 || store_.FlatTextCount() > 0;
+    if (button == MouseButton::Right)
+        return PressResult::OpenPopup;
+    if (button != MouseButton::Left)
+        return PressResult::None;
+    if (!AxisSet())
+        HideScrollBar();
+    if (!st_.selectMode())
+        st_.cursor = ViewCursor::Hold;
+    if (st_.sceneHasObjects) {
+        st_.rotateDragActive = true;
+        st_.lastMouseX = x;
+        st_.lastMouseY = y;
+    }
+    if (st_.selectMode()) {
+        if (pickAt)
+            pickAt(x, y);
+        // Select every object of the same name as the first one hit.
+        const TOGLObject* first = nullptr;
+        for (const auto& o : store_.SceneObjects)
+            if (o && o->Selected) {
+                first = o.get();
+                break;
+            }
+        if (first) {
+            const std::string name(first->NameView());
+            for (const auto& o : store_.SceneObjects)
+                if (o && o->NameView() == name)
+                    o->Selected = 1;
+        }
+        int molecule = st_.pickedMolecule;
+        st_.pickedAtom = PickAtom(molecule);
+        st_.pickedMolecule = molecule;
+        return PressResult::None;
+    }
+    if (st_.mode == MouseMode::PlaceBenzene) {
+        if (doc_.table().moleculeCount >= kMaxMolecules)
+            return PressResult::None;
+        PlaceMolecule(true, x, y);
+        st_.mode = MouseMode::None;
+        return PressResult::None;
+    }
+    if (st_.mode == MouseMode::PlaceMethane) {
+        if (doc_.table().moleculeCount >= kMaxMolecules)
+            return PressResult::None;
+        PlaceMolecule(false, x, y);
+    }
+    if (st_.mode == MouseMode::PlaceMethane)
+        st_.mode = MouseMode::None;
+    return PressResult::None;
+}
+
+void MainWindowModel::PlaceMolecule(bool benzene, int x, int y)
+{
+    MoleculeTable& t = doc_.table();
+    if (t.moleculeCount < 0)
+        t.moleculeCount = 0;
+    const int n = ++t.moleculeCount;
+    ++st_.editCount;
+    Molecule& mol = t.molecules[n - 1];
+    // The view's own size stands for the window; 20 pixels are added to the
+    // height so that a click at the view's centre gives the origin.
+    const Float3 p = NewMoleculePoint(int(scene_->ViewWidth), int(scene_->ViewHeight) + 20, scene_->ZoomDivisor, x, y);
+    SceneBuildContext ctx = Context();
+    if (benzene) {
+        mol.recordCount = 6;
+        NewBenzene(p.x, p.y, n, mol.records);
+        builders_.buildScene(ctx);
+    } else {
+        mol.recordCount = 1;
+        NewMethane(p.x, p.y, 0, mol.records, 0, n);
+        if (st_.modelKind == kSymbolModel && builders_.buildSymbolScene)
+            builders_.buildSymbolScene(ctx);
+        else
+            builders_.buildScene(ctx);
+    }
+}
+
+void MainWindowModel::MouseMove(int x, int y)
+{
+    if (y < 25)
+        st_.cursor = ViewCursor::Default;
+    if (st_.moleculeDragging) {
+        const float dx = static_cast<float>((x - st_.lastMouseX) * 0.1);
+        const float dy = static_cast<float>((st_.lastMouseY - y) * 0.1);
+        st_.rotateDragActive = false;
+        const char digit = static_cast<char>(st_.draggedMolecule);
+        for (const auto& o : store_.SceneObjects) {
+            if (!o)
+                continue;
+            if (o->Kind == kSphereObject && o->Name[1] == digit) {
+                o->Vertices[0].x += dx;
+                o->Vertices[0].y += dy;
+            } else if (o->Kind == kStickObject && o->Name[5] == digit) {
+                for (int v = 0; v < 2; ++v) {
+                    o->Vertices[v].x += dx;
+                    o->Vertices[v].y += dy;
+                }
+            }
+        }
+        st_.redrawPending = true;
+        st_.lastMouseX = x;
+        st_.lastMouseY = y;
+        ++st_.editCount;
+    }
+    if (st_.rotateDragActive) {
+        st_.redrawPending = true;
+        DragRotate(scene_->Rotation, x - st_.lastMouseX, y - st_.lastMouseY);
+        st_.lastMouseX = x;
+        st_.lastMouseY = y;
+        ++st_.editCount;
+    }
+}
+
+void MainWindowModel::MouseUp(MouseButton)
+{
+    st_.cursor = st_.selectMode() ? ViewCursor::Default : ViewCursor::Flat;
+    st_.sceneHasObjects = true;
+    st_.rotateDragActive = false;
+    ClearTargetMarks();
+    if (st_.selectMode() && !st_.controls.turnDown) {
+        int molecule = st_.pickedMolecule;
+        st_.pickedAtom = PickAtom(molecule);
+        st_.pickedMolecule = molecule;
+    }
+    if (st_.moleculeDragging) {
+        st_.pickedAtom = -1;
+        st_.pickedMolecule = -1;
+        st_.moleculeDragging = false;
+        SyncSceneToModel();
+        ClearTargetMarks();
+        return;
+    }
+    ReleaseTemplateTools();
+}
+
+void MainWindowModel::ZoomIn()
+{
+    ++st_.editCount;
+    if (st_.mode == MouseMode::PlaceMethane || st_.mode == MouseMode::PlaceBenzene)
+        st_.mode = MouseMode::None;
+    if (builder::ZoomIn(scene_->Scale, st_.controls.zoom))
+        scene_->EnableNormalize();
+}
+
+void MainWindowModel::ZoomOut()
+{
+    ++st_.editCount;
+    if (st_.mode == MouseMode::PlaceMethane || st_.mode == MouseMode::PlaceBenzene)
+        st_.mode = MouseMode::None;
+    if (builder::ZoomOut(scene_->Scale, st_.controls.zoom))
+        scene_->EnableNormalize();
+}
+
+// ---- Tools -------------------------------------------------------------------
+
+void MainWindowModel::ReleaseTemplateTools() { st_.controls.toolDown = TemplateTool::None; }
+
+void MainWindowModel::ClearSelection()
+{
+    for (const auto& o : store_.SceneObjects)
+        if (o)
+            o->Selected = 0;
+}
+
+void MainWindowModel::ClearTargetMarks()
+{
+    MoleculeTable& t = doc_.table();
+    for (int m = 0; m < MoleculesInUse(t); ++m) {
+        Molecule& mol = t.molecules[m];
+        for (int r = 0; r < RecordsInUse(mol); ++r)
+            for (NeighbourSlot& s : mol.records[r].slots)
+                s.marks[0] = 0;
+    }
+}
+
+void MainWindowModel::SelectClicked()
+{
+    if (st_.mode == MouseMode::PlaceMethane || st_.mode == MouseMode::PlaceBenzene)
+        st_.mode = MouseMode::None;
+    ControlStates& c = st_.controls;
+    if (!st_.selectMode()) {
+        st_.cursor = ViewCursor::Default;
+        st_.mode = MouseMode::Select;
+        c.selectDown = true;
+        st_.autoRotateAxis = AutoRotateAxes{};
+        StopAutoRotation();
+        return;
+    }
+    st_.mode = MouseMode::None;
+    c.selectDown = false;
+    ClearSelection();
+    ClearTargetMarks();
+    if (c.scrollVisible) {
+        HideScrollBar();
+        // Runs the bar's change while the axis is still set: the marked side
+        // turns back to the bar's 0 position before the model takes it.
+        SetScrollPosition(0);
+        SyncSceneToModel();
+    }
+}
+
+void MainWindowModel::ToggleSelect()
+{
+    st_.controls.selectDown = !st_.controls.selectDown;
+    SelectClicked();
+}
+
+void MainWindowModel::MethaneTool()
+{
+    st_.controls.autoRotateTimer = false;
+    st_.controls.selectDown = false;
+    st_.mode = MouseMode::PlaceMethane;
+    ClearSelection();
+}
+
+void MainWindowModel::BenzeneTool()
+{
+    st_.controls.autoRotateTimer = false;
+    if (st_.hasPick() && st_.selectMode()) {
+        st_.pendingGroup = kGroupBenzene;
+        ClearScene();
+        AttachGroup();
+        BuildAll();
+        st_.pickedAtom = -1;
+        st_.pickedMolecule = -1;
+        st_.controls.toolDown = TemplateTool::None;
+        return;
+    }
+    st_.controls.selectDown = false;
+    st_.mode = MouseMode::PlaceBenzene;
+}
+
+bool MainWindowModel::HalogenPicked() const
+{
+    for (const auto& o : store_.SceneObjects)
+        if (o && o->Selected && o->Kind == kSphereObject && o->Name[0] == 'X')
+            return true;
+    return false;
+}
+
+void MainWindowModel::AttachTool(GroupKind group)
+{
+    if (group == kGroupBenzene) {
+        BenzeneTool();
+        return;
+    }
+    if ((group == kGroupVinyl || group == kGroupEthynyl) && HalogenPicked()) {
+        ShowRefusal(kMsgInvalidAttach);
+        st_.controls.toolDown = TemplateTool::None;
+        return;
+    }
+    AttachHalogenTool(group);
+    st_.controls.toolDown = TemplateTool::None;
+}
+
+void MainWindowModel::AttachHalogenTool(GroupKind group)
+{
+    st_.controls.autoRotateTimer = false;
+    st_.pendingGroup = group;
+    if (st_.mode == MouseMode::PlaceMethane || st_.mode == MouseMode::PlaceBenzene)
+        st_.mode = MouseMode::None;
+    if (st_.hasPick() && st_.selectMode()) {
+        ClearScene();
+        AttachGroup();
+        BuildAll();
+        st_.pickedAtom = -1;
+        st_.pickedMolecule = -1;
+    }
+}
+
+void MainWindowModel::HalogenPickerOpened() { st_.controls.toolDown = TemplateTool::None; }
+
+void MainWindowModel::AttachGroup()
+{
+    if (st_.pendingGroup == kGroupNone || st_.pickedAtom == -1 || st_.pickedMolecule == -1) {
+        ReleaseTemplateTools();
+        st_.slotPicked = false;
+        return;
+    }
+    ++st_.editCount;
+    if (st_.slotPicked) {
+        MoleculeTable& t = doc_.table();
+        const int m = st_.pickedMolecule;
+        const GroupKind group = st_.pendingGroup;
+        bool attached = false;
+        if (m >= 0 && m < MoleculesInUse(t)) {
+            Molecule& mol = t.molecules[m];
+            const int n = mol.recordCount;
+            const int added = RecordsNeeded(group);
+            // The group's records must fit in the molecule; the engine is not
+            // called, and nothing is preset, when they would not.
+            const bool fits = n >= 0 && n + added <= kMaxRecords && st_.pickedAtom >= 0 && st_.pickedAtom < n;
+            if (fits) {
+                // The engine presets the new record's bond order and counts
+                // the group's records itself.
+                attached = RunAttachEngine(t, m, st_.pickedAtom, group);
+            }
+        }
+        if (!attached)
+            ShowRefusal(kMsgInvalidAttach);
+        st_.slotPicked = false;
+    }
+    if (builders_.centreMolecules)
+        builders_.centreMolecules(doc_.table());
+    ReleaseTemplateTools();
+    st_.slotPicked = false;
+    ClearSelection();
+    ClearTargetMarks();
+}
+
+void MainWindowModel::DeleteCarbonTool()
+{
+    ++st_.editCount;
+    if (st_.mode == MouseMode::PlaceMethane || st_.mode == MouseMode::PlaceBenzene)
+        st_.mode = MouseMode::None;
+    st_.controls.autoRotateTimer = false;
+    if (!st_.recordPicked) {
+        ShowRefusal(kMsgCannotDelete);
+        return;
+    }
+    if (!st_.hasPick() || !st_.selectMode())
+        return;
+    ClearScene();
+    MoleculeTable& t = doc_.table();
+    const int m = st_.pickedMolecule;
+    const bool valid = m >= 0 && m < MoleculesInUse(t) && st_.pickedAtom >= 0 &&
+                       st_.pickedAtom < RecordsInUse(t.molecules[m]);
+    if (valid && RunDeleteCarbon(t, m, st_.pickedAtom))
+        ++st_.editCount;
+    else
+        ShowRefusal(kMsgCannotDelete);
+    BuildAll();
+    st_.pickedAtom = -1;
+    st_.pickedMolecule = -1;
+}
+
+// ---- Special rotation and the molecule drag ----------------------------------
+
+void MainWindowModel::TurnClicked()
+{
+    ++st_.editCount;
+    ControlStates& c = st_.controls;
+    if (c.turnDown)
+        return;
+    SyncSceneToModel();
+    ScrollChanged(c.scrollPosition);
+    c.scrollVisible = false;
+    c.scrollEnabled = false;
+    SetScrollPosition(0);
+    c.angleLabel = "0.0°";
+    c.angleLabelVisible = false;
+    c.turnDown = false;
+    scene_->AxisDirection = {0, 0, 0};
+    ScrollChanged(c.scrollPosition);
+}
+
+void MainWindowModel::SetScrollPosition(int position)
+{
+    if (position == st_.controls.scrollPosition)
+        return;
+    ScrollChanged(position);
+}
+
+void MainWindowModel::ScrollChanged(int newPosition)
+{
+    ControlStates& c = st_.controls;
+    c.scrollPosition = std::clamp(newPosition, 0, 360);
+    ++st_.editCount;
+    if (!AxisSet()) {
+        HideScrollBar();
+        SetScrollPosition(0);
+        st_.lastScrollPosition = 0;
+        SyncSceneToModel();
+        return;
+    }
+    c.angleLabel = "0.0°";
+    c.angleLabelVisible = true;
+    // The bar is a dial whose two ends are the same angle. The side always
+    // stands at the bar's position, so coming back to 0 restores the model;
+    // arriving at an end moves the thumb to the other end without a turn, so
+    // the user can go on turning the same way.
+    const int position = c.scrollPosition;
+    const int previous = st_.lastScrollPosition;
+    c.angleLabel = std::to_string(position % 360) + ".0°";
+    const float angle = static_cast<float>((position - previous) * 3.141592653589793 / 180);
+    const Vec3 axisPoint = ToVec(scene_->AxisPoint);
+    const Vec3 axisDirection = ToVec(scene_->AxisDirection);
+    for (const auto& o : store_.SceneObjects) {
+        if (!o || !o->RotatingSide)
+            continue;
+        if (o->Kind == kSphereObject) {
+            SetVertex(o->Vertices[0], RotateAboutAxis(axisPoint, axisDirection, ToVec(o->Vertices[0]), angle));
+        } else if (o->Kind == kStickObject) {
+            SetVertex(o->Vertices[0], RotateAboutAxis(axisPoint, axisDirection, ToVec(o->Vertices[0]), angle));
+            SetVertex(o->Vertices[1], RotateAboutAxis(axisPoint, axisDirection, ToVec(o->Vertices[1]), angle));
+        }
+    }
+    for (const auto& o : store_.SceneObjects) {
+        if (!o || !o->RotatingSide || o->Kind != kStickObject)
+            continue;
+        const Vec3 d = ToVec(o->Vertices[1]) - ToVec(o->Vertices[0]);
+        const float len = Length(d);
+        if (!(len > 0))
+            continue;
+        auto deg = [&](float v) {
+            return static_cast<float>(std::acos(std::clamp(v / len, -1.0f, 1.0f)) * 180 * 0.31830988148145367);
+        };
+        o->SetOrientation(deg(d.x), deg(d.y), deg(d.z));
+    }
+    if (position == 360 && position > previous)
+        c.scrollPosition = 0;
+    else if (position == 0 && position < previous)
+        c.scrollPosition = 360;
+    st_.lastScrollPosition = c.scrollPosition;
+}
+
+void MainWindowModel::SyncSceneToModel()
+{
+    MoleculeTable& t = doc_.table();
+    for (const auto& o : store_.SceneObjects) {
+        if (!o || o->Kind != kSphereObject || o->Name[0] == 0)
+            continue;
+        const std::string_view name = o->NameView();
+        const Vec3 p = ToVec(o->Vertices[0]);
+        for (int m = 0; m < MoleculesInUse(t); ++m) {
+            Molecule& mol = t.molecules[m];
+            for (int r = 0; r < RecordsInUse(mol); ++r) {
+                AtomRecord& rec = mol.records[r];
+                if (SameName(rec.name, name))
+                    rec.position = p;
+                for (NeighbourSlot& s : rec.slots)
+                    if (SameName(s.neighbourName, name))
+                        s.neighbourPosition = p;
+            }
+        }
+    }
+    for (int m = 0; m < MoleculesInUse(t); ++m) {
+        Molecule& mol = t.molecules[m];
+        for (int r = 0; r < RecordsInUse(mol); ++r) {
+            AtomRecord& rec = mol.records[r];
+            for (NeighbourSlot& s : rec.slots) {
+                const Vec3 d = s.neighbourPosition - rec.position;
+                const float len = Length(d);
+                s.direction = len == 0 ? d : Vec3{d.x / len, d.y / len, d.z / len};
+            }
+        }
+    }
+    RebuildScene();
+}
+
+// ---- Picking -----------------------------------------------------------------
+
+int MainWindowModel::PickAtom(int& molecule)
+{
+    scene_->AxisPoint = {0, 0, 0};
+    scene_->AxisDirection = {0, 0, 0};
+    for (const auto& o : store_.SceneObjects)
+        if (o)
+            o->RotatingSide = 0;
+    st_.recordPicked = false;
+    st_.slotPicked = false;
+    st_.moleculeDragging = false;
+    MoleculeTable& t = doc_.table();
+    for (const auto& op : store_.SceneObjects) {
+        if (!op || !op->Selected)
+            continue;
+        TOGLObject& o = *op;
+        const char first = o.Name[0];
+        if (first == 'O' || first == 'N' || first == 'S')
+            return -1;
+        const std::string_view name = o.NameView();
+        for (int m = 0; m < MoleculesInUse(t); ++m) {
+            Molecule& mol = t.molecules[m];
+            for (int r = 0; r < RecordsInUse(mol); ++r) {
+                AtomRecord& rec = mol.records[r];
+                if (o.Kind == kSphereObject) {
+                    st_.controls.turnDown = false;
+                    if (SameName(rec.name, name) && !name.empty()) {
+                        st_.recordPicked = true;
+                        molecule = m;
+                        if (st_.controls.dragDown) {
+                            st_.rotateDragActive = false;
+                            st_.moleculeDragging = true;
+                            st_.draggedMolecule = static_cast<unsigned char>(o.Name[1]);
+                        }
+                        return r;
+                    }
+                    for (NeighbourSlot& s : rec.slots) {
+                        const char c = s.neighbourName[0];
+                        if ((c == 'H' || c == 'X') && SameName(s.neighbourName, name)) {
+                            s.marks[0] = 1;
+                            molecule = m;
+                            st_.slotPicked = c == 'H' || s.neighbourName[8] != '*';
+                            return r;
+                        }
+                    }
+                } else if (o.Kind == kStickObject) {
+                    for (int k = 0; k < kSlotsPerRecord; ++k) {
+                        NeighbourSlot& s = rec.slots[k];
+                        if (name.empty() || !SameName(s.bondName, name))
+                            continue;
+                        s.marks[0] = 1;
+                        molecule = m;
+                        if (st_.controls.turnDown && s.bondOrder == kSingle && s.bondName[6] != '*') {
+                            scene_->AxisPoint = ToFloat3(rec.position);
+                            scene_->AxisDirection = ToFloat3(rec.position - s.neighbourPosition);
+                            MarkRotatingSide(m, r, k);
+                            st_.controls.scrollEnabled = true;
+                            st_.controls.scrollVisible = true;
+                        }
+                        return r;
+                    }
+                }
+            }
+        }
+    }
+    return -1;
+}
+
+void MainWindowModel::MarkRotatingSide(int m, int i, int s)
+{
+    MoleculeTable& t = doc_.table();
+    if (m < 0 || m >= MoleculesInUse(t))
+        return;
+    Molecule& mol = t.molecules[m];
+    if (i < 0 || i >= RecordsInUse(mol) || s < 0 || s >= kSlotsPerRecord)
+        return;
+    AtomRecord& rec = mol.records[i];
+    const NeighbourSlot& via = rec.slots[s];
+    if (via.neighbourName[0] == 'H' || via.neighbourName[0] == 'X') {
+        const std::string_view name = NameView(via.neighbourName);
+        for (const auto& o : store_.SceneObjects)
+            if (o && o->NameView() == name) {
+                o->RotatingSide = 1;
+                o->Selected = 1;
+                o->HighlightColor.r = o->HighlightColor.g = o->HighlightColor.b = 0.9f;
+                break;
+            }
+        return;
+    }
+    int others[3];
+    int n = 0;
+    for (int k = 0; k < kSlotsPerRecord; ++k)
+        if (k != s)
+            others[n++] = k;
+    if (rec.slots[others[0]].marks[0] == 1 && rec.slots[others[1]].marks[0] == 1 &&
+        rec.slots[others[2]].marks[0] == 1)
+        return;
+    for (int k : others)
+        rec.slots[k].marks[0] = 1;
+    auto matches = [&](std::string_view name) {
+        if (name.empty())
+            return false;
+        if (name == NameView(rec.name))
+            return true;
+        for (int k : others)
+            if (name == NameView(rec.slots[k].bondName) || name == NameView(rec.slots[k].neighbourName))
+                return true;
+        return false;
+    };
+    for (const auto& o : store_.SceneObjects)
+        if (o && matches(o->NameView())) {
+            o->Selected = 1;
+            o->RotatingSide = 1;
+        }
+    const std::string_view own = NameView(rec.name);
+    for (int j = 0; j < RecordsInUse(mol); ++j) {
+        const std::string_view jname = NameView(mol.records[j].name);
+        if (jname.empty())
+            continue;
+        bool neighbour = false;
+        for (int k : others)
+            if (jname == NameView(rec.slots[k].neighbourName))
+                neighbour = true;
+        if (!neighbour)
+            continue;
+        for (int k = 0; k < kSlotsPerRecord; ++k)
+            if (!own.empty() && NameView(mol.records[j].slots[k].neighbourName) == own)
+                MarkRotatingSide(m, j, k);
+    }
+}
+
+// ---- Display model -------------------------------------------------------------
+
+void MainWindowModel::SetDisplayModel(int item)
+{
+    switch (item) {
+    case 0: st_.ballStickType = 1; st_.modelKind = kBallAndStick; break;
+    case 1: st_.ballStickType = 0; st_.modelKind = kBallAndStick; break;
+    case 2: st_.modelKind = kSpaceFilling; break;
+    case 3: st_.symbolStyle = {true, false}; st_.modelKind = kSymbolModel; break;
+    case 4: st_.symbolStyle = {false, true}; st_.modelKind = kSymbolModel; break;
+    case 5: st_.modelKind = kWireframe; break;
+    default: return;
+    }
+    RebuildScene();
+}
+
+int MainWindowModel::DisplayModelItem() const
+{
+    switch (st_.modelKind) {
+    case kBallAndStick: return st_.ballStickType == 1 ? 0 : 1;
+    case kSpaceFilling: return 2;
+    case kSymbolModel: return st_.symbolStyle.flat ? 4 : 3;
+    case kWireframe: return 5;
+    }
+    return 0;
+}
+
+// ---- Scene sequence ------------------------------------------------------------
+
+SceneBuildContext MainWindowModel::Context()
+{
+    SceneBuildContext c{.store = store_,
+                        .scene = *scene_,
+                        .molecules = doc_.table(),
+                        .library = doc_.store(),
+                        .settings = st_.display,
+                        .modelKind = st_.modelKind,
+                        .ballStickType = st_.ballStickType,
+                        .symbolStyle = st_.symbolStyle,
+                        .labelFont = st_.labelFont,
+                        .libraryItemCount = st_.libraryItemCount,
+                        .progress = libraryProgress};
+    return c;
+}
+
+void MainWindowModel::ClearScene() { tesmora::ClearScene(Context()); }
+
+void MainWindowModel::BuildAll()
+{
+    SceneBuildContext ctx = Context();
+    if (builders_.buildScene)
+        builders_.buildScene(ctx);
+    if (builders_.buildLibraryScene)
+        builders_.buildLibraryScene(ctx);
+}
+
+void MainWindowModel::RebuildScene()
+{
+    ClearScene();
+    BuildAll();
+}
+
+} // namespace tesmora::builder

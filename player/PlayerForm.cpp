@@ -1,0 +1,661 @@
+#include "player/PlayerForm.h"
+
+#include "builder/Artwork.h"
+#include "platform/SafeApplication.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace tesmora::player {
+
+namespace {
+
+QColor ToQColor(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+uint32_t FromQColor(const QColor& c) { return PreviewRgb(c.red(), c.green(), c.blue()); }
+
+PlayerButton ButtonOf(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return PlayerButton::Left;
+    case Qt::RightButton: return PlayerButton::Right;
+    default: return PlayerButton::Middle;
+    }
+}
+
+QScrollBar* HorizontalBar(int max, QWidget* parent)
+{
+    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    bar->setRange(0, max);
+    bar->setPageStep(1);
+    bar->setMinimumWidth(140);
+    return bar;
+}
+
+} // namespace
+
+// ---- The view ---------------------------------------------------------------------
+
+PlayerView::PlayerView(TSence* scene, QWidget* parent) : SceneView(scene, parent)
+{
+    setFocusPolicy(Qt::NoFocus); // the keys go to the hidden edit box
+    setMouseTracking(false);
+}
+
+void PlayerView::mousePressEvent(QMouseEvent* e)
+{
+    if (onPress)
+        onPress(e);
+}
+
+void PlayerView::mouseMoveEvent(QMouseEvent* e)
+{
+    if (onMove)
+        onMove(e);
+}
+
+void PlayerView::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (onRelease)
+        onRelease(e);
+}
+
+void PlayerView::wheelEvent(QWheelEvent* e)
+{
+    if (onWheel)
+        onWheel(e->angleDelta().y());
+    e->accept();
+}
+
+// ---- Environment settings ------------------------------------------------------------
+
+TForm2::TForm2(DisplaySettings& settings, QWidget* parent) : QDialog(parent), model_(settings)
+{
+    setObjectName("Form2");
+    setWindowTitle("环境设置");
+    setModal(true);
+
+    auto* background = new QGroupBox("背景色设置", this);
+    auto* bgLayout = new QGridLayout(background);
+    const char* bgNames[3] = {"红色分量", "绿色分量", "蓝色分量"};
+    for (int i = 0; i < 3; ++i) {
+        bgLayout->addWidget(new QLabel(bgNames[i], background), i, 0);
+        bars_[i] = HorizontalBar(255, background);
+        bgLayout->addWidget(bars_[i], i, 1);
+    }
+    image1_ = new QLabel(background);
+    image1_->setObjectName("Image1");
+    image1_->setFixedSize(105, 81);
+    bgLayout->addWidget(image1_, 0, 2, 3, 1);
+
+    const char* lightNames[3] = {"红光量", "绿光量", "蓝光量"};
+    auto* ambient = new QGroupBox("环境光设置", this);
+    auto* ambLayout = new QGridLayout(ambient);
+    for (int i = 0; i < 3; ++i) {
+        ambLayout->addWidget(new QLabel(lightNames[i], ambient), i, 0);
+        bars_[3 + i] = HorizontalBar(100, ambient);
+        ambLayout->addWidget(bars_[3 + i], i, 1);
+    }
+
+    auto* light = new QGroupBox("照射光设置", this);
+    auto* lightLayout = new QGridLayout(light);
+    for (int i = 0; i < 3; ++i) {
+        lightLayout->addWidget(new QLabel(lightNames[i], light), i, 0);
+        bars_[6 + i] = HorizontalBar(100, light);
+        lightLayout->addWidget(bars_[6 + i], i, 1);
+    }
+    auto* direction = new QGroupBox("灯光空间方向", light);
+    auto* dirLayout = new QGridLayout(direction);
+    const char* axisNames[3] = {"X--坐标方向", "Y--坐标方向", "Z--坐标方向"};
+    for (int i = 0; i < 3; ++i) {
+        dirLayout->addWidget(new QLabel(axisNames[i], direction), i, 0);
+        dirLayout->addWidget(new QLabel("-5", direction), i, 1);
+        tracks_[i] = new QSlider(Qt::Horizontal, direction);
+        tracks_[i]->setObjectName(QString("TrackBar%1").arg(i + 1));
+        tracks_[i]->setRange(0, 10);
+        tracks_[i]->setPageStep(1);
+        tracks_[i]->setTickPosition(QSlider::TicksBelow);
+        dirLayout->addWidget(tracks_[i], i, 2);
+        dirLayout->addWidget(new QLabel("5", direction), i, 3);
+    }
+    lightLayout->addWidget(direction, 3, 0, 1, 2);
+
+    auto* objects = new QGroupBox("对象颜色设置", this);
+    auto* objLayout = new QGridLayout(objects);
+    struct Swatch {
+        const char* object;
+        const char* caption;
+    } swatches[kSwatchCount] = {{"Label5", "碳原子颜色"},  {"Label7", "氢原子颜色"}, {"Label32", "氮原子颜色"},
+                                {"Label33", "氧原子颜色"}, {"Label8", "单键颜色"},   {"Label9", "双键颜色"},
+                                {"Label6", "叁键颜色"},    {"Label10", "苯环键颜色"}};
+    for (int i = 0; i < kSwatchCount; ++i) {
+        auto* button = new QPushButton(objects);
+        button->setObjectName(swatches[i].object);
+        button->setFlat(true);
+        button->setFixedSize(40, 20);
+        button->setAutoFillBackground(true);
+        objLayout->addWidget(new QLabel(swatches[i].caption, objects), i / 2, (i % 2) * 2);
+        objLayout->addWidget(button, i / 2, (i % 2) * 2 + 1);
+        swatches_[i] = new QLabel(button);
+        swatches_[i]->setGeometry(0, 0, 40, 20);
+        swatches_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(button, &QPushButton::clicked, this, [this, i] { PickSwatch(i); });
+    }
+
+    for (int i = 0; i < SettingsDialogModel::kBars; ++i) {
+        bars_[i]->setObjectName(QString("ScrollBar%1").arg(i + 1));
+        connect(bars_[i], &QScrollBar::valueChanged, this, [this, i](int v) {
+            model_.SetBar(i, v);
+            SyncControls();
+        });
+    }
+    for (int i = 0; i < SettingsDialogModel::kTracks; ++i)
+        connect(tracks_[i], &QSlider::valueChanged, this, [this, i](int v) {
+            model_.SetTrack(i, v);
+            SyncControls();
+        });
+
+    auto* ok = new QPushButton("确定", this);
+    ok->setObjectName("SpeedButton1");
+    auto* cancel = new QPushButton("取消", this);
+    cancel->setObjectName("SpeedButton2");
+    connect(ok, &QPushButton::clicked, this, &TForm2::ClickOk);
+    connect(cancel, &QPushButton::clicked, this, &TForm2::ClickCancel);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(background, 0, 0);
+    grid->addWidget(ambient, 1, 0);
+    grid->addWidget(light, 0, 1, 2, 1);
+    grid->addWidget(objects, 2, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(grid);
+    all->addLayout(buttons);
+
+    model_.paintPreview = [this](uint32_t colour) { PaintPreview(colour); };
+    model_.FormCreate();
+    SyncControls();
+}
+
+void TForm2::PaintPreview(uint32_t colour)
+{
+    QPixmap pm(image1_->size());
+    QPainter p(&pm);
+    p.setPen(ToQColor(colour));
+    p.setBrush(ToQColor(colour));
+    p.drawRect(QRect(0, 0, pm.width(), pm.height()));
+    p.end();
+    image1_->setPixmap(pm);
+}
+
+void TForm2::SyncControls()
+{
+    for (int i = 0; i < SettingsDialogModel::kBars; ++i) {
+        QSignalBlocker block(bars_[i]);
+        bars_[i]->setValue(model_.Bar(i));
+    }
+    for (int i = 0; i < SettingsDialogModel::kTracks; ++i) {
+        QSignalBlocker block(tracks_[i]);
+        tracks_[i]->setValue(model_.Track(i));
+    }
+    for (int i = 0; i < kSwatchCount; ++i) {
+        QPixmap pm(40, 20);
+        pm.fill(ToQColor(model_.Swatch(i)));
+        swatches_[i]->setPixmap(pm);
+    }
+}
+
+void TForm2::LoadFromSettings()
+{
+    model_.LoadFromSettings();
+    SyncControls();
+}
+
+void TForm2::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    model_.FormShow();
+}
+
+void TForm2::PickSwatch(int swatch)
+{
+    const QColor chosen = QColorDialog::getColor(ToQColor(lastChosen_), this, "颜色");
+    if (!chosen.isValid())
+        return;
+    lastChosen_ = FromQColor(chosen);
+    model_.SetSwatch(swatch, lastChosen_);
+    SyncControls();
+}
+
+void TForm2::ClickOk() { accept(); }
+
+void TForm2::ClickCancel()
+{
+    model_.Cancel();
+    SyncControls();
+    reject();
+}
+
+// ---- Precision ----------------------------------------------------------------------
+
+TForm9::TForm9(DisplaySettings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
+{
+    setObjectName("Form9");
+    setWindowTitle("精度设置");
+    setModal(true);
+    auto* memo = new QPlainTextEdit(this);
+    memo->setReadOnly(true);
+    memo->setFrameStyle(0);
+    memo->setFixedHeight(80);
+    memo->setPlainText("由于本软件是一个体现三维世界的应用程序，虽然目前绝大多数\n"
+                       "的计算机的显卡是支持并优化3D引擎的，但是也有一些不满足的\n"
+                       "情况。这时会带来速度上的影响，您可以在这里进行速度和精度\n"
+                       "的选择。高精度意味着速度比较慢，低精度则意味着图形质量较\n"
+                       "差。");
+    QPalette pal = memo->palette();
+    pal.setColor(QPalette::Text, Qt::darkBlue);
+    memo->setPalette(pal);
+    bar_ = new QScrollBar(Qt::Horizontal, this);
+    bar_->setObjectName("ScrollBar1");
+    bar_->setRange(10, 40);
+    bar_->setPageStep(1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel("低精度", this));
+    row->addWidget(bar_, 1);
+    row->addWidget(new QLabel("高精度", this));
+    auto* ok = new QPushButton("确定", this);
+    auto* cancel = new QPushButton("取消", this);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        settings_.precision = static_cast<float>(bar_->value());
+        accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* all = new QVBoxLayout(this);
+    all->addWidget(memo);
+    all->addLayout(row);
+    all->addLayout(buttons);
+    resize(420, 160);
+}
+
+void TForm9::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    const double p = settings_.precision;
+    bar_->setValue(std::isfinite(p) ? int(std::trunc(p)) : 25);
+}
+
+// ---- About -------------------------------------------------------------------------
+
+TForm3::TForm3(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("Form3");
+    setWindowTitle("关于Tesmora");
+    setModal(true);
+    auto* picture = new QLabel(this);
+    picture->setPixmap(builder::SplashPicture().scaledToWidth(300, Qt::SmoothTransformation));
+    auto* text = new QLabel("Tesmora 三维分子模型演示\nQuintar", this);
+    text->setAlignment(Qt::AlignCenter);
+    auto* ok = new QPushButton("确定", this);
+    ok->setObjectName("OKButton");
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto* all = new QVBoxLayout(this);
+    all->addWidget(picture, 0, Qt::AlignCenter);
+    all->addWidget(text);
+    all->addWidget(ok, 0, Qt::AlignCenter);
+}
+
+// ---- Main window --------------------------------------------------------------------
+
+TPlayerForm::TPlayerForm(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("PlayerForm");
+    setWindowTitle(kPlayerTitle);
+    move(169, 146);
+    resize(606, 395);
+    executablePath = "/proc/self/exe";
+
+    model_ = std::make_unique<PlayerModel>(606.0f, 395.0f - 10.0f);
+    PlayerModel& m = *model_;
+
+    view_ = new PlayerView(&m.Scene(), this);
+    scrollBar_ = new QScrollBar(Qt::Vertical, this);
+    scrollBar_->setObjectName("ScrollBar1");
+    scrollBar_->setRange(0, 360);
+    scrollBar_->setPageStep(1);
+    scrollBar_->setEnabled(false);
+    scrollBar_->setVisible(false);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(view_, 1);
+    layout->addWidget(scrollBar_);
+
+    // The keyboard focus sits in an edit box outside the visible area; it
+    // passes every key to the window.
+    edit1_ = new QLineEdit(this);
+    edit1_->setObjectName("Edit1");
+    edit1_->setGeometry(-30, 344, 25, 21);
+    edit1_->installEventFilter(this);
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName("Timer1");
+    timer1_->setInterval(50);
+    connect(timer1_, &QTimer::timeout, this, [this] {
+        model_->TimerTick();
+        SyncControls();
+    });
+    // The idle handler runs from a 1 ms timer.
+    idleTimer_ = new QTimer(this);
+    idleTimer_->setInterval(1);
+    connect(idleTimer_, &QTimer::timeout, this, &TPlayerForm::IdleTick);
+
+    BuildPopup();
+
+    m.pickAt = [this](int x, int y) { view_->PickAt(QPoint(x, y)); };
+    m.renderNow = [this] { view_->update(); };
+    m.closeWindow = [this] { QTimer::singleShot(0, this, &QWidget::close); };
+
+    view_->onPress = [this](QMouseEvent* e) {
+        const QPoint p = e->position().toPoint();
+        const bool popup = model_->MouseDown(ButtonOf(e->button()), p.x(), p.y());
+        SyncControls();
+        view_->update();
+        if (popup)
+            popup_->exec(e->globalPosition().toPoint()); // the menu opens at the cursor
+    };
+    view_->onMove = [this](QMouseEvent* e) {
+        const QPoint p = e->position().toPoint();
+        model_->MouseMove(p.x(), p.y());
+    };
+    view_->onRelease = [this](QMouseEvent* e) {
+        model_->MouseUp(ButtonOf(e->button()));
+        SyncControls();
+        view_->update();
+    };
+    view_->onWheel = [this](int delta) {
+        if (delta > 0)
+            model_->WheelUp();
+        else if (delta < 0)
+            model_->WheelDown();
+        SyncControls();
+    };
+    connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int v) {
+        model_->SetScrollPosition(v);
+        SyncControls();
+        view_->update();
+    });
+    idleTimer_->start();
+}
+
+TPlayerForm::~TPlayerForm()
+{
+    idleTimer_->stop();
+    timer1_->stop();
+    // The view lets go of the scene before the model destroys it.
+    view_->SetScene(nullptr);
+}
+
+QAction* TPlayerForm::item(const char* name) const { return popup_->findChild<QAction*>(name); }
+
+void TPlayerForm::SetDialogs(TForm2* form2, TForm9* form9, TForm3* form3)
+{
+    form2_ = form2;
+    form9_ = form9;
+    form3_ = form3;
+}
+
+void TPlayerForm::BuildPopup()
+{
+    popup_ = new QMenu(this);
+    popup_->setObjectName("PopupMenu1");
+    auto add = [this](QMenu* menu, const char* name, const char* caption, std::function<void()> handler,
+                      bool checkable = false) {
+        auto* a = new QAction(caption, popup_);
+        a->setObjectName(name);
+        a->setCheckable(checkable);
+        menu->addAction(a);
+        connect(a, &QAction::triggered, this, [this, handler] {
+            handler();
+            SyncControls();
+            view_->update();
+        });
+        return a;
+    };
+    auto separator = [this](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(name); };
+    PlayerModel& m = *model_;
+    auto model = [this, &m](int item) { return [this, &m, item] { WithHourglass([&m, item] { m.SetDisplayModel(item); }); }; };
+
+    add(popup_, "N54", "选取", [&m] { m.N54Click(); }, true);
+    separator(popup_, "N53");
+    add(popup_, "N43", "放大", [&m] { m.N43Click(); });
+    add(popup_, "N44", "缩小", [&m] { m.N44Click(); });
+    separator(popup_, "N45");
+    QMenu* rotate = popup_->addMenu("旋转");
+    rotate->menuAction()->setObjectName("Z1");
+    add(rotate, "Y1", "绕Y轴", [&m] { m.StartAutoRotation(PlayerAxis::Y); });
+    add(rotate, "X1", "绕X轴", [&m] { m.StartAutoRotation(PlayerAxis::X); });
+    add(rotate, "Z2", "绕Z轴", [&m] { m.StartAutoRotation(PlayerAxis::Z); });
+    add(rotate, "N65", "停止", [&m] { m.N65Click(); });
+    add(popup_, "N5", "特殊旋转", [&m] { m.N5Click(); }, true);
+    add(popup_, "N6", "整体移动", [&m] { m.N6Click(); }, true);
+    separator(popup_, "N46");
+    add(popup_, "N64", "恢复初始状态", [&m] { m.N64Click(); });
+    separator(popup_, "N29");
+    QMenu* models = popup_->addMenu("模型");
+    models->menuAction()->setObjectName("N49");
+    QMenu* ballStick = models->addMenu("球棍模型");
+    ballStick->menuAction()->setObjectName("N50");
+    add(ballStick, "N3", "Ⅰ型", model(0));
+    add(ballStick, "N4", "Ⅱ型", model(1));
+    add(models, "N51", "比例模型", model(2));
+    add(models, "N76", "框架模型", model(3));
+    QMenu* symbols = models->addMenu("字符模型");
+    symbols->menuAction()->setObjectName("N47");
+    add(symbols, "N48", "三维字符", model(4));
+    add(symbols, "N58", "平面字符", model(5));
+    separator(popup_, "N52");
+    add(popup_, "N55", "删除碳原子", [&m] { m.N55Click(); });
+    separator(popup_, "N56");
+    add(popup_, "N61", "环境设置", [this] { N61Click(); });
+    add(popup_, "N7", "字体设置", [this] { N7Click(); });
+    add(popup_, "N1", "精度设置", [this] { N1Click(); });
+    add(popup_, "N2", "关于Tesmora", [this] { N2Click(); });
+    add(popup_, "N95", "退出", [this] { close(); });
+    n54_ = item("N54");
+    n5_ = item("N5");
+    n6_ = item("N6");
+    n43_ = item("N43");
+    n44_ = item("N44");
+}
+
+void TPlayerForm::WithHourglass(const std::function<void()>& command)
+{
+    struct Restore {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Restore restore;
+    edit1_->setFocus();
+    command();
+}
+
+void TPlayerForm::N61Click()
+{
+    if (form2_) {
+        form2_->LoadFromSettings();
+        form2_->exec();
+    }
+    model_->ApplySettings();
+}
+
+void TPlayerForm::N7Click()
+{
+    const SceneFont current = model_->LabelFontRef().font;
+    QFont font(QString::fromStdString(current.Name));
+    font.setPointSize(current.Size);
+    font.setBold(current.Bold);
+    font.setItalic(current.Italic);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, this, "字体设置");
+    if (!ok)
+        return;
+    SceneFont f;
+    f.Name = chosen.family().toStdString();
+    f.Size = chosen.pointSize() > 0 ? chosen.pointSize() : current.Size;
+    f.Bold = chosen.bold();
+    f.Italic = chosen.italic();
+    model_->LabelFontRef().font = f;
+    WithHourglass([this] { model_->RebuildScene(); });
+}
+
+void TPlayerForm::N1Click()
+{
+    if (form9_)
+        form9_->exec();
+    model_->ApplyPrecision();
+}
+
+void TPlayerForm::N2Click()
+{
+    if (form3_)
+        form3_->exec();
+}
+
+void TPlayerForm::SyncControls()
+{
+    const MenuStates& s = model_->Menu();
+    n54_->setChecked(s.selectChecked);
+    n5_->setChecked(s.turnChecked);
+    n6_->setChecked(s.moveChecked);
+    n43_->setEnabled(s.zoomInEnabled);
+    n44_->setEnabled(s.zoomOutEnabled);
+
+    const ScrollBarState& bar = model_->Scroll();
+    {
+        QSignalBlocker block(scrollBar_);
+        scrollBar_->setValue(bar.position);
+    }
+    scrollBar_->setEnabled(bar.enabled);
+    scrollBar_->setVisible(bar.visible);
+
+    if (shownCursor_ != model_->Cursor()) {
+        shownCursor_ = model_->Cursor();
+        switch (*shownCursor_) {
+        case PlayerCursor::Default: view_->unsetCursor(); break;
+        case PlayerCursor::Flat: view_->setCursor(flatCursor_); break;
+        case PlayerCursor::Hold: view_->setCursor(holdCursor_); break;
+        }
+    }
+    if (model_->TimerRunning() && !timer1_->isActive())
+        timer1_->start();
+    else if (!model_->TimerRunning() && timer1_->isActive())
+        timer1_->stop();
+}
+
+void TPlayerForm::IdleTick()
+{
+    const bool render = model_->Idle();
+    SyncControls();
+    if (render)
+        view_->update();
+}
+
+void TPlayerForm::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // Qt shows a window again after it was minimised: the start-up work
+    // runs for the first showing only.
+    if (showHandled_)
+        return;
+    showHandled_ = true;
+    QTimer::singleShot(0, this, &TPlayerForm::FormShow);
+}
+
+void TPlayerForm::FormShow()
+{
+    flatCursor_ = builder::FlatCursor();
+    holdCursor_ = builder::HoldCursor();
+    edit1_->setFocus();
+    const StartResult r = model_->Show(executablePath);
+    SyncControls();
+    view_->update();
+    if (afterStart)
+        afterStart(r);
+}
+
+void TPlayerForm::closeEvent(QCloseEvent* e)
+{
+    idleTimer_->stop();
+    timer1_->stop();
+    model_->Close();
+    QWidget::closeEvent(e);
+}
+
+void TPlayerForm::KeyDown(int qtKey)
+{
+    PlayerKey key = PlayerKey::Other;
+    switch (qtKey) {
+    case Qt::Key_A: key = PlayerKey::A; break;
+    case Qt::Key_S: key = PlayerKey::S; break;
+    case Qt::Key_Space: key = PlayerKey::Space; break;
+    case Qt::Key_Up: key = PlayerKey::Up; break;
+    case Qt::Key_Down: key = PlayerKey::Down; break;
+    case Qt::Key_Left: key = PlayerKey::Left; break;
+    case Qt::Key_Right: key = PlayerKey::Right; break;
+    default: break;
+    }
+    model_->KeyDown(key);
+    SyncControls();
+}
+
+void TPlayerForm::keyPressEvent(QKeyEvent* e) { KeyDown(e->key()); }
+
+bool TPlayerForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit1_ && event->type() == QEvent::KeyPress) {
+        KeyDown(static_cast<QKeyEvent*>(event)->key());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+PlayerForms CreatePlayerForms()
+{
+    PlayerForms forms;
+    forms.main = std::make_unique<TPlayerForm>();
+    forms.form2 = std::make_unique<TForm2>(forms.main->model().Display());
+    forms.form9 = std::make_unique<TForm9>(forms.main->model().Display());
+    forms.form3 = std::make_unique<TForm3>();
+    forms.main->SetDialogs(forms.form2.get(), forms.form9.get(), forms.form3.get());
+    return forms;
+}
+
+} // namespace tesmora::player

@@ -1,0 +1,180 @@
+// molplayer's windows: the main window TPlayerForm (the 3D view, the
+// special-rotation scroll bar, the pop-up menu that holds every command) and
+// the dialogs it shows: the environment settings TForm2 with its plain colour
+// preview, the precision dialog TForm9 and the about box TForm3. The forms
+// only forward to PlayerModel and SettingsDialogModel and show their states.
+#pragma once
+
+#include "player/PlayerModel.h"
+#include "player/SettingsDialogModel.h"
+#include "scene/SceneView.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <QCursor>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollBar;
+class QSlider;
+class QTimer;
+
+namespace tesmora::player {
+
+// The 3D view: forwards mouse and wheel events to the main window.
+class PlayerView : public SceneView {
+    Q_OBJECT
+public:
+    explicit PlayerView(TSence* scene, QWidget* parent = nullptr);
+
+    std::function<void(QMouseEvent*)> onPress, onMove, onRelease;
+    std::function<void(int delta)> onWheel;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+};
+
+// Environment settings ("环境设置") with a preview that shows nothing but
+// the background colour: the player needs no picture file.
+class TForm2 : public QDialog {
+    Q_OBJECT
+public:
+    TForm2(DisplaySettings& settings, QWidget* parent = nullptr);
+
+    SettingsDialogModel& model() { return model_; }
+    // The main window fills the controls from its settings.
+    void LoadFromSettings();
+
+    // For tests: the preview picture and the controls.
+    QLabel* image1() const { return image1_; }
+    QScrollBar* bar(int i) const { return bars_[i]; }
+    QSlider* track(int i) const { return tracks_[i]; }
+    void ClickOk();
+    void ClickCancel();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void SyncControls();
+    void PaintPreview(uint32_t colour);
+    void PickSwatch(int swatch);
+
+    SettingsDialogModel model_;
+    QLabel* image1_ = nullptr;
+    QScrollBar* bars_[SettingsDialogModel::kBars] = {};
+    QSlider* tracks_[SettingsDialogModel::kTracks] = {};
+    QLabel* swatches_[kSwatchCount] = {};
+    uint32_t lastChosen_ = 0xFFFFFF; // the colour dialog opens with the colour it last returned
+};
+
+// The precision dialog ("精度设置"): 10 (fast) to 40 (fine).
+class TForm9 : public QDialog {
+    Q_OBJECT
+public:
+    TForm9(DisplaySettings& settings, QWidget* parent = nullptr);
+    QScrollBar* bar() const { return bar_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    DisplaySettings& settings_;
+    QScrollBar* bar_ = nullptr;
+};
+
+// The about box ("关于Tesmora").
+class TForm3 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm3(QWidget* parent = nullptr);
+};
+
+class TPlayerForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPlayerForm(QWidget* parent = nullptr);
+    ~TPlayerForm() override;
+
+    PlayerModel& model() { return *model_; }
+    PlayerView* view() const { return view_; }
+    QScrollBar* scrollBar() const { return scrollBar_; }
+    QMenu* popupMenu() const { return popup_; }
+    // A pop-up item by its name ("N54", "N43", ...).
+    QAction* item(const char* name) const;
+
+    // The program's own file, where the attached model is looked for
+    // (/proc/self/exe unless a test names another).
+    std::string executablePath;
+    // Runs once the start-up read is done (the window has been shown).
+    std::function<void(StartResult)> afterStart;
+
+    void SetDialogs(TForm2* form2, TForm9* form9, TForm3* form3);
+
+    // The pop-up handlers that need a dialog.
+    void N61Click();
+    void N7Click();
+    void N1Click();
+    void N2Click();
+    // Shows the model's states in the menu, the scroll bar, the cursor and
+    // the auto-rotation timer.
+    void SyncControls();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildPopup();
+    void FormShow();
+    void IdleTick();
+    void KeyDown(int qtKey);
+    // Runs a command under the hourglass cursor, restoring the cursor also
+    // when the command throws.
+    void WithHourglass(const std::function<void()>& command);
+
+    std::unique_ptr<PlayerModel> model_;
+    PlayerView* view_ = nullptr;
+    QScrollBar* scrollBar_ = nullptr;
+    QLineEdit* edit1_ = nullptr;
+    QMenu* popup_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    QTimer* idleTimer_ = nullptr;
+    TForm2* form2_ = nullptr;
+    TForm9* form9_ = nullptr;
+    TForm3* form3_ = nullptr;
+    bool showHandled_ = false;
+    // The items whose states SyncControls shows, and the view cursors
+    // (registered when the window is first shown).
+    QAction* n54_ = nullptr;
+    QAction* n5_ = nullptr;
+    QAction* n6_ = nullptr;
+    QAction* n43_ = nullptr;
+    QAction* n44_ = nullptr;
+    QCursor flatCursor_;
+    QCursor holdCursor_;
+    std::optional<PlayerCursor> shownCursor_;
+};
+
+// The forms of the program, created in start-up order.
+struct PlayerForms {
+    std::unique_ptr<TPlayerForm> main;
+    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<TForm9> form9;
+    std::unique_ptr<TForm3> form3;
+};
+PlayerForms CreatePlayerForms();
+
+} // namespace tesmora::player

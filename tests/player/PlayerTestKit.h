@@ -1,0 +1,102 @@
+// Models, attached executables and scratch folders for the player tests.
+#pragma once
+
+#include "modelfile/AttachedModel.h"
+#include "modelfile/ModelFile.h"
+#include "molecule/Attach.h"
+#include "molecule/NewMolecule.h"
+#include "platform/TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace tesmora::playertest {
+
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tesmora-player-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            ADD_FAILURE() << "cannot create a scratch folder";
+        path_ = pattern;
+    }
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Molecule n (1-based) at `at`: a methane whose first hydrogen became a
+// methyl group (ethane) and whose second a hydroxyl (ethanol), built by the
+// structure engine as the builder's tools do.
+inline void AddEthanol(MoleculeTable& t, int n, Vec3 at)
+{
+    Molecule& mol = t.molecules[n - 1];
+    ASSERT_TRUE(NewMethane(at.x, at.y, at.z, mol.records, 0, n));
+    mol.recordCount = 1;
+    t.moleculeCount = std::max(t.moleculeCount, n);
+    mol.records[0].slots[0].marks[0] = 1;
+    ASSERT_TRUE(AttachGroup(mol, n, kGroupMethyl, 0));
+    mol.records[0].slots[1].marks[0] = 1;
+    ASSERT_TRUE(AttachGroup(mol, n, kGroupHydroxyl, 0));
+}
+
+// A methane with an amino group (methylamine) as molecule n.
+inline void AddMethylamine(MoleculeTable& t, int n, Vec3 at)
+{
+    Molecule& mol = t.molecules[n - 1];
+    ASSERT_TRUE(NewMethane(at.x, at.y, at.z, mol.records, 0, n));
+    mol.recordCount = 1;
+    t.moleculeCount = std::max(t.moleculeCount, n);
+    mol.records[0].slots[0].marks[0] = 1;
+    ASSERT_TRUE(AttachGroup(mol, n, kGroupAmino, 0));
+}
+
+inline std::string ModelBytes(const ModelDocument& doc)
+{
+    std::string bytes;
+    EXPECT_TRUE(ModelToBytes(doc, bytes).ok());
+    return bytes;
+}
+
+// The file's lines with line `index` (0-based) replaced.
+inline std::string WithLine(const std::string& bytes, size_t index, const std::string& text)
+{
+    platform::TextLines lines;
+    EXPECT_TRUE(platform::TextLines::FromBytes(bytes, lines).ok());
+    EXPECT_LT(index, lines.lines.size());
+    lines.lines[index] = text;
+    std::string out;
+    EXPECT_TRUE(lines.ToBytes(out).ok());
+    return out;
+}
+
+// Bytes standing in for the player program in front of an attachment.
+inline std::string FakeProgram() { return std::string("\x7f" "ELF", 4) + std::string(4096, '\x5a'); }
+
+} // namespace tesmora::playertest

@@ -1,0 +1,100 @@
+// The player's windows: the settings dialog's plain preview, the main
+// window's start-up (once only), its pop-up menu and the about box.
+#include "player/PlayerForm.h"
+
+#include "platform/Messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace tesmora::player {
+namespace {
+
+QRgb PreviewPixel(TForm2& form) { return form.image1()->pixmap().toImage().pixel(50, 40) & 0xFFFFFF; }
+
+TEST(PlayerWindow, SettingsPreviewIsPlainColourAndCancelRestoresIt)
+{
+    DisplaySettings settings;
+    TForm2 form(settings);
+    EXPECT_EQ(PreviewPixel(form), 0x000000u); // black before the first showing
+    form.LoadFromSettings();
+    form.show();
+    form.bar(0)->setValue(200);
+    EXPECT_EQ(PreviewPixel(form), qRgb(200, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(form.image1()->pixmap().toImage().pixel(0, 0) & 0xFFFFFF, qRgb(200, 0, 0) & 0xFFFFFF); // no frame
+    form.ClickCancel();
+    EXPECT_EQ(PreviewPixel(form), 0x000000u);
+    EXPECT_EQ(form.bar(0)->value(), 0);
+    EXPECT_EQ(settings.background.r, 0.0f);
+}
+
+TEST(PlayerWindow, StartsOnceShowsItsStatesInTheMenu)
+{
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scoped(sink);
+    PlayerForms forms = CreatePlayerForms();
+    TPlayerForm& form = *forms.main;
+    form.executablePath = "/proc/self/exe"; // a program without an attachment
+    int starts = 0;
+    form.afterStart = [&](StartResult r) {
+        ++starts;
+        EXPECT_EQ(r, StartResult::NoAttachment);
+    };
+    form.show();
+    QTRY_COMPARE(starts, 1);
+    form.showMinimized();
+    QTest::qWait(50);
+    form.showNormal();
+    QTest::qWait(100);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{kMsgOpenError});
+    EXPECT_EQ(form.windowTitle(), QString(kPlayerTitle));
+
+    // Every command is an item of the pop-up menu.
+    for (const char* name : {"N54", "N43", "N44", "Y1", "X1", "Z2", "N65", "N5", "N6", "N64", "N3", "N4", "N51",
+                             "N76", "N48", "N58", "N55", "N61", "N7", "N1", "N2", "N95"})
+        EXPECT_NE(form.item(name), nullptr) << name;
+    form.item("N54")->trigger();
+    form.item("N5")->trigger();
+    EXPECT_TRUE(form.item("N54")->isChecked());
+    EXPECT_TRUE(form.item("N5")->isChecked());
+    form.item("N54")->trigger(); // leaving select mode clears both marks
+    EXPECT_FALSE(form.item("N54")->isChecked());
+    EXPECT_FALSE(form.item("N5")->isChecked());
+    for (int i = 0; i < 42; ++i)
+        form.item("N43")->trigger();
+    EXPECT_FALSE(form.item("N43")->isEnabled());
+    EXPECT_TRUE(form.item("N44")->isEnabled());
+    EXPECT_FALSE(form.scrollBar()->isVisible());
+    // Keys reach the window through the hidden edit box.
+    auto* edit1 = form.findChild<QWidget*>("Edit1");
+    ASSERT_NE(edit1, nullptr);
+    form.model().N64Click();
+    QTest::keyClick(edit1, Qt::Key_A);
+    EXPECT_FLOAT_EQ(form.model().Scene().Scale.x, 1.1f);
+    QTest::keyClick(edit1, Qt::Key_Space);
+    EXPECT_TRUE(form.item("N54")->isChecked());
+    form.close();
+}
+
+TEST(PlayerWindow, AboutBox)
+{
+    TForm3 about;
+    EXPECT_EQ(about.windowTitle(), QString("关于Tesmora"));
+    EXPECT_TRUE(about.isModal());
+    auto* ok = about.findChild<QPushButton*>("OKButton");
+    ASSERT_NE(ok, nullptr);
+    QTimer::singleShot(0, ok, &QPushButton::click);
+    EXPECT_EQ(about.exec(), QDialog::Accepted);
+}
+
+} // namespace
+} // namespace tesmora::player
