@@ -24,24 +24,34 @@ bool CompileCommand::TemplateInstalled() const
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
 
-CompileResult CompileCommand::Run(const ModelDocument& doc, const std::string& targetPath) const
+CompileResult CompileCommand::Compile(const ModelDocument& doc, const std::string& targetPath) const
 {
-    platform::MessageSink& sink = platform::CurrentMessageSink();
     if (!TemplateInstalled()) {
         CompileResult missing;
         missing.message = kMsgPlayerTemplateMissing;
         missing.detail = TemplatePath() + ": not installed";
-        sink.Error(missing.message, "");
         return missing;
     }
-    const CompileResult r = CompileToExe(doc, TemplatePath(), targetPath);
-    if (r.ok) {
-        sink.Info(r.message, "");
-    } else {
-        // The box carries the command's own text; the reason goes to the log.
-        std::fprintf(stderr, "molforge: compile failed: %s\n", r.detail.c_str());
-        sink.Error(r.message, "");
+    return CompileToExe(doc, TemplatePath(), targetPath);
+}
+
+void CompileCommand::Report(const CompileResult& result) const
+{
+    platform::MessageSink& sink = platform::CurrentMessageSink();
+    if (result.ok) {
+        sink.Info(result.message, "");
+        return;
     }
+    // The box carries the command's own text; the reason goes to the log.
+    if (!result.detail.empty())
+        std::fprintf(stderr, "molforge: compile failed: %s\n", result.detail.c_str());
+    sink.Error(result.message, "");
+}
+
+CompileResult CompileCommand::Run(const ModelDocument& doc, const std::string& targetPath) const
+{
+    const CompileResult r = Compile(doc, targetPath);
+    Report(r);
     return r;
 }
 

@@ -31,10 +31,15 @@ public:
     // Whether the template is a readable file.
     bool TemplateInstalled() const;
 
-    // Writes the compiled executable (complete, or the old target is left
-    // as it was) and shows the outcome: "编译已经完成。", the failure
-    // message of the file system, or the missing-template message. The
-    // document is only read.
+    // Writes the compiled executable: complete, or the old target is left
+    // as it was. The result's message is "编译已经完成。", the file-system
+    // failure message, or the missing-template message. The document is
+    // only read.
+    CompileResult Compile(const ModelDocument& doc, const std::string& targetPath) const;
+    // Shows the result's message (information on success, else an error;
+    // the failure's reason goes to the log).
+    void Report(const CompileResult& result) const;
+    // Both.
     CompileResult Run(const ModelDocument& doc, const std::string& targetPath) const;
 
 private:

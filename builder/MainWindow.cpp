@@ -314,23 +314,28 @@ void TForm1::BuildMenus()
             [this] { Run([this] { model_->DeleteCarbonTool(); }, true); });
     edit->addSeparator();
     // The reactions on the selected bond.
-    Add(edit, MakeAction("N32", "断裂"));
-    QMenu* addition = edit->addMenu("加成");
-    addition->menuAction()->setObjectName("N66");
-    actions_.insert("N66", addition->menuAction());
-    Add(addition, MakeAction("HH1", "H-H"));
-    Add(addition, MakeAction("HH2", "H-Cl"));
-    Add(addition, MakeAction("HBr1", "H-Br"));
-    Add(addition, MakeAction("ClCl1", "Cl-Cl"));
-    Add(addition, MakeAction("BrBr1", "Br-Br"));
-    Add(addition, MakeAction("HOH1", "H-OH"));
-    Add(edit, MakeAction("N67", "羟基脱氢"));
-    QMenu* elimination = edit->addMenu("消去");
-    elimination->menuAction()->setObjectName("N68");
-    actions_.insert("N68", elimination->menuAction());
-    Add(elimination, MakeAction("N69", "H-X"));
-    Add(elimination, MakeAction("N82", "H-OH"));
-    Add(elimination, MakeAction("HH3", "H-H"));
+    QMenu* addition = nullptr;
+    for (const ReactionMenuItem& item : kReactionMenuItems) {
+        if (item.inAdditionMenu && !addition) {
+            addition = edit->addMenu(kAdditionMenuCaption);
+            addition->menuAction()->setObjectName("N66");
+            actions_.insert("N66", addition->menuAction());
+        }
+        const AdditionKind kind = item.kind;
+        connect(Add(item.inAdditionMenu ? addition : edit, MakeAction(item.objectName, item.caption)),
+                &QAction::triggered, this, [this, kind] { Run([this, kind] { model_->RunAddition(kind); }, true); });
+    }
+    QMenu* elimination = nullptr;
+    for (const EliminationMenuItem& item : kEliminationMenuItems) {
+        if (item.inEliminationMenu && !elimination) {
+            elimination = edit->addMenu(kEliminationMenuCaption);
+            elimination->menuAction()->setObjectName("N68");
+            actions_.insert("N68", elimination->menuAction());
+        }
+        const EliminationKind kind = item.kind;
+        connect(Add(item.inEliminationMenu ? elimination : edit, MakeAction(item.objectName, item.caption)),
+                &QAction::triggered, this, [this, kind] { Run([this, kind] { model_->RunElimination(kind); }, true); });
+    }
 
     QMenu* viewMenu = bar->addMenu("视图(&V)");
     QAction* n27 = MakeAction("N27", "显示工具栏(&T)");

@@ -9,6 +9,8 @@
 // logic runs in tests without a window.
 #pragma once
 
+#include "reactions/Elimination.h"
+#include "reactions/ReactionCommands.h"
 #include "builder/MolforgeState.h"
 #include "builder/SceneBuilders.h"
 #include "modelfile/ModelDocument.h"
@@ -170,6 +172,10 @@ public:
     void ClearScene();     // the clearing steps of the rebuild
     void BuildAll();       // the building steps
     void RebuildScene();   // both
+
+    // The reactions of the edit menu, on the first selected bond stick.
+    void RunAddition(AdditionKind kind) { reactions_.Run(kind); }
+    void RunElimination(EliminationKind kind) { eliminations_.Run(kind); }
     bool AxisSet() const;
 
     // True when the scene holds more than one object or flat text.
@@ -191,6 +197,11 @@ private:
     SceneStore store_;
     SceneBuilders builders_;
     std::string caption_ = kInitialCaption;
+    // The reaction commands on the selected bond (after the state they use).
+    ReactionCommands reactions_{ReactionContext{doc_.table(), store_, st_.editCount,
+                                                [this] { RebuildScene(); }, [this] { SyncSceneToModel(); }}};
+    EliminationCommands eliminations_{ReactionContext{doc_.table(), store_, st_.editCount,
+                                                      [this] { RebuildScene(); }, [this] { SyncSceneToModel(); }}};
 };
 
 } // namespace tesmora::builder

@@ -189,6 +189,8 @@ void Recorder::Fail(const std::string& text)
 {
     recording_ = false;
     frameNumber_ = 0;
+    if (hooks_.stopped)
+        hooks_.stopped();
     platform::CurrentMessageSink().Error(text, "");
 }
 
@@ -217,6 +219,8 @@ AnimationStart Recorder::Stop()
         return AnimationStart::NotSet;
     recording_ = false;
     frameNumber_ = 0;
+    if (hooks_.stopped)
+        hooks_.stopped();
     return StartAnimationCommand();
 }
 

@@ -59,6 +59,9 @@ struct RecorderHooks {
     std::function<void()> rotateStep;
     // The 3D view as shown now; an invalid image when it cannot be read.
     std::function<RgbImage()> captureView;
+    // Called whenever a recording ends (stopped, or a frame failed) before
+    // any message is shown: the window stops the timer and shows the buttons.
+    std::function<void()> stopped;
     // The animation command (default: read from the suite settings file at
     // each stop).
     std::function<std::string()> animationCommand;

@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -259,58 +258,6 @@ void TForm2::ClickCancel()
     reject();
 }
 
-// ---- Precision ----------------------------------------------------------------------
-
-TForm9::TForm9(DisplaySettings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
-{
-    setObjectName("Form9");
-    setWindowTitle("精度设置");
-    setModal(true);
-    auto* memo = new QPlainTextEdit(this);
-    memo->setReadOnly(true);
-    memo->setFrameStyle(0);
-    memo->setFixedHeight(80);
-    memo->setPlainText("由于本软件是一个体现三维世界的应用程序，虽然目前绝大多数\n"
-                       "的计算机的显卡是支持并优化3D引擎的，但是也有一些不满足的\n"
-                       "情况。这时会带来速度上的影响，您可以在这里进行速度和精度\n"
-                       "的选择。高精度意味着速度比较慢，低精度则意味着图形质量较\n"
-                       "差。");
-    QPalette pal = memo->palette();
-    pal.setColor(QPalette::Text, Qt::darkBlue);
-    memo->setPalette(pal);
-    bar_ = new QScrollBar(Qt::Horizontal, this);
-    bar_->setObjectName("ScrollBar1");
-    bar_->setRange(10, 40);
-    bar_->setPageStep(1);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel("低精度", this));
-    row->addWidget(bar_, 1);
-    row->addWidget(new QLabel("高精度", this));
-    auto* ok = new QPushButton("确定", this);
-    auto* cancel = new QPushButton("取消", this);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        settings_.precision = static_cast<float>(bar_->value());
-        accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* all = new QVBoxLayout(this);
-    all->addWidget(memo);
-    all->addLayout(row);
-    all->addLayout(buttons);
-    resize(420, 160);
-}
-
-void TForm9::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    const double p = settings_.precision;
-    bar_->setValue(std::isfinite(p) ? int(std::trunc(p)) : 25);
-}
-
 // ---- About -------------------------------------------------------------------------
 
 TForm3::TForm3(QWidget* parent) : QDialog(parent)
@@ -538,9 +485,9 @@ void TPlayerForm::N7Click()
 
 void TPlayerForm::N1Click()
 {
-    if (form9_)
-        form9_->exec();
-    model_->ApplyPrecision();
+    RunPrecisionCommand(
+        model_->Display(), [this] { if (form9_) form9_->exec(); },
+        [this](const std::function<void()>& changeModel) { model_->RebuildScene(changeModel); });
 }
 
 void TPlayerForm::N2Click()

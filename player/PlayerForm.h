@@ -1,12 +1,13 @@
 // molplayer's windows: the main window TPlayerForm (the 3D view, the
 // special-rotation scroll bar, the pop-up menu that holds every command) and
 // the dialogs it shows: the environment settings TForm2 with its plain colour
-// preview, the precision dialog TForm9 and the about box TForm3. The forms
+// preview, the shared precision dialog TForm9 and the about box TForm3. The forms
 // only forward to PlayerModel and SettingsDialogModel and show their states.
 #pragma once
 
 #include "player/PlayerModel.h"
 #include "player/SettingsDialogModel.h"
+#include "scene/PrecisionDialog.h"
 #include "scene/SceneView.h"
 
 #include <QDialog>
@@ -76,21 +77,6 @@ private:
     QSlider* tracks_[SettingsDialogModel::kTracks] = {};
     QLabel* swatches_[kSwatchCount] = {};
     uint32_t lastChosen_ = 0xFFFFFF; // the colour dialog opens with the colour it last returned
-};
-
-// The precision dialog ("精度设置"): 10 (fast) to 40 (fine).
-class TForm9 : public QDialog {
-    Q_OBJECT
-public:
-    TForm9(DisplaySettings& settings, QWidget* parent = nullptr);
-    QScrollBar* bar() const { return bar_; }
-
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
-    DisplaySettings& settings_;
-    QScrollBar* bar_ = nullptr;
 };
 
 // The about box ("关于Tesmora").

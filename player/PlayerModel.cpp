@@ -589,13 +589,6 @@ void PlayerModel::ApplySettings()
     RebuildScene();
 }
 
-void PlayerModel::ApplyPrecision()
-{
-    ClearScene();
-    doc_.display.reducedPrecision = doc_.display.precision - 5;
-    BuildAll();
-}
-
 // ---- Special rotation ---------------------------------------------------------------
 
 void PlayerModel::SetScrollPosition(int position)
@@ -672,9 +665,11 @@ void PlayerModel::BuildAll()
     BuildPlayerLibraryScene(c);
 }
 
-void PlayerModel::RebuildScene()
+void PlayerModel::RebuildScene(const std::function<void()>& changeModel)
 {
     ClearScene();
+    if (changeModel)
+        changeModel();
     BuildAll();
 }
 

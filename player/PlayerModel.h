@@ -137,9 +137,6 @@ public:
     // After the settings dialog: the light and ambient light from the
     // display settings into the scene, then a rebuild.
     void ApplySettings();
-    // After the precision dialog: rebuild with the reduced precision set to
-    // the precision less 5.
-    void ApplyPrecision();
 
     // ---- Special rotation ----
     // The scroll bar's change event (runs for every change of its position).
@@ -149,7 +146,9 @@ public:
     void SetScrollPosition(int position);
 
     // ---- Scene sequence ----
-    void RebuildScene();
+    // Destroys every scene item and builds the scene again from the tables;
+    // `changeModel` (when given) runs between the clearing and the building.
+    void RebuildScene(const std::function<void()>& changeModel = {});
     // Copies the sphere positions into the model and rebuilds the scene.
     void SyncSceneToModel();
     bool AxisSet() const;

@@ -82,7 +82,7 @@ TEST_F(MolforgeWindow, StartsWithTheChineseMenusAndToolBars)
         const char* text;
         const char* key;
     } items[] = {{"N2", "新建(&N)", "Ctrl+N"}, {"N9", "退出(&X)", "Ctrl+Q"}, {"N15", "环境设置(&S)", "Ctrl+E"},
-                 {"N96", "单键", ""},          {"N87", "碘原子", ""},       {"HOH1", "H-OH", ""},
+                 {"N96", "单键", ""},          {"N87", "碘原子", ""},       {"HOH1", "H-OH   加成", ""},
                  {"N65", "停止", ""},          {"N90", "接氰基", ""}};
     for (const Item& it : items) {
         QAction* a = form().action(it.name);

@@ -7,6 +7,7 @@
 #include "molecule/Geometry.h"
 #include "molecule/Names.h"
 #include "platform/Messages.h"
+#include "scene/PrecisionDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -603,11 +604,17 @@ TEST_F(PlayerTest, DisplayModelsRebuild)
     EXPECT_GT(m.Store().FlatTextCount(), 0);
 }
 
-TEST_F(PlayerTest, PrecisionCommandSetsTheReducedPrecision)
+TEST_F(PlayerTest, PrecisionCommandRebuildsWithTheReducedPrecision)
 {
-    m.Display().precision = 40;
-    m.ApplyPrecision();
+    ASSERT_TRUE(m.ReadPlayerModel(ModelBytes(EthanolDocument())));
+    const int objects = m.Store().ObjectCount();
+    RunPrecisionCommand(
+        m.Display(), [this] { m.Display().precision = 40; },
+        [this](const std::function<void()>& change) { m.RebuildScene(change); });
     EXPECT_FLOAT_EQ(m.Display().reducedPrecision, 35);
+    EXPECT_EQ(m.Store().ObjectCount(), objects);
+    for (const auto& o : m.Store().SceneObjects)
+        EXPECT_FLOAT_EQ(o->Slices, 40);
 }
 
 TEST_F(PlayerTest, LibraryStructuresAreNamedByNumberAndNeverTurn)
@@ -635,6 +642,51 @@ TEST_F(PlayerTest, LibraryStructuresAreNamedByNumberAndNeverTurn)
     m.N54Click();
     Click(std::string(1, '\x02'));
     EXPECT_EQ(m.PickedAtom(), -1);
+}
+
+TEST_F(PlayerTest, LargeLibraryStructuresAreDrawnCoarser)
+{
+    // Two structures on both sides of the thresholds: 300 atoms use the
+    // reduced precision, 200 bonds become lines; each structure on its own.
+    ModelDocument doc;
+    LibraryStore& lib = doc.store();
+    lib.count = 2;
+    const int sizes[2][2] = {{299, 199}, {300, 200}};
+    for (int s = 0; s < 2; ++s) {
+        ShowStruct& st = lib.structures[s];
+        st.atomCount = sizes[s][0];
+        st.bondCount = sizes[s][1];
+        for (int i = 0; i < st.atomCount; ++i)
+            st.atoms[i] = {.name = "C", .spaceFillingRadius = 2, .ballRadius = 1, .x = float(i), .y = float(s * 10)};
+        for (int i = 0; i < st.bondCount; ++i)
+            st.bonds[i] = {.name = "b", .x1 = float(i), .y1 = float(s * 10), .x2 = float(i + 1), .y2 = float(s * 10),
+                           .radius = 0.3f};
+    }
+    ASSERT_TRUE(m.ReadPlayerModel(ModelBytes(doc)));
+    struct Count {
+        int spheres = 0, sticks = 0, lines = 0;
+        float slices = 0;
+    } counts[2];
+    for (const auto& o : m.Store().SceneObjects) {
+        if (o->NameView().size() > 1)
+            continue;
+        const bool second = o->Kind == kLineObject ? o->Vertices[0].y == 10 : o->Name[0] == 2;
+        Count& c = counts[second ? 1 : 0];
+        if (o->Kind == kSphereObject) {
+            ++c.spheres;
+            c.slices = o->Slices;
+        }
+        c.sticks += o->Kind == kStickObject;
+        c.lines += o->Kind == kLineObject;
+    }
+    EXPECT_EQ(counts[0].spheres, 299);
+    EXPECT_FLOAT_EQ(counts[0].slices, 25);
+    EXPECT_EQ(counts[0].sticks, 199);
+    EXPECT_EQ(counts[0].lines, 0);
+    EXPECT_EQ(counts[1].spheres, 300);
+    EXPECT_FLOAT_EQ(counts[1].slices, 15);
+    EXPECT_EQ(counts[1].sticks, 0);
+    EXPECT_EQ(counts[1].lines, 200);
 }
 
 // ---- Special rotation -------------------------------------------------------------------
