@@ -109,47 +109,4 @@ void TForm6::closeEvent(QCloseEvent* e)
         onClosed();
 }
 
-// ---- Forms whose commands come later ----------------------------------------------
-
-TForm2::TForm2(QWidget* parent) : QDialog(parent)
-{
-    setObjectName("Form2");
-    setWindowTitle("环境设置");
-}
-
-TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint)
-{
-    setObjectName("About");
-    setWindowTitle("关于Tesmora--Quintar");
-    setFixedSize(454, 342);
-}
-
-TForm7::TForm7(QWidget* parent) : QDialog(parent)
-{
-    setObjectName("Form7");
-    setWindowTitle("打开进度");
-    setFixedSize(265, 74);
-    label_ = new QLabel("正在读取数据，请稍侯...........", this);
-    QFont f = label_->font();
-    f.setBold(true);
-    label_->setFont(f);
-    progress_ = new QProgressBar(this);
-    progress_->setRange(0, 10);
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(label_);
-    l->addWidget(progress_);
-}
-
-TForm8::TForm8(QWidget* parent) : QDialog(parent)
-{
-    setObjectName("Form8");
-    setWindowTitle("模型");
-}
-
-TForm9::TForm9(QWidget* parent) : QDialog(parent)
-{
-    setObjectName("Form9");
-    setWindowTitle("精度设置");
-}
-
 } // namespace tesmora::builder

@@ -1,10 +1,13 @@
 // The small forms of molforge that the start-up creates once: the splash,
-// the save prompt, the halogen picker and the dialogs whose commands come
-// with the window's view and document commands (environment settings, about
-// box, progress window, model library, precision) as plain forms for now.
+// the save prompt and the halogen picker here; the environment settings
+// (TForm2), the model library, progress window and about box (TForm8,
+// TForm7, TAbout) and the precision dialog (TForm9) in their own headers.
 #pragma once
 
+#include "builder/LibraryDialog.h"
 #include "builder/MainWindowModel.h"
+#include "builder/SettingsDialog.h"
+#include "scene/PrecisionDialog.h"
 
 #include <QDialog>
 #include <QSplashScreen>
@@ -72,46 +75,6 @@ protected:
 
 private:
     QToolButton* buttons_[4] = {};
-};
-
-// Environment settings ("环境设置").
-class TForm2 : public QDialog {
-    Q_OBJECT
-public:
-    explicit TForm2(QWidget* parent = nullptr);
-};
-
-// The about box ("关于Tesmora--Quintar").
-class TAbout : public QDialog {
-    Q_OBJECT
-public:
-    explicit TAbout(QWidget* parent = nullptr);
-};
-
-// The progress window of the library loader ("打开进度").
-class TForm7 : public QDialog {
-    Q_OBJECT
-public:
-    explicit TForm7(QWidget* parent = nullptr);
-    QProgressBar* progress() const { return progress_; }
-
-private:
-    QLabel* label_ = nullptr;
-    QProgressBar* progress_ = nullptr;
-};
-
-// The model library dialog ("模型").
-class TForm8 : public QDialog {
-    Q_OBJECT
-public:
-    explicit TForm8(QWidget* parent = nullptr);
-};
-
-// The precision dialog ("精度设置").
-class TForm9 : public QDialog {
-    Q_OBJECT
-public:
-    explicit TForm9(QWidget* parent = nullptr);
 };
 
 } // namespace tesmora::builder

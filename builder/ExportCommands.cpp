@@ -174,13 +174,13 @@ void ExportCommands::ExportPicture()
 {
     StopAutoRotationAndPlacing();
     const RgbImage picture = RgbFromImage(CaptureView());
-    const QString path = askPicturePath ? askPicturePath() : QString();
-    if (path.isEmpty())
-        return;
     if (!picture.valid()) {
         Error(kMsgNoViewPicture);
         return;
     }
+    const QString path = askPicturePath ? askPicturePath() : QString();
+    if (path.isEmpty())
+        return;
     PictureResult r;
     {
         Hourglass wait;
@@ -223,6 +223,7 @@ void ExportCommands::PrinterSetup()
 void ExportCommands::ShowRecorderState()
 {
     const bool recording = recorder_ && recorder_->recording();
+    model_.state().frameNumber = recorder_ ? recorder_->frameNumber() : 0;
     if (QToolButton* b = form_.button("SpeedButton27"))
         b->setEnabled(recording);
     if (QToolButton* b = form_.button("SpeedButton28"))

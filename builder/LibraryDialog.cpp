@@ -33,11 +33,11 @@ std::vector<std::string> LibraryChooser::ListFiles() const
 {
     std::vector<std::string> names;
     std::error_code ec;
-    std::filesystem::directory_iterator it(std::filesystem::u8path(folder_), ec);
+    std::filesystem::directory_iterator it(std::filesystem::path(folder_), ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         std::error_code typeError;
         if (it->is_regular_file(typeError))
-            names.push_back(it->path().filename().u8string());
+            names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -266,6 +266,7 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
     button->setObjectName("SpeedButton1");
     button->setText("确定");
     button->setAutoRaise(true);
+    button->setStyleSheet("color: white;");
     button->setGeometry(0, 342 - 24, 454, 24);
     connect(button, &QToolButton::clicked, this, &QDialog::accept);
     button_ = button;

@@ -2,6 +2,8 @@
 
 #include "builder/Artwork.h"
 #include "builder/Dialogs.h"
+#include "builder/ExportCommands.h"
+#include "builder/WindowCommands.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -203,6 +205,10 @@ TForm1::TForm1(std::string commandLine, QWidget* parent)
     timer2_ = new QTimer(this);
     timer2_->setObjectName("Timer2");
     timer2_->setInterval(500);
+
+    // Picture export, printing, the animation recorder and the compile
+    // command attach themselves to their items, buttons and Timer2.
+    new ExportCommands(*this);
 
     SyncControls();
 }
@@ -754,15 +760,19 @@ MolforgeForms CreateForms(const std::string& commandLine)
     MolforgeForms f;
     f.form1 = std::make_unique<TForm1>(commandLine);
     QWidget* owner = f.form1.get();
-    f.form2 = new TForm2(owner);
+    MolforgeState& st = f.form1->model().state();
+    f.form2 = new TForm2(st.display, std::make_unique<PicturePreview>(st.programDir + kPreviewPicturePath), owner);
     f.saveFileForm = new TSaveFileForm(owner);
     f.about = new TAbout(owner);
     f.form7 = new TForm7(owner);
-    f.form8 = new TForm8(owner);
+    f.form8 = new TForm8(st.programDir, owner);
     f.form6 = new TForm6(owner);
-    f.form9 = new TForm9(owner);
+    f.form9 = new TForm9(st.display, owner);
     f.form1->SetSaveForm(f.saveFileForm);
     f.form1->SetHalogenPicker(f.form6);
+    // The document and view commands attach themselves to their items and
+    // buttons and use these forms.
+    new WindowCommands(*f.form1, f);
     return f;
 }
 

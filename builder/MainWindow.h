@@ -23,10 +23,18 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 
+namespace tesmora {
+class TForm9;
+}
+
 namespace tesmora::builder {
 
 class TSaveFileForm;
 class TForm6;
+class TForm2;
+class TForm7;
+class TForm8;
+class TAbout;
 
 // The 3D view: the scene's GL widget, passing its input on.
 class MolforgeView : public SceneView {
@@ -132,13 +140,13 @@ private:
 // the model library dialog, the halogen picker and the precision dialog.
 struct MolforgeForms {
     std::unique_ptr<TForm1> form1;
-    QWidget* form2 = nullptr;
+    TForm2* form2 = nullptr;
     TSaveFileForm* saveFileForm = nullptr;
-    QWidget* about = nullptr;
-    QWidget* form7 = nullptr;
-    QWidget* form8 = nullptr;
+    TAbout* about = nullptr;
+    TForm7* form7 = nullptr;
+    TForm8* form8 = nullptr;
     TForm6* form6 = nullptr;
-    QWidget* form9 = nullptr;
+    TForm9* form9 = nullptr;
 };
 MolforgeForms CreateForms(const std::string& commandLine);
 

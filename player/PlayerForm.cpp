@@ -5,21 +5,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QColorDialog>
 #include <QFontDialog>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -30,9 +24,6 @@ namespace tesmora::player {
 
 namespace {
 
-QColor ToQColor(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
-uint32_t FromQColor(const QColor& c) { return PreviewRgb(c.red(), c.green(), c.blue()); }
-
 PlayerButton ButtonOf(Qt::MouseButton b)
 {
     switch (b) {
@@ -40,15 +31,6 @@ PlayerButton ButtonOf(Qt::MouseButton b)
     case Qt::RightButton: return PlayerButton::Right;
     default: return PlayerButton::Middle;
     }
-}
-
-QScrollBar* HorizontalBar(int max, QWidget* parent)
-{
-    auto* bar = new QScrollBar(Qt::Horizontal, parent);
-    bar->setRange(0, max);
-    bar->setPageStep(1);
-    bar->setMinimumWidth(140);
-    return bar;
 }
 
 } // namespace
@@ -84,178 +66,6 @@ void PlayerView::wheelEvent(QWheelEvent* e)
     if (onWheel)
         onWheel(e->angleDelta().y());
     e->accept();
-}
-
-// ---- Environment settings ------------------------------------------------------------
-
-TForm2::TForm2(DisplaySettings& settings, QWidget* parent) : QDialog(parent), model_(settings)
-{
-    setObjectName("Form2");
-    setWindowTitle("环境设置");
-    setModal(true);
-
-    auto* background = new QGroupBox("背景色设置", this);
-    auto* bgLayout = new QGridLayout(background);
-    const char* bgNames[3] = {"红色分量", "绿色分量", "蓝色分量"};
-    for (int i = 0; i < 3; ++i) {
-        bgLayout->addWidget(new QLabel(bgNames[i], background), i, 0);
-        bars_[i] = HorizontalBar(255, background);
-        bgLayout->addWidget(bars_[i], i, 1);
-    }
-    image1_ = new QLabel(background);
-    image1_->setObjectName("Image1");
-    image1_->setFixedSize(105, 81);
-    bgLayout->addWidget(image1_, 0, 2, 3, 1);
-
-    const char* lightNames[3] = {"红光量", "绿光量", "蓝光量"};
-    auto* ambient = new QGroupBox("环境光设置", this);
-    auto* ambLayout = new QGridLayout(ambient);
-    for (int i = 0; i < 3; ++i) {
-        ambLayout->addWidget(new QLabel(lightNames[i], ambient), i, 0);
-        bars_[3 + i] = HorizontalBar(100, ambient);
-        ambLayout->addWidget(bars_[3 + i], i, 1);
-    }
-
-    auto* light = new QGroupBox("照射光设置", this);
-    auto* lightLayout = new QGridLayout(light);
-    for (int i = 0; i < 3; ++i) {
-        lightLayout->addWidget(new QLabel(lightNames[i], light), i, 0);
-        bars_[6 + i] = HorizontalBar(100, light);
-        lightLayout->addWidget(bars_[6 + i], i, 1);
-    }
-    auto* direction = new QGroupBox("灯光空间方向", light);
-    auto* dirLayout = new QGridLayout(direction);
-    const char* axisNames[3] = {"X--坐标方向", "Y--坐标方向", "Z--坐标方向"};
-    for (int i = 0; i < 3; ++i) {
-        dirLayout->addWidget(new QLabel(axisNames[i], direction), i, 0);
-        dirLayout->addWidget(new QLabel("-5", direction), i, 1);
-        tracks_[i] = new QSlider(Qt::Horizontal, direction);
-        tracks_[i]->setObjectName(QString("TrackBar%1").arg(i + 1));
-        tracks_[i]->setRange(0, 10);
-        tracks_[i]->setPageStep(1);
-        tracks_[i]->setTickPosition(QSlider::TicksBelow);
-        dirLayout->addWidget(tracks_[i], i, 2);
-        dirLayout->addWidget(new QLabel("5", direction), i, 3);
-    }
-    lightLayout->addWidget(direction, 3, 0, 1, 2);
-
-    auto* objects = new QGroupBox("对象颜色设置", this);
-    auto* objLayout = new QGridLayout(objects);
-    struct Swatch {
-        const char* object;
-        const char* caption;
-    } swatches[kSwatchCount] = {{"Label5", "碳原子颜色"},  {"Label7", "氢原子颜色"}, {"Label32", "氮原子颜色"},
-                                {"Label33", "氧原子颜色"}, {"Label8", "单键颜色"},   {"Label9", "双键颜色"},
-                                {"Label6", "叁键颜色"},    {"Label10", "苯环键颜色"}};
-    for (int i = 0; i < kSwatchCount; ++i) {
-        auto* button = new QPushButton(objects);
-        button->setObjectName(swatches[i].object);
-        button->setFlat(true);
-        button->setFixedSize(40, 20);
-        button->setAutoFillBackground(true);
-        objLayout->addWidget(new QLabel(swatches[i].caption, objects), i / 2, (i % 2) * 2);
-        objLayout->addWidget(button, i / 2, (i % 2) * 2 + 1);
-        swatches_[i] = new QLabel(button);
-        swatches_[i]->setGeometry(0, 0, 40, 20);
-        swatches_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
-        connect(button, &QPushButton::clicked, this, [this, i] { PickSwatch(i); });
-    }
-
-    for (int i = 0; i < SettingsDialogModel::kBars; ++i) {
-        bars_[i]->setObjectName(QString("ScrollBar%1").arg(i + 1));
-        connect(bars_[i], &QScrollBar::valueChanged, this, [this, i](int v) {
-            model_.SetBar(i, v);
-            SyncControls();
-        });
-    }
-    for (int i = 0; i < SettingsDialogModel::kTracks; ++i)
-        connect(tracks_[i], &QSlider::valueChanged, this, [this, i](int v) {
-            model_.SetTrack(i, v);
-            SyncControls();
-        });
-
-    auto* ok = new QPushButton("确定", this);
-    ok->setObjectName("SpeedButton1");
-    auto* cancel = new QPushButton("取消", this);
-    cancel->setObjectName("SpeedButton2");
-    connect(ok, &QPushButton::clicked, this, &TForm2::ClickOk);
-    connect(cancel, &QPushButton::clicked, this, &TForm2::ClickCancel);
-
-    auto* grid = new QGridLayout;
-    grid->addWidget(background, 0, 0);
-    grid->addWidget(ambient, 1, 0);
-    grid->addWidget(light, 0, 1, 2, 1);
-    grid->addWidget(objects, 2, 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(grid);
-    all->addLayout(buttons);
-
-    model_.paintPreview = [this](uint32_t colour) { PaintPreview(colour); };
-    model_.FormCreate();
-    SyncControls();
-}
-
-void TForm2::PaintPreview(uint32_t colour)
-{
-    QPixmap pm(image1_->size());
-    QPainter p(&pm);
-    p.setPen(ToQColor(colour));
-    p.setBrush(ToQColor(colour));
-    p.drawRect(QRect(0, 0, pm.width(), pm.height()));
-    p.end();
-    image1_->setPixmap(pm);
-}
-
-void TForm2::SyncControls()
-{
-    for (int i = 0; i < SettingsDialogModel::kBars; ++i) {
-        QSignalBlocker block(bars_[i]);
-        bars_[i]->setValue(model_.Bar(i));
-    }
-    for (int i = 0; i < SettingsDialogModel::kTracks; ++i) {
-        QSignalBlocker block(tracks_[i]);
-        tracks_[i]->setValue(model_.Track(i));
-    }
-    for (int i = 0; i < kSwatchCount; ++i) {
-        QPixmap pm(40, 20);
-        pm.fill(ToQColor(model_.Swatch(i)));
-        swatches_[i]->setPixmap(pm);
-    }
-}
-
-void TForm2::LoadFromSettings()
-{
-    model_.LoadFromSettings();
-    SyncControls();
-}
-
-void TForm2::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    model_.FormShow();
-}
-
-void TForm2::PickSwatch(int swatch)
-{
-    const QColor chosen = QColorDialog::getColor(ToQColor(lastChosen_), this, "颜色");
-    if (!chosen.isValid())
-        return;
-    lastChosen_ = FromQColor(chosen);
-    model_.SetSwatch(swatch, lastChosen_);
-    SyncControls();
-}
-
-void TForm2::ClickOk() { accept(); }
-
-void TForm2::ClickCancel()
-{
-    model_.Cancel();
-    SyncControls();
-    reject();
 }
 
 // ---- About -------------------------------------------------------------------------
@@ -372,7 +182,7 @@ TPlayerForm::~TPlayerForm()
 
 QAction* TPlayerForm::item(const char* name) const { return popup_->findChild<QAction*>(name); }
 
-void TPlayerForm::SetDialogs(TForm2* form2, TForm9* form9, TForm3* form3)
+void TPlayerForm::SetDialogs(builder::TForm2* form2, TForm9* form9, TForm3* form3)
 {
     form2_ = form2;
     form9_ = form9;
@@ -457,7 +267,7 @@ void TPlayerForm::WithHourglass(const std::function<void()>& command)
 void TPlayerForm::N61Click()
 {
     if (form2_) {
-        form2_->LoadFromSettings();
+        form2_->Fill();
         form2_->exec();
     }
     model_->ApplySettings();
@@ -598,7 +408,8 @@ PlayerForms CreatePlayerForms()
 {
     PlayerForms forms;
     forms.main = std::make_unique<TPlayerForm>();
-    forms.form2 = std::make_unique<TForm2>(forms.main->model().Display());
+    forms.form2 = std::make_unique<builder::TForm2>(forms.main->model().Display(),
+                                                    std::make_unique<builder::PlainColourPreview>());
     forms.form9 = std::make_unique<TForm9>(forms.main->model().Display());
     forms.form3 = std::make_unique<TForm3>();
     forms.main->SetDialogs(forms.form2.get(), forms.form9.get(), forms.form3.get());

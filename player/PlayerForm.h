@@ -1,12 +1,13 @@
 // molplayer's windows: the main window TPlayerForm (the 3D view, the
 // special-rotation scroll bar, the pop-up menu that holds every command) and
-// the dialogs it shows: the environment settings TForm2 with its plain colour
-// preview, the shared precision dialog TForm9 and the about box TForm3. The forms
-// only forward to PlayerModel and SettingsDialogModel and show their states.
+// the dialogs it shows: the shared environment settings dialog TForm2 with the
+// player's plain colour preview (no picture file), the shared precision dialog
+// TForm9 and the about box TForm3. The main window only forwards to
+// PlayerModel and shows its states.
 #pragma once
 
+#include "builder/SettingsDialog.h"
 #include "player/PlayerModel.h"
-#include "player/SettingsDialogModel.h"
 #include "scene/PrecisionDialog.h"
 #include "scene/SceneView.h"
 
@@ -45,40 +46,6 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 };
 
-// Environment settings ("环境设置") with a preview that shows nothing but
-// the background colour: the player needs no picture file.
-class TForm2 : public QDialog {
-    Q_OBJECT
-public:
-    TForm2(DisplaySettings& settings, QWidget* parent = nullptr);
-
-    SettingsDialogModel& model() { return model_; }
-    // The main window fills the controls from its settings.
-    void LoadFromSettings();
-
-    // For tests: the preview picture and the controls.
-    QLabel* image1() const { return image1_; }
-    QScrollBar* bar(int i) const { return bars_[i]; }
-    QSlider* track(int i) const { return tracks_[i]; }
-    void ClickOk();
-    void ClickCancel();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
-    void SyncControls();
-    void PaintPreview(uint32_t colour);
-    void PickSwatch(int swatch);
-
-    SettingsDialogModel model_;
-    QLabel* image1_ = nullptr;
-    QScrollBar* bars_[SettingsDialogModel::kBars] = {};
-    QSlider* tracks_[SettingsDialogModel::kTracks] = {};
-    QLabel* swatches_[kSwatchCount] = {};
-    uint32_t lastChosen_ = 0xFFFFFF; // the colour dialog opens with the colour it last returned
-};
-
 // The about box ("关于Tesmora").
 class TForm3 : public QDialog {
     Q_OBJECT
@@ -105,7 +72,7 @@ public:
     // Runs once the start-up read is done (the window has been shown).
     std::function<void(StartResult)> afterStart;
 
-    void SetDialogs(TForm2* form2, TForm9* form9, TForm3* form3);
+    void SetDialogs(builder::TForm2* form2, TForm9* form9, TForm3* form3);
 
     // The pop-up handlers that need a dialog.
     void N61Click();
@@ -138,7 +105,7 @@ private:
     QMenu* popup_ = nullptr;
     QTimer* timer1_ = nullptr;
     QTimer* idleTimer_ = nullptr;
-    TForm2* form2_ = nullptr;
+    builder::TForm2* form2_ = nullptr;
     TForm9* form9_ = nullptr;
     TForm3* form3_ = nullptr;
     bool showHandled_ = false;
@@ -157,7 +124,7 @@ private:
 // The forms of the program, created in start-up order.
 struct PlayerForms {
     std::unique_ptr<TPlayerForm> main;
-    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<builder::TForm2> form2;
     std::unique_ptr<TForm9> form9;
     std::unique_ptr<TForm3> form3;
 };

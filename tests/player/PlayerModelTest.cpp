@@ -820,6 +820,50 @@ TEST_F(PlayerTest, SpecialRotationIsDroppedByARebuild)
     EXPECT_TRUE(a.m.Scroll().visible);
 }
 
+TEST_F(PlayerTest, SpecialRotationTurnsARingSideButNeverTheOtherSide)
+{
+    // Toluene's ring on the first carbon's side of a C-C bond to a methyl:
+    // the walk over the ring comes back to the first carbon and must not go
+    // on across the picked bond.
+    ModelDocument doc;
+    Molecule& mol = doc.table().molecules[0];
+    ASSERT_TRUE(NewMethane(0, 0, 0, mol.records, 0, 1));
+    mol.recordCount = 1;
+    doc.table().moleculeCount = 1;
+    mol.records[0].slots[0].marks[0] = 1;
+    ASSERT_TRUE(AttachGroup(mol, 1, kGroupBenzene, 0));
+    mol.records[0].slots[1].marks[0] = 1;
+    ASSERT_TRUE(AttachGroup(mol, 1, kGroupMethyl, 0));
+    const AtomRecord& methyl = mol.records[mol.recordCount - 1];
+    ASSERT_EQ(methyl.name[0], 'C');
+    std::string bond, methylHydrogen, ringHydrogen;
+    for (const NeighbourSlot& s : mol.records[0].slots)
+        if (SameName(s.neighbourName, NameView(methyl.name)))
+            bond = std::string(NameView(s.bondName));
+    for (const NeighbourSlot& s : methyl.slots)
+        if (s.neighbourName[0] == 'H')
+            methylHydrogen = std::string(NameView(s.neighbourName));
+    for (const NeighbourSlot& s : mol.records[3].slots)
+        if (s.neighbourName[0] == 'H')
+            ringHydrogen = std::string(NameView(s.neighbourName));
+    ASSERT_FALSE(bond.empty() || methylHydrogen.empty() || ringHydrogen.empty());
+
+    ASSERT_TRUE(m.ReadPlayerModel(ModelBytes(doc)));
+    m.N54Click();
+    m.N5Click();
+    Click(bond);
+    ASSERT_TRUE(m.AxisSet());
+    EXPECT_TRUE(Object(ringHydrogen, kSphereObject)->RotatingSide);
+    EXPECT_FALSE(Object(methylHydrogen, kSphereObject)->RotatingSide);
+    const SceneVertex still = Object(methylHydrogen, kSphereObject)->Vertices[0];
+    const SceneVertex ring = Object(ringHydrogen, kSphereObject)->Vertices[0];
+    m.SetScrollPosition(90);
+    EXPECT_EQ(Object(methylHydrogen, kSphereObject)->Vertices[0].x, still.x);
+    EXPECT_EQ(Object(methylHydrogen, kSphereObject)->Vertices[0].y, still.y);
+    const SceneVertex turned = Object(ringHydrogen, kSphereObject)->Vertices[0];
+    EXPECT_GT(std::hypot(turned.x - ring.x, turned.y - ring.y, turned.z - ring.z), 1.0f);
+}
+
 TEST_F(PlayerTest, SpecialRotationKeepsTheOrientationOfZeroLengthSticks)
 {
     ArmedPlayer a;

@@ -4,6 +4,7 @@
 
 #include "platform/Messages.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -18,22 +19,22 @@
 namespace tesmora::player {
 namespace {
 
-QRgb PreviewPixel(TForm2& form) { return form.image1()->pixmap().toImage().pixel(50, 40) & 0xFFFFFF; }
-
 TEST(PlayerWindow, SettingsPreviewIsPlainColourAndCancelRestoresIt)
 {
-    DisplaySettings settings;
-    TForm2 form(settings);
-    EXPECT_EQ(PreviewPixel(form), 0x000000u); // black before the first showing
-    form.LoadFromSettings();
+    // The dialog as the player creates it, in a folder without any picture.
+    PlayerForms forms = CreatePlayerForms();
+    builder::TForm2& form = *forms.form2;
+    auto pixel = [&](int x, int y) { return form.previewImage().pixel(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(pixel(50, 40), 0x000000u); // black before the first showing
+    form.Fill();
     form.show();
-    form.bar(0)->setValue(200);
-    EXPECT_EQ(PreviewPixel(form), qRgb(200, 0, 0) & 0xFFFFFF);
-    EXPECT_EQ(form.image1()->pixmap().toImage().pixel(0, 0) & 0xFFFFFF, qRgb(200, 0, 0) & 0xFFFFFF); // no frame
-    form.ClickCancel();
-    EXPECT_EQ(PreviewPixel(form), 0x000000u);
-    EXPECT_EQ(form.bar(0)->value(), 0);
-    EXPECT_EQ(settings.background.r, 0.0f);
+    form.scrollBar(0)->setValue(200);
+    EXPECT_EQ(pixel(50, 40), qRgb(200, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(pixel(0, 0), qRgb(200, 0, 0) & 0xFFFFFF); // one solid colour, no frame
+    form.cancelButton()->click();
+    EXPECT_EQ(pixel(50, 40), 0x000000u);
+    EXPECT_EQ(form.scrollBar(0)->value(), 0);
+    EXPECT_EQ(forms.main->model().Display().background.r, 0.0f);
 }
 
 TEST(PlayerWindow, StartsOnceShowsItsStatesInTheMenu)
