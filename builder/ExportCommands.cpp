@@ -2,6 +2,8 @@
 
 #include "builder/MainWindow.h"
 #include "platform/Messages.h"
+#include "platform/TextLines.h"
+#include "modelfile/SuiteSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -115,6 +117,7 @@ ExportCommands::ExportCommands(TForm1& form)
     setObjectName("ExportCommands");
     askPicturePath = [this] { return DefaultPicturePath(); };
     askCompilePath = [this] { return DefaultCompilePath(); };
+    askWorldPath = [this] { return DefaultWorldPath(); };
     askPrinter = [this](QPrinter& p) {
         QPrintDialog dlg(&p, &form_);
         return dlg.exec() == QDialog::Accepted;
@@ -134,6 +137,7 @@ ExportCommands::ExportCommands(TForm1& form)
     ConnectIf(form.button("SpeedButton27"), &QToolButton::clicked, this, [this] { StopRecording(); });
     ConnectIf(form.recordingTimer(), &QTimer::timeout, this, [this] { RecordFrame(); });
     ConnectIf(form.action("C1"), &QAction::triggered, this, [this] { Compile(); });
+    ConnectIf(form.action("VRML1"), &QAction::triggered, this, [this] { ExportWorld(); });
     if (QTimer* t = form.recordingTimer())
         t->setInterval(kRecordingIntervalMs);
 }
@@ -168,6 +172,27 @@ QString ExportCommands::DefaultCompilePath()
 {
     return AskSavePath(&form_, kCompileDialogTitle, QString::fromStdString(model_.state().programDir),
                        QString(kCompileDialogFilter).split(";;"));
+}
+
+QString ExportCommands::DefaultWorldPath()
+{
+    return AskSavePath(&form_, kVrmlDialogTitle, QString::fromStdString(model_.state().programDir),
+                       {kVrmlDialogQtFilter});
+}
+
+void ExportCommands::ExportWorld()
+{
+    const MolforgeState& st = model_.state();
+    // The whole world is built from the scene as it is now, before the dialog.
+    const VrmlSource source{model_.store(), st.display.background, model_.light(), st.labelFont.font.Size,
+                            ProductWebAddress()};
+    const std::string text = VrmlWorldText(source);
+    const QString path = askWorldPath ? askWorldPath() : QString();
+    if (path.isEmpty())
+        return;
+    const platform::TextResult r = platform::WriteFileAtomically(path.toStdString(), text);
+    if (!r.ok())
+        Error(std::string(kMsgCannotWriteWorld) + "\n" + r.detail);
 }
 
 void ExportCommands::ExportPicture()

@@ -12,6 +12,7 @@
 #include "builder/CompileCommand.h"
 #include "builder/Recorder.h"
 #include "modelfile/PictureFile.h"
+#include "modelfile/VrmlExport.h"
 
 #include <QObject>
 #include <QString>
@@ -31,6 +32,10 @@ class MainWindowModel;
 inline constexpr const char* kPictureDialogTitle = "保存为图片";
 inline constexpr const char* kPictureFilterBmp = "Bitmaps (*.bmp)";
 inline constexpr const char* kPictureFilterJpg = "JPG(*.jpg)";
+
+// The VRML dialog's filter in the file dialog's own form.
+inline constexpr const char* kVrmlDialogQtFilter = "虚拟现实网页文件 (*.wrl)";
+inline constexpr const char* kMsgCannotWriteWorld = "不能保存VRML文件。";
 
 inline constexpr const char* kMsgNoViewPicture = "不能读取三维视图的图像。";
 inline constexpr const char* kMsgCannotPrint = "不能打印，请检查打印机。";
@@ -58,6 +63,7 @@ public:
     void StopRecording();  // "停止录制"
     void RecordFrame();    // one tick of the recording timer
     void Compile();        // "编译成可执行文件(&C)"
+    void ExportWorld();    // "生成VRML文件"
 
     // The 3D view as shown now (an empty image without a GL view).
     QImage CaptureView() const;
@@ -69,6 +75,8 @@ public:
     std::function<QString()> askPicturePath;
     // The compiled program's path; empty when cancelled.
     std::function<QString()> askCompilePath;
+    // The VRML world's path; empty when cancelled.
+    std::function<QString()> askWorldPath;
     // Lets the user choose the printer; false when cancelled.
     std::function<bool(QPrinter&)> askPrinter;
     // The printer set-up; its choice applies to the next print.
@@ -82,6 +90,7 @@ private:
     void ShowRecorderState();
     QString DefaultPicturePath();
     QString DefaultCompilePath();
+    QString DefaultWorldPath();
 
     TForm1& form_;
     MainWindowModel& model_;

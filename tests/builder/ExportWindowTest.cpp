@@ -241,5 +241,25 @@ TEST_F(PictureWindow, CompileWritesThePlayerCopyWithTheModel)
     EXPECT_EQ(form().model().caption(), caption);
 }
 
+TEST_F(PictureWindow, VrmlCommandWritesTheSceneAsAWorld)
+{
+    QTest::qWait(50); // the idle handler enables the command for a scene of several objects
+    ASSERT_TRUE(form().action("VRML1")->isEnabled());
+    cmds->askWorldPath = [] { return QString(); }; // cancelled: nothing written
+    form().action("VRML1")->trigger();
+    EXPECT_FALSE(fs::exists(Path("methane.wrl")));
+
+    cmds->askWorldPath = [&] { return QString::fromStdString(Path("methane.wrl")); };
+    form().action("VRML1")->trigger();
+    EXPECT_TRUE(sink.texts().empty()) << Said();
+    const std::string world = ReadFileBytes(Path("methane.wrl"));
+    EXPECT_EQ(world.rfind("#VRML V2.0 utf8\r\n", 0), 0u);
+    // One sphere block per sphere of the scene (a methane: five).
+    size_t spheres = 0;
+    for (size_t at = world.find("Sphere"); at != std::string::npos; at = world.find("Sphere", at + 1))
+        ++spheres;
+    EXPECT_EQ(spheres, 5u);
+}
+
 } // namespace
 } // namespace tesmora::builder
