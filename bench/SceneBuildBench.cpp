@@ -3,6 +3,9 @@
 // display model. Reports the time of one full rebuild and the items it makes.
 #include "scene/BuildScene.h"
 
+#include "molecule/Geometry.h"
+#include "molecule/Names.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,28 +17,16 @@
 namespace tesmora {
 namespace {
 
-void SetField(char* field, const char* text)
-{
-    std::memset(field, 0, kNameSize);
-    std::memcpy(field, text, std::min<size_t>(std::strlen(text), kNameBytesUsed));
-}
-
-Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 Unit(Vec3 v)
 {
-    const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return l > 0 ? Vec3{v.x / l, v.y / l, v.z / l} : Vec3{0, 0, 1};
+    const float l = Length(v);
+    return l > 0 ? v * (1 / l) : Vec3{0, 0, 1};
 }
 
-void FillSlot(NeighbourSlot& slot, int element, const char* name, Vec3 from, Vec3 at, int order, const char* bond)
+// A slot of the record at `from` bonded to the atom at `at`, pointing at it.
+void FillBond(NeighbourSlot& slot, int element, const char* name, Vec3 from, Vec3 at, int order, const char* bond)
 {
-    slot = NeighbourSlot{};
-    slot.element = element;
-    SetField(slot.neighbourName, name);
-    slot.neighbourPosition = at;
-    slot.bondOrder = order;
-    SetField(slot.bondName, bond);
-    slot.direction = Unit(Sub(at, from));
+    FillSlot(slot, element, name, at, order, bond, Unit(at - from));
 }
 
 // A zig-zag chain of 100 carbons with hydrogens on the free slots; every
@@ -66,12 +57,12 @@ void FillChain(Molecule& m, int number)
         if (i > 0) {
             atomName('C', i - 1, name);
             bondName(i - 1, bond);
-            FillSlot(r.slots[slot++], kCarbon, name, r.position, carbon(i - 1), (i - 1) % 5 == 0 ? kDouble : kSingle, bond);
+            FillBond(r.slots[slot++], kCarbon, name, r.position, carbon(i - 1), (i - 1) % 5 == 0 ? kDouble : kSingle, bond);
         }
         if (i + 1 < kMaxRecords) {
             atomName('C', i + 1, name);
             bondName(i, bond);
-            FillSlot(r.slots[slot++], kCarbon, name, r.position, carbon(i + 1), i % 5 == 0 ? kDouble : kSingle, bond);
+            FillBond(r.slots[slot++], kCarbon, name, r.position, carbon(i + 1), i % 5 == 0 ? kDouble : kSingle, bond);
         }
         const int bondsUsed = ((i > 0 && (i - 1) % 5 == 0) ? 1 : 0) + (i % 5 == 0 ? 1 : 0);
         for (int h = 0; slot < kSlotsPerRecord - bondsUsed; ++h) {
@@ -79,7 +70,7 @@ void FillChain(Molecule& m, int number)
             atomName('H', serial, name);
             bondName(serial, bond);
             ++serial;
-            FillSlot(r.slots[slot++], kHydrogen, name, r.position, at, kSingle, bond);
+            FillBond(r.slots[slot++], kHydrogen, name, r.position, at, kSingle, bond);
         }
     }
 }

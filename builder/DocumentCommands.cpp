@@ -65,19 +65,11 @@ bool DocumentCommands::ReadFile(const std::string& path, bool opened)
     if (hooks.storeWindowState)
         hooks.storeWindowState(doc_);
     const ModelReadResult r = ReadModelFile(path, doc_);
-    auto& sink = platform::CurrentMessageSink();
-    if (r.versionMismatch)
-        sink.Info(kMsgWrongVersion, "");
     // A file that failed is never the current document: Save asks for a name
     // instead of overwriting it with what was read.
     f_.currentFileName = r.documentName;
-    if (!r.ok()) {
-        std::string text = r.message.empty() ? std::string(kMsgCannotOpenFile) : r.message;
-        if (!r.detail.empty())
-            text += "\n" + r.detail;
-        sink.Error(text, "");
+    if (!ReportModelRead(r))
         return false;
-    }
     if (hooks.applyDocument)
         hooks.applyDocument(r);
     f_.editCount = 0;
@@ -152,58 +144,8 @@ void BindToWindowModel(DocumentCommands& commands, MainWindowModel& model)
     h.askSave = [&model] { return model.askSave ? model.askSave() : SaveChoice::Cancelled; };
     h.resetModel = [&model] { model.ResetModel(); };
     h.setCaption = [&model](const std::string& c) { model.setCaption(c); };
-    h.storeWindowState = [&model](ModelDocument& doc) {
-        MolforgeState& st = model.state();
-        TSence& scene = model.scene();
-        TLight& light = model.light();
-        doc.view.rotation[0] = scene.Rotation.x;
-        doc.view.rotation[1] = scene.Rotation.y;
-        doc.view.rotation[2] = scene.Rotation.z;
-        doc.view.scale[0] = scene.Scale.x;
-        doc.view.scale[1] = scene.Scale.y;
-        doc.view.scale[2] = scene.Scale.z;
-        doc.view.savedRotation[0] = st.savedRotation.x;
-        doc.view.savedRotation[1] = st.savedRotation.y;
-        doc.view.savedRotation[2] = st.savedRotation.z;
-        doc.display = st.display;
-        const float ambient[4] = {scene.Ambient.r, scene.Ambient.g, scene.Ambient.b, scene.Ambient.a};
-        std::copy(ambient, ambient + 4, doc.display.ambient);
-        std::copy(light.Diffuse, light.Diffuse + 4, doc.display.diffuse);
-        std::copy(light.Position, light.Position + 4, doc.display.lightPosition);
-        std::copy(light.Specular, light.Specular + 4, doc.display.specular);
-        doc.libraryItemCount = st.libraryItemCount;
-    };
-    h.applyDocument = [&model](const ModelReadResult& r) {
-        MolforgeState& st = model.state();
-        ModelDocument& doc = model.document();
-        TSence& scene = model.scene();
-        TLight& light = model.light();
-        scene.Rotation = {doc.view.rotation[0], doc.view.rotation[1], doc.view.rotation[2]};
-        scene.Scale = {doc.view.scale[0], doc.view.scale[1], doc.view.scale[2]};
-        st.savedRotation = {doc.view.savedRotation[0], doc.view.savedRotation[1], doc.view.savedRotation[2]};
-        // The precision values are the window's, not the file's.
-        const float precision = st.display.precision;
-        const float reduced = st.display.reducedPrecision;
-        st.display = doc.display;
-        st.display.precision = precision;
-        st.display.reducedPrecision = reduced;
-        st.libraryItemCount = doc.libraryItemCount;
-        model.BuildAll();
-        scene.Ambient = {st.display.ambient[0], st.display.ambient[1], st.display.ambient[2], st.display.ambient[3]};
-        std::copy(st.display.diffuse, st.display.diffuse + 4, light.Diffuse);
-        std::copy(st.display.lightPosition, st.display.lightPosition + 4, light.Position);
-        std::copy(st.display.specular, st.display.specular + 4, light.Specular);
-        scene.ApplyAmbient();
-        light.Apply();
-        auto apply = [](ButtonChange c, bool& enabled) {
-            if (c == ButtonChange::Enable)
-                enabled = true;
-            else if (c == ButtonChange::Disable)
-                enabled = false;
-        };
-        apply(r.zoom.zoomIn, st.controls.zoom.zoomInEnabled);
-        apply(r.zoom.zoomOut, st.controls.zoom.zoomOutEnabled);
-    };
+    h.storeWindowState = [&model](ModelDocument& doc) { model.StoreWindowState(doc); };
+    h.applyDocument = [&model](const ModelReadResult& r) { model.ApplyReadDocument(r); };
     h.giveToolsBack = [&model] {
         MolforgeState& st = model.state();
         ControlStates& c = st.controls;

@@ -90,27 +90,6 @@ bool PrintPicture(QPrinter& printer, const QImage& picture)
     return painter.end();
 }
 
-void CopyWindowStateIntoDocument(MainWindowModel& model)
-{
-    ModelDocument& doc = model.document();
-    const MolforgeState& st = model.state();
-    const Float3 r = model.scene().Rotation, sc = model.scene().Scale;
-    doc.view.rotation[0] = r.x, doc.view.rotation[1] = r.y, doc.view.rotation[2] = r.z;
-    doc.view.scale[0] = sc.x, doc.view.scale[1] = sc.y, doc.view.scale[2] = sc.z;
-    doc.view.savedRotation[0] = st.savedRotation.x;
-    doc.view.savedRotation[1] = st.savedRotation.y;
-    doc.view.savedRotation[2] = st.savedRotation.z;
-    doc.display = st.display;
-    const Float4 a = model.scene().Ambient;
-    const float ambient[4] = {a.r, a.g, a.b, a.a};
-    std::copy(ambient, ambient + 4, doc.display.ambient);
-    const TLight& light = model.light();
-    std::copy(light.Diffuse, light.Diffuse + 4, doc.display.diffuse);
-    std::copy(light.Position, light.Position + 4, doc.display.lightPosition);
-    std::copy(light.Specular, light.Specular + 4, doc.display.specular);
-    doc.libraryItemCount = st.libraryItemCount;
-}
-
 ExportCommands::ExportCommands(TForm1& form)
     : QObject(&form), form_(form), model_(form.model()), printer_(std::make_unique<QPrinter>())
 {
@@ -301,7 +280,7 @@ void ExportCommands::Compile()
     const QString path = askCompilePath ? askCompilePath() : QString();
     if (path.isEmpty())
         return;
-    CopyWindowStateIntoDocument(model_);
+    model_.StoreWindowState(model_.document());
     const CompileCommand command(model_.state().programDir);
     CompileResult r;
     {

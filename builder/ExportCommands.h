@@ -98,8 +98,4 @@ private:
     std::unique_ptr<Recorder> recorder_;
 };
 
-// Copies the window's view, display values and light into its document, as
-// saving does before writing; compiling writes the same document.
-void CopyWindowStateIntoDocument(MainWindowModel& model);
-
 } // namespace tesmora::builder

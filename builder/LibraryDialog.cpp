@@ -1,5 +1,6 @@
 #include "builder/LibraryDialog.h"
 
+#include "builder/DialogButtons.h"
 #include "builder/DialogPictures.h"
 #include "modelfile/LibraryFiles.h"
 #include "platform/Messages.h"
@@ -142,12 +143,7 @@ TForm8::TForm8(const std::string& programDir, QWidget* parent) : QDialog(parent)
     memo->setPlainText("说明：\n  双击要打开的模型\n，或者选中要打开的\n结构，点击“确定”\n即可。");
     memo->setFixedWidth(130);
 
-    auto* ok = new QPushButton("确定", this);
-    ok->setObjectName("SpeedButton1");
-    auto* cancel = new QPushButton("取消", this);
-    cancel->setObjectName("SpeedButton2");
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
+    const auto [ok, cancel] = MakeOkCancelButtons(this);
     ok_ = ok;
     cancel_ = cancel;
     connect(ok, &QPushButton::clicked, this, [this] { Confirm(); });

@@ -23,53 +23,6 @@
 
 namespace tesmora::builder {
 
-// ---- The 3D view ---------------------------------------------------------------
-
-MolforgeView::MolforgeView(TSence* scene, QWidget* parent) : SceneView(scene, parent)
-{
-    setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
-}
-
-void MolforgeView::mousePressEvent(QMouseEvent* e)
-{
-    setFocus();
-    if (onPress)
-        onPress(e);
-}
-
-void MolforgeView::mouseMoveEvent(QMouseEvent* e)
-{
-    if (onMove)
-        onMove(e);
-}
-
-void MolforgeView::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (onRelease)
-        onRelease(e);
-}
-
-void MolforgeView::wheelEvent(QWheelEvent* e)
-{
-    if (onWheel)
-        onWheel(e->angleDelta().y());
-    e->accept();
-}
-
-void MolforgeView::keyPressEvent(QKeyEvent* e)
-{
-    if (onKey)
-        onKey(e);
-}
-
-void MolforgeView::resizeEvent(QResizeEvent* e)
-{
-    SceneView::resizeEvent(e);
-    if (onResized)
-        onResized();
-}
-
 // ---- Main window -----------------------------------------------------------------
 
 namespace {
@@ -123,7 +76,7 @@ TForm1::TForm1(std::string commandLine, QWidget* parent)
     auto* layout = new QHBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    view_ = new MolforgeView(&m.scene(), central);
+    view_ = new MolforgeView(&m.scene(), ForwardingView::Focus::TakesFocus, central);
     view_->setObjectName("View");
     layout->addWidget(view_, 1);
     scrollBar_ = new QScrollBar(Qt::Vertical, central);

@@ -4,8 +4,8 @@
 // the control states the model decided.
 #pragma once
 
+#include "builder/ForwardingView.h"
 #include "builder/MainWindowModel.h"
-#include "scene/SceneView.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -36,25 +36,9 @@ class TForm7;
 class TForm8;
 class TAbout;
 
-// The 3D view: the scene's GL widget, passing its input on.
-class MolforgeView : public SceneView {
-    Q_OBJECT
-public:
-    explicit MolforgeView(TSence* scene, QWidget* parent = nullptr);
-
-    std::function<void(QMouseEvent*)> onPress, onMove, onRelease;
-    std::function<void(int delta)> onWheel;
-    std::function<void(QKeyEvent*)> onKey;
-    std::function<void()> onResized;
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void wheelEvent(QWheelEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-};
+// The 3D view: the scene's GL widget, passing its input on (it takes the
+// keyboard focus).
+using MolforgeView = ForwardingView;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT

@@ -1,12 +1,15 @@
 #include "builder/MainWindowModel.h"
 
 #include "builder/EngineCalls.h"
+#include "builder/Navigation.h"
+#include "builder/WindowParts.h"
 #include "modelfile/ModelFile.h"
 #include "molecule/Geometry.h"
 #include "molecule/Names.h"
 #include "molecule/NewMolecule.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "scene/SceneModelSync.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,20 +22,6 @@ namespace {
 Vec3 ToVec(const SceneVertex& v) { return {v.x, v.y, v.z}; }
 Vec3 ToVec(const Float3& v) { return {v.x, v.y, v.z}; }
 Float3 ToFloat3(Vec3 v) { return {v.x, v.y, v.z}; }
-
-void SetVertex(SceneVertex& v, Vec3 p)
-{
-    v.x = p.x;
-    v.y = p.y;
-    v.z = p.z;
-}
-
-// Names are compared as NUL-terminated strings within their first 10 bytes,
-// which is what a scene object carries.
-bool SameName(const char* field, std::string_view objectName)
-{
-    return NameView(field) == objectName;
-}
 
 int RecordsInUse(const Molecule& mol) { return std::clamp(mol.recordCount, 0, kMaxRecords); }
 int MoleculesInUse(const MoleculeTable& t) { return std::clamp(t.moleculeCount, 0, kMaxMolecules); }
@@ -53,17 +42,7 @@ MainWindowModel::MainWindowModel(float viewWidth, float viewHeight, SceneBuilder
     scene_->ClearColor.r = st_.display.background.r;
     scene_->ClearColor.g = st_.display.background.g;
     scene_->ClearColor.b = st_.display.background.b;
-    light_ = std::make_unique<TLight>(0);
-    const float pos[4] = {1, 1, 1, 0};
-    const float lit[4] = {0.9f, 0.9f, 0.9f, 1};
-    std::copy(pos, pos + 4, light_->Position);
-    std::copy(lit, lit + 4, light_->Diffuse);
-    std::copy(lit, lit + 4, light_->Specular);
-    light_->Apply();
-    scene_->AddLight(light_.get());
-    std::copy(light_->Position, light_->Position + 4, st_.display.lightPosition);
-    std::copy(light_->Diffuse, light_->Diffuse + 4, st_.display.diffuse);
-    std::copy(light_->Specular, light_->Specular + 4, st_.display.specular);
+    light_ = MakeWindowLight(*scene_, st_.display);
     st_.modelKind = kBallAndStick;
     st_.ballStickType = 1;
     st_.programDir = platform::ProgramDir();
@@ -91,21 +70,34 @@ bool MainWindowModel::LoadModelFile(const std::string& path)
     st_.lastCaption = caption_;
     doc_.display = st_.display;
     const ModelReadResult r = ReadModelFile(path, doc_);
-    auto& sink = platform::CurrentMessageSink();
-    if (r.versionMismatch)
-        sink.Info(kMsgWrongVersion, "");
     st_.currentFileName = r.documentName;
-    if (!r.ok()) {
-        std::string text = r.message.empty() ? std::string(kMsgCannotOpenFile) : r.message;
-        if (!r.detail.empty())
-            text += "\n" + r.detail;
-        sink.Error(text, "");
+    if (!ReportModelRead(r))
         return false;
-    }
-    // The view and the display values the file carries; the precision stays.
+    ApplyReadDocument(r);
+    st_.editCount = 0;
+    return true;
+}
+
+bool ReportModelRead(const ModelReadResult& read)
+{
+    auto& sink = platform::CurrentMessageSink();
+    if (read.versionMismatch)
+        sink.Info(kMsgWrongVersion, "");
+    if (read.ok())
+        return true;
+    std::string text = read.message.empty() ? std::string(kMsgCannotOpenFile) : read.message;
+    if (!read.detail.empty())
+        text += "\n" + read.detail;
+    sink.Error(text, "");
+    return false;
+}
+
+void MainWindowModel::ApplyReadDocument(const ModelReadResult& read)
+{
     scene_->Rotation = {doc_.view.rotation[0], doc_.view.rotation[1], doc_.view.rotation[2]};
     scene_->Scale = {doc_.view.scale[0], doc_.view.scale[1], doc_.view.scale[2]};
     st_.savedRotation = {doc_.view.savedRotation[0], doc_.view.savedRotation[1], doc_.view.savedRotation[2]};
+    // The precision values are the window's, not the file's.
     const float precision = st_.display.precision;
     const float reduced = st_.display.reducedPrecision;
     st_.display = doc_.display;
@@ -119,34 +111,30 @@ bool MainWindowModel::LoadModelFile(const std::string& path)
     std::copy(st_.display.specular, st_.display.specular + 4, light_->Specular);
     scene_->ApplyAmbient();
     light_->Apply();
-    auto apply = [](ButtonChange c, bool& enabled) {
-        if (c == ButtonChange::Enable)
-            enabled = true;
-        else if (c == ButtonChange::Disable)
-            enabled = false;
-    };
-    apply(r.zoom.zoomIn, st_.controls.zoom.zoomInEnabled);
-    apply(r.zoom.zoomOut, st_.controls.zoom.zoomOutEnabled);
-    st_.editCount = 0;
-    return true;
+    ApplyZoomButtons(read.zoom, st_.controls.zoom.zoomInEnabled, st_.controls.zoom.zoomOutEnabled);
+}
+
+void MainWindowModel::StoreWindowState(ModelDocument& doc) const
+{
+    const Float3 r = scene_->Rotation, sc = scene_->Scale;
+    doc.view.rotation[0] = r.x, doc.view.rotation[1] = r.y, doc.view.rotation[2] = r.z;
+    doc.view.scale[0] = sc.x, doc.view.scale[1] = sc.y, doc.view.scale[2] = sc.z;
+    doc.view.savedRotation[0] = st_.savedRotation.x;
+    doc.view.savedRotation[1] = st_.savedRotation.y;
+    doc.view.savedRotation[2] = st_.savedRotation.z;
+    doc.display = st_.display;
+    const Float4 a = scene_->Ambient;
+    const float ambient[4] = {a.r, a.g, a.b, a.a};
+    std::copy(ambient, ambient + 4, doc.display.ambient);
+    std::copy(light_->Diffuse, light_->Diffuse + 4, doc.display.diffuse);
+    std::copy(light_->Position, light_->Position + 4, doc.display.lightPosition);
+    std::copy(light_->Specular, light_->Specular + 4, doc.display.specular);
+    doc.libraryItemCount = st_.libraryItemCount;
 }
 
 bool MainWindowModel::SaveDocument(const std::string& path)
 {
-    const Float3 r = scene_->Rotation, sc = scene_->Scale;
-    doc_.view.rotation[0] = r.x, doc_.view.rotation[1] = r.y, doc_.view.rotation[2] = r.z;
-    doc_.view.scale[0] = sc.x, doc_.view.scale[1] = sc.y, doc_.view.scale[2] = sc.z;
-    doc_.view.savedRotation[0] = st_.savedRotation.x;
-    doc_.view.savedRotation[1] = st_.savedRotation.y;
-    doc_.view.savedRotation[2] = st_.savedRotation.z;
-    doc_.display = st_.display;
-    const Float4 a = scene_->Ambient;
-    const float ambient[4] = {a.r, a.g, a.b, a.a};
-    std::copy(ambient, ambient + 4, doc_.display.ambient);
-    std::copy(light_->Diffuse, light_->Diffuse + 4, doc_.display.diffuse);
-    std::copy(light_->Position, light_->Position + 4, doc_.display.lightPosition);
-    std::copy(light_->Specular, light_->Specular + 4, doc_.display.specular);
-    doc_.libraryItemCount = st_.libraryItemCount;
+    StoreWindowState(doc_);
     const platform::TextResult r2 = tesmora::SaveModelFile(doc_, path);
     if (!r2.ok()) {
         platform::CurrentMessageSink().Error(r2.detail.empty() ? path : r2.detail, "");
@@ -368,18 +356,7 @@ PressResult MainWindowModel::MouseDown(MouseButton button, int x, int y)
         if (pickAt)
             pickAt(x, y);
         // Select every object of the same name as the first one hit.
-        const TOGLObject* first = nullptr;
-        for (const auto& o : store_.SceneObjects)
-            if (o && o->Selected) {
-                first = o.get();
-                break;
-            }
-        if (first) {
-            const std::string name(first->NameView());
-            for (const auto& o : store_.SceneObjects)
-                if (o && o->NameView() == name)
-                    o->Selected = 1;
-        }
+        SelectNamesakes(store_, UnnamedHit::SelectsUnnamed);
         int molecule = st_.pickedMolecule;
         st_.pickedAtom = PickAtom(molecule);
         st_.pickedMolecule = molecule;
@@ -436,20 +413,7 @@ void MainWindowModel::MouseMove(int x, int y)
         const float dx = static_cast<float>((x - st_.lastMouseX) * 0.1);
         const float dy = static_cast<float>((st_.lastMouseY - y) * 0.1);
         st_.rotateDragActive = false;
-        const char digit = static_cast<char>(st_.draggedMolecule);
-        for (const auto& o : store_.SceneObjects) {
-            if (!o)
-                continue;
-            if (o->Kind == kSphereObject && o->Name[1] == digit) {
-                o->Vertices[0].x += dx;
-                o->Vertices[0].y += dy;
-            } else if (o->Kind == kStickObject && o->Name[5] == digit) {
-                for (int v = 0; v < 2; ++v) {
-                    o->Vertices[v].x += dx;
-                    o->Vertices[v].y += dy;
-                }
-            }
-        }
+        MoveMoleculeObjects(store_, static_cast<char>(st_.draggedMolecule), dx, dy);
         st_.redrawPending = true;
         st_.lastMouseX = x;
         st_.lastMouseY = y;
@@ -515,16 +479,7 @@ void MainWindowModel::ClearSelection()
             o->Selected = 0;
 }
 
-void MainWindowModel::ClearTargetMarks()
-{
-    MoleculeTable& t = doc_.table();
-    for (int m = 0; m < MoleculesInUse(t); ++m) {
-        Molecule& mol = t.molecules[m];
-        for (int r = 0; r < RecordsInUse(mol); ++r)
-            for (NeighbourSlot& s : mol.records[r].slots)
-                s.marks[0] = 0;
-    }
-}
+void MainWindowModel::ClearTargetMarks() { builder::ClearTargetMarks(doc_.table()); }
 
 void MainWindowModel::SelectClicked()
 {
@@ -736,18 +691,7 @@ void MainWindowModel::ScrollChanged(int newPosition)
     const int previous = st_.lastScrollPosition;
     c.angleLabel = std::to_string(position % 360) + ".0°";
     const float angle = static_cast<float>((position - previous) * 3.141592653589793 / 180);
-    const Vec3 axisPoint = ToVec(scene_->AxisPoint);
-    const Vec3 axisDirection = ToVec(scene_->AxisDirection);
-    for (const auto& o : store_.SceneObjects) {
-        if (!o || !o->RotatingSide)
-            continue;
-        if (o->Kind == kSphereObject) {
-            SetVertex(o->Vertices[0], RotateAboutAxis(axisPoint, axisDirection, ToVec(o->Vertices[0]), angle));
-        } else if (o->Kind == kStickObject) {
-            SetVertex(o->Vertices[0], RotateAboutAxis(axisPoint, axisDirection, ToVec(o->Vertices[0]), angle));
-            SetVertex(o->Vertices[1], RotateAboutAxis(axisPoint, axisDirection, ToVec(o->Vertices[1]), angle));
-        }
-    }
+    TurnMarkedSide(store_, ToVec(scene_->AxisPoint), ToVec(scene_->AxisDirection), angle);
     for (const auto& o : store_.SceneObjects) {
         if (!o || !o->RotatingSide || o->Kind != kStickObject)
             continue;
@@ -769,35 +713,7 @@ void MainWindowModel::ScrollChanged(int newPosition)
 
 void MainWindowModel::SyncSceneToModel()
 {
-    MoleculeTable& t = doc_.table();
-    for (const auto& o : store_.SceneObjects) {
-        if (!o || o->Kind != kSphereObject || o->Name[0] == 0)
-            continue;
-        const std::string_view name = o->NameView();
-        const Vec3 p = ToVec(o->Vertices[0]);
-        for (int m = 0; m < MoleculesInUse(t); ++m) {
-            Molecule& mol = t.molecules[m];
-            for (int r = 0; r < RecordsInUse(mol); ++r) {
-                AtomRecord& rec = mol.records[r];
-                if (SameName(rec.name, name))
-                    rec.position = p;
-                for (NeighbourSlot& s : rec.slots)
-                    if (SameName(s.neighbourName, name))
-                        s.neighbourPosition = p;
-            }
-        }
-    }
-    for (int m = 0; m < MoleculesInUse(t); ++m) {
-        Molecule& mol = t.molecules[m];
-        for (int r = 0; r < RecordsInUse(mol); ++r) {
-            AtomRecord& rec = mol.records[r];
-            for (NeighbourSlot& s : rec.slots) {
-                const Vec3 d = s.neighbourPosition - rec.position;
-                const float len = Length(d);
-                s.direction = len == 0 ? d : Vec3{d.x / len, d.y / len, d.z / len};
-            }
-        }
-    }
+    CopySpheresToModel(doc_.table(), store_);
     RebuildScene();
 }
 
@@ -814,123 +730,44 @@ int MainWindowModel::PickAtom(int& molecule)
     st_.slotPicked = false;
     st_.moleculeDragging = false;
     MoleculeTable& t = doc_.table();
-    for (const auto& op : store_.SceneObjects) {
-        if (!op || !op->Selected)
-            continue;
-        TOGLObject& o = *op;
-        const char first = o.Name[0];
-        if (first == 'O' || first == 'N' || first == 'S')
-            return -1;
-        const std::string_view name = o.NameView();
-        for (int m = 0; m < MoleculesInUse(t); ++m) {
-            Molecule& mol = t.molecules[m];
-            for (int r = 0; r < RecordsInUse(mol); ++r) {
-                AtomRecord& rec = mol.records[r];
-                if (o.Kind == kSphereObject) {
-                    st_.controls.turnDown = false;
-                    if (SameName(rec.name, name) && !name.empty()) {
-                        st_.recordPicked = true;
-                        molecule = m;
-                        if (st_.controls.dragDown) {
-                            st_.rotateDragActive = false;
-                            st_.moleculeDragging = true;
-                            st_.draggedMolecule = static_cast<unsigned char>(o.Name[1]);
-                        }
-                        return r;
-                    }
-                    for (NeighbourSlot& s : rec.slots) {
-                        const char c = s.neighbourName[0];
-                        if ((c == 'H' || c == 'X') && SameName(s.neighbourName, name)) {
-                            s.marks[0] = 1;
-                            molecule = m;
-                            st_.slotPicked = c == 'H' || s.neighbourName[8] != '*';
-                            return r;
-                        }
-                    }
-                } else if (o.Kind == kStickObject) {
-                    for (int k = 0; k < kSlotsPerRecord; ++k) {
-                        NeighbourSlot& s = rec.slots[k];
-                        if (name.empty() || !SameName(s.bondName, name))
-                            continue;
-                        s.marks[0] = 1;
-                        molecule = m;
-                        if (st_.controls.turnDown && s.bondOrder == kSingle && s.bondName[6] != '*') {
-                            scene_->AxisPoint = ToFloat3(rec.position);
-                            scene_->AxisDirection = ToFloat3(rec.position - s.neighbourPosition);
-                            MarkRotatingSide(m, r, k);
-                            st_.controls.scrollEnabled = true;
-                            st_.controls.scrollVisible = true;
-                        }
-                        return r;
-                    }
-                }
-            }
+    const PickedPart part = FindPickedPart(t, store_);
+    if (part.sphereExamined)
+        st_.controls.turnDown = false;
+    switch (part.kind) {
+    case PickedPart::Kind::Nothing:
+    case PickedPart::Kind::Refused: return -1;
+    case PickedPart::Kind::Record:
+        st_.recordPicked = true;
+        molecule = part.molecule;
+        if (st_.controls.dragDown) {
+            st_.rotateDragActive = false;
+            st_.moleculeDragging = true;
+            st_.draggedMolecule = static_cast<unsigned char>(part.object->Name[1]);
         }
+        return part.record;
+    case PickedPart::Kind::TerminalSlot: {
+        NeighbourSlot& s = t.molecules[part.molecule].records[part.record].slots[part.slot];
+        s.marks[0] = 1;
+        molecule = part.molecule;
+        st_.slotPicked = s.neighbourName[0] == 'H' || s.neighbourName[8] != '*';
+        return part.record;
+    }
+    case PickedPart::Kind::Bond: {
+        AtomRecord& rec = t.molecules[part.molecule].records[part.record];
+        NeighbourSlot& s = rec.slots[part.slot];
+        s.marks[0] = 1;
+        molecule = part.molecule;
+        if (st_.controls.turnDown && s.bondOrder == kSingle && s.bondName[6] != '*') {
+            scene_->AxisPoint = ToFloat3(rec.position);
+            scene_->AxisDirection = ToFloat3(rec.position - s.neighbourPosition);
+            MarkRotatingSide(t, store_, part.molecule, part.record, part.slot);
+            st_.controls.scrollEnabled = true;
+            st_.controls.scrollVisible = true;
+        }
+        return part.record;
+    }
     }
     return -1;
-}
-
-void MainWindowModel::MarkRotatingSide(int m, int i, int s)
-{
-    MoleculeTable& t = doc_.table();
-    if (m < 0 || m >= MoleculesInUse(t))
-        return;
-    Molecule& mol = t.molecules[m];
-    if (i < 0 || i >= RecordsInUse(mol) || s < 0 || s >= kSlotsPerRecord)
-        return;
-    AtomRecord& rec = mol.records[i];
-    const NeighbourSlot& via = rec.slots[s];
-    if (via.neighbourName[0] == 'H' || via.neighbourName[0] == 'X') {
-        const std::string_view name = NameView(via.neighbourName);
-        for (const auto& o : store_.SceneObjects)
-            if (o && o->NameView() == name) {
-                o->RotatingSide = 1;
-                o->Selected = 1;
-                o->HighlightColor.r = o->HighlightColor.g = o->HighlightColor.b = 0.9f;
-                break;
-            }
-        return;
-    }
-    int others[3];
-    int n = 0;
-    for (int k = 0; k < kSlotsPerRecord; ++k)
-        if (k != s)
-            others[n++] = k;
-    if (rec.slots[others[0]].marks[0] == 1 && rec.slots[others[1]].marks[0] == 1 &&
-        rec.slots[others[2]].marks[0] == 1)
-        return;
-    for (int k : others)
-        rec.slots[k].marks[0] = 1;
-    auto matches = [&](std::string_view name) {
-        if (name.empty())
-            return false;
-        if (name == NameView(rec.name))
-            return true;
-        for (int k : others)
-            if (name == NameView(rec.slots[k].bondName) || name == NameView(rec.slots[k].neighbourName))
-                return true;
-        return false;
-    };
-    for (const auto& o : store_.SceneObjects)
-        if (o && matches(o->NameView())) {
-            o->Selected = 1;
-            o->RotatingSide = 1;
-        }
-    const std::string_view own = NameView(rec.name);
-    for (int j = 0; j < RecordsInUse(mol); ++j) {
-        const std::string_view jname = NameView(mol.records[j].name);
-        if (jname.empty())
-            continue;
-        bool neighbour = false;
-        for (int k : others)
-            if (jname == NameView(rec.slots[k].neighbourName))
-                neighbour = true;
-        if (!neighbour)
-            continue;
-        for (int k = 0; k < kSlotsPerRecord; ++k)
-            if (!own.empty() && NameView(mol.records[j].slots[k].neighbourName) == own)
-                MarkRotatingSide(m, j, k);
-    }
 }
 
 // ---- Display model -------------------------------------------------------------

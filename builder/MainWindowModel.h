@@ -14,6 +14,7 @@
 #include "builder/MolforgeState.h"
 #include "builder/SceneBuilders.h"
 #include "modelfile/ModelDocument.h"
+#include "modelfile/ModelFile.h"
 #include "scene/Scene.h"
 
 #include <functional>
@@ -28,6 +29,10 @@ inline constexpr const char* kInitialCaption = "Tesmora-Quintar";
 inline constexpr const char* kNewCaption = "Tesmora--Quintar-新建文件";
 inline constexpr const char* kMsgInvalidAttach = "这是一个无效的连接";
 inline constexpr const char* kMsgCannotDelete = "不能删除该原子";
+
+// Shows what a model read has to say (the version note, the failure box);
+// answers whether the read succeeded.
+bool ReportModelRead(const ModelReadResult& read);
 
 // The answer of the save prompt.
 enum class SaveChoice { Cancelled, Saved, NotSaved };
@@ -89,6 +94,15 @@ public:
     // the tables) to a model file; on success the caption names it and
     // EditCount is 0. A failure is reported and changes nothing.
     bool SaveDocument(const std::string& path);
+    // Copies the window's state into `doc`: the view (rotation, scale, the
+    // rotation saved by auto-rotation), the display values, the ambient
+    // light and the light, and the library item count. Saving, compiling and
+    // the document commands store the window through this.
+    void StoreWindowState(ModelDocument& doc) const;
+    // Takes a document just read successfully into the window: the view, the
+    // display values (the window's precision values stay), the scene, the
+    // light and the zoom buttons the read result asks for.
+    void ApplyReadDocument(const ModelReadResult& read);
     // The save prompt as New, Open and closing use it: answers whether the
     // command may go on (true when no prompt was due).
     bool ConfirmDiscard();
@@ -159,8 +173,6 @@ public:
     // Maps the first selected scene object to the model; answers the record
     // index (or -1) and sets `molecule` when something was found.
     int PickAtom(int& molecule);
-    // Marks the side of record i of molecule m away from slot s (0-based).
-    void MarkRotatingSide(int m, int i, int s);
 
     // ---- Display model (the combo box) ----
     // 0 ball-and-stick I, 1 ball-and-stick II, 2 space-filling, 3 3D labels,

@@ -86,6 +86,18 @@ bool ZoomOut(Float3& scale, ZoomEnabled& buttons)
     return false;
 }
 
+void ApplyZoomButtons(const ZoomButtons& read, bool& zoomInEnabled, bool& zoomOutEnabled)
+{
+    auto apply = [](ButtonChange c, bool& enabled) {
+        if (c == ButtonChange::Enable)
+            enabled = true;
+        else if (c == ButtonChange::Disable)
+            enabled = false;
+    };
+    apply(read.zoomIn, zoomInEnabled);
+    apply(read.zoomOut, zoomOutEnabled);
+}
+
 Float3 NewMoleculePoint(int w, int h, float divisor, int x, int y)
 {
     Float3 p;

@@ -3,6 +3,7 @@
 // click that places a new molecule. Plain functions over the view values.
 #pragma once
 
+#include "modelfile/ModelDocument.h"
 #include "scene/SceneObject.h"
 
 namespace tesmora::builder {
@@ -49,6 +50,10 @@ bool ZoomIn(Float3& scale, ZoomEnabled& buttons);
 // Zoom out: above 0.1 every component shrinks by 0.05 and zoom in is enabled;
 // otherwise zoom out is disabled. True when the scale changed.
 bool ZoomOut(Float3& scale, ZoomEnabled& buttons);
+
+// The zoom buttons (or items) after a model was read: each is enabled,
+// disabled or left as it is, as the read result says.
+void ApplyZoomButtons(const ZoomButtons& read, bool& zoomInEnabled, bool& zoomOutEnabled);
 
 // Model point of a click at (x, y) that places a new molecule, with w and h
 // the size the formula is given in and `divisor` the scene's zoom divisor:

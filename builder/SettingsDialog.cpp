@@ -1,5 +1,6 @@
 #include "builder/SettingsDialog.h"
 
+#include "builder/DialogButtons.h"
 #include "platform/Messages.h"
 
 #include <QColorDialog>
@@ -371,12 +372,7 @@ TForm2::TForm2(DisplaySettings& settings, std::unique_ptr<SettingsPreview> previ
         swatches_[i] = s;
     }
 
-    auto* ok = new QPushButton("确定", this);
-    ok->setObjectName("SpeedButton1");
-    auto* cancel = new QPushButton("取消", this);
-    cancel->setObjectName("SpeedButton2");
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
+    const auto [ok, cancel] = MakeOkCancelButtons(this);
     ok_ = ok;
     cancel_ = cancel;
     connect(ok, &QPushButton::clicked, this, [this] {

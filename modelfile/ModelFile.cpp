@@ -250,6 +250,31 @@ void ReadStructure(Reader& r, ShowStruct& st)
     }
 }
 
+// The view block and the colours and lights of the display settings, in file
+// order; one list serves the Reader (filling them) and the Writer.
+template <typename Io, typename View, typename Display>
+void ViewAndColourFields(Io& io, View& v, Display& d)
+{
+    io.Reals(v.rotation, 3);
+    io.Reals(v.scale, 3);
+    io.Reals(v.savedRotation, 3);
+    io.Reals(v.reservedFloats, 3);
+
+    io.Rgb(d.nitrogen);
+    io.Rgb(d.oxygen);
+    io.Rgb(d.carbon);
+    io.Rgb(d.hydrogen);
+    io.Rgb(d.singleBond);
+    io.Rgb(d.doubleBond);
+    io.Rgb(d.tripleBond);
+    io.Rgb(d.benzeneBond);
+    io.Rgb(d.background);
+    io.Reals(d.ambient, 4);
+    io.Reals(d.diffuse, 4);
+    io.Reals(d.lightPosition, 4);
+    io.Reals(d.specular, 4);
+}
+
 // Parses everything after the magic number into `doc`; the reader keeps
 // the first failure.
 void ReadBody(Reader& r, ModelDocument& doc, bool& versionMismatch)
@@ -260,27 +285,8 @@ void ReadBody(Reader& r, ModelDocument& doc, bool& versionMismatch)
     r.Text(); // title
     doc.libraryItemCount = r.Int();
 
-    ModelView& v = doc.view;
-    r.Reals(v.rotation, 3);
-    r.Reals(v.scale, 3);
-    r.Reals(v.savedRotation, 3);
-    r.Reals(v.reservedFloats, 3);
-
-    DisplaySettings& d = doc.display;
-    r.Rgb(d.nitrogen);
-    r.Rgb(d.oxygen);
-    r.Rgb(d.carbon);
-    r.Rgb(d.hydrogen);
-    r.Rgb(d.singleBond);
-    r.Rgb(d.doubleBond);
-    r.Rgb(d.tripleBond);
-    r.Rgb(d.benzeneBond);
-    r.Rgb(d.background);
-    r.Reals(d.ambient, 4);
-    r.Reals(d.diffuse, 4);
-    r.Reals(d.lightPosition, 4);
-    r.Reals(d.specular, 4);
-    d.lineWidth = r.Real();
+    ViewAndColourFields(r, doc.view, doc.display);
+    doc.display.lineWidth = r.Real();
 
     MoleculeTable& t = doc.table();
     t.moleculeCount = r.Count(kMaxMolecules, "molecule count");
@@ -319,27 +325,8 @@ platform::TextLines ModelToLines(const ModelDocument& doc)
     w.Text(kModelFileTitle);
     w.Int(doc.libraryItemCount);
 
-    const ModelView& v = doc.view;
-    w.Reals(v.rotation, 3);
-    w.Reals(v.scale, 3);
-    w.Reals(v.savedRotation, 3);
-    w.Reals(v.reservedFloats, 3);
-
-    const DisplaySettings& d = doc.display;
-    w.Rgb(d.nitrogen);
-    w.Rgb(d.oxygen);
-    w.Rgb(d.carbon);
-    w.Rgb(d.hydrogen);
-    w.Rgb(d.singleBond);
-    w.Rgb(d.doubleBond);
-    w.Rgb(d.tripleBond);
-    w.Rgb(d.benzeneBond);
-    w.Rgb(d.background);
-    w.Reals(d.ambient, 4);
-    w.Reals(d.diffuse, 4);
-    w.Reals(d.lightPosition, 4);
-    w.Reals(d.specular, 4);
-    w.Real(d.lineWidth);
+    ViewAndColourFields(w, doc.view, doc.display);
+    w.Real(doc.display.lineWidth);
 
     const MoleculeTable& t = doc.table();
     const int molecules = Clamp(t.moleculeCount, kMaxMolecules);

@@ -34,26 +34,21 @@ bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 // A bond direction that can carry an atom: finite and not (nearly) zero.
 bool Usable(Vec3 v) { return Finite(v) && Length(v) > 1e-4f; }
 
-// The other three slots of a record taken as slots 3, 4, 2, slot 1 standing in
-// for slot k.
-std::array<int, 3> PairOrder(int k)
+// `order` (slot indexes) with slot 1 standing in for slot k.
+std::array<int, 3> Slot1StandsInFor(int k, std::array<int, 3> order)
 {
-    std::array<int, 3> o = {2, 3, 1};
-    for (int& s : o)
+    for (int& s : order)
         if (s == k)
             s = 0;
-    return o;
+    return order;
 }
 
+// The other three slots of a record taken as slots 3, 4, 2, slot 1 standing in
+// for slot k.
+std::array<int, 3> PairOrder(int k) { return Slot1StandsInFor(k, {2, 3, 1}); }
+
 // The other three slots taken as slots 2, 3, 4, slot 1 standing in for slot k.
-std::array<int, 3> FillOrder(int k)
-{
-    std::array<int, 3> o = {1, 2, 3};
-    for (int& s : o)
-        if (s == k)
-            s = 0;
-    return o;
-}
+std::array<int, 3> FillOrder(int k) { return Slot1StandsInFor(k, {1, 2, 3}); }
 
 // The four hydrogen directions of a free methane in the fixed orientation,
 // for slots 1 to 4.
@@ -126,6 +121,7 @@ private:
     void WriteHydrogen(int r, int s, Vec3 position, Vec3 direction, const NameText& atom, const NameText& bond);
     void WriteHydrogenAt(int r, int s, Vec3 point, bool keepPoint, const NamePair& names);
     void ClearSlot(int r, int s);
+    void HydrogenAlongBond(int r, int s, float length, const NameText& name);
 
     // Rules.
     void SingleBondToHydrogen(int r, int k);
@@ -278,10 +274,17 @@ void Deletion::ClearSlot(int r, int s)
 void Deletion::SingleBondToHydrogen(int r, int k)
 {
     NameText name;
-    if (!HydrogenForDeleted(name))
-        return;
-    NeighbourSlot& slot = work_[r].slots[k];
-    const Vec3 pos = work_[r].position + kCarbonHydrogen * slot.direction;
+    if (HydrogenForDeleted(name))
+        HydrogenAlongBond(r, k, kCarbonHydrogen, name);
+}
+
+// Slot s of record r becomes the hydrogen `name`, `length` along the slot's
+// bond line; the bond keeps its name, order and direction. A point that is
+// not finite fails the deletion instead.
+void Deletion::HydrogenAlongBond(int r, int s, float length, const NameText& name)
+{
+    NeighbourSlot& slot = work_[r].slots[s];
+    const Vec3 pos = work_[r].position + length * slot.direction;
     if (!Finite(pos)) {
         Fail();
         return;
@@ -304,15 +307,7 @@ void Deletion::Saturated()
                 Fail();
                 break;
             }
-            NeighbourSlot& slot = rec.slots[s];
-            const Vec3 pos = rec.position + length * slot.direction;
-            if (!Finite(pos)) {
-                Fail();
-                break;
-            }
-            slot.element = kHydrogen;
-            CopyName(slot.neighbourName, name);
-            slot.neighbourPosition = pos;
+            HydrogenAlongBond(r, s, length, name);
             break; // only the first matching slot of a record
         }
     }

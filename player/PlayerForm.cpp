@@ -35,39 +35,6 @@ PlayerButton ButtonOf(Qt::MouseButton b)
 
 } // namespace
 
-// ---- The view ---------------------------------------------------------------------
-
-PlayerView::PlayerView(TSence* scene, QWidget* parent) : SceneView(scene, parent)
-{
-    setFocusPolicy(Qt::NoFocus); // the keys go to the hidden edit box
-    setMouseTracking(false);
-}
-
-void PlayerView::mousePressEvent(QMouseEvent* e)
-{
-    if (onPress)
-        onPress(e);
-}
-
-void PlayerView::mouseMoveEvent(QMouseEvent* e)
-{
-    if (onMove)
-        onMove(e);
-}
-
-void PlayerView::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (onRelease)
-        onRelease(e);
-}
-
-void PlayerView::wheelEvent(QWheelEvent* e)
-{
-    if (onWheel)
-        onWheel(e->angleDelta().y());
-    e->accept();
-}
-
 // ---- About -------------------------------------------------------------------------
 
 TForm3::TForm3(QWidget* parent) : QDialog(parent)
@@ -102,7 +69,7 @@ TPlayerForm::TPlayerForm(QWidget* parent) : QWidget(parent)
     model_ = std::make_unique<PlayerModel>(606.0f, 395.0f - 10.0f);
     PlayerModel& m = *model_;
 
-    view_ = new PlayerView(&m.Scene(), this);
+    view_ = new PlayerView(&m.Scene(), builder::ForwardingView::Focus::NoFocus, this);
     scrollBar_ = new QScrollBar(Qt::Vertical, this);
     scrollBar_->setObjectName("ScrollBar1");
     scrollBar_->setRange(0, 360);

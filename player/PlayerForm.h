@@ -6,10 +6,10 @@
 // PlayerModel and shows its states.
 #pragma once
 
+#include "builder/ForwardingView.h"
 #include "builder/SettingsDialog.h"
 #include "player/PlayerModel.h"
 #include "scene/PrecisionDialog.h"
-#include "scene/SceneView.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -30,21 +30,9 @@ class QTimer;
 
 namespace tesmora::player {
 
-// The 3D view: forwards mouse and wheel events to the main window.
-class PlayerView : public SceneView {
-    Q_OBJECT
-public:
-    explicit PlayerView(TSence* scene, QWidget* parent = nullptr);
-
-    std::function<void(QMouseEvent*)> onPress, onMove, onRelease;
-    std::function<void(int delta)> onWheel;
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void wheelEvent(QWheelEvent* e) override;
-};
+// The 3D view: forwards mouse and wheel events to the main window; it never
+// takes the focus (the keys go to the hidden edit box).
+using PlayerView = builder::ForwardingView;
 
 // The about box ("关于Tesmora").
 class TForm3 : public QDialog {

@@ -1,11 +1,12 @@
 #include "player/PlayerModel.h"
 
 #include "builder/EngineCalls.h"
+#include "builder/WindowParts.h"
 #include "modelfile/AttachedModel.h"
 #include "molecule/Geometry.h"
 #include "molecule/Names.h"
 #include "platform/Messages.h"
-#include "player/SceneModelSync.h"
+#include "scene/SceneModelSync.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,18 +16,9 @@ namespace tesmora::player {
 
 namespace {
 
-int MoleculesInUse(const MoleculeTable& t) { return std::clamp<int>(t.moleculeCount, 0, kMaxMolecules); }
-int RecordsInUse(const Molecule& m) { return std::clamp<int>(m.recordCount, 0, kMaxRecords); }
-
 Vec3 ToVec(const SceneVertex& v) { return {v.x, v.y, v.z}; }
 Vec3 ToVec(const Float3& v) { return {v.x, v.y, v.z}; }
 Float3 ToFloat3(Vec3 v) { return {v.x, v.y, v.z}; }
-void SetVertex(SceneVertex& v, Vec3 p)
-{
-    v.x = p.x;
-    v.y = p.y;
-    v.z = p.z;
-}
 
 // Scale arithmetic: the 64-bit step added in extended precision, each
 // result stored as a 32-bit float.
@@ -128,17 +120,7 @@ PlayerModel::PlayerModel(float viewWidth, float viewHeight)
     scene_->SetLocalViewer(false);
     scene_->ClearColor = {d.background.r, d.background.g, d.background.b, 1};
 
-    light_ = std::make_unique<TLight>(0);
-    const float position[4] = {1.0f, 1.0f, 1.0f, 0.0f};
-    const float colour[4] = {0.9f, 0.9f, 0.9f, 1.0f};
-    std::copy(position, position + 4, light_->Position);
-    std::copy(colour, colour + 4, light_->Diffuse);
-    std::copy(colour, colour + 4, light_->Specular);
-    light_->Apply();
-    scene_->AddLight(light_.get());
-    std::copy(light_->Position, light_->Position + 4, d.lightPosition);
-    std::copy(light_->Diffuse, light_->Diffuse + 4, d.diffuse);
-    std::copy(light_->Specular, light_->Specular + 4, d.specular);
+    light_ = builder::MakeWindowLight(*scene_, d);
     ballStickType_ = kBallStickTypeI;
 }
 
@@ -193,14 +175,7 @@ bool PlayerModel::ReadPlayerModel(const std::string& modelBytes)
     BuildAll();
     scene_->ApplyAmbient();
     light_->Apply();
-    auto set = [](ButtonChange c, bool& enabled) {
-        if (c == ButtonChange::Enable)
-            enabled = true;
-        else if (c == ButtonChange::Disable)
-            enabled = false;
-    };
-    set(res.zoom.zoomIn, menu_.zoomInEnabled);
-    set(res.zoom.zoomOut, menu_.zoomOutEnabled);
+    builder::ApplyZoomButtons(res.zoom, menu_.zoomInEnabled, menu_.zoomOutEnabled);
     // The settings dialog starts from the values just read.
     DisplaySettings& d = doc_.display;
     d.ambient[0] = scene_->Ambient.r;
@@ -311,42 +286,12 @@ bool PlayerModel::MouseDown(PlayerButton button, int x, int y)
         if (pickAt)
             pickAt(x, y);
         // Every part of the picked atom or bond is selected with it.
-        const TOGLObject* first = nullptr;
-        for (const auto& o : store_.SceneObjects)
-            if (o && o->Selected) {
-                first = o.get();
-                break;
-            }
-        if (first && first->Name[0] != 0) {
-            const std::string name(first->NameView());
-            for (const auto& o : store_.SceneObjects)
-                if (o && o->NameView() == name)
-                    o->Selected = 1;
-        }
+        builder::SelectNamesakes(store_, builder::UnnamedHit::SelectsNothingMore);
         int molecule = -1;
         pickedAtom_ = PickAtom(molecule);
         pickedMolecule_ = pickedAtom_ == -1 ? -1 : molecule;
     }
     return false;
-}
-
-void PlayerModel::MoveDraggedMolecule(float dx, float dy)
-{
-    const char digit = static_cast<char>(draggedMolecule_);
-    for (const auto& o : store_.SceneObjects) {
-        if (!o)
-            continue;
-        if (o->Kind == kSphereObject && o->Name[1] == digit) {
-            o->Vertices[0].x += dx;
-            o->Vertices[0].y += dy;
-        } else if (o->Kind == kStickObject && o->Name[0] != 0 && o->Name[1] != 0 && o->Name[2] != 0 &&
-                   o->Name[3] != 0 && o->Name[4] != 0 && o->Name[5] == digit) {
-            for (int v = 0; v < 2; ++v) {
-                o->Vertices[v].x += dx;
-                o->Vertices[v].y += dy;
-            }
-        }
-    }
 }
 
 void PlayerModel::MouseMove(int x, int y)
@@ -355,7 +300,7 @@ void PlayerModel::MouseMove(int x, int y)
         const float dx = static_cast<float>((x - lastMouseX_) * 0.1L);
         const float dy = static_cast<float>((lastMouseY_ - y) * 0.1L);
         rotateDragActive_ = false;
-        MoveDraggedMolecule(dx, dy);
+        builder::MoveMoleculeObjects(store_, static_cast<char>(draggedMolecule_), dx, dy);
         redrawPending_ = true;
         lastMouseX_ = x;
         lastMouseY_ = y;
@@ -368,20 +313,11 @@ void PlayerModel::MouseMove(int x, int y)
     }
 }
 
-void PlayerModel::ClearSlotTargetMarks()
-{
-    MoleculeTable& t = doc_.table();
-    for (int m = 0; m < MoleculesInUse(t); ++m)
-        for (int r = 0; r < RecordsInUse(t.molecules[m]); ++r)
-            for (NeighbourSlot& s : t.molecules[m].records[r].slots)
-                s.marks[0] = 0;
-}
-
 void PlayerModel::MouseUp(PlayerButton)
 {
     cursor_ = selectMode_ ? PlayerCursor::Default : PlayerCursor::Flat;
     rotateDragActive_ = false;
-    ClearSlotTargetMarks();
+    builder::ClearTargetMarks(doc_.table());
     if (selectMode_ && !menu_.turnChecked) {
         int molecule = -1;
         pickedAtom_ = PickAtom(molecule);
@@ -392,7 +328,7 @@ void PlayerModel::MouseUp(PlayerButton)
         pickedMolecule_ = -1;
         moleculeDragging_ = false;
         SyncSceneToModel();
-        ClearSlotTargetMarks();
+        builder::ClearTargetMarks(doc_.table());
     }
 }
 
@@ -406,62 +342,44 @@ int PlayerModel::PickAtom(int& molecule)
     recordPicked_ = false;
     moleculeDragging_ = false;
     MoleculeTable& t = doc_.table();
-    for (const auto& op : store_.SceneObjects) {
-        if (!op || !op->Selected)
-            continue;
-        TOGLObject& o = *op;
-        const char first = o.Name[0];
-        if (first == 'O' || first == 'N' || first == 'S')
-            return -1; // oxygen, nitrogen and sulfur atoms are never picked
-        const std::string_view name = o.NameView();
-        for (int m = 0; m < MoleculesInUse(t); ++m) {
-            Molecule& mol = t.molecules[m];
-            for (int r = 0; r < RecordsInUse(mol); ++r) {
-                AtomRecord& rec = mol.records[r];
-                if (o.Kind == kSphereObject) {
-                    // A picked sphere ends the special rotation.
-                    menu_.turnChecked = false;
-                    scene_->AxisPoint = {0, 0, 0};
-                    scene_->AxisDirection = {0, 0, 0};
-                    if (!name.empty() && SameName(rec.name, name)) {
-                        recordPicked_ = true;
-                        molecule = m;
-                        if (first != 'H' && menu_.moveChecked) {
-                            rotateDragActive_ = false;
-                            moleculeDragging_ = true;
-                            draggedMolecule_ = static_cast<unsigned char>(o.Name[1]);
-                        }
-                        return rec.index;
-                    }
-                    for (NeighbourSlot& s : rec.slots) {
-                        const char c = s.neighbourName[0];
-                        if ((c == 'H' || c == 'X') && !name.empty() && SameName(s.neighbourName, name)) {
-                            s.marks[0] = 1;
-                            molecule = m;
-                            return rec.index;
-                        }
-                    }
-                } else if (o.Kind == kStickObject) {
-                    for (int k = 0; k < kSlotsPerRecord; ++k) {
-                        NeighbourSlot& s = rec.slots[k];
-                        if (name.empty() || !SameName(s.bondName, name))
-                            continue;
-                        s.marks[0] = 1;
-                        molecule = m;
-                        if (menu_.turnChecked && s.bondOrder == kSingle && s.bondName[6] != '*') {
-                            scene_->AxisPoint = ToFloat3(rec.position);
-                            scene_->AxisDirection = ToFloat3(rec.position - s.neighbourPosition);
-                            MarkRotatingSide(t, store_, m, r, k);
-                            scroll_.enabled = true;
-                            scroll_.visible = true;
-                        }
-                        return rec.index;
-                    }
-                }
-            }
-        }
+    // Oxygen, nitrogen and sulfur atoms are never picked.
+    const builder::PickedPart part = builder::FindPickedPart(t, store_);
+    if (part.sphereExamined) {
+        // A picked sphere ends the special rotation.
+        menu_.turnChecked = false;
+        scene_->AxisPoint = {0, 0, 0};
+        scene_->AxisDirection = {0, 0, 0};
     }
-    return -1;
+    using Kind = builder::PickedPart::Kind;
+    if (part.kind == Kind::Nothing || part.kind == Kind::Refused)
+        return -1;
+    AtomRecord& rec = t.molecules[part.molecule].records[part.record];
+    molecule = part.molecule;
+    switch (part.kind) {
+    case Kind::Record:
+        recordPicked_ = true;
+        if (part.object->Name[0] != 'H' && menu_.moveChecked) {
+            rotateDragActive_ = false;
+            moleculeDragging_ = true;
+            draggedMolecule_ = static_cast<unsigned char>(part.object->Name[1]);
+        }
+        break;
+    case Kind::TerminalSlot: rec.slots[part.slot].marks[0] = 1; break;
+    case Kind::Bond: {
+        NeighbourSlot& s = rec.slots[part.slot];
+        s.marks[0] = 1;
+        if (menu_.turnChecked && s.bondOrder == kSingle && s.bondName[6] != '*') {
+            scene_->AxisPoint = ToFloat3(rec.position);
+            scene_->AxisDirection = ToFloat3(rec.position - s.neighbourPosition);
+            MarkRotatingSide(t, store_, part.molecule, part.record, part.slot);
+            scroll_.enabled = true;
+            scroll_.visible = true;
+        }
+        break;
+    }
+    default: break;
+    }
+    return rec.index;
 }
 
 // ---- Pop-up commands ----------------------------------------------------------------
@@ -620,18 +538,7 @@ void PlayerModel::ScrollBar1Change()
     const int p = scroll_.position;
     const float angle =
         static_cast<float>(static_cast<long double>(p - lastScrollPosition_) * 3.141592653589793 * (1.0L / 180));
-    const Vec3 axisPoint = ToVec(scene_->AxisPoint);
-    const Vec3 axisDirection = ToVec(scene_->AxisDirection);
-    for (const auto& o : store_.SceneObjects) {
-        if (!o || !o->RotatingSide)
-            continue;
-        if (o->Kind == kSphereObject) {
-            SetVertex(o->Vertices[0], RotateAboutAxis(axisPoint, axisDirection, ToVec(o->Vertices[0]), angle));
-        } else if (o->Kind == kStickObject) {
-            SetVertex(o->Vertices[0], RotateAboutAxis(axisPoint, axisDirection, ToVec(o->Vertices[0]), angle));
-            SetVertex(o->Vertices[1], RotateAboutAxis(axisPoint, axisDirection, ToVec(o->Vertices[1]), angle));
-        }
-    }
+    builder::TurnMarkedSide(store_, ToVec(scene_->AxisPoint), ToVec(scene_->AxisDirection), angle);
     for (const auto& o : store_.SceneObjects)
         if (o && o->RotatingSide && o->Kind == kStickObject)
             Reorient(*o);

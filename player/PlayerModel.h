@@ -184,9 +184,7 @@ private:
     SceneBuildContext Context();
     void ClearScene();
     void BuildAll();
-    void ClearSlotTargetMarks();
     void ApplyDocumentToScene();
-    void MoveDraggedMolecule(float dx, float dy);
 
     ModelDocument doc_;
     std::unique_ptr<TSence> scene_;

@@ -30,15 +30,6 @@ int SerialsAfter(Serial largest, int limit)
     return n;
 }
 
-int DoubleBondsOf(const AtomRecord& record)
-{
-    int n = 0;
-    for (const NeighbourSlot& slot : record.slots)
-        if (slot.bondOrder == kDouble)
-            ++n;
-    return n;
-}
-
 } // namespace
 
 // ---- Frame ---------------------------------------------------------------------
@@ -113,7 +104,7 @@ bool AdditionReaction(MoleculeTable& table, std::string_view bondName, int kind,
     case kDouble:
         if (kind == kCleave)
             return false;
-        if (DoubleBondsOf(work.atomA()) >= 2 || DoubleBondsOf(work.atomB()) >= 2)
+        if (DoubleBondCount(work.atomA()) >= 2 || DoubleBondCount(work.atomB()) >= 2)
             return AddAtCumulatedDoubleBond(work);
         return AddAcrossIsolatedDoubleBond(work);
     case kTriple:
@@ -162,6 +153,15 @@ bool CleaveSingleBond(AdditionWork& work)
 }
 
 // ---- Shared pieces ---------------------------------------------------------------
+
+int DoubleBondCount(const AtomRecord& record)
+{
+    int n = 0;
+    for (const NeighbourSlot& slot : record.slots)
+        if (slot.bondOrder == kDouble)
+            ++n;
+    return n;
+}
 
 bool AdditionHasRoom(const AdditionWork& work, int newRecords, int serials)
 {

@@ -68,6 +68,9 @@ bool AddAtCumulatedDoubleBond(AdditionWork& work);
 
 // ---- Shared pieces -------------------------------------------------------------
 
+// How many of the record's slots hold a double bond.
+int DoubleBondCount(const AtomRecord& record);
+
 // True when the molecule can take `newRecords` more records and has
 // `serials` serials left after its largest (H1 and H2 included).
 bool AdditionHasRoom(const AdditionWork& work, int newRecords, int serials);

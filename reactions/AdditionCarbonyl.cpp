@@ -47,15 +47,6 @@ bool IsLight(const NeighbourSlot& slot)
     return slot.neighbourName[0] == 'H' || slot.neighbourName[0] == 'X';
 }
 
-int DoubleBondCount(const AtomRecord& record)
-{
-    int n = 0;
-    for (const NeighbourSlot& slot : record.slots)
-        if (slot.bondOrder == kDouble)
-            ++n;
-    return n;
-}
-
 // The name and bond name the carbon's new atom takes: H1 with B1, in halogen
 // form for a chlorine or bromine.
 void NameCarbonAtom(const AdditionWork& work, NeighbourSlot& slot, int element)

@@ -25,15 +25,6 @@ constexpr float kAngle61_4 = 1.0716321f;
 constexpr float kAngle118_9 = 2.0751965f;
 constexpr double kBendLimit = 2.0943951023931953; // 120 degrees
 
-int DoubleBondCount(const AtomRecord& record)
-{
-    int n = 0;
-    for (const NeighbourSlot& slot : record.slots)
-        if (slot.bondOrder == kDouble)
-            ++n;
-    return n;
-}
-
 bool HasEmptySlot(const AtomRecord& record)
 {
     for (const NeighbourSlot& slot : record.slots)

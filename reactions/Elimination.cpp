@@ -333,24 +333,32 @@ CandidateList ListCandidates(const EliminationSlotInfo& info, int end, const Can
     return list;
 }
 
-// The two candidate lists of an H-X or H-OH choice: end A ascending, end B
-// substituted.
-std::optional<std::pair<CandidateList, CandidateList>> MixedLists(const EliminationSlotInfo& info)
+// An H-X or H-OH choice between the two ends: the candidate lists (end A
+// ascending, end B substituted) and the pair PickHxPair or PickHohPair picks
+// from them, j in A's list and k in B's. None for any other kind, when an end
+// has no candidates or no pair exists.
+struct MixedChoice {
+    CandidateList a, b;
+    int j = 0, k = 0;
+};
+
+std::optional<MixedChoice> ChooseMixedPair(const EliminationSlotInfo& info, int kind)
 {
     const auto slotsA = AscendingCandidates(BondSlotOf(info, kA));
     const auto slotsB = SubstitutedCandidates(BondSlotOf(info, kB));
     if (!slotsA || !slotsB)
         return std::nullopt;
-    return std::make_pair(ListCandidates(info, kA, *slotsA), ListCandidates(info, kB, *slotsB));
-}
-
-std::optional<PairChoice> ChoosePair(const CandidateList& a, const CandidateList& b, int kind)
-{
+    MixedChoice c{ListCandidates(info, kA, *slotsA), ListCandidates(info, kB, *slotsB)};
+    std::optional<PairChoice> choice;
     if (kind == kEliminateHX)
-        return PickHxPair(a.classes, b.classes, a.halogens, b.halogens);
-    if (kind == kEliminateHOH)
-        return PickHohPair(a.classes, b.classes);
-    return std::nullopt;
+        choice = PickHxPair(c.a.classes, c.b.classes, c.a.halogens, c.b.halogens);
+    else if (kind == kEliminateHOH)
+        choice = PickHohPair(c.a.classes, c.b.classes);
+    if (!choice)
+        return std::nullopt;
+    c.j = choice->j;
+    c.k = choice->k;
+    return c;
 }
 
 // The later, in list order, of the candidates other than `leave` whose class
@@ -368,13 +376,11 @@ int LaterOccupiedOther(const CandidateList& list, int leave)
 
 std::optional<LeavingPair> PickLeavingPair(const EliminationSlotInfo& info, int kind)
 {
-    const auto lists = MixedLists(info);
-    if (!lists)
-        return std::nullopt;
-    const auto& [a, b] = *lists;
-    const auto choice = ChoosePair(a, b, kind);
+    const auto choice = ChooseMixedPair(info, kind);
     if (!choice)
         return std::nullopt;
+    const CandidateList& a = choice->a;
+    const CandidateList& b = choice->b;
     auto others = [](const CandidateList& list, int leave, int& first, int& second) {
         first = list.slots[leave == 0 ? 1 : 0];
         second = list.slots[leave == 2 ? 1 : 2];
@@ -412,13 +418,11 @@ std::optional<HhPair> PickHhPair(const EliminationSlotInfo& info, int kind)
     }
     if (kind != kEliminateHX && kind != kEliminateHOH)
         return std::nullopt;
-    const auto lists = MixedLists(info);
-    if (!lists)
-        return std::nullopt;
-    const auto& [a, b] = *lists;
-    const auto choice = ChoosePair(a, b, kind);
+    const auto choice = ChooseMixedPair(info, kind);
     if (!choice)
         return std::nullopt;
+    const CandidateList& a = choice->a;
+    const CandidateList& b = choice->b;
     pair.aLeave = a.slots[choice->j];
     pair.aStay = LaterOccupiedOther(a, choice->j);
     pair.bLeave = b.slots[choice->k];
@@ -437,17 +441,10 @@ void EliminationCommands::Run(EliminationKind kind)
     context_.editCount += 1;
     ClearAllVisitedMarks(context_.molecules);
     pendingElimination_ = kind;
-    for (const auto& object : context_.store.SceneObjects) {
-        if (!object || !object->Selected || object->Kind != kStickObject)
-            continue;
-        EliminationReaction(context_.molecules, object->NameView(), pendingElimination_, slotInfo_);
-        break;
-    }
+    if (const TOGLObject* stick = FirstSelectedStick(context_.store))
+        EliminationReaction(context_.molecules, stick->NameView(), pendingElimination_, slotInfo_);
     pendingElimination_ = kEliminationNone;
-    if (context_.rebuildScene)
-        context_.rebuildScene();
-    if (context_.syncSceneToModel)
-        context_.syncSceneToModel();
+    context_.RebuildAndSync();
 }
 
 } // namespace tesmora

@@ -19,19 +19,29 @@ void ReactionCommands::Run(AdditionKind kind)
     pendingAddition_ = kCleave;
 }
 
+void ReactionContext::RebuildAndSync() const
+{
+    if (rebuildScene)
+        rebuildScene();
+    if (syncSceneToModel)
+        syncSceneToModel();
+}
+
+const TOGLObject* FirstSelectedStick(const SceneStore& store)
+{
+    for (const auto& object : store.SceneObjects)
+        if (object && object->Selected && object->Kind == kStickObject)
+            return object.get();
+    return nullptr;
+}
+
 void ReactionCommands::RunAddition()
 {
-    for (const auto& object : context_.store.SceneObjects) {
-        if (!object || !object->Selected || object->Kind != kStickObject)
-            continue;
-        AdditionReaction(context_.molecules, object->NameView(), pendingAddition_, &context_.store);
+    if (const TOGLObject* stick = FirstSelectedStick(context_.store)) {
+        AdditionReaction(context_.molecules, stick->NameView(), pendingAddition_, &context_.store);
         RefreshBondDirections();
-        break;
     }
-    if (context_.rebuildScene)
-        context_.rebuildScene();
-    if (context_.syncSceneToModel)
-        context_.syncSceneToModel();
+    context_.RebuildAndSync();
 }
 
 void ReactionCommands::RefreshBondDirections()

@@ -12,6 +12,7 @@
 namespace tesmora {
 
 class SceneStore;
+class TOGLObject;
 
 // Captions of the menu and its items, blanks included.
 inline constexpr const char* kEditMenuCaption = "编辑(&E)";
@@ -51,7 +52,14 @@ struct ReactionContext {
     // SyncSceneToModel: copy sphere positions into the model, recompute every
     // slot direction and rebuild the scene.
     std::function<void()> syncSceneToModel;
+
+    // What every reaction command ends with: the scene rebuilt, then copied
+    // back into the model (each step only where it is set).
+    void RebuildAndSync() const;
 };
+
+// The first selected stick of the scene items, in store order; null if none.
+const TOGLObject* FirstSelectedStick(const SceneStore& store);
 
 class ReactionCommands {
 public:

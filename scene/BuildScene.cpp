@@ -109,6 +109,24 @@ void MakeRingDisk(const SceneBuildContext& context, const Molecule& molecule, in
     context.scene.AddObject(disk);
 }
 
+void MakeRingDisks(const SceneBuildContext& context)
+{
+    const MoleculeTable& table = context.molecules;
+    const int molecules = MoleculesInUse(table);
+    for (int m = 0; m < molecules; ++m) {
+        const Molecule& molecule = table.molecules[m];
+        const int records = RecordsInUse(molecule);
+        for (int j = 0; j < records;) {
+            if (RingStartsAt(molecule, j)) {
+                MakeRingDisk(context, molecule, j);
+                j += 6;
+            } else {
+                ++j;
+            }
+        }
+    }
+}
+
 std::string SymbolOf(const char* name)
 {
     if (name[0] == 'X')
@@ -198,41 +216,18 @@ void AddSticks(const SceneBuildContext& context, Vec3 r, const NeighbourSlot& sl
 
 void BuildSpheresAndSticks(const SceneBuildContext& context)
 {
-    MoleculeTable& table = context.molecules;
-    const int molecules = MoleculesInUse(table);
-    for (int m = 0; m < molecules; ++m) {
-        Molecule& molecule = table.molecules[m];
-        const int records = RecordsInUse(molecule);
-        for (int i = 0; i < records; ++i) {
-            AtomRecord& record = molecule.records[i];
-            if (IsEmptyName(record.name))
-                continue; // a deleted record: no sphere, no slots
-            if (record.marks[0] == 0) {
-                TOGLObject* sphere = NewObject(context, kSphereObject, record.position);
-                const auto look = AtomLookForName(record.name, context.settings);
-                record.marks[0] = 1;
-                MarkCoincidentPoints(table, m, record.position.x, record.position.y, record.position.z);
-                FinishSphere(context, sphere, look, record.name);
-            }
-            for (int s = 0; s < kSlotsPerRecord; ++s) {
-                NeighbourSlot& slot = record.slots[s];
-                if (slot.marks[1] != 0 || slot.element == kEmpty)
-                    continue;
-                TOGLObject* sphere = NewObject(context, kSphereObject, slot.neighbourPosition);
-                slot.marks[1] = 1;
-                // A ring bond leaves its far end unmarked (so the bond that
-                // closes the ring is drawn), except through slot 2 of any
-                // record after the first.
-                if (!IsRingBond(slot.bondName) || (s == 2 && i != 0)) {
-                    const Vec3 p = slot.neighbourPosition;
-                    MarkCoincidentPoints(table, m, p.x, p.y, p.z);
-                }
-                FinishSphere(context, sphere, AtomLookForElement(slot.element, context.settings), slot.neighbourName);
-                if (context.modelKind == kBallAndStick)
-                    AddSticks(context, record.position, slot);
-            }
-        }
-    }
+    WalkAtomsAndBonds(
+        context.molecules, RingFarEnd::MarkedThroughSlot2,
+        [&](const AtomRecord& record) {
+            TOGLObject* sphere = NewObject(context, kSphereObject, record.position);
+            FinishSphere(context, sphere, AtomLookForName(record.name, context.settings), record.name);
+        },
+        [&](const AtomRecord& record, const NeighbourSlot& slot) {
+            TOGLObject* sphere = NewObject(context, kSphereObject, slot.neighbourPosition);
+            FinishSphere(context, sphere, AtomLookForElement(slot.element, context.settings), slot.neighbourName);
+            if (context.modelKind == kBallAndStick)
+                AddSticks(context, record.position, slot);
+        });
 }
 
 } // namespace

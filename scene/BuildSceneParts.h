@@ -51,6 +51,64 @@ Vec3 RingNormal(Vec3 a, Vec3 b, Vec3 c);
 // 0.2 x line width less, laid into the ring plane, with its 60 outline points.
 void MakeRingDisk(const SceneBuildContext& context, const Molecule& molecule, int j);
 
+// Ring disks of every benzene ring of every molecule in use, molecule by
+// molecule and record by record; this pass reads and sets no marks.
+void MakeRingDisks(const SceneBuildContext& context);
+
+// Calls visit(m, i, record) for records 0 .. RecordsInUse - 1 of every
+// molecule in use, in table order.
+template <typename Visit>
+void ForEachRecordInUse(MoleculeTable& table, Visit&& visit)
+{
+    const int molecules = MoleculesInUse(table);
+    for (int m = 0; m < molecules; ++m) {
+        Molecule& molecule = table.molecules[m];
+        const int records = RecordsInUse(molecule);
+        for (int i = 0; i < records; ++i)
+            visit(m, i, molecule.records[i]);
+    }
+}
+
+// How the marking walk treats the far point of a ring bond. A ring bond
+// leaves its far point unmarked, so that the bond that closes the ring is
+// still drawn; the sphere and symbol models make one exception.
+enum class RingFarEnd {
+    Unmarked,           // the far point of every ring bond stays unmarked
+    MarkedThroughSlot2, // marked all the same through slot 2 of a record after the first
+};
+
+// The marking walk the sphere, symbol and line models share, so that every
+// atom point and every bond is built once. A record's own point, not yet
+// marked, is marked with every coincident point and handed to
+// atom(record); each slot not yet drawn (and not empty) is marked drawn, its
+// far point marked with its coincident points (a ring bond's as `ringFarEnd`
+// says) and handed to bond(record, slot). Deleted records (empty name) are
+// passed over.
+template <typename AtomFn, typename BondFn>
+void WalkAtomsAndBonds(MoleculeTable& table, RingFarEnd ringFarEnd, AtomFn&& atom, BondFn&& bond)
+{
+    ForEachRecordInUse(table, [&](int m, int i, AtomRecord& record) {
+        if (IsEmptyName(record.name))
+            return;
+        if (record.marks[0] == 0) {
+            record.marks[0] = 1;
+            MarkCoincidentPoints(table, m, record.position.x, record.position.y, record.position.z);
+            atom(record);
+        }
+        for (int s = 0; s < kSlotsPerRecord; ++s) {
+            NeighbourSlot& slot = record.slots[s];
+            if (slot.marks[1] != 0 || slot.element == kEmpty)
+                continue;
+            slot.marks[1] = 1;
+            if (!IsRingBond(slot.bondName) || (ringFarEnd == RingFarEnd::MarkedThroughSlot2 && s == 2 && i != 0)) {
+                const Vec3 p = slot.neighbourPosition;
+                MarkCoincidentPoints(table, m, p.x, p.y, p.z);
+            }
+            bond(record, slot);
+        }
+    });
+}
+
 // Appends a new object to the store (not yet added to the scene).
 TOGLObject* NewObject(const SceneBuildContext& context, int kind, Vec3 a);
 TOGLObject* NewObject(const SceneBuildContext& context, int kind, Vec3 a, Vec3 b);

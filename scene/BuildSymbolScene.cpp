@@ -79,50 +79,15 @@ void AddBondLines(const SceneBuildContext& context, Vec3 p, const NeighbourSlot&
 
 void BuildSymbolScene(const SceneBuildContext& context)
 {
-    MoleculeTable& table = context.molecules;
-    const int molecules = MoleculesInUse(table);
-
-    // Pass 1: ring disks; reads and sets no marks.
-    for (int m = 0; m < molecules; ++m) {
-        const Molecule& molecule = table.molecules[m];
-        const int records = RecordsInUse(molecule);
-        for (int j = 0; j < records;) {
-            if (RingStartsAt(molecule, j)) {
-                MakeRingDisk(context, molecule, j);
-                j += 6;
-            } else {
-                ++j;
-            }
-        }
-    }
-
-    // Pass 2: atoms and bonds, with the same marking rules as the sphere models.
-    for (int m = 0; m < molecules; ++m) {
-        Molecule& molecule = table.molecules[m];
-        const int records = RecordsInUse(molecule);
-        for (int j = 0; j < records; ++j) {
-            AtomRecord& record = molecule.records[j];
-            if (IsEmptyName(record.name))
-                continue;
-            if (record.marks[0] == 0) {
-                AddLabels(context, record.position, record.name);
-                record.marks[0] = 1;
-                MarkCoincidentPoints(table, m, record.position.x, record.position.y, record.position.z);
-            }
-            for (int s = 0; s < kSlotsPerRecord; ++s) {
-                NeighbourSlot& slot = record.slots[s];
-                if (slot.marks[1] != 0 || slot.element == kEmpty)
-                    continue;
-                AddLabels(context, slot.neighbourPosition, slot.neighbourName);
-                slot.marks[1] = 1;
-                if (!IsRingBond(slot.bondName) || (s == 2 && j != 0)) {
-                    const Vec3 p = slot.neighbourPosition;
-                    MarkCoincidentPoints(table, m, p.x, p.y, p.z);
-                }
-                AddBondLines(context, record.position, slot);
-            }
-        }
-    }
+    MakeRingDisks(context);
+    // Atoms and bonds, with the same marking rules as the sphere models.
+    WalkAtomsAndBonds(
+        context.molecules, RingFarEnd::MarkedThroughSlot2,
+        [&](const AtomRecord& record) { AddLabels(context, record.position, record.name); },
+        [&](const AtomRecord& record, const NeighbourSlot& slot) {
+            AddLabels(context, slot.neighbourPosition, slot.neighbourName);
+            AddBondLines(context, record.position, slot);
+        });
 }
 
 } // namespace tesmora

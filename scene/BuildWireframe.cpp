@@ -56,48 +56,13 @@ void AddBondLines(const SceneBuildContext& context, Vec3 r, const NeighbourSlot&
 
 void BuildWireframeScene(const SceneBuildContext& context)
 {
-    MoleculeTable& table = context.molecules;
-    const int molecules = MoleculesInUse(table);
-
-    // Ring annuli of every molecule first; this pass reads and sets no marks.
-    for (int m = 0; m < molecules; ++m) {
-        const Molecule& molecule = table.molecules[m];
-        const int records = RecordsInUse(molecule);
-        for (int i = 0; i < records;) {
-            if (RingStartsAt(molecule, i)) {
-                MakeRingDisk(context, molecule, i);
-                i += 6;
-            } else {
-                ++i;
-            }
-        }
-    }
-
-    // Bond lines.
-    for (int m = 0; m < molecules; ++m) {
-        Molecule& molecule = table.molecules[m];
-        const int records = RecordsInUse(molecule);
-        for (int i = 0; i < records; ++i) {
-            AtomRecord& record = molecule.records[i];
-            if (IsEmptyName(record.name))
-                continue;
-            if (record.marks[0] == 0) {
-                record.marks[0] = 1;
-                MarkCoincidentPoints(table, m, record.position.x, record.position.y, record.position.z);
-            }
-            for (int s = 0; s < kSlotsPerRecord; ++s) {
-                NeighbourSlot& slot = record.slots[s];
-                if (slot.marks[1] != 0 || slot.element == kEmpty)
-                    continue;
-                slot.marks[1] = 1;
-                if (!IsRingBond(slot.bondName)) {
-                    const Vec3 p = slot.neighbourPosition;
-                    MarkCoincidentPoints(table, m, p.x, p.y, p.z);
-                }
-                AddBondLines(context, record.position, slot);
-            }
-        }
-    }
+    MakeRingDisks(context);
+    // Bond lines; atoms get no objects but are marked all the same.
+    WalkAtomsAndBonds(
+        context.molecules, RingFarEnd::Unmarked, [](const AtomRecord&) {},
+        [&](const AtomRecord& record, const NeighbourSlot& slot) {
+            AddBondLines(context, record.position, slot);
+        });
 }
 
 } // namespace tesmora::build

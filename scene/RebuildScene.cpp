@@ -8,20 +8,14 @@ using namespace build;
 
 void ClearBuildMarks(MoleculeTable& table)
 {
-    const int molecules = MoleculesInUse(table);
-    for (int m = 0; m < molecules; ++m) {
-        Molecule& molecule = table.molecules[m];
-        const int records = RecordsInUse(molecule);
-        for (int i = 0; i < records; ++i) {
-            AtomRecord& record = molecule.records[i];
-            record.marks[0] = 0;
-            record.marks[1] = 0;
-            for (NeighbourSlot& slot : record.slots) {
-                slot.marks[1] = 0; // drawn
-                slot.marks[2] = 0; // moved
-            }
+    ForEachRecordInUse(table, [](int, int, AtomRecord& record) {
+        record.marks[0] = 0;
+        record.marks[1] = 0;
+        for (NeighbourSlot& slot : record.slots) {
+            slot.marks[1] = 0; // drawn
+            slot.marks[2] = 0; // moved
         }
-    }
+    });
 }
 
 void ClearSceneItems(SceneStore& store, TSence& scene)

@@ -10,6 +10,51 @@
 
 namespace tesmora {
 
+namespace {
+
+// The whole scene's turn: about x, then y, then z (degrees).
+void RotateLikeScene(const Float3& rotation)
+{
+    glRotatef(rotation.x, 1, 0, 0);
+    glRotatef(rotation.y, 0, 1, 0);
+    glRotatef(rotation.z, 0, 0, 1);
+}
+
+// A label drawn inside the scene's turn (its own Draw applies the scale).
+template <typename Label>
+void DrawLabelTurned(const Label& label, SceneGl& gl)
+{
+    glPushMatrix();
+    RotateLikeScene(label.SceneRotation);
+    label.Draw(gl);
+    glPopMatrix();
+}
+
+// A label's text as code-page-936 bytes, converted again only when the text
+// has changed since (or the last conversion gave nothing for a non-empty text).
+void RefreshLabelBytes(const std::string& text, std::string& convertedFrom, std::string& bytes)
+{
+    if (convertedFrom != text || (bytes.empty() && !text.empty())) {
+        bytes = LabelBytes(text);
+        convertedFrom = text;
+    }
+}
+
+// Hands the scene's scale and turn to every item of one list and draws it.
+template <typename Item>
+void DrawListTransformed(const std::vector<Item*>& list, const Float3& scale, const Float3& rotation, SceneGl& gl)
+{
+    for (Item* item : list) {
+        if (!item)
+            continue;
+        item->SceneScale = scale;
+        item->SceneRotation = rotation;
+        item->DrawTransformed(gl);
+    }
+}
+
+} // namespace
+
 // ---- TOGLObject ----
 
 namespace {
@@ -50,9 +95,7 @@ void TOGLObject::DrawTransformed(SceneGl& gl) const
 {
     glPushMatrix();
     glScalef(SceneScale.x, SceneScale.y, SceneScale.z);
-    glRotatef(SceneRotation.x, 1, 0, 0);
-    glRotatef(SceneRotation.y, 0, 1, 0);
-    glRotatef(SceneRotation.z, 0, 0, 1);
+    RotateLikeScene(SceneRotation);
     Draw(gl);
     glPopMatrix();
 }
@@ -170,22 +213,11 @@ void TOGLObject::DrawPrimitive(SceneGl& gl) const
 
 // ---- Labels ----
 
-void TBTexts::DrawTransformed(SceneGl& gl) const
-{
-    glPushMatrix();
-    glRotatef(SceneRotation.x, 1, 0, 0);
-    glRotatef(SceneRotation.y, 0, 1, 0);
-    glRotatef(SceneRotation.z, 0, 0, 1);
-    Draw(gl);
-    glPopMatrix();
-}
+void TBTexts::DrawTransformed(SceneGl& gl) const { DrawLabelTurned(*this, gl); }
 
 void TBTexts::Draw(SceneGl& gl) const
 {
-    if (bytesFrom_ != Text || (bytes_.empty() && !Text.empty())) {
-        bytes_ = LabelBytes(Text);
-        bytesFrom_ = Text;
-    }
+    RefreshLabelBytes(Text, bytesFrom_, bytes_);
     // Only codes 0..126 have glyph lists; other bytes draw nothing and
     // never reach a list outside the block.
     std::string drawn;
@@ -206,22 +238,11 @@ void TBTexts::Draw(SceneGl& gl) const
     glListBase(0);
 }
 
-void TOTexts::DrawTransformed(SceneGl& gl) const
-{
-    glPushMatrix();
-    glRotatef(SceneRotation.x, 1, 0, 0);
-    glRotatef(SceneRotation.y, 0, 1, 0);
-    glRotatef(SceneRotation.z, 0, 0, 1);
-    Draw(gl);
-    glPopMatrix();
-}
+void TOTexts::DrawTransformed(SceneGl& gl) const { DrawLabelTurned(*this, gl); }
 
 void TOTexts::Draw(SceneGl& gl) const
 {
-    if (bytesFrom_ != Text || (bytes_.empty() && !Text.empty())) {
-        bytes_ = LabelBytes(Text);
-        bytesFrom_ = Text;
-    }
+    RefreshLabelBytes(Text, bytesFrom_, bytes_);
     // The cache belongs to one GL context: start afresh in another.
     auto owner = cacheOwner_.lock();
     if (owner != gl.resources || cacheGeneration_ != gl.resources->generation) {
@@ -385,27 +406,9 @@ void TSence::DrawAll()
     glHint(GL_LINE_SMOOTH_HINT, GL_FASTEST);
     glEnable(GL_NORMALIZE);
     SceneGl& gl = *gl_;
-    for (TOGLObject* obj : ObjectList) {
-        if (!obj)
-            continue;
-        obj->SceneScale = Scale;
-        obj->SceneRotation = Rotation;
-        obj->DrawTransformed(gl);
-    }
-    for (TOTexts* text : SolidTextList) {
-        if (!text)
-            continue;
-        text->SceneScale = Scale;
-        text->SceneRotation = Rotation;
-        text->DrawTransformed(gl);
-    }
-    for (TBTexts* text : FlatTextList) {
-        if (!text)
-            continue;
-        text->SceneScale = Scale;
-        text->SceneRotation = Rotation;
-        text->DrawTransformed(gl);
-    }
+    DrawListTransformed(ObjectList, Scale, Rotation, gl);
+    DrawListTransformed(SolidTextList, Scale, Rotation, gl);
+    DrawListTransformed(FlatTextList, Scale, Rotation, gl);
     for (TLight* light : LightList) {
         if (!light)
             continue;

@@ -7,12 +7,14 @@
 #include "molecule/Geometry.h"
 #include "molecule/Names.h"
 #include "platform/Messages.h"
+#include "scene/SceneModelSync.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -537,6 +539,76 @@ TEST_F(BuilderWindowModel, LeavingSelectModeTurnsTheSideBack)
             EXPECT_LT(Length(table().molecules[0].records[r].slots[k].neighbourPosition -
                              before.molecules[0].records[r].slots[k].neighbourPosition),
                       1e-3f);
+}
+
+TEST_F(BuilderWindowModel, SpecialRotationBesideAPhenylRingTurnsOnlyThatSide)
+{
+    // Ethylbenzene from the tools: a methyl and a phenyl on one methane. The
+    // carbon bearing the ring is met first, so its side turns about the C-C
+    // bond; the walk round the ring comes back to that carbon and must not
+    // go on across the picked bond to the methyl, whether or not the pick
+    // left a mark on the turning bond's slot.
+    PlaceMethaneAtCentre();
+    Click("H1AAB");
+    model.AttachTool(kGroupMethyl);
+    const Molecule& mol = table().molecules[0];
+    ASSERT_EQ(mol.recordCount, 2);
+    std::string hydrogen;
+    for (const NeighbourSlot& s : mol.records[0].slots)
+        if (s.neighbourName[0] == 'H')
+            hydrogen = NameView(s.neighbourName);
+    ASSERT_FALSE(hydrogen.empty());
+    Click(hydrogen);
+    model.BenzeneTool();
+    ASSERT_EQ(mol.recordCount, 8);
+
+    std::string bond, methylHydrogen, ringHydrogen;
+    int bondSlot = -1;
+    for (int k = 0; k < kSlotsPerRecord; ++k)
+        if (NameView(mol.records[0].slots[k].neighbourName) == NameView(mol.records[1].name)) {
+            bond = NameView(mol.records[0].slots[k].bondName);
+            bondSlot = k;
+        }
+    for (const NeighbourSlot& s : mol.records[1].slots)
+        if (s.neighbourName[0] == 'H')
+            methylHydrogen = NameView(s.neighbourName);
+    for (const NeighbourSlot& s : mol.records[5].slots)
+        if (s.neighbourName[0] == 'H')
+            ringHydrogen = NameView(s.neighbourName);
+    ASSERT_FALSE(bond.empty() || methylHydrogen.empty() || ringHydrogen.empty());
+
+    EnterSelect();
+    model.controls().turnDown = true;
+    model.TurnClicked();
+    Click(bond);
+    ASSERT_TRUE(model.AxisSet());
+    EXPECT_TRUE(Object(ringHydrogen)->RotatingSide);
+    EXPECT_FALSE(Object(methylHydrogen)->RotatingSide);
+    EXPECT_FALSE(Object(std::string(NameView(mol.records[1].name)))->RotatingSide);
+    auto turning = [this] {
+        std::set<std::string> names;
+        for (const auto& o : model.store().SceneObjects)
+            if (o->RotatingSide)
+                names.emplace(o->NameView());
+        return names;
+    };
+    const std::set<std::string> picked = turning();
+    for (const auto& o : model.store().SceneObjects)
+        o->RotatingSide = o->Selected = 0;
+    for (int r = 0; r < mol.recordCount; ++r)
+        for (NeighbourSlot& s : table().molecules[0].records[r].slots)
+            s.marks[0] = 0;
+    MarkRotatingSide(table(), model.store(), 0, 0, bondSlot);
+    EXPECT_EQ(turning(), picked);
+    const SceneVertex still = Object(methylHydrogen)->Vertices[0];
+    const SceneVertex ring = Object(ringHydrogen)->Vertices[0];
+    model.ScrollChanged(90);
+    const SceneVertex after = Object(methylHydrogen)->Vertices[0];
+    EXPECT_EQ(after.x, still.x);
+    EXPECT_EQ(after.y, still.y);
+    EXPECT_EQ(after.z, still.z);
+    const SceneVertex turned = Object(ringHydrogen)->Vertices[0];
+    EXPECT_GT(std::hypot(turned.x - ring.x, turned.y - ring.y, turned.z - ring.z), 1.0f);
 }
 
 TEST_F(BuilderWindowModel, MoleculeDragMovesTheMoleculeAndWritesItBack)

@@ -4,10 +4,10 @@
 #include "modelfile/PictureFile.h"
 
 #include "modelfile/PictureDecode.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -17,26 +17,7 @@ namespace {
 using picturetest::DecodeBmp;
 using picturetest::DecodeJpeg;
 using picturetest::ReadFileBytes;
-
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tesmora-picture-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "cannot create a scratch folder";
-        path_ = pattern;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using test::ScratchDir;
 
 struct Rgb {
     int r, g, b;

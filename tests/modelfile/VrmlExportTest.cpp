@@ -8,6 +8,7 @@
 
 #include "molecule/MoleculeTestKit.h"
 #include "scene/BuildScene.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -27,37 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-// A fresh folder for one test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vrml-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        if (!path_.empty())
-            fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test::ReadBytes;
+using test::ScratchDir;
+using test::WriteBytes;
 
 // A scene made by hand: items are added to the store the way the builders add them.
 struct HandScene {
@@ -374,16 +347,16 @@ TEST(VrmlLabels, TextIsAnEscapedUtf8String)
 
 TEST(VrmlFile, WritesUtf8WithCrLf)
 {
-    TempFolder dir;
+    ScratchDir dir("vrml");
     ASSERT_FALSE(dir.path().empty());
     HandScene s;
     s.Sphere(8, 0, -16, 3.5f);
     s.Flat("碳", {});
     const fs::path path = dir.path() / "世界.wrl";
-    WriteFile(path, "an older world");
+    WriteBytes(path, "an older world");
     const platform::TextResult r = ExportVrml(s.Source(), path.string());
     ASSERT_TRUE(r.ok()) << r.detail;
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = ReadBytes(path);
     EXPECT_EQ(bytes, VrmlWorldText(s.Source()));
     EXPECT_EQ(bytes.substr(0, 17), "#VRML V2.0 utf8\r\n");
     // Line 2 in UTF-8: "虚" is E8 99 9A (code page 936 would be D0 E9).
@@ -396,13 +369,13 @@ TEST(VrmlFile, WritesUtf8WithCrLf)
 // A write that fails part-way leaves the old world in place and no stray file.
 TEST(VrmlFile, FailedExportKeepsTheOldFile)
 {
-    TempFolder dir;
+    ScratchDir dir("vrml");
     ASSERT_FALSE(dir.path().empty());
     HandScene s;
     for (int i = 0; i < 20; ++i)
         s.Sphere(float(i), 0, 0, 1);
     const fs::path path = dir.path() / "model.wrl";
-    WriteFile(path, "old world");
+    WriteBytes(path, "old world");
 
     // Files may grow to 1 KiB only: writing the world (several KiB) fails.
     rlimit old{};
@@ -417,7 +390,7 @@ TEST(VrmlFile, FailedExportKeepsTheOldFile)
 
     EXPECT_FALSE(r.ok());
     EXPECT_FALSE(r.detail.empty());
-    EXPECT_EQ(ReadFile(path), "old world");
+    EXPECT_EQ(ReadBytes(path), "old world");
     EXPECT_EQ(size_t(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator())), 1u);
 
     const platform::TextResult missing = ExportVrml(s.Source(), (dir.path() / "no/such/folder.wrl").string());
@@ -581,11 +554,11 @@ TEST_P(VrmlGolden, WorldMatchesGoldenFile)
 
     const fs::path golden = fs::path(TESMORA_VRML_GOLDEN) / c.file;
     if (std::getenv("TESMORA_UPDATE_GOLDEN")) {
-        WriteFile(golden, text);
+        WriteBytes(golden, text);
         GTEST_SKIP() << "wrote " << golden;
     }
     ASSERT_TRUE(fs::exists(golden)) << golden << " (set TESMORA_UPDATE_GOLDEN=1 to write it)";
-    EXPECT_TRUE(ReadFile(golden) == text) << "world differs from " << golden;
+    EXPECT_TRUE(ReadBytes(golden) == text) << "world differs from " << golden;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -668,7 +641,7 @@ private:
 
 TEST(VrmlSuiteSettings, FileInTheUserConfigFolder)
 {
-    TempFolder dir;
+    ScratchDir dir("vrml");
     ASSERT_FALSE(dir.path().empty());
     {
         ScopedEnv config("XDG_CONFIG_HOME", nullptr);
@@ -686,12 +659,12 @@ TEST(VrmlSuiteSettings, FileInTheUserConfigFolder)
     EXPECT_TRUE(LoadSuiteSettings().problems.empty());
 
     fs::create_directories(file.parent_path());
-    WriteFile(file, "product_web_address = https://school.example/\ncontact_mail_address = mailto:a@school.example\n");
+    WriteBytes(file, "product_web_address = https://school.example/\ncontact_mail_address = mailto:a@school.example\n");
     EXPECT_EQ(ProductWebAddress(), "https://school.example/");
     EXPECT_EQ(ContactMailAddress(), "mailto:a@school.example");
 
     // A changed file takes effect at the next read, and so does the export.
-    WriteFile(file, "product_web_address = https://other.example/x\n");
+    WriteBytes(file, "product_web_address = https://other.example/x\n");
     HandScene s;
     s.address = ProductWebAddress();
     const auto lines = s.Lines();

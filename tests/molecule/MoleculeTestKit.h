@@ -5,11 +5,14 @@
 #pragma once
 
 #include "molecule/Attach.h"
+#include "molecule/Geometry.h"
 #include "molecule/Invariants.h"
+#include "molecule/Names.h"
 #include "molecule/NewMolecule.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -18,6 +21,26 @@
 #include <string_view>
 
 namespace tesmora::testkit {
+
+// A name field as text, up to its first NUL (10 characters at most).
+inline std::string Str(const char* field) { return std::string(NameView(field)); }
+
+// gtest assertion: the two points agree in every coordinate within `tol`.
+inline ::testing::AssertionResult Near3(Vec3 a, Vec3 b, float tol = 1e-3f)
+{
+    if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
+                                         << b.y << ", " << b.z << ")";
+}
+
+// The angle p-centre-q in degrees.
+inline double AngleDeg(Vec3 p, Vec3 centre, Vec3 q)
+{
+    const Vec3 u = p - centre, v = q - centre;
+    const double c = double(Dot(u, v)) / (double(Length(u)) * double(Length(v)));
+    return std::acos(std::clamp(c, -1.0, 1.0)) * 180.0 / 3.14159265358979323846;
+}
 
 // gtest assertion: the molecule keeps the invariants of the model.
 inline ::testing::AssertionResult Consistent(const Molecule& molecule, int moleculeNumber)

@@ -15,24 +15,10 @@ namespace tesmora {
 namespace {
 
 using namespace reactkit;
+using literal::kCos60;
+using literal::Ketene;
+using literal::kSin60;
 using literal::LiteralMolecule;
-
-constexpr float kCos60 = 0.5f;
-constexpr float kSin60 = 0.8660254f;
-
-// Runs the reaction as the reaction command does (the caller refreshes every
-// direction afterwards) and checks the molecule.
-bool React(MoleculeTable& table, int n, std::string_view bond, int kind)
-{
-    EXPECT_TRUE(Consistent(table.molecules[n - 1], n)) << "before the reaction";
-    const bool changed = AdditionReaction(table, bond, kind);
-    RefreshBondDirections(table);
-    const Molecule& m = table.molecules[n - 1];
-    EXPECT_TRUE(Consistent(m, n));
-    EXPECT_TRUE(testkit::AllFinite(m));
-    EXPECT_TRUE(SlotsAgree(m));
-    return changed;
-}
 
 // The carbonyl carbon of the worked example, record 0 at the origin: the
 // oxygen in slot 1, 12.09 along (-0.5, -0.866, 0) (serial AAB); a methyl
@@ -241,21 +227,6 @@ TEST(ReactionCarbonylSimple, PivotFollowsTheTableAndTheHeavyNeighbour)
     }
 }
 
-// H2C=C=O written out: the CH2 carbon (record 0, AAA) at (-13.4, 0, 0) with
-// hydrogens in slots 2 (AAC) and 3 (AAD) in the x-y plane; the ketene carbon
-// (record 1, AAB) at the origin with the oxygen (AAE) 11.7 along +x in slot 2.
-// The C=C bond is BDAAB, the C=O bond BDAAE.
-void Ketene(MoleculeTable& table, int n)
-{
-    LiteralMolecule lit(table, n);
-    const int ch2 = lit.Record('C', {-13.4f, 0, 0});
-    const int c = lit.Record('C', {0, 0, 0});
-    lit.Bond(ch2, 1, c, 1, kDouble);
-    lit.Terminal(ch2, 2, kHydrogen, {-kCos60, kSin60, 0}, 10.7f);
-    lit.Terminal(ch2, 3, kHydrogen, {-kCos60, -kSin60, 0}, 10.7f);
-    lit.Terminal(c, 2, kOxygen, {1, 0, 0}, 11.7f, kDouble);
-}
-
 TEST(ReactionCarbonylCumulated, KeteneOxygenTurnsTrigonalBesideTheCarbonCarbonDoubleBond)
 {
     for (const int kind : {int(kAddHH), int(kAddHCl), int(kAddBrBr), int(kAddHOH)}) {
@@ -425,13 +396,7 @@ TEST(ReactionCarbonyl, RefusalsLeaveTheTableByteIdentical)
          // Largest serial ZZX (the oxygen): ZZY and ZZZ are left, one short of
          // the three a cumulated carbonyl names.
          [](MoleculeWorkbench& bench) {
-             LiteralMolecule lit(bench.table(), 1, "ZZS");
-             const int ch2 = lit.Record('C', {-13.4f, 0, 0});
-             const int c = lit.Record('C', {0, 0, 0});
-             lit.Bond(ch2, 1, c, 1, kDouble);
-             lit.Terminal(ch2, 2, kHydrogen, {-kCos60, kSin60, 0}, 10.7f);
-             lit.Terminal(ch2, 3, kHydrogen, {-kCos60, -kSin60, 0}, 10.7f);
-             lit.Terminal(c, 2, kOxygen, {1, 0, 0}, 11.7f, kDouble);
+             Ketene(bench.table(), 1, false, "ZZS");
              return std::string("BDZZX1");
          },
          allKinds},

@@ -15,22 +15,10 @@ namespace tesmora {
 namespace {
 
 using namespace reactkit;
+using literal::kCos60;
+using literal::Ketene;
+using literal::kSin60;
 using literal::LiteralMolecule;
-
-constexpr float kCos60 = 0.5f;
-constexpr float kSin60 = 0.8660254f;
-
-bool React(MoleculeTable& table, int n, std::string_view bond, int kind)
-{
-    EXPECT_TRUE(Consistent(table.molecules[n - 1], n)) << "before the reaction";
-    const bool changed = AdditionReaction(table, bond, kind);
-    RefreshBondDirections(table);
-    const Molecule& m = table.molecules[n - 1];
-    EXPECT_TRUE(Consistent(m, n));
-    EXPECT_TRUE(testkit::AllFinite(m));
-    EXPECT_TRUE(SlotsAgree(m));
-    return changed;
-}
 
 // The occupied slots (0..3) of a record.
 std::vector<int> Occupied(const AtomRecord& r)
@@ -98,7 +86,7 @@ int SlotTo(const AtomRecord& r, const AtomRecord& other)
 // hydrogens, or in `second` a methyl record or an oxygen held only as the
 // slot (turned like a hydrogen); the last CH2's
 // hydrogens (slots 2 and 3) in the x-z plane. Bonds BDAAB (first=centre) and
-// BDAAC (centre=last).
+// BDAAC (centre=last) with the default serials; they start after `before`.
 struct PropadieneLayout {
     int first = 2;
     int second = 3;
@@ -106,9 +94,9 @@ struct PropadieneLayout {
     bool oxygen = false; // a terminal oxygen (no record) in `second`
 };
 
-void Propadiene(MoleculeTable& table, int n, PropadieneLayout layout = {})
+void Propadiene(MoleculeTable& table, int n, PropadieneLayout layout = {}, std::string_view before = "")
 {
-    LiteralMolecule lit(table, n);
+    LiteralMolecule lit(table, n, before);
     const int a = lit.Record('C', {-13.4f, 0, 0});
     const int c = lit.Record('C', {0, 0, 0});
     const int b = lit.Record('C', {13.4f, 0, 0});
@@ -201,28 +189,6 @@ TEST(ReactionCumulatedAllene, HydrogenAtAnAlleneEndMakesTheCentreTrigonal)
 }
 
 // ---- Ketene end ------------------------------------------------------------------
-
-// H2C=C=O: the CH2 carbon at (-13.4, 0, 0) with hydrogens in the x-y plane,
-// the ketene carbon at the origin with its oxygen 11.7 along +x. `keteneFirst`
-// puts the ketene carbon into record 0 (atom A). The C=C bond is named after
-// the record made second: BDAAB.
-void Ketene(MoleculeTable& table, int n, bool keteneFirst)
-{
-    LiteralMolecule lit(table, n);
-    int ch2 = 0, c = 0;
-    if (keteneFirst) {
-        c = lit.Record('C', {0, 0, 0});
-        ch2 = lit.Record('C', {-13.4f, 0, 0});
-        lit.Bond(c, 1, ch2, 1, kDouble);
-    } else {
-        ch2 = lit.Record('C', {-13.4f, 0, 0});
-        c = lit.Record('C', {0, 0, 0});
-        lit.Bond(ch2, 1, c, 1, kDouble);
-    }
-    lit.Terminal(ch2, 2, kHydrogen, {-kCos60, kSin60, 0}, 10.7f);
-    lit.Terminal(ch2, 3, kHydrogen, {-kCos60, -kSin60, 0}, 10.7f);
-    lit.Terminal(c, 2, kOxygen, {1, 0, 0}, 11.7f, kDouble);
-}
 
 TEST(ReactionCumulatedKetene, KeteneOxygenBendsAndTheCarbonsStay)
 {
@@ -471,16 +437,7 @@ TEST(ReactionCumulated, RefusalsLeaveTheTableByteIdentical)
         {"H-OH when the hydroxyl hydrogen's serial runs out",
          [](MoleculeTable& t) {
              // Seven atoms from ZZR on: the largest serial is ZZX.
-             LiteralMolecule lit(t, 1, "ZZQ");
-             const int a = lit.Record('C', {-13.4f, 0, 0});
-             const int c = lit.Record('C', {0, 0, 0});
-             const int b = lit.Record('C', {13.4f, 0, 0});
-             lit.Bond(a, 1, c, 1, kDouble);
-             lit.Bond(c, 2, b, 1, kDouble);
-             lit.Terminal(a, 2, kHydrogen, {-kCos60, kSin60, 0}, 10.7f);
-             lit.Terminal(a, 3, kHydrogen, {-kCos60, -kSin60, 0}, 10.7f);
-             lit.Terminal(b, 2, kHydrogen, {kCos60, 0, kSin60}, 10.7f);
-             lit.Terminal(b, 3, kHydrogen, {kCos60, 0, -kSin60}, 10.7f);
+             Propadiene(t, 1, {}, "ZZQ");
          },
          "BDZZS1", {kAddHOH}},
     };

@@ -5,6 +5,7 @@
 
 #include "scene/BuildScene.h"
 #include "scene/Scene.h"
+#include "scene/SceneBuildKit.h"
 
 #include <memory>
 
@@ -48,20 +49,7 @@ struct Desk {
     {
         ++syncs;
         MoleculeTable& t = bench.table();
-        for (const auto& o : store.SceneObjects) {
-            if (!o || o->Kind != kSphereObject || o->Name[0] == 0)
-                continue;
-            const Vec3 p{o->Vertices[0].x, o->Vertices[0].y, o->Vertices[0].z};
-            for (int m = 0; m < t.moleculeCount; ++m)
-                for (int r = 0; r < t.molecules[m].recordCount; ++r) {
-                    AtomRecord& rec = t.molecules[m].records[r];
-                    if (SameName(rec.name, o->NameView()))
-                        rec.position = p;
-                    for (NeighbourSlot& s : rec.slots)
-                        if (SameName(s.neighbourName, o->NameView()))
-                            s.neighbourPosition = p;
-                }
-        }
+        scenekit::CopySphereCentres(store, t);
         for (int m = 0; m < t.moleculeCount; ++m)
             for (int r = 0; r < t.molecules[m].recordCount; ++r) {
                 AtomRecord& rec = t.molecules[m].records[r];

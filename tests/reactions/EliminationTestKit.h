@@ -18,29 +18,14 @@
 
 namespace tesmora::elimkit {
 
+using testkit::AngleDeg;
 using testkit::Consistent;
 using testkit::MoleculeWorkbench;
+using testkit::Near3;
 using testkit::SameBytes;
-
-inline std::string Str(const char* field) { return std::string(NameView(field)); }
-
-inline ::testing::AssertionResult Near3(Vec3 a, Vec3 b, float tol = 1e-3f)
-{
-    if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                         << ", " << b.z << ")";
-}
+using testkit::Str;
 
 inline double Degrees(double radians) { return radians * 180.0 / 3.14159265358979323846; }
-
-// The angle p-centre-q in degrees.
-inline double AngleDeg(Vec3 p, Vec3 centre, Vec3 q)
-{
-    const Vec3 u = p - centre, v = q - centre;
-    const double c = double(Dot(u, v)) / (double(Length(u)) * double(Length(v)));
-    return Degrees(std::acos(std::clamp(c, -1.0, 1.0)));
-}
 
 // ---- Molecules as the user makes them ---------------------------------------
 // Every builder places molecule 1 at the origin and answers the bench.

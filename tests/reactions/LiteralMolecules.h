@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace tesmora::literal {
 
@@ -102,5 +103,31 @@ private:
     int number_;
     Serial next_;
 };
+
+constexpr float kCos60 = 0.5f;
+constexpr float kSin60 = 0.8660254f;
+
+// H2C=C=O: the CH2 carbon at (-13.4, 0, 0) with hydrogens in slots 2 and 3 in
+// the x-y plane, the ketene carbon at the origin with its oxygen 11.7 along +x
+// in slot 2. The CH2 carbon is record 0 (atom A) unless `keteneFirst` puts the
+// ketene carbon there. Serials start after `before`; with the default ones the
+// C=C bond is BDAAB (named after the record made second) and the C=O bond BDAAE.
+inline void Ketene(MoleculeTable& table, int n, bool keteneFirst = false, std::string_view before = "")
+{
+    LiteralMolecule lit(table, n, before);
+    int ch2 = 0, c = 0;
+    if (keteneFirst) {
+        c = lit.Record('C', {0, 0, 0});
+        ch2 = lit.Record('C', {-13.4f, 0, 0});
+        lit.Bond(c, 1, ch2, 1, kDouble);
+    } else {
+        ch2 = lit.Record('C', {-13.4f, 0, 0});
+        c = lit.Record('C', {0, 0, 0});
+        lit.Bond(ch2, 1, c, 1, kDouble);
+    }
+    lit.Terminal(ch2, 2, kHydrogen, {-kCos60, kSin60, 0}, 10.7f);
+    lit.Terminal(ch2, 3, kHydrogen, {-kCos60, -kSin60, 0}, 10.7f);
+    lit.Terminal(c, 2, kOxygen, {1, 0, 0}, 11.7f, kDouble);
+}
 
 } // namespace tesmora::literal

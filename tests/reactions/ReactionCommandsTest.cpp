@@ -37,22 +37,8 @@ struct Window {
         calls.push_back("sync");
         if (fakeScene)
             return;
-        MoleculeTable& t = table();
-        for (const auto& o : env.store.SceneObjects) {
-            if (o->Kind != kSphereObject || o->Name[0] == 0)
-                continue;
-            const Vec3 p{o->Vertices[0].x, o->Vertices[0].y, o->Vertices[0].z};
-            for (int m = 0; m < t.moleculeCount; ++m)
-                for (int r = 0; r < t.molecules[m].recordCount; ++r) {
-                    AtomRecord& rec = t.molecules[m].records[r];
-                    if (SameName(rec.name, o->NameView()))
-                        rec.position = p;
-                    for (NeighbourSlot& s : rec.slots)
-                        if (SameName(s.neighbourName, o->NameView()))
-                            s.neighbourPosition = p;
-                }
-        }
-        RefreshBondDirections(t);
+        scenekit::CopySphereCentres(env.store, table());
+        RefreshBondDirections(table());
         RebuildScene(env.Context());
     }
 

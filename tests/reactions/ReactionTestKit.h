@@ -6,6 +6,8 @@
 #include "molecule/Geometry.h"
 #include "molecule/MoleculeTestKit.h"
 #include "molecule/Names.h"
+#include "reactions/Addition.h"
+#include "reactions/BranchMoves.h"
 
 #include <gtest/gtest.h>
 
@@ -18,32 +20,17 @@
 
 namespace tesmora::reactkit {
 
+using testkit::AngleDeg;
 using testkit::Consistent;
 using testkit::MoleculeWorkbench;
+using testkit::Near3;
 using testkit::SameBytes;
+using testkit::Str;
 
 constexpr float kTol = 1e-3f;
 constexpr double kAngleTol = 1e-3; // degrees
 
 inline float Dist(Vec3 a, Vec3 b) { return Length(a - b); }
-
-// The angle p-centre-q in degrees.
-inline double AngleDeg(Vec3 p, Vec3 centre, Vec3 q)
-{
-    const Vec3 u = p - centre, v = q - centre;
-    const double c = double(Dot(u, v)) / (double(Length(u)) * double(Length(v)));
-    return std::acos(std::clamp(c, -1.0, 1.0)) * 180.0 / 3.14159265358979323846;
-}
-
-inline std::string Str(const char* field) { return std::string(NameView(field)); }
-
-inline ::testing::AssertionResult Near3(Vec3 a, Vec3 b, float tol = kTol)
-{
-    if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
-}
 
 // The slot (record, slot index 0..3) of the molecule whose neighbour name is
 // `name` and whose element is not 0.
@@ -90,6 +77,21 @@ inline ::testing::AssertionResult SlotsAgree(const Molecule& m)
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+// Runs the addition on molecule n as the reaction command does (every
+// direction refreshed afterwards) and checks the molecule before and after:
+// consistent, finite, and every slot agreeing with the records it names.
+inline bool React(MoleculeTable& table, int n, std::string_view bond, int kind)
+{
+    EXPECT_TRUE(Consistent(table.molecules[n - 1], n)) << "before the reaction";
+    const bool changed = AdditionReaction(table, bond, kind);
+    RefreshBondDirections(table);
+    const Molecule& m = table.molecules[n - 1];
+    EXPECT_TRUE(Consistent(m, n));
+    EXPECT_TRUE(testkit::AllFinite(m));
+    EXPECT_TRUE(SlotsAgree(m));
+    return changed;
 }
 
 // Every atom of a molecule (records and terminal slots) by name, with its

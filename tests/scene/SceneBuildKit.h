@@ -5,6 +5,7 @@
 #pragma once
 
 #include "molecule/MoleculeTestKit.h"
+#include "molecule/Names.h"
 #include "scene/BuildScene.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace tesmora::scenekit {
+
+using testkit::Near3;
+using testkit::Str;
 
 struct BuildEnv {
     testkit::MoleculeWorkbench bench;
@@ -68,21 +72,31 @@ struct BuildEnv {
     }
 };
 
+// The window's copy-back of a built scene, first step: every named sphere's
+// centre into the records and slots of that name, in every molecule.
+inline void CopySphereCentres(const SceneStore& store, MoleculeTable& t)
+{
+    for (const auto& o : store.SceneObjects) {
+        if (!o || o->Kind != kSphereObject || o->Name[0] == 0)
+            continue;
+        const Vec3 p{o->Vertices[0].x, o->Vertices[0].y, o->Vertices[0].z};
+        for (int m = 0; m < t.moleculeCount; ++m)
+            for (int r = 0; r < t.molecules[m].recordCount; ++r) {
+                AtomRecord& rec = t.molecules[m].records[r];
+                if (SameName(rec.name, o->NameView()))
+                    rec.position = p;
+                for (NeighbourSlot& s : rec.slots)
+                    if (SameName(s.neighbourName, o->NameView()))
+                        s.neighbourPosition = p;
+            }
+    }
+}
+
 inline Vec3 V0(const TOGLObject& obj) { return {obj.Vertices[0].x, obj.Vertices[0].y, obj.Vertices[0].z}; }
 inline Vec3 V1(const TOGLObject& obj) { return {obj.Vertices[1].x, obj.Vertices[1].y, obj.Vertices[1].z}; }
 inline Vec3 Rgb3(const Rgb& c) { return {c.r, c.g, c.b}; }
 inline Vec3 Colour3(const TOGLObject& obj) { return {obj.Color.r, obj.Color.g, obj.Color.b}; }
 inline float Dist(Vec3 a, Vec3 b) { return Length(a - b); }
-
-inline std::string Str(const char* field) { return std::string(field, strnlen(field, 10)); }
-
-inline ::testing::AssertionResult Near3(Vec3 a, Vec3 b, float tol = 1e-3f)
-{
-    if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
-}
 
 // Every float a scene object carries is finite.
 inline bool AllFinite(const TOGLObject& o)
@@ -134,33 +148,20 @@ inline std::vector<std::string> Snapshot(const BuildEnv& env)
 
 // ---- Literal molecule tables ---------------------------------------------
 
-inline void SetField(char* field, const char* text)
-{
-    std::memset(field, 0, kNameSize);
-    std::memcpy(field, text, std::min<size_t>(std::strlen(text), kNameBytesUsed));
-}
-
 inline void PutRecord(Molecule& m, int i, const char* name, Vec3 position)
 {
     AtomRecord& r = m.records[i];
     r = AtomRecord{};
     r.index = i;
     r.slotCount = kSlotsPerRecord;
-    SetField(r.name, name);
+    SetName(r.name, name);
     r.position = position;
     m.recordCount = std::max<int32_t>(m.recordCount, i + 1);
 }
 
 inline void PutSlot(Molecule& m, int i, int s, int element, const char* name, Vec3 at, int order, const char* bond)
 {
-    NeighbourSlot& slot = m.records[i].slots[s];
-    slot = NeighbourSlot{};
-    slot.element = element;
-    SetField(slot.neighbourName, name);
-    slot.neighbourPosition = at;
-    slot.bondOrder = order;
-    SetField(slot.bondName, bond);
-    slot.direction = UnitOrZero(at - m.records[i].position);
+    FillSlot(m.records[i].slots[s], element, name, at, order, bond, UnitOrZero(at - m.records[i].position));
 }
 
 inline int ElementOfName(const char* name)

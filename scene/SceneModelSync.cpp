@@ -1,4 +1,4 @@
-#include "player/SceneModelSync.h"
+#include "scene/SceneModelSync.h"
 
 #include "molecule/Geometry.h"
 #include "molecule/Names.h"
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tesmora::player {
+namespace tesmora {
 
 namespace {
 
@@ -128,4 +128,4 @@ void CopySpheresToModel(MoleculeTable& table, const SceneStore& store)
     }
 }
 
-} // namespace tesmora::player
+} // namespace tesmora
