@@ -6,6 +6,7 @@
 #include "molecule/Attach.h"
 #include "molecule/NewMolecule.h"
 #include "platform/TextLines.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,39 +18,12 @@
 
 namespace tesmora::playertest {
 
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tesmora-player-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "cannot create a scratch folder";
-        path_ = pattern;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
+// Scratch folders and whole-file reads and writes come from the shared kit.
+struct ScratchDir : test::ScratchDir {
+    ScratchDir() : test::ScratchDir("player") {}
 };
-
-inline std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+inline std::string ReadAll(const std::string& path) { return test::ReadBytes(path); }
+inline void WriteAll(const std::string& path, const std::string& bytes) { test::WriteBytes(path, bytes); }
 
 // Molecule n (1-based) at `at`: a methane whose first hydrogen became a
 // methyl group (ethane) and whose second a hydroxyl (ethanol), built by the
