@@ -3,23 +3,18 @@
 #pragma once
 
 #include "modelfile/PictureFile.h"
+#include "support/TestFiles.h"
 
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <jpeglib.h>
 
 namespace tesmora::picturetest {
 
-inline std::string ReadFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+inline std::string ReadFileBytes(const std::string& path) { return test::ReadBytes(path); }
 
 inline uint32_t Le(const std::string& b, size_t at, int bytes)
 {
