@@ -130,6 +130,11 @@ SuiteSettings ParseSuiteSettings(std::string_view text, std::string_view sourceN
                 problem("animation_command holds control characters");
             else
                 settings.animationCommand = value;
+        } else if (key == "factshelf_database_password") {
+            if (HasControl(value))
+                problem("factshelf_database_password holds control characters");
+            else
+                settings.factshelfDatabasePassword = value;
         } else {
             problem("unknown key \"" + std::string(key) + "\"");
         }

@@ -9,6 +9,7 @@
 //     product_web_address = https://tesmora.example/
 //     contact_mail_address = mailto:support@tesmora.example
 //     animation_command = /usr/bin/some-encoder
+//     factshelf_database_password = ...
 //
 // UTF-8, one "key = value" a line, blanks around key and value dropped, the
 // last occurrence of a key wins. A missing file, an unknown key or a value
@@ -31,6 +32,8 @@ struct SuiteSettings {
     std::string contactMailAddress = kDefaultContactMailAddress;
     // The animation program's command; empty when not set.
     std::string animationCommand;
+    // The reference database's password (factshelf). Never logged or shown.
+    std::string factshelfDatabasePassword;
     // Lines that were ignored and why ("tesmora.conf line 3: ..."), for a log.
     std::vector<std::string> problems;
 };

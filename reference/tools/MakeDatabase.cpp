@@ -1,0 +1,190 @@
+// Build tool: makes factshelf's database "chems.qdx" from the sources in
+// data/factshelf/source (schema.sql and the CSV tables).
+//
+//     factshelf_makedb <source folder> <database> <stamp file>
+//
+// The database is replaced only while it still equals the file this tool made
+// last (its hash is kept in the stamp file): a database the program has
+// changed since (entries edited, resources added) is left alone.
+#include "platform/TextLines.h"
+#include "reference/db/DataModule.h"
+#include "reference/db/Database.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+using tesmora::reference::db::Connection;
+using tesmora::reference::db::Query;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// RFC 4180 CSV: fields separated by commas, quoted fields may hold commas,
+// quotes (doubled) and line ends. The first row names the columns.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text, const std::string& name)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    bool quoted = false, wasQuoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"' && field.empty() && !wasQuoted) {
+            quoted = wasQuoted = true;
+        } else if (c == ',') {
+            row.push_back(std::move(field));
+            field.clear();
+            wasQuoted = false;
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            row.push_back(std::move(field));
+            field.clear();
+            wasQuoted = false;
+            rows.push_back(std::move(row));
+            row.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (quoted)
+        throw std::runtime_error(name + ": unterminated quoted field");
+    if (!field.empty() || !row.empty()) {
+        row.push_back(std::move(field));
+        rows.push_back(std::move(row));
+    }
+    for (size_t r = 1; r < rows.size(); ++r)
+        if (rows[r].size() != rows[0].size())
+            throw std::runtime_error(name + " row " + std::to_string(r + 1) + ": " +
+                                     std::to_string(rows[r].size()) + " fields, header has " +
+                                     std::to_string(rows[0].size()));
+    return rows;
+}
+
+// Inserts the rows of a CSV file whose header names the table's columns; with
+// `sortByFirst`, in the order of the first column's code page 936 bytes, so
+// that the name lists come in pinyin order.
+void LoadTable(Connection& db, const std::string& folder, const std::string& file, const std::string& table,
+               bool sortByFirst)
+{
+    auto rows = ParseCsv(ReadFile(folder + "/" + file), file);
+    if (rows.empty())
+        throw std::runtime_error(file + " is empty");
+    const std::vector<std::string> header = rows.front();
+    rows.erase(rows.begin());
+    if (sortByFirst) {
+        std::vector<std::string> names;
+        std::map<std::string, std::vector<std::string>> byName;
+        for (auto& r : rows) {
+            names.push_back(r[0]);
+            if (!byName.emplace(r[0], r).second)
+                throw std::runtime_error(file + ": \"" + r[0] + "\" appears twice");
+        }
+        tesmora::reference::db::SortNamesCp936(names);
+        rows.clear();
+        for (const auto& n : names)
+            rows.push_back(byName[n]);
+    }
+    std::string columns, values;
+    for (const auto& h : header) {
+        columns += (columns.empty() ? "" : ", ") + h;
+        values += (values.empty() ? ":" : ", :") + h;
+    }
+    Query q(db);
+    for (const auto& r : rows) {
+        q.SetSql("insert into " + table + " (" + columns + ") values (" + values + ")");
+        for (size_t c = 0; c < header.size(); ++c) {
+            std::string cp936;
+            if (!tesmora::platform::Utf8ToCp936(r[c], cp936))
+                throw std::runtime_error(file + ": \"" + r[c] + "\" cannot be written in code page 936");
+            q.SetParam(header[c], r[c]);
+        }
+        q.ExecSql();
+    }
+}
+
+uint64_t Hash(const std::string& bytes)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::cerr << "usage: factshelf_makedb <source folder> <database> <stamp file>\n";
+        return 2;
+    }
+    const std::string folder = argv[1], target = argv[2], stampPath = argv[3];
+    try {
+        const std::string scratch = target + ".new";
+        std::filesystem::remove(scratch);
+        {
+            auto db = Connection::OpenOrCreate(scratch);
+            db->ExecScript("PRAGMA journal_mode = DELETE; PRAGMA page_size = 4096;");
+            db->ExecScript("BEGIN");
+            db->ExecScript(ReadFile(folder + "/schema.sql"));
+            LoadTable(*db, folder, "elements.csv", "elements", false);
+            LoadTable(*db, folder, "eleinfo.csv", "eleinfo", false);
+            LoadTable(*db, folder, "chemicals.csv", "chemicals", true);
+            LoadTable(*db, folder, "concepts.csv", "concepts", true);
+            LoadTable(*db, folder, "chemists.csv", "chemics", true);
+            LoadTable(*db, folder, "links.csv", "linkslib", false);
+            db->ExecScript("COMMIT");
+            db->ExecScript("VACUUM");
+        }
+        const std::string made = ReadFile(scratch);
+        const std::string madeHash = std::to_string(Hash(made));
+        if (std::filesystem::exists(target)) {
+            const std::string current = ReadFile(target);
+            std::string lastHash;
+            if (std::filesystem::exists(stampPath))
+                lastHash = ReadFile(stampPath);
+            if (current == made) {
+                std::filesystem::remove(scratch);
+                tesmora::platform::WriteFileAtomically(stampPath, madeHash);
+                return 0;
+            }
+            if (std::to_string(Hash(current)) != lastHash) {
+                std::filesystem::remove(scratch);
+                std::cerr << "factshelf_makedb: " << target
+                          << " was changed since it was made; it is kept (delete it to get the shipped data)\n";
+                return 0;
+            }
+        }
+        std::filesystem::rename(scratch, target);
+        if (!tesmora::platform::WriteFileAtomically(stampPath, madeHash).ok())
+            throw std::runtime_error("cannot write " + stampPath);
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "factshelf_makedb: " << e.what() << "\n";
+        return 1;
+    }
+}
