@@ -628,15 +628,19 @@ void MainWindowModel::DeleteCarbonTool()
     }
     if (!st_.hasPick() || !st_.selectMode())
         return;
-    ClearScene();
     MoleculeTable& t = doc_.table();
     const int m = st_.pickedMolecule;
     const bool valid = m >= 0 && m < MoleculesInUse(t) && st_.pickedAtom >= 0 &&
                        st_.pickedAtom < RecordsInUse(t.molecules[m]);
-    if (valid && RunDeleteCarbon(t, m, st_.pickedAtom))
-        ++st_.editCount;
-    else
+    // The engine needs only the tables, and a refused delete leaves them as
+    // they were: the refusal is said while the view still shows the model,
+    // and the view, the selection and the pick stay.
+    if (!valid || !RunDeleteCarbon(t, m, st_.pickedAtom)) {
         ShowRefusal(kMsgCannotDelete);
+        return;
+    }
+    ++st_.editCount;
+    ClearScene();
     BuildAll();
     st_.pickedAtom = -1;
     st_.pickedMolecule = -1;

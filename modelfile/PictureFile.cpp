@@ -46,15 +46,19 @@ void JpegQuiet(j_common_ptr) {}
 
 PictureKind PictureKindForName(std::string_view fileName)
 {
-    if (fileName.empty())
+    const size_t slash = fileName.rfind('/');
+    const std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    const size_t dot = base.rfind('.');
+    if (dot == std::string_view::npos)
         return PictureKind::Unknown;
-    switch (fileName.back()) {
-    case 'p':
-    case 'P': return PictureKind::Bmp;
-    case 'g':
-    case 'G': return PictureKind::Jpeg;
-    default: return PictureKind::Unknown;
-    }
+    std::string extension;
+    for (char c : base.substr(dot + 1))
+        extension += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (extension == "bmp")
+        return PictureKind::Bmp;
+    if (extension == "jpg" || extension == "jpeg")
+        return PictureKind::Jpeg;
+    return PictureKind::Unknown;
 }
 
 bool EncodeBmp(const RgbImage& image, std::string& out)

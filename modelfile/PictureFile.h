@@ -1,6 +1,6 @@
 // Picture files of the 3D view: an uncompressed 24-bit Windows bitmap or a
-// baseline JPEG (quality 90), chosen by the last letter of the file name
-// ("…p" for a bitmap, "…g" for a JPEG, either case). Files are written
+// baseline JPEG (quality 90), chosen by the file name's extension (".bmp"
+// for a bitmap, ".jpg" or ".jpeg" for a JPEG, either case). Files are written
 // through a temporary file beside the target and renamed into place, so a
 // failed save never leaves a half-written picture.
 //
@@ -37,13 +37,14 @@ struct RgbImage {
 
 enum class PictureKind { Bmp, Jpeg, Unknown };
 
-// The kind a file name asks for: last character 'p'/'P' a bitmap, 'g'/'G' a
-// JPEG (so "x.png" and "x.jpeg" are JPEGs), anything else Unknown.
+// The kind a file name asks for, by its whole extension in any case: ".bmp"
+// a bitmap, ".jpg" or ".jpeg" a JPEG; anything else ("x.png", "x.gif", no
+// extension) is Unknown, so no file ever holds data its name belies.
 PictureKind PictureKindForName(std::string_view fileName);
 
 inline constexpr int kJpegQuality = 90;
 
-// Shown when a picture name ends in neither letter: nothing is written.
+// Shown when a picture name has neither extension: nothing is written.
 inline constexpr const char* kMsgUnknownPictureKind =
     "不支持的图片格式：文件名应以 .bmp 或 .jpg 结尾。图片没有保存。";
 // Shown (with the reason after it) when a picture file cannot be written.
@@ -51,7 +52,7 @@ inline constexpr const char* kMsgCannotWritePicture = "不能保存图片文件"
 
 enum class PictureStatus {
     Ok,
-    UnknownKind, // the name ends in neither letter; nothing written
+    UnknownKind, // the name has neither extension; nothing written
     NoImage,     // the picture is empty (no view to read back)
     CannotEncode,
     CannotWrite,

@@ -487,9 +487,13 @@ void PlayerModel::N55Click()
     }
     if (pickedAtom_ == -1 || pickedMolecule_ == -1 || !selectMode_)
         return;
-    ClearScene();
-    if (!builder::RunDeleteCarbon(doc_.table(), pickedMolecule_, pickedAtom_))
+    // A refused delete leaves the tables as they were: it is said while the
+    // view still shows the model, and the view and the pick stay.
+    if (!builder::RunDeleteCarbon(doc_.table(), pickedMolecule_, pickedAtom_)) {
         platform::CurrentMessageSink().Info(kMsgCannotDeleteAtom, "");
+        return;
+    }
+    ClearScene();
     BuildAll();
     pickedAtom_ = -1;
     pickedMolecule_ = -1;

@@ -127,11 +127,31 @@ void MakeRingDisks(const SceneBuildContext& context)
     }
 }
 
-std::string SymbolOf(const char* name)
+std::string SymbolOf(const char* name, int32_t element)
 {
-    if (name[0] == 'X')
-        return std::string{name[7], name[8]};
-    return std::string(1, name[0]);
+    // A halogen's name carries its symbol at positions 7 and 8, but a ring
+    // halogen has '*' in place of the symbol's second character: the
+    // element decides, the name's letter at position 7 standing in for it
+    // when the element is not known (a record's own atom).
+    char halogen = 0;
+    switch (element) {
+    case kFluorine: halogen = 'F'; break;
+    case kChlorine: halogen = 'C'; break;
+    case kBromine: halogen = 'B'; break;
+    case kIodine: halogen = 'I'; break;
+    default:
+        if (name[0] == 'X')
+            halogen = name[7];
+        break;
+    }
+    switch (halogen) {
+    case 0: return std::string(1, name[0]);
+    case 'F': return "F ";
+    case 'C': return "Cl";
+    case 'B': return "Br";
+    case 'I': return "I ";
+    default: return std::string{name[7], name[8]};
+    }
 }
 
 } // namespace build

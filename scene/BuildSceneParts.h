@@ -121,9 +121,10 @@ inline void SetColour(TOGLObject& obj, const Rgb& c)
     obj.Color.a = 1;
 }
 
-// The two element symbol characters of a label: the first letter, or for a
-// halogen ('X') the two characters at positions 7 and 8 ("F ", "Cl").
-std::string SymbolOf(const char* name);
+// The element symbol of a label: the name's first letter ("C", "H", "O"),
+// or for a halogen its two-character symbol ("F ", "Cl", "Br", "I "), told by
+// the element code (a slot's) or, without one, by the name.
+std::string SymbolOf(const char* name, int32_t element);
 
 // The wireframe model of the molecules (display model 3).
 void BuildWireframeScene(const SceneBuildContext& context);

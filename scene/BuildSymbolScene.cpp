@@ -3,6 +3,8 @@
 // three coloured lines.
 #include "scene/BuildSceneParts.h"
 
+#include "molecule/Names.h"
+
 namespace tesmora {
 
 using namespace build;
@@ -10,20 +12,20 @@ using namespace build;
 namespace {
 
 // The label(s) of one atom point, as the symbol style asks.
-void AddLabels(const SceneBuildContext& context, Vec3 at, const char* name)
+void AddLabels(const SceneBuildContext& context, Vec3 at, const std::string& symbol)
 {
     const LabelFont& f = context.labelFont;
     if (context.symbolStyle.solid) {
         TOTexts* text = context.store.NewSolidText(f.font, f.colour, f.font.Size, context.scene.LastMaterial);
         text->ApplyMaterial(context.scene.LastMaterial);
         text->Position = {at.x, at.y, at.z};
-        text->Text = SymbolOf(name);
+        text->Text = symbol;
         context.scene.AddSolidText(text);
     }
     if (context.symbolStyle.flat) {
         TBTexts* text = context.store.NewFlatText(f.font, f.colour);
         text->Position = {at.x, at.y, at.z};
-        text->Text = SymbolOf(name);
+        text->Text = symbol;
         context.scene.AddFlatText(text);
     }
 }
@@ -83,9 +85,11 @@ void BuildSymbolScene(const SceneBuildContext& context)
     // Atoms and bonds, with the same marking rules as the sphere models.
     WalkAtomsAndBonds(
         context.molecules, RingFarEnd::MarkedThroughSlot2,
-        [&](const AtomRecord& record) { AddLabels(context, record.position, record.name); },
+        [&](const AtomRecord& record) {
+            AddLabels(context, record.position, SymbolOf(record.name, RecordElementCode(record)));
+        },
         [&](const AtomRecord& record, const NeighbourSlot& slot) {
-            AddLabels(context, slot.neighbourPosition, slot.neighbourName);
+            AddLabels(context, slot.neighbourPosition, SymbolOf(slot.neighbourName, slot.element));
             AddBondLines(context, record.position, slot);
         });
 }

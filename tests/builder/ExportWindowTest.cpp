@@ -132,11 +132,14 @@ TEST_F(PictureWindow, PictureSavesTheViewAsBmpOrJpegByItsName)
     ExpectView(DecodeJpeg(ReadFileBytes(Path("view.jpg"))), 12);
     EXPECT_TRUE(sink.entries.empty()) << Said();
 
-    // A name ending in neither letter is refused with a message.
-    answer = QString::fromStdString(Path("view.gif"));
-    form().action("N57")->trigger();
-    EXPECT_FALSE(fs::exists(Path("view.gif")));
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{kMsgUnknownPictureKind});
+    // A name with neither extension is refused with a message.
+    for (const char* name : {"view.gif", "view.png"}) {
+        sink.clear();
+        answer = QString::fromStdString(Path(name));
+        form().action("N57")->trigger();
+        EXPECT_FALSE(fs::exists(Path(name))) << name;
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{kMsgUnknownPictureKind}) << name;
+    }
 
     // Cancelling writes nothing and says nothing.
     sink.clear();

@@ -394,6 +394,38 @@ TEST_F(BuilderWindowModel, DeleteCarbon)
     EXPECT_EQ(st().editCount, edits + 1);
 }
 
+// Records how many objects the view holds whenever a message is shown.
+class ViewAtMessage : public RecordingMessageSink {
+public:
+    explicit ViewAtMessage(TSence& scene) : scene_(scene) {}
+    void Info(const std::string& text, const std::string& caption) override
+    {
+        shown.push_back(int(scene_.ObjectList.size()));
+        RecordingMessageSink::Info(text, caption);
+    }
+    std::vector<int> shown;
+
+private:
+    TSence& scene_;
+};
+
+TEST_F(BuilderWindowModel, RefusedDeleteLeavesTheViewAsItWas)
+{
+    model.BenzeneTool();
+    model.MouseDown(MouseButton::Left, 400, 300);
+    model.MouseUp(MouseButton::Left);
+    Click(std::string(NameView(table().molecules[0].records[0].name))); // a ring carbon: refused
+    ASSERT_TRUE(st().recordPicked);
+    const std::vector<TOGLObject*> before = model.scene().ObjectList;
+    ViewAtMessage seen(model.scene());
+    platform::ScopedMessageSink scope(seen);
+    model.DeleteCarbonTool();
+    EXPECT_EQ(seen.texts(), std::vector<std::string>{"不能删除该原子"});
+    EXPECT_EQ(seen.shown, std::vector<int>{int(before.size())}) << "the view went blank under the message";
+    EXPECT_EQ(model.scene().ObjectList, before);
+    EXPECT_NE(table().molecules[0].records[0].index, -1);
+}
+
 TEST_F(BuilderWindowModel, SpecialRotationThereAndBackRestoresTheModel)
 {
     // Methanol, turned about its C-O bond.

@@ -1,4 +1,4 @@
-// Picture files: the kind chosen by the name's last letter, the bitmap and
+// Picture files: the kind chosen by the name's extension, the bitmap and
 // JPEG encodings read back by independent decoders, atomic writing, and the
 // printed page layout.
 #include "modelfile/PictureFile.h"
@@ -52,16 +52,18 @@ void ExpectQuadrants(const RgbImage& img, int tolerance)
     }
 }
 
-TEST(PictureFile, KindFollowsTheLastLetterOfTheName)
+TEST(PictureFile, KindFollowsTheWholeExtension)
 {
     const struct {
         const char* name;
         PictureKind kind;
     } cases[] = {
-        {"x.bmp", PictureKind::Bmp},   {"X.BMP", PictureKind::Bmp},   {"x.jpg", PictureKind::Jpeg},
-        {"x.JPG", PictureKind::Jpeg},  {"x.png", PictureKind::Jpeg},  {"x.jpeg", PictureKind::Jpeg},
-        {"x.gif", PictureKind::Unknown}, {"x.tif", PictureKind::Unknown}, {"x", PictureKind::Unknown},
-        {"", PictureKind::Unknown},
+        {"x.bmp", PictureKind::Bmp},      {"X.BMP", PictureKind::Bmp},       {"x.jpg", PictureKind::Jpeg},
+        {"x.JPG", PictureKind::Jpeg},     {"x.jpeg", PictureKind::Jpeg},     {"x.JpEg", PictureKind::Jpeg},
+        {"x.png", PictureKind::Unknown},  {"x.PNG", PictureKind::Unknown},   {"x.svg", PictureKind::Unknown},
+        {"x.gif", PictureKind::Unknown},  {"x.tif", PictureKind::Unknown},   {"x", PictureKind::Unknown},
+        {"", PictureKind::Unknown},       {"xbmp", PictureKind::Unknown},    {"x.bmp.png", PictureKind::Unknown},
+        {"a.jpg/x", PictureKind::Unknown}, {"a.d/x.bmp", PictureKind::Bmp},  {"x.tiff.jpg", PictureKind::Jpeg},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PictureKindForName(c.name), c.kind) << c.name;
@@ -108,10 +110,12 @@ TEST(PictureFile, AFailedSaveWritesNothingAndKeepsTheOldFile)
 {
     ScratchDir dir;
     const RgbImage img = Quadrants();
-    // A name ending in neither letter: a clear status, no file.
-    const PictureResult gif = WritePicture(dir / "x.gif", img);
-    EXPECT_EQ(gif.status, PictureStatus::UnknownKind);
-    EXPECT_FALSE(std::filesystem::exists(dir / "x.gif"));
+    // A name with neither extension: a clear status, no file.
+    for (const char* name : {"x.gif", "x.png"}) {
+        const PictureResult refused = WritePicture(dir / name, img);
+        EXPECT_EQ(refused.status, PictureStatus::UnknownKind) << name;
+        EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    }
 
     // An empty picture leaves an existing file as it was.
     ASSERT_TRUE(WritePicture(dir / "keep.bmp", img).ok());

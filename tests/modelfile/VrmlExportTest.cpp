@@ -345,6 +345,32 @@ TEST(VrmlLabels, TextIsAnEscapedUtf8String)
 
 // ---- Writing the file ---------------------------------------------------------
 
+// Chlorobenzene in both symbol models: the ring chlorine's name carries '*'
+// where its symbol's second letter stands, the world's text is still "Cl".
+TEST(VrmlLabels, RingChlorineIsWrittenAsCl)
+{
+    for (const SymbolStyle style : {SymbolStyle{true, false}, SymbolStyle{false, true}}) {
+        testkit::MoleculeWorkbench bench;
+        ASSERT_EQ(bench.PlaceBenzene(0, 0), 1);
+        int slot = 0;
+        while (slot < kSlotsPerRecord && bench.molecule(1).records[0].slots[slot].element != kHydrogen)
+            ++slot;
+        ASSERT_TRUE(bench.Attach(1, kGroupCl, testkit::SlotRef{0, slot}));
+        auto library = std::make_unique<LibraryStore>();
+        SceneStore store;
+        TSence scene(800, 600);
+        DisplaySettings settings;
+        LabelFont labelFont;
+        RebuildScene(SceneBuildContext{store, scene, bench.table(), *library, settings, kSymbolModel,
+                                       kBallStickTypeI, style, labelFont, 0, {}});
+        const TLight light(0);
+        const std::string text =
+            VrmlWorldText(VrmlSource{store, settings.background, light, labelFont.font.Size, kDefaultProductWebAddress});
+        EXPECT_NE(text.find("\"Cl\""), std::string::npos);
+        EXPECT_EQ(text.find("C*"), std::string::npos);
+    }
+}
+
 TEST(VrmlFile, WritesUtf8WithCrLf)
 {
     ScratchDir dir("vrml");

@@ -579,6 +579,41 @@ TEST_F(PlayerTest, DeleteCarbon)
     EXPECT_NE(turned, m.Document().view.savedRotation[1]);
 }
 
+// Records how many objects the view holds whenever a message is shown.
+class ViewAtMessage : public platform::RecordingMessageSink {
+public:
+    explicit ViewAtMessage(TSence& scene) : scene_(scene) {}
+    void Info(const std::string& text, const std::string& caption) override
+    {
+        shown.push_back(int(scene_.ObjectList.size()));
+        RecordingMessageSink::Info(text, caption);
+    }
+    std::vector<int> shown;
+
+private:
+    TSence& scene_;
+};
+
+TEST_F(PlayerTest, RefusedDeleteLeavesTheViewAsItWas)
+{
+    ModelDocument doc;
+    doc.table().moleculeCount = 1;
+    doc.table().molecules[0].recordCount = 6;
+    ASSERT_TRUE(NewBenzene(0, 0, 1, doc.table().molecules[0].records));
+    ASSERT_TRUE(m.ReadPlayerModel(ModelBytes(doc)));
+    m.N54Click();
+    Click(std::string(NameView(Record(0).name))); // a ring carbon: the engine refuses it
+    ASSERT_TRUE(m.RecordPicked());
+    const std::vector<TOGLObject*> before = m.Scene().ObjectList;
+    ViewAtMessage seen(m.Scene());
+    platform::ScopedMessageSink scope(seen);
+    m.N55Click();
+    EXPECT_EQ(seen.texts(), std::vector<std::string>{kMsgCannotDeleteAtom});
+    EXPECT_EQ(seen.shown, std::vector<int>{int(before.size())}) << "the view went blank under the message";
+    EXPECT_EQ(m.Scene().ObjectList, before);
+    EXPECT_NE(Record(0).index, -1);
+}
+
 TEST_F(PlayerTest, DisplayModelsRebuild)
 {
     ASSERT_TRUE(m.ReadPlayerModel(ModelBytes(EthanolDocument())));

@@ -633,6 +633,42 @@ TEST(SceneBuildSymbol, HalogenLabels)
     EXPECT_EQ(texts, (std::multiset<std::string>{"C", "Cl", "F ", "H", "H"}));
 }
 
+// A halogen in place of a ring hydrogen carries '*' in its name where the
+// symbol's second character stands; its label is still its element's symbol.
+TEST(SceneBuildSymbol, RingHalogensAreLabelledByTheirElement)
+{
+    for (const bool solid : {true, false}) {
+        SCOPED_TRACE(solid ? "solid labels" : "flat labels");
+        BuildEnv env;
+        env.modelKind = kSymbolModel;
+        env.symbolStyle = {solid, !solid};
+        const int n = env.bench.PlaceBenzene(0, 0);
+        const GroupKind halogens[] = {kGroupCl, kGroupBr, kGroupI, kGroupF};
+        for (int r = 0; r < 4; ++r) {
+            const Molecule& ring = env.molecule(n);
+            int slot = 0;
+            while (slot < kSlotsPerRecord && ring.records[r].slots[slot].element != kHydrogen)
+                ++slot;
+            ASSERT_LT(slot, kSlotsPerRecord);
+            ASSERT_TRUE(env.bench.Attach(n, halogens[r], SlotRef{r, slot}));
+        }
+        bool ringMarked = false;
+        for (const NeighbourSlot& s : env.molecule(n).records[0].slots)
+            ringMarked |= s.element == kChlorine && s.neighbourName[8] == '*';
+        ASSERT_TRUE(ringMarked) << "the ring chlorine's name carries the ring mark";
+        BuildScene(env.Context());
+        std::multiset<std::string> texts;
+        for (const auto& t : env.store.FlatTexts)
+            texts.insert(t->Text);
+        for (const auto& t : env.store.SolidTexts)
+            texts.insert(t->Text);
+        for (const char* symbol : {"Cl", "Br", "I ", "F "})
+            EXPECT_EQ(texts.count(symbol), 1u) << symbol;
+        for (const std::string& t : texts)
+            EXPECT_EQ(t.find('*'), std::string::npos) << t;
+    }
+}
+
 TEST(SceneBuildSymbol, DoubleBondAndBenzene)
 {
     BuildEnv env;
