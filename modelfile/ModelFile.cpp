@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/NumberText.h"
 
@@ -229,11 +230,33 @@ void ReadRecord(Reader& r, AtomRecord& rec)
         ReadSlot(r, rec.slots[k]);
 }
 
-void ReadStructure(Reader& r, ShowStruct& st)
+// What a read builds before it commits: the header values and the molecule
+// table in full, the library structures only as far as the file's counts go
+// (a whole library store is several megabytes, most of it unused).
+struct ScratchStructure {
+    std::string name;
+    int32_t atomCount = 0;
+    int32_t bondCount = 0;
+    std::vector<LibraryAtom> atoms;
+    std::vector<LibraryBond> bonds;
+};
+
+struct ScratchModel {
+    int32_t libraryItemCount = 0;
+    ModelView view;
+    DisplaySettings display;
+    std::unique_ptr<MoleculeTable> molecules{new MoleculeTable()}; // value-initialised: every record zero
+    int32_t structureCount = 0;
+    ScratchStructure structures[kMaxLibraryStructures];
+};
+
+void ReadStructure(Reader& r, ScratchStructure& st)
 {
     st.name = r.Text();
     st.atomCount = r.Count(kMaxLibraryItems, "atom count");
     st.bondCount = r.Count(kMaxLibraryItems, "bond count");
+    st.atoms.resize(static_cast<size_t>(st.atomCount));
+    st.bonds.resize(static_cast<size_t>(st.bondCount));
     for (int i = 0; i < st.atomCount && !r.failed(); ++i) {
         LibraryAtom& a = st.atoms[i];
         a.name = r.Text();
@@ -277,7 +300,7 @@ void ViewAndColourFields(Io& io, View& v, Display& d)
 
 // Parses everything after the magic number into `doc`; the reader keeps
 // the first failure.
-void ReadBody(Reader& r, ModelDocument& doc, bool& versionMismatch)
+void ReadBody(Reader& r, ScratchModel& doc, bool& versionMismatch)
 {
     const float version = r.Real();
     if (!r.failed() && version != kModelFileVersion)
@@ -288,7 +311,7 @@ void ReadBody(Reader& r, ModelDocument& doc, bool& versionMismatch)
     ViewAndColourFields(r, doc.view, doc.display);
     doc.display.lineWidth = r.Real();
 
-    MoleculeTable& t = doc.table();
+    MoleculeTable& t = *doc.molecules;
     t.moleculeCount = r.Count(kMaxMolecules, "molecule count");
     for (int m = 0; m < t.moleculeCount && !r.failed(); ++m) {
         Molecule& mol = t.molecules[m];
@@ -297,10 +320,39 @@ void ReadBody(Reader& r, ModelDocument& doc, bool& versionMismatch)
             ReadRecord(r, mol.records[i]);
     }
 
+    doc.structureCount = r.Count(kMaxLibraryStructures, "structure count");
+    for (int s = 0; s < doc.structureCount && !r.failed(); ++s)
+        ReadStructure(r, doc.structures[s]);
+}
+
+// Moves a complete read into the document's own tables, so their addresses
+// stay. Library atoms and bonds beyond the file's counts are not part of the
+// document and keep whatever they held; the reserved integers of those read
+// are zero, as a file never carries them.
+void CommitRead(ScratchModel& scratch, ModelDocument& doc)
+{
+    const float precision = doc.display.precision;
+    const float reducedPrecision = doc.display.reducedPrecision;
+    doc.libraryItemCount = scratch.libraryItemCount;
+    doc.view = scratch.view;
+    doc.display = scratch.display;
+    doc.display.precision = precision;
+    doc.display.reducedPrecision = reducedPrecision;
+    doc.table() = *scratch.molecules;
+
     LibraryStore& store = doc.store();
-    store.count = r.Count(kMaxLibraryStructures, "structure count");
-    for (int s = 0; s < store.count && !r.failed(); ++s)
-        ReadStructure(r, store.structures[s]);
+    store.count = scratch.structureCount;
+    for (int s = 0; s < kMaxLibraryStructures; ++s) {
+        ScratchStructure& from = scratch.structures[s];
+        ShowStruct& st = store.structures[s];
+        st.name = std::move(from.name);
+        st.atomCount = from.atomCount;
+        st.bondCount = from.bondCount;
+        for (int i = 0; i < from.atomCount; ++i)
+            st.atoms[i] = std::move(from.atoms[static_cast<size_t>(i)]);
+        for (int i = 0; i < from.bondCount; ++i)
+            st.bonds[i] = std::move(from.bonds[static_cast<size_t>(i)]);
+    }
 }
 
 ModelReadResult Fail(ModelReadResult res, ModelReadStatus status, std::string detail, ModelDocument& doc)
@@ -369,22 +421,12 @@ ModelReadResult ReadModelLines(const std::vector<std::string>& lines, ModelDocum
     if (magic != kModelFileMagic)
         return Fail(res, ModelReadStatus::WrongMagic, {}, doc);
 
-    auto scratch = std::make_unique<ModelDocument>();
-    ReadBody(r, *scratch, res.versionMismatch);
+    ScratchModel scratch;
+    ReadBody(r, scratch, res.versionMismatch);
     if (r.failed())
         return Fail(res, r.overCapacity() ? ModelReadStatus::OverCapacity : ModelReadStatus::BadFormat, r.error(),
                     doc);
-
-    // Commit: copy into the document's own tables so their addresses stay.
-    const float precision = doc.display.precision;
-    const float reducedPrecision = doc.display.reducedPrecision;
-    doc.libraryItemCount = scratch->libraryItemCount;
-    doc.view = scratch->view;
-    doc.display = scratch->display;
-    doc.display.precision = precision;
-    doc.display.reducedPrecision = reducedPrecision;
-    doc.table() = scratch->table();
-    doc.store() = std::move(scratch->store());
+    CommitRead(scratch, doc);
 
     res.zoom = ZoomButtonsForScale(doc.view.scale[0]);
     if (options.keepName)

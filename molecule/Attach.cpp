@@ -26,6 +26,16 @@ int FindMarkedSlot(const AtomRecord& site, const int* slotOrder, int orderLength
     return -1;
 }
 
+bool IsReplaceableAtom(const NeighbourSlot& slot)
+{
+    switch (slot.element) {
+    case kHydrogen: case kFluorine: case kChlorine: case kBromine: case kIodine:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Vec3 ReferenceDirection(const AtomRecord& site, int targetSlot)
 {
     struct Others {
@@ -109,8 +119,8 @@ bool AttachHydroxyl(RecordArray& records, int newIndex, int siteIndex, int molec
         return false;
     AtomRecord& site = records[siteIndex];
     const int target = FindMarkedSlot(site);
-    if (target < 0 || site.slots[target].element == kEmpty)
-        return false; // nothing marked, or a mark left on an empty slot
+    if (target < 0 || !IsReplaceableAtom(site.slots[target]))
+        return false; // nothing marked, or a mark on a slot without H or X
     float length = 0;
     switch (site.name[0]) {
     case 'C': length = 14.21f; break;

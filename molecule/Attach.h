@@ -36,6 +36,11 @@ inline constexpr int kTargetScanOrder[4] = {0, 1, 2, 3};
 int FindMarkedSlot(const AtomRecord& site, const int* slotOrder, int orderLength);
 inline int FindMarkedSlot(const AtomRecord& site) { return FindMarkedSlot(site, kTargetScanOrder, 4); }
 
+// What an attach may replace: a hydrogen or a halogen. A mark on any other
+// slot (an empty one, a bond to a record, a terminal oxygen or nitrogen) is
+// no target.
+bool IsReplaceableAtom(const NeighbourSlot& slot);
+
 // The reference direction R for a target slot (index 0..3): the direction of
 // the last heavy (element > 1) slot among the other three in the order
 // target 1: 3,4,2; target 2: 3,4,1; target 3: 1,4,2; target 4: 3,1,2, or of
@@ -104,7 +109,8 @@ const AttachGroupEntry* FindAttachGroup(GroupKind group);
 // Attaches `group` to the marked slot of record siteIndex of the molecule
 // (number 1..10), as the main window's group tools do: checks that the new
 // records fit in the table (answers false, changing nothing, when they do
-// not), zero-fills them, presets slot 1's bond order of the first one, runs
+// not), ignores the marks of the site's slots that hold neither a hydrogen
+// nor a halogen (a stale mark is never a target), zero-fills the new records, presets slot 1's bond order of the first one, runs
 // the group's operation with newIndex = recordCount and, after a true answer,
 // adds the group's records to recordCount and clears the molecule's target
 // marks. After a false answer the caller shows "这是一个无效的连接"; in either

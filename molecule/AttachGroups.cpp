@@ -14,15 +14,15 @@ struct Site {
     Serial serials[11]; // the new serials, in order
 };
 
-// The common entry: the records fit, a slot is marked and `serialCount` new
-// serials exist.
+// The common entry: the records fit, the marked slot holds a hydrogen or a
+// halogen and `serialCount` new serials exist.
 bool Prepare(RecordArray& records, int newIndex, int siteIndex, int moleculeNumber, int recordCount,
              int recordsAdded, int serialCount, Site& out)
 {
     if (!AttachIndexesFit(newIndex, siteIndex, moleculeNumber, recordCount, recordsAdded))
         return false;
     out.target = FindMarkedSlot(records[siteIndex]);
-    if (out.target < 0)
+    if (out.target < 0 || !IsReplaceableAtom(records[siteIndex].slots[out.target]))
         return false;
     if (!TakeNewSerials(records, recordCount, serialCount, out.serials))
         return false;

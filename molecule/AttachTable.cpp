@@ -68,6 +68,22 @@ bool AttachGroup(Molecule& molecule, int moleculeNumber, GroupKind group, int si
     if (siteIndex < 0 || siteIndex >= count || molecule.records[siteIndex].index == -1)
         return false;
 
+    // Only a hydrogen or a halogen is a target: a mark left on any other slot
+    // (a reaction's visited mark on a bond, say) is taken off for the call
+    // and put back after a refusal.
+    AtomRecord& site = molecule.records[siteIndex];
+    uint8_t siteMarks[kSlotsPerRecord];
+    for (int s = 0; s < kSlotsPerRecord; ++s) {
+        NeighbourSlot& slot = site.slots[s];
+        siteMarks[s] = slot.marks[0];
+        if (slot.marks[0] == 1 && !IsReplaceableAtom(slot))
+            slot.marks[0] = 0;
+    }
+    auto restoreSiteMarks = [&] {
+        for (int s = 0; s < kSlotsPerRecord; ++s)
+            site.slots[s].marks[0] = siteMarks[s];
+    };
+
     // The new records start clean: nothing left by an earlier refused or
     // half-filled attempt can reach a record that gets counted. After a
     // refusal the uncounted records are put back as they were, so that a
@@ -85,6 +101,7 @@ bool AttachGroup(Molecule& molecule, int moleculeNumber, GroupKind group, int si
     if (!entry->operation(molecule.records, count, siteIndex, moleculeNumber, count)) {
         for (int r = 0; r < added; ++r)
             molecule.records[count + r] = saved[r];
+        restoreSiteMarks();
         return false;
     }
     molecule.recordCount = count + entry->recordsAdded;

@@ -28,6 +28,9 @@ constexpr float kSaturateSpread = 8.745f;
 
 bool IsHeavy(const NeighbourSlot& s) { return s.element > 5; }
 bool IsHeavySingle(const NeighbourSlot& s) { return IsHeavy(s) && s.bondOrder == kSingle; }
+// A bond of that order. An empty slot is never a bond, whatever bond order it
+// still carries (an elimination leaves the order in the slots it empties).
+bool HoldsBond(const NeighbourSlot& s, int order) { return s.element != kEmpty && s.bondOrder == order; }
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -552,7 +555,7 @@ void Deletion::NoHydrogenPartner(int r, int k)
         static constexpr int kSinglePairs[6][2] = {{0, 2}, {0, 3}, {0, 1}, {2, 3}, {2, 1}, {3, 1}};
         int found = -1;
         for (int i = 0; i < 6; ++i)
-            if (del.slots[kSinglePairs[i][0]].bondOrder == kSingle && del.slots[kSinglePairs[i][1]].bondOrder == kSingle)
+            if (HoldsBond(del.slots[kSinglePairs[i][0]], kSingle) && HoldsBond(del.slots[kSinglePairs[i][1]], kSingle))
                 found = i;
         if (found < 0) {
             Fail();
@@ -572,7 +575,7 @@ void Deletion::NoHydrogenPartner(int r, int k)
         int last = -1;
         if (far >= 0) {
             for (int s : kScanOrder) {
-                if (work_[far].slots[s].bondOrder != kSingle)
+                if (!HoldsBond(work_[far].slots[s], kSingle))
                     continue;
                 if (first < 0)
                     first = s;
@@ -602,7 +605,7 @@ void Deletion::NoHydrogenPartner(int r, int k)
     int other = -1;
     const std::array<int, 3> search = searchFromSecond ? std::array<int, 3>{f[1], f[2], f[0]} : f;
     for (int s : search)
-        if (other < 0 && rec.slots[s].bondOrder == kDouble)
+        if (other < 0 && HoldsBond(rec.slots[s], kDouble))
             other = s;
     WriteHydrogen(r, k, p + kCarbonHydrogen * e1, e1, firstNames.atom, firstNames.bond);
     if (other < 0)
@@ -661,7 +664,7 @@ bool Deletion::TriplePartner(int r, int k)
     const AtomRecord& rec = work_[r];
     int j = -1;
     for (int s : PairOrder(k))
-        if (j < 0 && rec.slots[s].bondOrder == kSingle)
+        if (j < 0 && HoldsBond(rec.slots[s], kSingle))
             j = s;
     if (j < 0)
         return false;
@@ -752,9 +755,9 @@ bool DeleteCarbon(RecordArray& records, int siteIndex, int recordCount)
     bool anyTriple = false;
     int hydrogens = 0;
     for (const NeighbourSlot& s : site.slots) {
-        allSingle = allSingle && s.bondOrder == kSingle;
-        anyDouble = anyDouble || s.bondOrder == kDouble;
-        anyTriple = anyTriple || s.bondOrder == kTriple;
+        allSingle = allSingle && HoldsBond(s, kSingle);
+        anyDouble = anyDouble || HoldsBond(s, kDouble);
+        anyTriple = anyTriple || HoldsBond(s, kTriple);
         hydrogens += s.element == kHydrogen ? 1 : 0;
     }
 

@@ -20,6 +20,13 @@ std::string Where(int record, int slot)
     return "record " + std::to_string(record) + " slot " + std::to_string(slot + 1);
 }
 
+// Hydrogen and the halogens: one bond, and only as a terminal slot.
+bool IsMonovalent(int element)
+{
+    return element == kHydrogen || element == kFluorine || element == kChlorine || element == kBromine ||
+           element == kIodine;
+}
+
 bool Fail(std::string* why, std::string text)
 {
     if (why)
@@ -58,6 +65,15 @@ bool CheckMoleculeInvariants(const Molecule& molecule, int moleculeNumber, std::
             if (live(o) && SameName(records[o].name, rec.name))
                 return Fail(why, "records " + std::to_string(r) + " and " + std::to_string(o) + " share the name " +
                                      Quoted(rec.name));
+        if (rec.name[0] == 'C') {
+            int valence = 0;
+            for (const NeighbourSlot& slot : rec.slots)
+                if (slot.element != kEmpty)
+                    valence += slot.bondOrder;
+            if (valence != 4)
+                return Fail(why, "carbon " + Quoted(rec.name) + " (record " + std::to_string(r) + ") has " +
+                                     std::to_string(valence) + " bonds");
+        }
     }
 
     const Serial largest = LargestSerial(records, count);
@@ -77,6 +93,9 @@ bool CheckMoleculeInvariants(const Molecule& molecule, int moleculeNumber, std::
                 return Fail(why, at + " bond " + Quoted(slot.bondName) + " is not a bond name of this molecule");
             if (slot.bondOrder < kSingle || slot.bondOrder > kTriple)
                 return Fail(why, at + " has bond order " + std::to_string(slot.bondOrder));
+            if (IsMonovalent(slot.element) && slot.bondOrder != kSingle)
+                return Fail(why, at + " holds " + Quoted(slot.neighbourName) + " with bond order " +
+                                     std::to_string(slot.bondOrder));
             if (std::strcmp(SerialOfName(slot.bondName).text, largest.text) > 0)
                 return Fail(why, at + " bond " + Quoted(slot.bondName) + " has a serial above the largest atom serial " +
                                      std::string(largest.view()));

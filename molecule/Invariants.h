@@ -14,6 +14,8 @@ namespace tesmora {
 // - a bond between two live records is stored once at each end, with the same
 //   bond name and order, opposite directions, and each end naming the other
 //   record;
+// - every carbon record's bond orders over its occupied slots add up to 4,
+//   and every hydrogen and halogen has exactly one bond (order 1);
 // - atom names (live records and terminal atoms) and bond names are unique
 //   within the molecule, and no bond serial exceeds the largest atom serial;
 // - every atom and bond name carries the molecule digit '0' + moleculeNumber.

@@ -3,6 +3,7 @@
 // and a comma-decimal locale must not change what the files hold).
 #include "platform/NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <charconv>
@@ -36,6 +37,55 @@ bool StripPlus(std::string_view& s)
             return false;
     }
     return true;
+}
+
+// For the text of a finite real in the fixed or exponent form (sign, digits
+// with at most one '.', optional exponent): whether its magnitude is below 1,
+// told from the position of the first significant digit and the exponent, so
+// that exponents beyond any floating type are judged too. A zero is below 1.
+bool BelowOne(std::string_view s)
+{
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        ++i;
+    // Decimal exponent of the first non-zero digit, as the mantissa stands.
+    long long lead = 0;
+    bool found = false, point = false;
+    long long intDigits = 0, fracZeros = 0;
+    for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
+        const char c = s[i];
+        if (c == '.') {
+            point = true;
+            continue;
+        }
+        if (!found && c != '0') {
+            found = true;
+            lead = point ? -(fracZeros + 1) : 0;
+        }
+        if (!point) {
+            if (found)
+                ++intDigits;
+        } else if (!found) {
+            ++fracZeros;
+        }
+    }
+    if (!found)
+        return true;
+    if (intDigits > 0)
+        lead = intDigits - 1;
+    long long exponent = 0;
+    if (i < s.size()) {
+        ++i; // 'e' or 'E'
+        bool negative = false;
+        if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+            negative = s[i++] == '-';
+        constexpr long long kHuge = 1'000'000'000'000LL; // beyond any exponent a type holds
+        for (; i < s.size(); ++i)
+            exponent = std::min(exponent * 10 + (s[i] - '0'), kHuge);
+        if (negative)
+            exponent = -exponent;
+    }
+    return lead + exponent < 0;
 }
 
 } // namespace
@@ -137,12 +187,13 @@ std::optional<double> ParseReal(std::string_view text)
     auto res = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range && res.ptr == s.data() + s.size()) {
         // from_chars reports underflow as out of range too. A value too small
-        // for a double reads as zero; only overflow is an error.
+        // for a double reads as zero (never as -0); only overflow is an error.
+        if (!BelowOne(s))
+            return std::nullopt;
         long double wide = 0;
         auto wres = std::from_chars(s.data(), s.data() + s.size(), wide, std::chars_format::general);
-        if (wres.ec == std::errc() && std::fabs(wide) < 1)
-            return static_cast<double>(wide);
-        return std::nullopt;
+        const double v = wres.ec == std::errc() ? static_cast<double>(wide) : 0.0;
+        return v == 0 ? 0.0 : v;
     }
     if (res.ec != std::errc() || res.ptr != s.data() + s.size())
         return std::nullopt;

@@ -34,7 +34,9 @@ int SerialsAfter(Serial largest, int limit)
 
 // ---- Frame ---------------------------------------------------------------------
 
-bool AdditionReaction(MoleculeTable& table, std::string_view bondName, int kind, SceneStore* scene)
+namespace {
+
+bool RunAddition(MoleculeTable& table, std::string_view bondName, int kind, SceneStore* scene)
 {
     if (kind < kCleave || kind > kAddHOH)
         return false;
@@ -112,6 +114,17 @@ bool AdditionReaction(MoleculeTable& table, std::string_view bondName, int kind,
     default:
         return false;
     }
+}
+
+} // namespace
+
+bool AdditionReaction(MoleculeTable& table, std::string_view bondName, int kind, SceneStore* scene)
+{
+    const bool changed = RunAddition(table, bondName, kind, scene);
+    // The walks' visited marks share a byte with the target marks: none is
+    // left behind for a later attach to take.
+    ClearVisitedMarks(table);
+    return changed;
 }
 
 // ---- Cleavage ------------------------------------------------------------------

@@ -28,8 +28,10 @@ enum AdditionKind : uint8_t {
 // Runs `kind` on the bond `bondName` (a BondName as the selected stick
 // carries it) of `table`. Answers true when the model was changed.
 //
-// Refused silently, leaving the table byte for byte as it was (every check
-// comes before the first change):
+// Every addition ends by clearing the visited marks (marks[0]) of every slot
+// of the molecules in use, refused or not, so no later attach takes one for
+// its target. Refused silently, leaving the table otherwise byte for byte as
+// it was (every check comes before the first change):
 // - a benzene-ring bond ('*' at position 6 of the name);
 // - a name without a molecule digit at position 5 that names a molecule in
 //   use (a library-structure stick, for one);

@@ -296,6 +296,12 @@ void ClearVisitedMarks(Molecule& molecule)
             slot.marks[0] = 0;
 }
 
+void ClearVisitedMarks(MoleculeTable& table)
+{
+    for (int m = 0; m < MoleculesInUse(table); ++m)
+        ClearVisitedMarks(table.molecules[m]);
+}
+
 void RefreshBondDirections(MoleculeTable& table)
 {
     for (int m = 0; m < MoleculesInUse(table); ++m) {

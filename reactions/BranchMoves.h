@@ -83,6 +83,8 @@ void ConjugationDirection(const Molecule& molecule, int recordIndex, int slot, V
 
 // Clears the visited mark (marks[0]) of every slot of the molecule's records.
 void ClearVisitedMarks(Molecule& molecule);
+// The same for every molecule in use.
+void ClearVisitedMarks(MoleculeTable& table);
 
 // Points every slot of every record in use (deleted records and empty slots
 // included) at its neighbour: direction := (neighbour position - position) /

@@ -1,5 +1,6 @@
 #include "reactions/Elimination.h"
 
+#include "reactions/BranchMoves.h"
 #include "reactions/EliminationSteps.h"
 #include "scene/Scene.h"
 
@@ -46,17 +47,6 @@ void DeleteReactionRecord(AtomRecord& record, bool clearBondOrders)
     record.index = -1;
     for (NeighbourSlot& slot : record.slots)
         EmptyReactionSlot(slot, clearBondOrders);
-}
-
-void ClearAllVisitedMarks(MoleculeTable& table)
-{
-    const int molecules = std::clamp(table.moleculeCount, 0, kMaxMolecules);
-    for (int m = 0; m < molecules; ++m) {
-        Molecule& molecule = table.molecules[m];
-        for (int r = 0; r < RecordsInUse(molecule); ++r)
-            for (NeighbourSlot& slot : molecule.records[r].slots)
-                slot.marks[0] = 0;
-    }
 }
 
 Vec3 Along(Vec3 p, double length, Vec3 d)
@@ -131,7 +121,9 @@ bool EliminationSlotInfo::endHas(int end, int slotClass) const
     return false;
 }
 
-bool EliminationReaction(MoleculeTable& table, std::string_view bondName, int kind, EliminationSlotInfo& info)
+namespace {
+
+bool RunElimination(MoleculeTable& table, std::string_view bondName, int kind, EliminationSlotInfo& info)
 {
     info.Clear();
     if (bondName.size() > kNameBytesUsed)
@@ -192,6 +184,17 @@ bool EliminationReaction(MoleculeTable& table, std::string_view bondName, int ki
         return EliminateAtOxygen(bond);
     }
     return EliminateOnSingleBond(bond);
+}
+
+} // namespace
+
+bool EliminationReaction(MoleculeTable& table, std::string_view bondName, int kind, EliminationSlotInfo& info)
+{
+    const bool changed = RunElimination(table, bondName, kind, info);
+    // The walks' visited marks share a byte with the target marks: none is
+    // left behind for a later attach to take.
+    ClearVisitedMarks(table);
+    return changed;
 }
 
 void ClassifyBondEnd(const MoleculeTable& table, int moleculeIndex, int recordIndex, int bondSlot, int end,
@@ -439,7 +442,7 @@ void EliminationCommands::Run(EliminationKind kind)
     if (kind < kEliminateHH || kind > kDehydrogenateHydroxyl)
         return;
     context_.editCount += 1;
-    ClearAllVisitedMarks(context_.molecules);
+    ClearVisitedMarks(context_.molecules);
     pendingElimination_ = kind;
     if (const TOGLObject* stick = FirstSelectedStick(context_.store))
         EliminationReaction(context_.molecules, stick->NameView(), pendingElimination_, slotInfo_);

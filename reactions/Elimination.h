@@ -13,7 +13,8 @@
 // oxygen keeps the name of the hydroxyl record it was made from.
 //
 // Every refusal is silent and comes before the first change of the model, so
-// a refused elimination leaves the molecule table byte for byte as it was.
+// a refused elimination leaves the molecule table byte for byte as it was,
+// apart from the visited marks: every elimination ends by clearing them.
 // The engine moves and turns atoms without updating slot directions; the
 // command copies the scene back into the model afterwards, which points every
 // slot at its neighbour again.

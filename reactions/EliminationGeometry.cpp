@@ -415,7 +415,7 @@ bool FormDoubleBond(EliminationBond& bond)
     // B's side turns about the bond so that its substituents face away from
     // A's, then moves to the new bond length along w.
     RotateBranch(table, bond.moleculeIndex, bond.b, bond.bSlot, *u, theta, pb);
-    ClearAllVisitedMarks(table);
+    ClearVisitedMarks(table);
     const Vec3 turnedB = b.position;
     MoveAtomBranch(table, bond.moleculeIndex, bond.b, bond.bSlot, newB - turnedB);
     b.position = newB;
@@ -508,7 +508,7 @@ bool FormTripleBond(EliminationBond& bond)
     MoveAtomBranch(table, bond.moleculeIndex, bond.b, bond.bSlot, newB - b.position);
     b.position = newB;
     bond.slot(bond.a, bond.aSlot).neighbourPosition = newB;
-    ClearAllVisitedMarks(table);
+    ClearVisitedMarks(table);
     if (turn)
         RotateBranch(table, bond.moleculeIndex, bond.b, bond.bSlot, *normal, angle, newB);
 

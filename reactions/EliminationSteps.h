@@ -49,9 +49,6 @@ void EmptyReactionSlot(NeighbourSlot& slot, bool clearBondOrder);
 // slots emptied as above. It keeps its place; the count does not change.
 void DeleteReactionRecord(AtomRecord& record, bool clearBondOrders);
 
-// Clears the visited mark of every slot of every molecule in use.
-void ClearAllVisitedMarks(MoleculeTable& table);
-
 // p + length * d, worked in double and stored as float.
 Vec3 Along(Vec3 p, double length, Vec3 d);
 

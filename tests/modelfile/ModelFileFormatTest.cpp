@@ -655,6 +655,7 @@ TEST(ModelFileFixtures, HandWrittenFilesGiveTheirOutcome)
         {"methane.mq3", ModelReadStatus::Ok, false, 1, 1},
         {"deleted-record.mq3", ModelReadStatus::Ok, false, 1, 3},
         {"version2.mq3", ModelReadStatus::Ok, true, 1, 1},
+        {"tiny-real.mq3", ModelReadStatus::Ok, false, 1, 1}, // reals too small for a double read as 0
         {"bad-magic.mq3", ModelReadStatus::WrongMagic, false, 0, 0},
         {"truncated.mq3", ModelReadStatus::BadFormat, false, 0, 0},
         {"too-many-molecules.mq3", ModelReadStatus::OverCapacity, false, 0, 0},

@@ -181,16 +181,26 @@ TEST(MoleculeAttachMethyl, PropyneEndMirrorsTheFarMethyl)
     EXPECT_TRUE(Near(added.slots[1].direction, -far.slots[1].direction));
 }
 
-// A saturated site whose mark lies on a carbon: the mark moves to the last
-// hydrogen of the correction order and the methyl replaces it.
+// A saturated site whose mark lies on a carbon: the operation moves the mark
+// to the last hydrogen of the correction order and the methyl replaces it.
+// The dispatcher never passes such a mark on: alone, it is refused.
 TEST(MoleculeAttachMethyl, MarkOnACarbonMovesToAHydrogen)
 {
     MoleculeWorkbench bench;
     const int n = bench.PlaceMethane(0, 0);
     ASSERT_TRUE(bench.Attach(n, kGroupMethyl, "H1AAC"));
-    ASSERT_TRUE(bench.Attach(n, kGroupMethyl, SlotRef{0, 1}));
+    Molecule& m = bench.molecule(n);
+    m.records[0].slots[1].marks[0] = 1;
+    const Molecule before = m;
+    EXPECT_FALSE(AttachGroup(m, n, kGroupMethyl, 0));
+    EXPECT_TRUE(testkit::SameBytes(m, before));
+
+    m.records[2].slots[0].bondOrder = kSingle; // the dispatcher's preset
+    ASSERT_TRUE(AttachCarbon(m.records, 2, 0, n, 2));
+    m.recordCount = 3;
     EXPECT_EQ(Name(bench.record(n, 0).slots[3].neighbourName), "C1AAE");
     EXPECT_EQ(Name(bench.record(n, 2).name), "C1AAE");
+    EXPECT_TRUE(testkit::Consistent(m, n));
 }
 
 // ---- Vinyl ---------------------------------------------------------------------

@@ -340,6 +340,12 @@ TEST(MoleculeAttachGroups, RefusalsChangeNothing)
         m->recordCount = kMaxRecords - g.recordsAdded;
         EXPECT_TRUE(CallAsDispatcher(g.operation, *m, 1, 0)) << "records just fit";
 
+        // The marked slot holds no atom.
+        MakeReferenceSite(*m);
+        EmptySlot(m->records[0].slots[0]);
+        m->records[0].slots[0].marks[0] = 1;
+        EXPECT_TRUE(RefusedUnchanged(g.operation, *m, 1, 0)) << "marked empty slot";
+
         MakeReferenceSite(*m);
         SetName(m->records[0].slots[3].neighbourName, "H1ZZZ");
         EXPECT_TRUE(RefusedUnchanged(g.operation, *m, 1, 0)) << "serials used up";

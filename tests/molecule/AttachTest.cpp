@@ -375,7 +375,7 @@ TEST(MoleculeAttach, SeveralMarksUseTheFirstAndClearAll)
 TEST(MoleculeAttach, NoMarkedAtomIsRefused)
 {
     // Nothing marked, or only the empty fourth slot of a ring carbon: every
-    // attach answers false and the molecule stays as it was.
+    // group's attach answers false and the molecule stays as it was.
     for (bool markEmptySlot : {false, true}) {
         MoleculeWorkbench bench;
         const int n = bench.PlaceBenzene(0, 0);
@@ -385,8 +385,8 @@ TEST(MoleculeAttach, NoMarkedAtomIsRefused)
         const Molecule before = m;
         EXPECT_FALSE(AttachHydroxyl(m.records, 6, 2, n, 6));
         EXPECT_FALSE(AttachHalogen(m.records, 6, 2, n, 6, kHalogenCl));
-        for (GroupKind g : {kGroupHydroxyl, kGroupF, kGroupI})
-            EXPECT_FALSE(AttachGroup(m, n, g, 2)) << int(g);
+        for (int g = kGroupMethyl; g <= kGroupCyano; ++g)
+            EXPECT_FALSE(AttachGroup(m, n, GroupKind(g), 2)) << g;
         EXPECT_TRUE(SameBytes(m, before));
     }
 }

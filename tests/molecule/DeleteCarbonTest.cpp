@@ -758,7 +758,9 @@ TEST_F(MoleculeDeleteCarbonTest, RepairNeverBreaksABondToAnotherRecord)
     k.Tip(p, 1, kHydrogen, "AAG", {0.866f, 0.5f, 0}, 10.7f);
     k.Tip(p, 2, kHydrogen, "AAH", {-0.866f, 0.5f, 0}, 10.7f);
     k.Link(p, 3, q, 0, kSingle, "AAC");
-    ASSERT_TRUE(Consistent(M(), 1));
+    std::string why;
+    ASSERT_FALSE(CheckMoleculeInvariants(M(), 1, &why));
+    EXPECT_NE(why.find("has 5 bonds"), std::string::npos) << why; // the only fault
     EXPECT_TRUE(Refuses(d));
 }
 

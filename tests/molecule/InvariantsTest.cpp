@@ -36,6 +36,9 @@ TEST(MoleculeInvariants, EachBrokenRuleIsFound)
         {"carbon without a record", [](Molecule& m) { m.records[1].index = -1; }},
         {"record count out of range", [](Molecule& m) { m.recordCount = 101; }},
         {"bond order out of range", [](Molecule& m) { m.records[0].slots[1].bondOrder = 0; }},
+        {"carbon short of a bond", [](Molecule& m) { m.records[2].slots[1].element = kEmpty; }},
+        {"carbon with a bond too many", [](Molecule& m) { m.records[2].slots[1].bondOrder = 2; }},
+        {"hydrogen with a double bond", [](Molecule& m) { m.records[6].slots[1].bondOrder = 2; }},
     };
     for (const Case& c : cases) {
         Molecule copy = bench.molecule(n);

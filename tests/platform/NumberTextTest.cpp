@@ -114,12 +114,18 @@ TEST(NumberTextParse, AcceptsNumbersAndRejectsEverythingElse)
         {".5", 0.5},
         {"5.", 5.0},
         {"1E-400", 0.0}, // too small for a double: zero
+        {"1E-5000", 0.0}, // too small for a long double too
+        {"-1E-5000", 0.0},
+        {"-1e-400", 0.0},
+        {"0.0001E-99999999999999999999", 0.0},
         {"12.5\r", 12.5},
     };
     for (const Good& g : good) {
         std::optional<double> v = ParseReal(g.text);
         ASSERT_TRUE(v.has_value()) << "'" << g.text << "'";
         EXPECT_EQ(*v, g.value) << "'" << g.text << "'";
+        EXPECT_EQ(std::signbit(*v), std::signbit(g.value)) << "'" << g.text << "'"; // a zero has no sign
+        EXPECT_EQ(ParseFloat(g.text), static_cast<float>(g.value)) << "'" << g.text << "'";
     }
 
     // What the writer produces for values that are no finite number reads back.
@@ -127,7 +133,8 @@ TEST(NumberTextParse, AcceptsNumbersAndRejectsEverythingElse)
     EXPECT_EQ(ParseReal("-INF"), -std::numeric_limits<double>::infinity());
     EXPECT_TRUE(std::isnan(ParseReal("NAN").value_or(0)));
 
-    const char* bad[] = {"", "   ", "1,5", "1.5x", "x", "1e", "1 2", "--1", "+-1", "++1", "0x10", "1E400", "-1e309", "E15", "."};
+    const char* bad[] = {"", "   ", "1,5", "1.5x", "x", "1e", "1 2", "--1", "+-1", "++1", "0x10", "1E400", "-1e309", "E15", ".",
+                         "1E5000", "-1E5000", "0.01E99999999999999999999"};
     for (const char* b : bad)
         EXPECT_FALSE(ParseReal(b).has_value()) << "'" << b << "'";
 }
