@@ -1,0 +1,579 @@
+// Readers and writers of the two library files.
+#include "lab/sim/Library.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "lab/sim/ReagentNames.h"
+#include "platform/NumberText.h"
+#include "platform/TextLines.h"
+
+namespace tesmora::lab {
+
+namespace {
+
+using platform::FormatInt;
+using platform::FormatReal;
+
+// The wording that differs between the two libraries.
+struct LibTexts {
+    const char* cannot_open;   // + file
+    const char* cannot_save;   // + file
+    const char* damaged_file;  // + file + 第n行格式不正确，有k条记录没有读入。
+    const char* too_many;
+    const char* odd_head;      // + k + odd_mid + n + odd_tail
+    const char* odd_mid;
+    const char* odd_tail;
+    const char* record_word;   // names the record that cannot be encoded
+};
+
+constexpr LibTexts kYpTexts{
+    "不能打开药品库文件：",
+    "不能保存药品库文件：",
+    "药品库文件",
+    "药品库中的药品超过5000种，只读入了前5000种。",
+    "药品库中有",
+    "种药品的数据不合理（第一种在第",
+    "行），请用药品编辑器检查。",
+    "药品",
+};
+
+constexpr LibTexts kFcsTexts{
+    "不能打开方程式库文件：",
+    "不能保存方程式库文件：",
+    "方程式库文件",
+    "方程式库中的方程式超过5000个，只读入了前5000个。",
+    "方程式库中有",
+    "个方程式的数据不合理（第一个在第",
+    "行），请用方程式编辑器检查。",
+    "方程式",
+};
+
+// The lines of a library file. Normally the whole file converts at once; a
+// file with bytes that are not code page 936 is taken line by line, and the
+// lines that do not convert are marked bad (a record holding one is damaged).
+struct LineSource {
+    std::vector<std::string> lines;
+    std::vector<char> bad;
+    bool is_bad(size_t i) const { return i < bad.size() && bad[i]; }
+};
+
+bool read_whole_file(const std::string& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool load_lines(const std::string& path, LineSource& src)
+{
+    platform::TextLines text;
+    const platform::TextResult r = platform::TextLines::Load(path, text);
+    if (r.ok()) {
+        src.lines = std::move(text.lines);
+        return true;
+    }
+    if (r.status != platform::TextStatus::CannotConvert)
+        return false;
+    std::string bytes;
+    if (!read_whole_file(path, bytes))
+        return false;
+    // Split as TextLines does: CR LF or a bare LF ends a line.
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t lf = bytes.find('\n', start);
+        size_t end = lf == std::string::npos ? bytes.size() : lf;
+        const size_t next = lf == std::string::npos ? bytes.size() : lf + 1;
+        if (lf != std::string::npos && end > start && bytes[end - 1] == '\r')
+            --end;
+        std::string line;
+        const bool ok = platform::Cp936ToUtf8(bytes.substr(start, end - start), line);
+        src.lines.push_back(ok ? std::move(line) : std::string());
+        src.bad.resize(src.lines.size(), 0);
+        src.bad.back() = ok ? 0 : 1;
+        start = next;
+    }
+    return true;
+}
+
+// Reads the value lines of one record; the first failure sticks and notes
+// the index of the line at fault (the line count when the file ends early).
+class RecordCursor {
+public:
+    RecordCursor(const LineSource& src, size_t pos) : src_(src), pos_(pos) {}
+
+    bool text(std::string& out)
+    {
+        const std::string* l = next();
+        if (!l)
+            return false;
+        out = *l;
+        return true;
+    }
+    bool real(double& out)
+    {
+        const std::string* l = next();
+        if (!l)
+            return false;
+        const std::optional<double> v = platform::ParseReal(*l);
+        if (!v || !std::isfinite(*v))
+            return fail(pos_ - 1);
+        out = *v;
+        return true;
+    }
+    bool integer(int32_t& out)
+    {
+        const std::string* l = next();
+        if (!l)
+            return false;
+        const std::optional<int32_t> v = platform::ParseInt(*l);
+        if (!v)
+            return fail(pos_ - 1);
+        out = *v;
+        return true;
+    }
+    bool count(int32_t& out)
+    {
+        if (!integer(out))
+            return false;
+        return out >= 0 || fail(pos_ - 1);
+    }
+    // The record needs `n` more lines; fails at the end of the file when
+    // they are not there.
+    bool need(int64_t n)
+    {
+        if (failed_)
+            return false;
+        if (static_cast<int64_t>(src_.lines.size() - pos_) < n)
+            return fail(src_.lines.size());
+        return true;
+    }
+
+    size_t pos() const { return pos_; }
+    size_t fault_line() const { return fault_; }
+
+private:
+    const std::string* next()
+    {
+        if (failed_)
+            return nullptr;
+        if (pos_ >= src_.lines.size()) {
+            fail(src_.lines.size());
+            return nullptr;
+        }
+        if (src_.is_bad(pos_)) {
+            fail(pos_);
+            return nullptr;
+        }
+        return &src_.lines[pos_++];
+    }
+    bool fail(size_t line)
+    {
+        if (!failed_) {
+            failed_ = true;
+            fault_ = line;
+        }
+        return false;
+    }
+
+    const LineSource& src_;
+    size_t pos_;
+    bool failed_ = false;
+    size_t fault_ = 0;
+};
+
+// The next line at or after `from` where a record may start or the file ends.
+size_t next_marker(const LineSource& src, size_t from)
+{
+    for (size_t i = from; i < src.lines.size(); ++i)
+        if (src.lines[i] == kRecordMarker || src.lines[i] == kEndMarker)
+            return i;
+    return src.lines.size();
+}
+
+bool read_yp_record(RecordCursor& c, YAOPIN& y)
+{
+    return c.text(y.key_name) && c.text(y.name) && c.real(y.mol_mass) && c.real(y.valence) && c.text(y.state) &&
+           c.text(y.state2) && c.integer(y.color) && c.real(y.density) && c.real(y.spare_real[0]) &&
+           c.real(y.spare_real[1]) && c.text(y.remark) && c.real(y.solubility);
+}
+
+// Reads `n` lines of one kind, storing the first ten.
+template <class T, class ReadOne>
+bool read_run(RecordCursor& c, int32_t n, std::array<T, kFcsSideMax>& into, ReadOne read_one)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        T scratch{};
+        if (!read_one(c, i < kFcsSideMax ? into[static_cast<size_t>(i)] : scratch))
+            return false;
+    }
+    return true;
+}
+
+bool read_fcs_record(RecordCursor& c, FANGCHENGSHI& f, bool& odd)
+{
+    int32_t nr = 0, np = 0;
+    if (!c.text(f.name) || !c.count(nr) || !c.count(np))
+        return false;
+    if (!c.need(2 * (static_cast<int64_t>(nr) + np) + 9))
+        return false;
+    auto text = [](RecordCursor& cur, std::string& s) { return cur.text(s); };
+    auto coef = [&odd](RecordCursor& cur, int32_t& v) {
+        if (!cur.integer(v))
+            return false;
+        if (v <= 0)
+            odd = true;
+        return true;
+    };
+    if (!read_run(c, nr, f.fyw, text) || !read_run(c, np, f.scw, text) || !read_run(c, nr, f.fyw_xs, coef) ||
+        !read_run(c, np, f.scw_xs, coef))
+        return false;
+    f.fyw_count = std::min(nr, kFcsSideMax);
+    f.scw_count = std::min(np, kFcsSideMax);
+    return c.real(f.heat) && c.text(f.condition) && c.real(f.speed) && c.real(f.balance) && c.text(f.mode) &&
+           c.text(f.type) && c.text(f.extra[0]) && c.text(f.extra[1]) && c.text(f.extra[2]);
+}
+
+bool yp_is_odd(const YAOPIN& y)
+{
+    if (y.mol_mass <= 0 || y.solubility < 0)
+        return true;
+    const YpPhase p = yp_phase(y.name);
+    return (p == YpPhase::Solid || p == YpPhase::Liquid) && y.density <= 0;
+}
+
+bool fcs_is_odd(const FANGCHENGSHI& f)
+{
+    return f.speed <= 0 || f.balance < 0 || f.balance > 100;
+}
+
+// Tallies what a reader met, for its report.
+struct ReadTally {
+    int damaged = 0;
+    size_t first_damage = 0;
+    int odd = 0;
+    size_t first_odd = 0;
+    bool too_many = false;
+
+    void note_damage(size_t line)
+    {
+        if (damaged++ == 0)
+            first_damage = line;
+    }
+    void note_odd(size_t line)
+    {
+        if (odd++ == 0)
+            first_odd = line;
+    }
+    void report(const LibTexts& t, const std::string& path, LibReport& rep) const
+    {
+        if (damaged > 0)
+            rep.messages.push_back(std::string(t.damaged_file) + path + "第" + std::to_string(first_damage + 1) +
+                                   "行格式不正确，有" + std::to_string(damaged) + "条记录没有读入。");
+        if (too_many)
+            rep.messages.push_back(t.too_many);
+        if (odd > 0)
+            rep.messages.push_back(std::string(t.odd_head) + std::to_string(odd) + t.odd_mid +
+                                   std::to_string(first_odd + 1) + t.odd_tail);
+    }
+    bool lost_records() const { return damaged > 0 || too_many; }
+};
+
+// The reading loop shared by both libraries. `read` parses one record at
+// the cursor and says whether its numbers are odd.
+template <class T, int Cap, bool Named, class Read>
+LibReport load_lib(RecordTable<T, Cap, Named>& table, bool& keep_backup, const std::string& path, const LibTexts& t,
+                   Read read)
+{
+    LibReport rep;
+    table.clear();
+    keep_backup = false;
+    LineSource src;
+    if (!load_lines(path, src)) {
+        rep.ok = false;
+        rep.messages.push_back(t.cannot_open + path);
+        return rep;
+    }
+    std::vector<std::unique_ptr<T>> recs;
+    ReadTally tally;
+    size_t n = 1; // line 0 is the header
+    while (n < src.lines.size()) {
+        const std::string& line = src.lines[n];
+        if (line == kEndMarker)
+            break;
+        if (line != kRecordMarker) {
+            ++n;
+            continue;
+        }
+        if (recs.size() >= static_cast<size_t>(Cap)) {
+            tally.too_many = true;
+            break;
+        }
+        auto rec = std::make_unique<T>();
+        RecordCursor c(src, n + 1);
+        bool odd = false;
+        if (read(c, *rec, odd)) {
+            if (odd)
+                tally.note_odd(n);
+            recs.push_back(std::move(rec));
+            n = c.pos();
+        } else {
+            tally.note_damage(c.fault_line());
+            n = next_marker(src, n + 1);
+        }
+    }
+    table.assign(std::move(recs));
+    keep_backup = tally.lost_records();
+    tally.report(t, path, rep);
+    return rep;
+}
+
+std::string one_line(const std::string& value)
+{
+    std::string s = value;
+    std::replace(s.begin(), s.end(), '\r', ' ');
+    std::replace(s.begin(), s.end(), '\n', ' ');
+    return s;
+}
+
+double finite_or_zero(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
+
+// Writes the lines, keeping the old file as "<file>.bak" first when the last
+// read lost records. `record_starts` holds the first line of each record,
+// `record_name` names record k for a message.
+template <class NameOf>
+LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& record_starts, NameOf record_name,
+                    bool& keep_backup, const std::string& path, const LibTexts& t)
+{
+    LibReport rep;
+    std::string bytes;
+    platform::TextResult r = out.ToBytes(bytes);
+    if (!r.ok()) {
+        rep.ok = false;
+        std::string what;
+        for (size_t i = 0; i < out.lines.size(); ++i) {
+            std::string scratch;
+            if (!platform::Utf8ToCp936(out.lines[i], scratch)) {
+                const auto it = std::upper_bound(record_starts.begin(), record_starts.end(), i);
+                if (it != record_starts.begin())
+                    what = std::string("\n") + t.record_word + "“" +
+                           record_name(static_cast<size_t>(it - record_starts.begin()) - 1) +
+                           "”中有不能保存到文件里的字符。";
+                break;
+            }
+        }
+        rep.messages.push_back(t.cannot_save + path + what);
+        return rep;
+    }
+    if (keep_backup) {
+        std::string old;
+        if (read_whole_file(path, old) &&
+            !platform::WriteFileAtomically(path + ".bak", old).ok()) {
+            rep.ok = false;
+            rep.messages.push_back(t.cannot_save + path);
+            return rep;
+        }
+    }
+    if (!platform::WriteFileAtomically(path, bytes).ok()) {
+        rep.ok = false;
+        rep.messages.push_back(t.cannot_save + path);
+        return rep;
+    }
+    keep_backup = false;
+    return rep;
+}
+
+} // namespace
+
+int find_yp(const ChemLibrary& lib, std::string_view name)
+{
+    return lib.allyp.find(name);
+}
+
+std::string lib_path(const std::string& app_dir, const char* rel)
+{
+    if (app_dir.empty())
+        return rel;
+    if (app_dir.back() == '/')
+        return app_dir + rel;
+    return app_dir + "/" + rel;
+}
+
+LibReport load_yp_lib(ChemLibrary& lib, const std::string& path)
+{
+    return load_lib(lib.allyp, lib.yp_keep_backup, path, kYpTexts, [](RecordCursor& c, YAOPIN& y, bool& odd) {
+        if (!read_yp_record(c, y))
+            return false;
+        odd = yp_is_odd(y);
+        return true;
+    });
+}
+
+LibReport load_fcs_lib(ChemLibrary& lib, const std::string& path)
+{
+    return load_lib(lib.allfcs, lib.fcs_keep_backup, path, kFcsTexts,
+                    [](RecordCursor& c, FANGCHENGSHI& f, bool& odd) {
+                        if (!read_fcs_record(c, f, odd))
+                            return false;
+                        odd = odd || fcs_is_odd(f);
+                        return true;
+                    });
+}
+
+bool normalise_yp_name(std::string& name)
+{
+    // Examined from the last byte back to the second; the first is never
+    // looked at. Blanks after the suffix are cut, the ")" ends the scan, any
+    // other byte before it is a fault. Without a ")" the name stays whole.
+    bool fault = false;
+    size_t cut = name.size();
+    for (size_t i = name.size(); i-- > 1;) {
+        const char c = name[i];
+        if (c == ' ') {
+            cut = i;
+        } else if (c == ')') {
+            name.resize(cut);
+            return !fault;
+        } else {
+            fault = true;
+        }
+    }
+    return !fault;
+}
+
+void normalise_yp(YAOPIN& y)
+{
+    y.mol_mass = finite_or_zero(y.mol_mass);
+    y.valence = finite_or_zero(y.valence);
+    y.density = finite_or_zero(y.density);
+    y.solubility = finite_or_zero(y.solubility);
+    switch (yp_phase(y.name)) {
+    case YpPhase::Solid:
+        y.state = "固体";
+        if (y.density < 0.001)
+            y.density = 1.0;
+        break;
+    case YpPhase::Liquid:
+        y.state = "液体";
+        if (y.density < 0.001)
+            y.density = 1.0;
+        break;
+    case YpPhase::Gas:
+        y.state = "气体";
+        if (y.density < 0.00001)
+            y.density = 0.0013;
+        break;
+    case YpPhase::Dissolved:
+        y.state = "溶解";
+        y.density = 0;
+        break;
+    case YpPhase::Ion:
+        y.state = "离子";
+        y.density = 0;
+        break;
+    case YpPhase::Other:
+        break;
+    }
+    y.state2 = y.state;
+    y.spare_real = {100, 1000};
+}
+
+void normalise_fcs(FANGCHENGSHI& f, int position)
+{
+    if (f.mode != kModeReversible)
+        f.mode = kModeOneWay;
+    if (f.type != kTypeIonic && f.type != kTypeExtended)
+        f.type = kTypeOrdinary;
+    f.name = "方程式" + std::to_string(position);
+    f.fyw_count = side_count(f.fyw_count);
+    f.scw_count = side_count(f.scw_count);
+    f.heat = finite_or_zero(f.heat);
+    f.speed = finite_or_zero(f.speed);
+    f.balance = finite_or_zero(f.balance);
+    bool ionic = false;
+    for (int j = 0; j < f.fyw_count; ++j)
+        ionic = ionic || yp_phase(f.fyw[static_cast<size_t>(j)]) == YpPhase::Ion;
+    for (int j = 0; j < f.scw_count; ++j)
+        ionic = ionic || yp_phase(f.scw[static_cast<size_t>(j)]) == YpPhase::Ion;
+    if (ionic)
+        f.type = kTypeIonic;
+}
+
+LibReport save_yp_lib(ChemLibrary& lib, const std::string& path)
+{
+    std::vector<std::string> name_faults;
+    platform::TextLines out;
+    std::vector<size_t> starts;
+    out.lines.reserve(static_cast<size_t>(lib.allyp.count()) * 13 + 2);
+    out.Add(kYpLibHeader);
+    for (YAOPIN& y : lib.allyp) {
+        if (!normalise_yp_name(y.name))
+            name_faults.push_back(kMsgBadReagentName);
+        normalise_yp(y);
+        starts.push_back(out.lines.size());
+        out.Add(kRecordMarker);
+        out.Add(one_line(y.key_name));
+        out.Add(one_line(y.name));
+        out.Add(FormatReal(y.mol_mass));
+        out.Add(FormatReal(y.valence));
+        out.Add(one_line(y.state));
+        out.Add(one_line(y.state2));
+        out.Add(FormatInt(y.color));
+        out.Add(FormatReal(y.density));
+        out.Add(FormatReal(y.spare_real[0]));
+        out.Add(FormatReal(y.spare_real[1]));
+        out.Add(one_line(y.remark));
+        out.Add(FormatReal(y.solubility));
+    }
+    out.Add(kEndMarker);
+    lib.allyp.reindex(); // the name check may have changed names
+    LibReport rep = write_lib(out, starts, [&lib](size_t k) { return lib.allyp[static_cast<int>(k)].name; },
+                              lib.yp_keep_backup, path, kYpTexts);
+    rep.messages.insert(rep.messages.begin(), name_faults.begin(), name_faults.end());
+    return rep;
+}
+
+LibReport save_fcs_lib(ChemLibrary& lib, const std::string& path)
+{
+    platform::TextLines out;
+    std::vector<size_t> starts;
+    out.Add(kFcsLibHeader);
+    int position = 0;
+    for (FANGCHENGSHI& f : lib.allfcs) {
+        normalise_fcs(f, position++);
+        starts.push_back(out.lines.size());
+        out.Add(kRecordMarker);
+        out.Add(f.name);
+        out.Add(FormatInt(f.fyw_count));
+        out.Add(FormatInt(f.scw_count));
+        for (int j = 0; j < f.fyw_count; ++j)
+            out.Add(one_line(f.fyw[static_cast<size_t>(j)]));
+        for (int j = 0; j < f.scw_count; ++j)
+            out.Add(one_line(f.scw[static_cast<size_t>(j)]));
+        for (int j = 0; j < f.fyw_count; ++j)
+            out.Add(FormatInt(f.fyw_xs[static_cast<size_t>(j)]));
+        for (int j = 0; j < f.scw_count; ++j)
+            out.Add(FormatInt(f.scw_xs[static_cast<size_t>(j)]));
+        out.Add(FormatReal(f.heat));
+        out.Add(one_line(f.condition));
+        out.Add(FormatReal(f.speed));
+        out.Add(FormatReal(f.balance));
+        out.Add(f.mode);
+        out.Add(f.type);
+        for (const std::string& e : f.extra)
+            out.Add(one_line(e));
+    }
+    out.Add(kEndMarker);
+    return write_lib(out, starts, [&lib](size_t k) { return lib.allfcs[static_cast<int>(k)].name; },
+                     lib.fcs_keep_backup, path, kFcsTexts);
+}
+
+} // namespace tesmora::lab

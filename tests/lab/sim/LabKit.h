@@ -1,0 +1,87 @@
+// Shared helpers of the laboratory tests: small libraries built in memory,
+// objects with species, and library files written as code page 936 lines.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lab/sim/Experiment.h"
+#include "platform/TextLines.h"
+
+namespace tesmora::labkit {
+
+using namespace tesmora::lab;
+
+inline YAOPIN Reagent(const std::string& name, double molMass, double density = 1.0, double solubility = 0,
+                      TColor color = 0)
+{
+    YAOPIN y;
+    y.key_name = name;
+    y.name = name;
+    y.mol_mass = molMass;
+    y.density = density;
+    y.solubility = solubility;
+    y.color = color;
+    return y;
+}
+
+using Side = std::initializer_list<std::pair<const char*, int>>;
+
+inline FANGCHENGSHI Equation(Side reactants, Side products, const char* mode = "单向", const char* condition = "")
+{
+    FANGCHENGSHI f;
+    for (const auto& [name, coef] : reactants) {
+        f.fyw[static_cast<size_t>(f.fyw_count)] = name;
+        f.fyw_xs[static_cast<size_t>(f.fyw_count++)] = coef;
+    }
+    for (const auto& [name, coef] : products) {
+        f.scw[static_cast<size_t>(f.scw_count)] = name;
+        f.scw_xs[static_cast<size_t>(f.scw_count++)] = coef;
+    }
+    f.mode = mode;
+    f.type = "普通";
+    f.condition = condition;
+    f.speed = 1;
+    f.balance = 1;
+    return f;
+}
+
+inline void AddReagent(ChemLibrary& lib, YAOPIN y)
+{
+    lib.allyp.append(std::make_unique<YAOPIN>(std::move(y)));
+}
+
+inline void AddEquation(ChemLibrary& lib, FANGCHENGSHI f)
+{
+    lib.allfcs.append(std::make_unique<FANGCHENGSHI>(std::move(f)));
+}
+
+// An object of the given kind and capacity holding the species in mol.
+inline int AddVessel(Experiment& exp, int kind, double capacity,
+                     std::initializer_list<std::pair<const char*, double>> species = {})
+{
+    RONGQI* r = create_rq(exp);
+    EXPECT_NE(r, nullptr);
+    r->kind = kind;
+    r->capacity = capacity;
+    for (const auto& [name, mol] : species) {
+        const int k = append_rq_yp(*r, name);
+        r->yp_mol[static_cast<size_t>(k)] = mol;
+    }
+    return exp.myrq_count() - 1;
+}
+
+// Writes UTF-8 lines as a code page 936 file with CR LF ends.
+inline void WriteLines(const std::string& path, const std::vector<std::string>& lines)
+{
+    platform::TextLines t;
+    t.lines = lines;
+    ASSERT_TRUE(t.Save(path).ok()) << path;
+}
+
+} // namespace tesmora::labkit
