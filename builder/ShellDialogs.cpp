@@ -55,6 +55,16 @@ std::optional<LabelFont> ChooseLabelFont(QWidget* parent, const LabelFont& curre
     return result;
 }
 
-void OpenLink(const std::string& address) { QDesktopServices::openUrl(QUrl(QString::fromStdString(address))); }
+bool OpenLink(const std::string& address) { return QDesktopServices::openUrl(QUrl(QString::fromStdString(address))); }
+
+std::string NoHandlerMessage(const std::string& address)
+{
+    const QUrl url(QString::fromStdString(address));
+    if (url.isLocalFile())
+        return std::string(kMsgNoHelpViewer) + "\n" + url.toLocalFile().toStdString();
+    if (url.scheme() == "mailto")
+        return std::string(kMsgNoMailProgram) + "\n" + url.path().toStdString();
+    return std::string(kMsgNoBrowser) + "\n" + address;
+}
 
 } // namespace tesmora::builder

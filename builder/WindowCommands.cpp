@@ -5,10 +5,12 @@
 #include "builder/MainWindow.h"
 #include "builder/SettingsDialog.h"
 #include "builder/ShellDialogs.h"
+#include "platform/Messages.h"
 #include "scene/PrecisionDialog.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QToolButton>
 #include <QUrl>
 
@@ -26,7 +28,8 @@ WindowCommands::WindowCommands(TForm1& form, const MolforgeForms& forms) : QObje
     runModal = [](QDialog& d) { return d.exec(); };
     chooseFile = [this](const FileDialogRequest& r) { return ChooseModelFile(&form_, r); };
     chooseFont = [this](const LabelFont& f) { return ChooseLabelFont(&form_, f); };
-    openUrl = [](const std::string& url) { OpenLink(url); };
+    desktopOpen = [](const std::string& url) { return OpenLink(url); };
+    openUrl = [this](const std::string& url) { OpenAddress(url); };
 
     MainWindowModel& m = model();
     MolforgeState& st = m.state();
@@ -237,6 +240,18 @@ void WindowCommands::About()
 }
 
 // ---- Help and links ------------------------------------------------------------------
+
+void WindowCommands::OpenAddress(const std::string& url)
+{
+    const QUrl address(QString::fromStdString(url));
+    if (address.isLocalFile() && !QFileInfo::exists(address.toLocalFile())) {
+        platform::CurrentMessageSink().Info(std::string(kMsgNoHelpPage) + "\n" + address.toLocalFile().toStdString(),
+                                            "");
+        return;
+    }
+    if (!desktopOpen || !desktopOpen(url))
+        platform::CurrentMessageSink().Info(NoHandlerMessage(url), "");
+}
 
 void WindowCommands::Help()
 {

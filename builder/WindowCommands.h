@@ -64,8 +64,14 @@ public:
     std::function<std::optional<std::string>(const FileDialogRequest&)> chooseFile;
     // The label font and its colour; nullopt when cancelled.
     std::function<std::optional<LabelFont>(const LabelFont&)> chooseFont;
-    // Hands an address (a link or a file:// URL) to the desktop.
+    // Opens an address (a link or a file:// URL); OpenAddress by default.
     std::function<void(const std::string& url)> openUrl;
+    // The desktop's URL handler; answers whether one took the address.
+    std::function<bool(const std::string& url)> desktopOpen;
+
+    // Hands the address to the desktop; when the page is missing or nothing
+    // takes it, says so in a message that names the page or the address.
+    void OpenAddress(const std::string& url);
 
 private:
     void Run(const std::function<void()>& handler);

@@ -6,9 +6,14 @@
 
 namespace tesmora::platform {
 
-GlView::GlView(QWidget* parent) : QOpenGLWidget(parent)
+GlView::GlView(QWidget* parent, Edges edges) : QOpenGLWidget(parent)
 {
-    setFormat(RequestedFormat());
+    QSurfaceFormat f = RequestedFormat();
+    // Where the driver offers no multisampling the view is drawn without it.
+    // Selection picking is not affected.
+    if (edges == Edges::Smooth)
+        f.setSamples(kSmoothSamples);
+    setFormat(f);
 }
 
 GlView::~GlView() = default;

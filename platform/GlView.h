@@ -13,7 +13,13 @@ namespace tesmora::platform {
 class GlView : public QOpenGLWidget {
     Q_OBJECT
 public:
-    explicit GlView(QWidget* parent = nullptr);
+    // Smooth edges: the view is drawn multisampled (kSmoothSamples samples a
+    // pixel) where the driver offers it. Pixels are then read back with
+    // grabFramebuffer(), not glReadPixels during the paint.
+    enum class Edges { Plain, Smooth };
+    static constexpr int kSmoothSamples = 4;
+
+    explicit GlView(QWidget* parent = nullptr, Edges edges = Edges::Plain);
     ~GlView() override;
 
     // OpenGL 2.1 (compatibility), RGBA with 8 bits per channel, 24-bit

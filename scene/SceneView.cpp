@@ -27,7 +27,7 @@ void ReportContextFailure(bool contextMade, bool madeCurrent)
         platform::CurrentMessageSink().Info(text, "");
 }
 
-SceneView::SceneView(TSence* scene, QWidget* parent) : GlView(parent)
+SceneView::SceneView(TSence* scene, QWidget* parent) : GlView(parent, Edges::Smooth)
 {
     SetScene(scene);
 }

@@ -12,10 +12,13 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +148,27 @@ TEST(DialogsPrecision, OpensWithThePrecisionAndOnlyOkChangesIt)
     form.scrollBar()->setValue(40);
     QTest::mouseClick(form.okButton(), Qt::LeftButton);
     EXPECT_EQ(d.precision, 40);
+}
+
+// The five lines of the dialog's text all show at the default font, none
+// wrapped or cut off.
+TEST(DialogsPrecision, EveryLineOfTheTextShows)
+{
+    DisplaySettings d;
+    TForm9 form(d);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->document()->blockCount(), 5);
+    EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << "lines are cut off at the bottom";
+    EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0) << "lines are cut off at the right";
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+        EXPECT_EQ(b.layout()->lineCount(), 1) << b.text().toStdString() << " is wrapped";
+    const QRect last = memo->cursorRect(QTextCursor(memo->document()->lastBlock()));
+    EXPECT_LE(last.bottom(), memo->viewport()->height()) << "the last line is below the visible part";
+    EXPECT_TRUE(form.grab().save("molforge-precision-dialog.png"));
+    form.close();
 }
 
 TEST(DialogsLibraryForm, FiveSelectedTakeTheFirstFourAndABadFileKeepsTheDialogOpen)

@@ -344,5 +344,40 @@ TEST_F(Molforge2Window, TemplateBarReEnablesTheToolsTheLibraryDisabled)
     EXPECT_TRUE(BuildToolsEnabled());
 }
 
+// Without a handler on the desktop (or without the help page) each command
+// says so, naming the page or the address.
+TEST_F(Molforge2Window, LinksWithoutAHandlerSaySo)
+{
+    std::vector<std::string> tried;
+    commands->desktopOpen = [&](const std::string& url) {
+        tried.push_back(url);
+        return false;
+    };
+    commands->openUrl = [this](const std::string& url) { commands->OpenAddress(url); };
+    test::ProgramFolder folder;
+    model().state().programDir = folder.dir();
+    const std::string help = folder / "帮助/index.htm";
+    for (bool pagePresent : {false, true}) {
+        SCOPED_TRACE(pagePresent ? "help page present" : "no help page");
+        if (pagePresent) {
+            std::filesystem::create_directories(folder / "帮助");
+            test::WriteText(help, {"<html></html>"});
+        }
+        sink.clear();
+        tried.clear();
+        Trigger("N42");
+        QTest::mouseClick(form().button("SpeedButton29"), Qt::LeftButton);
+        Trigger("N93");
+        const std::vector<std::string> said = sink.texts();
+        ASSERT_EQ(said.size(), 3u);
+        EXPECT_EQ(tried.size(), pagePresent ? 3u : 2u);
+        EXPECT_NE(said[0].find(help), std::string::npos) << said[0];
+        EXPECT_NE(said[1].find(WebPageAddress()), std::string::npos) << said[1];
+        const std::string mail = MailLink().substr(std::string("mailto:").size());
+        EXPECT_NE(said[2].find(mail), std::string::npos) << said[2];
+        EXPECT_EQ(said[2].find("mailto:"), std::string::npos) << said[2];
+    }
+}
+
 } // namespace
 } // namespace tesmora::builder

@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -135,6 +136,52 @@ TEST(PlatformGl, LitSphereDrawsReadsBackAndPicks)
     EXPECT_EQ(centreHit.first, 1);
     EXPECT_EQ(centreHit.second, 7u);
     EXPECT_EQ(view.Pick(QPointF(3, 3)).first, 0);
+}
+
+// An unlit white triangle with slanted edges on black: with multisampling
+// its edge pixels take shades between the two.
+class TriangleView : public GlView {
+public:
+    TriangleView() : GlView(nullptr, Edges::Smooth) {}
+    GLint samples = 0;
+
+protected:
+    void PaintGl() override
+    {
+        glGetIntegerv(GL_SAMPLES, &samples);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glColor3f(1, 1, 1);
+        glBegin(GL_TRIANGLES);
+        glVertex2f(-0.8f, -0.7f);
+        glVertex2f(0.9f, -0.5f);
+        glVertex2f(-0.3f, 0.8f);
+        glEnd();
+    }
+};
+
+TEST(PlatformGl, EdgesAreSmoothedWhereTheDriverOffersMultisampling)
+{
+    TriangleView view;
+    EXPECT_EQ(view.format().samples(), GlView::kSmoothSamples);
+    view.resize(120, 120);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QImage image = view.grabFramebuffer();
+    ASSERT_TRUE(view.hasValidContext());
+    if (view.samples <= 1)
+        GTEST_SKIP() << "the driver offers no multisampling; the view draws without it";
+    int shades = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int v = qRed(image.pixel(x, y));
+            shades += v > 10 && v < 245;
+        }
+    EXPECT_GT(shades, 40) << "the triangle's edges are jagged";
 }
 
 } // namespace

@@ -287,6 +287,7 @@ TEST(SceneView, WithoutAContextNothingIsDrawnAndTheFailureIsShown)
     TOGLObject* obj = store.NewObject(kSphereObject, 1, nullptr);
     scene.AddObject(obj);
     SceneView view(&scene);
+    EXPECT_EQ(view.format().samples(), platform::GlView::kSmoothSamples) << "the 3D views ask for smooth edges";
     EXPECT_FALSE(view.GlUsable());
     view.PickAt(QPoint(50, 50));
     scene.Render();
