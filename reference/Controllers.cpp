@@ -1,0 +1,371 @@
+#include "reference/Controllers.h"
+
+#include "platform/Messages.h"
+#include "reference/CategorySearch.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace tesmora::reference {
+
+namespace fs = std::filesystem;
+
+bool WritePageOrSay(ReferenceContext& ctx, const std::string& html)
+{
+    if (ctx.pages.WritePage(html))
+        return true;
+    platform::CurrentMessageSink().Error(kPageWriteError, "Pelmaris");
+    return false;
+}
+
+bool ShowElementPage(ReferenceContext& ctx, int elenum, bool* written)
+{
+    if (written)
+        *written = false;
+    db::Query q(ctx.db);
+    db::EleInfo info;
+    if (!db::GetEleInfo(q, elenum, info))
+        return true;
+    if (!WritePageOrSay(ctx, ElementPageHtml(info, ctx.programDir)))
+        return false;
+    if (written)
+        *written = true;
+    return true;
+}
+
+bool GetElementBrief(db::Connection& db, int elenum, db::EleInfo& brief)
+{
+    db::Query q(db);
+    q.SetSql("select * from elements where elenum=:elenum");
+    q.SetParam("elenum", int64_t{elenum});
+    q.Open();
+    if (q.RecordCount() < 1)
+        return false;
+    brief.elenum = elenum;
+    brief.elesymbol = q.Field("elesymbol");
+    brief.eletitle = q.Field("eletitle");
+    brief.elewt = q.Field("elewt");
+    brief.eletype = q.Field("eletype");
+    return true;
+}
+
+int ExportElementPages(ReferenceContext& ctx, const std::string& folder, int* stoppedAt)
+{
+    if (stoppedAt)
+        *stoppedAt = 0;
+    int count = 0;
+    db::Query q(ctx.db);
+    for (int n = 1; n <= 103; ++n) {
+        db::EleInfo info;
+        if (!db::GetEleInfo(q, n, info))
+            continue;
+        const std::string path = (fs::path(folder) / (std::to_string(n) + ".htm")).string();
+        if (!WritePageFile(path, ElementPageHtml(info, ctx.programDir))) {
+            if (stoppedAt)
+                *stoppedAt = n;
+            break;
+        }
+        ++count;
+    }
+    return count;
+}
+
+PaneTarget RenderSearchHit(ReferenceContext& ctx, int category, const std::string& hitLine)
+{
+    const std::string name = StripHitPrefix(hitLine, HitPrefix(category));
+    db::Query q(ctx.db);
+    switch (category) {
+    case kChemicals:
+        q.SetSql("select * from chemicals where chemname=:chemname");
+        q.SetParam("chemname", name);
+        break;
+    case kConcepts:
+        q.SetSql("select * from concepts where conceptname=:conceptname");
+        q.SetParam("conceptname", name);
+        break;
+    case kChemists:
+        q.SetSql("select * from chemics where chemicname=:chemicname");
+        q.SetParam("chemicname", name);
+        break;
+    default: return PaneTarget::Stay;
+    }
+    q.Open();
+    if (q.RecordCount() < 1)
+        // A concept that is gone shows the page file again; a chemical or a
+        // chemist that is gone leaves a blank pane.
+        return category == kConcepts ? PaneTarget::PageFile : PaneTarget::Blank;
+    std::string html;
+    if (category == kChemicals)
+        html = ChemicalPageHtml(name, {q.Field("mf"), q.Field("popularname"), q.Field("describe1"), q.Field("cheminfo")},
+                                ctx.programDir);
+    else if (category == kConcepts)
+        html = ConceptPageHtml(name, q.Field("conceptcontent"), ctx.programDir);
+    else
+        html = ChemistPageHtml(name, {q.Field("flname"), q.Field("nationality"), q.Field("alllife")}, ctx.programDir);
+    return WritePageOrSay(ctx, html) ? PaneTarget::PageFile : PaneTarget::Stay;
+}
+
+PaneTarget ShowLinkTarget(ReferenceContext& ctx, int id)
+{
+    db::LinkRec rec;
+    if (!db::GetLinkRecord(ctx.db, id, rec))
+        return PaneTarget::Stay;
+    if (rec.slavertable != "chemicals" || rec.slaverfield != "chemname")
+        return PaneTarget::Stay;
+    const std::string name = db::LinkValueDisplayText(rec.slavervalue, rec.slavertable);
+    db::Query q(ctx.db);
+    q.SetSql("select * from chemicals where chemname=:chemname");
+    q.SetParam("chemname", name);
+    q.Open();
+    if (q.RecordCount() < 1)
+        return PaneTarget::Stay;
+    const std::string html = LinkTargetPageHtml(q.Field("chemname"), q.Field("mf"), q.Field("cheminfo"), ctx.programDir);
+    return WritePageOrSay(ctx, html) ? PaneTarget::PageFile : PaneTarget::Stay;
+}
+
+// ---- Addresses ----
+
+bool IsLinkUrl(const std::string& url) { return url.find("link:") != std::string::npos; }
+
+std::optional<int> LinkIdOf(const std::string& url)
+{
+    const size_t at = url.find("link:");
+    if (at == std::string::npos)
+        return std::nullopt;
+    const std::string digits = url.substr(at + 5);
+    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        }))
+        return std::nullopt;
+    return std::stoi(digits);
+}
+
+bool IsChemFileUrl(const std::string& url) { return url.find("chemfile:") != std::string::npos; }
+
+std::string ChemFileOf(const std::string& url)
+{
+    const size_t at = url.find("chemfile:");
+    return at == std::string::npos ? std::string() : url.substr(at + 9);
+}
+
+namespace {
+bool PageExtension(const fs::path& p)
+{
+    const std::string ext = p.extension().string();
+    return ext == ".htm" || ext == ".html" || ext == ".txt";
+}
+} // namespace
+
+std::optional<std::string> ResolveChemFile(const std::string& pageDir, const std::string& name)
+{
+    std::string rel = name;
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    // One separator joins folder and name, whichever the name begins with.
+    if (!rel.empty() && rel.front() == '/')
+        rel.erase(0, 1);
+    if (rel.empty() || rel.front() == '/')
+        return std::nullopt;
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(fs::path(pageDir), ec);
+    if (ec)
+        return std::nullopt;
+    const fs::path target = fs::weakly_canonical(base / rel, ec);
+    if (ec)
+        return std::nullopt;
+    const std::string b = base.string() + "/";
+    const std::string t = target.string();
+    if (t.compare(0, b.size(), b) != 0 || !PageExtension(target))
+        return std::nullopt;
+    return t;
+}
+
+AddressKind ClassifyAddress(const std::string& url, std::string* localPath)
+{
+    if (url.empty() || url == "about:blank")
+        return AddressKind::Blank;
+    std::string path;
+    if (url.rfind("file://", 0) == 0)
+        path = url.substr(7);
+    else if (url.front() == '/')
+        path = url;
+    else {
+        const size_t colon = url.find(':');
+        std::string scheme = colon == std::string::npos ? std::string() : url.substr(0, colon);
+        std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](char c) { return char(std::tolower((unsigned char)c)); });
+        if (scheme == "http" || scheme == "https" || scheme == "mailto")
+            return AddressKind::Outside;
+        return AddressKind::Refused;
+    }
+    if (localPath)
+        *localPath = path;
+    const fs::path p(path);
+    std::string ext = p.extension().string();
+    std::string lower = ext;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return char(std::tolower((unsigned char)c)); });
+    if (ext == ".htm" || ext == ".html" || ext == ".txt")
+        return AddressKind::Page;
+    for (const char* program : {".exe", ".com", ".bat", ".cmd", ".sh", ".desktop", ".appimage", ".run", ".bin", ".jar", ".py", ".pl"})
+        if (lower == program)
+            return AddressKind::Refused;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111))
+        return AddressKind::Refused;
+    for (const char* picture : {".bmp", ".png", ".jpg", ".jpeg", ".gif"})
+        if (lower == picture)
+            return AddressKind::Picture;
+    return AddressKind::LocalFile;
+}
+
+// ---- Search frames ----
+
+void SearchFrameModel::Button1Click(db::Connection& db, const std::function<void()>& beforeSearch)
+{
+    status = kSearchingText;
+    hitlist.clear();
+    if (beforeSearch)
+        beforeSearch();
+    const bool exact = matchKind == kExactMatch;
+    FindStr(db, category_, range, text, exact, hitlist);
+    status = FoundText(hitlist.size());
+}
+
+// ---- Name lists ----
+
+namespace {
+struct NameListStatements {
+    const char* column;
+    const char* list;
+    const char* entry;
+    const char* label1;
+    const char* label2;
+};
+
+NameListStatements Statements(NameListKind kind)
+{
+    switch (kind) {
+    case NameListKind::Chemicals:
+        return {"chemname", "select chemname from chemicals where chemname like :chemname order by rowid",
+                "select * from chemicals where chemname=:chemname", "药品名称", "可选药品"};
+    case NameListKind::Concepts:
+        return {"conceptname", "select conceptname from concepts where conceptname like :conceptname order by rowid",
+                "select * from concepts where conceptname=:conceptname", "概念名称", "可选概念"};
+    case NameListKind::Chemists:
+    default:
+        return {"chemicname", "select chemicname from chemics where chemicname like :chemicname order by rowid",
+                "select * from chemics where chemicname=:chemicname", "化学家名称", "可选化学家"};
+    }
+}
+} // namespace
+
+std::string NameListModel::Label1Caption() const { return Statements(kind_).label1; }
+std::string NameListModel::Label2Caption() const { return Statements(kind_).label2; }
+
+void NameListModel::FillNameList(db::Connection& db, const std::string& prefix)
+{
+    items.clear();
+    const NameListStatements s = Statements(kind_);
+    db::Query q(db);
+    q.SetSql(s.list);
+    q.SetParam(s.column, prefix + "%");
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        items.push_back(q.Field(s.column));
+}
+
+void NameListModel::Edit1Change(db::Connection& db, const std::string& text)
+{
+    edit1 = text;
+    if (FilterEnabled)
+        FillNameList(db, edit1);
+}
+
+void NameListModel::Reset(db::Connection& db)
+{
+    FilterEnabled = false;
+    edit1.clear();
+    FilterEnabled = true;
+    FillNameList(db, "");
+}
+
+void NameListModel::ListBox1Click(ReferenceContext& ctx, int index)
+{
+    PageReady = false;
+    if (items.empty() || index < 0 || index >= static_cast<int>(items.size()))
+        return;
+    const std::string text = items[static_cast<size_t>(index)];
+    if (text.empty())
+        return;
+    FilterEnabled = false;
+    edit1 = text;
+    FilterEnabled = true;
+    const NameListStatements s = Statements(kind_);
+    db::Query q(ctx.db);
+    q.SetSql(s.entry);
+    q.SetParam(s.column, edit1);
+    q.Open();
+    if (q.RecordCount() < 1)
+        return;
+    std::string html;
+    switch (kind_) {
+    case NameListKind::Chemicals:
+        html = ChemicalPageHtml(edit1, {q.Field("mf"), q.Field("popularname"), q.Field("describe1"), q.Field("cheminfo")},
+                                ctx.programDir);
+        break;
+    case NameListKind::Concepts: html = ConceptPageHtml(edit1, q.Field("conceptcontent"), ctx.programDir); break;
+    case NameListKind::Chemists:
+        html = ChemistPageHtml(edit1, {q.Field("flname"), q.Field("nationality"), q.Field("alllife")}, ctx.programDir);
+        break;
+    }
+    PageReady = WritePageOrSay(ctx, html);
+}
+
+// ---- Tabs ----
+
+PaneLayout TabLayout(int tab, bool closeVisible, bool searchDown, bool modifyDown, int nowelenum)
+{
+    PaneLayout l;
+    static const char* const searchFrames[5] = {"Frame61", "lookupChemicals1", "lookupConcepts1", "lookupchemics1",
+                                                "userdiy1"};
+    static const char* const browseFrames[5] = {"Frame31", "ChemicalSort1", "conceptsort1", "chemicsort1", "userdiy1"};
+    if (tab < 0 || tab > 4)
+        return l;
+    if (closeVisible) {
+        l.leftWidth = tab == 0 && !searchDown ? 620 : 200;
+        l.leftFrame = searchDown ? searchFrames[tab] : browseFrames[tab];
+        if (tab == 0 && !searchDown)
+            l.navigatePageFile = nowelenum > 0;
+        if (tab >= 1 && tab <= 3 && !searchDown)
+            l.resetNameList = true;
+        if (tab == 4)
+            l.userPage = searchDown ? 1 : 0;
+        return l;
+    }
+    if (modifyDown && tab <= 3) {
+        l.leftWidth = 200;
+        l.leftFrame = searchFrames[tab];
+        return l;
+    }
+    l.leftWidth = 1;
+    if (tab == 0)
+        l.navigatePageFile = nowelenum > 0;
+    return l;
+}
+
+bool ElementSteps::Step(int delta)
+{
+    if (nowelenum <= 0 || navbusy)
+        return false;
+    const int target = nowelenum + delta;
+    if (target < 1 || target > 103)
+        return false;
+    BusyScope busy(navbusy);
+    if (!select || !select(target))
+        return false;
+    nowelenum = target;
+    if (show)
+        show(nowelenum);
+    return true;
+}
+
+} // namespace tesmora::reference

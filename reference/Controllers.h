@@ -1,0 +1,185 @@
+// The plain controllers behind factshelf's frames (no widgets): the page
+// renderers of elements, search hits, name lists and links; the search
+// frames; the name lists; the tab and pane layout; the previous and next
+// element steps; and the addresses the page pane accepts.
+#pragma once
+
+#include "reference/Pages.h"
+#include "reference/db/DataModule.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tesmora::reference {
+
+// What every renderer needs: the database, the page folder and the program
+// folder (with its trailing '/') whose "background.bmp" the pages name.
+struct ReferenceContext {
+    db::Connection& db;
+    PageDirectory& pages;
+    std::string programDir;
+};
+
+// Writes a page; on failure says so (kPageWriteError) and answers false, so
+// that the pane keeps the page it shows.
+bool WritePageOrSay(ReferenceContext& ctx, const std::string& html);
+
+// ShowElementPage: writes element n's page. False only when the page could
+// not be written; true also for a number the database does not hold (then
+// nothing is written and `written` stays false).
+bool ShowElementPage(ReferenceContext& ctx, int elenum, bool* written = nullptr);
+
+// The summary of element n (table `elements` only); false when missing.
+bool GetElementBrief(db::Connection& db, int elenum, db::EleInfo& brief);
+
+// Button1Click of the periodic table: writes "1.htm" … "103.htm" into
+// `folder`. Answers the number of pages written; stops at the first file that
+// cannot be written and then sets `stoppedAt` to its number.
+int ExportElementPages(ReferenceContext& ctx, const std::string& folder, int* stoppedAt = nullptr);
+
+// Where the pane goes after a search-hit or link render.
+enum class PaneTarget { PageFile, Blank, Stay };
+
+// A click on a hit of a chemical, concept or chemist search.
+PaneTarget RenderSearchHit(ReferenceContext& ctx, int category, const std::string& hitLine);
+
+// ShowLinkTarget: renders the target chemical of link `id` into the page
+// file (PageFile). A missing link, a target that is no chemical or is gone,
+// and a page that cannot be written keep the current page (Stay).
+PaneTarget ShowLinkTarget(ReferenceContext& ctx, int id);
+
+// ---- The pane's addresses ----
+
+bool IsLinkUrl(const std::string& url);
+// The link id after the first "link:"; nullopt unless it is decimal.
+std::optional<int> LinkIdOf(const std::string& url);
+bool IsChemFileUrl(const std::string& url);
+std::string ChemFileOf(const std::string& url);
+// The file a "chemfile:" name stands for: the page folder joined with the
+// name by one separator ('\' or '/'), made canonical; only an .htm, .html or
+// .txt file inside the page folder (no "..", no absolute path, no symbolic
+// link leading out). nullopt otherwise.
+std::optional<std::string> ResolveChemFile(const std::string& pageDir, const std::string& name);
+
+// How the pane treats an address that is neither a link nor a file anchor.
+enum class AddressKind {
+    Blank,     // "" or "about:blank"
+    Page,      // a local .htm/.html/.txt file: shown in the pane
+    Picture,   // a local picture: shown in the pane
+    LocalFile, // another local file: to the desktop after a question
+    Outside,   // http, https, mailto: to the desktop after a question
+    Refused    // programs and other schemes: never opened
+};
+AddressKind ClassifyAddress(const std::string& url, std::string* localPath = nullptr);
+
+// ---- Search frames ----
+
+// The element search frame and the three lookup frames: range, match kind,
+// text, the hit lines shown and the status text.
+class SearchFrameModel {
+public:
+    explicit SearchFrameModel(int category) : category_(category) {}
+    int category() const { return category_; }
+
+    std::string range;     // text of the range list ("" until chosen)
+    std::string matchKind; // "完全匹配" for exact, anything else fuzzy
+    std::string text;      // the search text as typed
+
+    // Button1Click: runs the search; `hitlist` and `status` show the result.
+    // `beforeSearch` runs after the waiting text is set (the frame repaints).
+    void Button1Click(db::Connection& db, const std::function<void()>& beforeSearch = {});
+    std::vector<std::string> hitlist;
+    std::string status;
+
+    bool GetBusy() const { return busy_; }
+    void SetBusy(bool busy) { busy_ = busy; }
+
+private:
+    int category_;
+    bool busy_ = false;
+};
+
+// Sets a Busy-style flag for a scope and clears it on every exit.
+class BusyScope {
+public:
+    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyScope() { flag_ = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+// ---- Name lists ----
+
+enum class NameListKind { Chemicals, Concepts, Chemists };
+
+class NameListModel {
+public:
+    explicit NameListModel(NameListKind kind) : kind_(kind) {}
+    NameListKind kind() const { return kind_; }
+    // "药品名称"/"可选药品" and the other two members' captions.
+    std::string Label1Caption() const;
+    std::string Label2Caption() const;
+
+    // FillNameList: the names that begin with `prefix` ("%" and "_" are
+    // wildcards), in the order they are stored.
+    void FillNameList(db::Connection& db, const std::string& prefix);
+    // Edit1Change: the filter box's text changed.
+    void Edit1Change(db::Connection& db, const std::string& text);
+    // ListBox1Click on item `index`: puts the name into the filter box
+    // without refilling and writes the entry's page; PageReady tells whether
+    // one was written.
+    void ListBox1Click(ReferenceContext& ctx, int index);
+    // The main window's reset: empty filter, every name.
+    void Reset(db::Connection& db);
+
+    std::vector<std::string> items;
+    std::string edit1;
+    bool FilterEnabled = true;
+    bool PageReady = false;
+
+private:
+    NameListKind kind_;
+};
+
+// ---- Tabs and panes ----
+
+// What the panes show for a tab given the state of its buttons.
+struct PaneLayout {
+    int leftWidth = 0;            // 1 closed, 200 list/search, 620 table
+    std::string leftFrame;        // "" keeps the left frames as they are
+    std::string rightFrame = "Frame11";
+    bool navigatePageFile = false; // navigate the pane to the element's page
+    bool resetNameList = false;
+    int userPage = -1; // page of the resource frame (0 tree, 1 search); -1 none
+};
+
+// PageControl1Change's table. `closeVisible`: the left pane's close button
+// is shown; `searchDown`, `modifyDown`: the tab's toggles; `nowelenum`: the
+// element shown.
+PaneLayout TabLayout(int tab, bool closeVisible, bool searchDown, bool modifyDown, int nowelenum);
+
+// ---- Previous and next element ----
+
+// The previous/next step: refuses while busy, without an element, and at the
+// ends 1 and 103. `select` selects a number on the table (false when no cell
+// carries it) and makes it current; `show` renders and shows its page.
+class ElementSteps {
+public:
+    std::function<bool(int)> select;
+    std::function<void(int)> show;
+    int nowelenum = 0;
+    bool navbusy = false;
+
+    bool Previous() { return Step(-1); }
+    bool Next() { return Step(+1); }
+
+private:
+    bool Step(int delta);
+};
+
+} // namespace tesmora::reference

@@ -1,0 +1,367 @@
+#include "reference/HtmlPane.h"
+
+#include "platform/TextLines.h"
+#include "reference/Controllers.h"
+
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace tesmora::reference {
+
+namespace {
+constexpr size_t kMaxPageBytes = 8u << 20;
+
+bool ReadSmallFile(const std::string& path, std::string& bytes)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kMaxPageBytes)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+} // namespace
+
+QString DecodePageBytes(const std::string& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (!utf8.hasError()) {
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return text;
+    }
+    std::string converted;
+    if (platform::Cp936ToUtf8(bytes, converted))
+        return QString::fromStdString(converted);
+    // Damaged bytes: show what can be shown.
+    QStringDecoder lossy("GB18030");
+    return lossy.isValid() ? lossy.decode(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())))
+                           : QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+HtmlPane::HtmlPane(QWidget* parent) : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, &HtmlPane::OnAnchor);
+}
+
+HtmlPane::~HtmlPane() = default;
+
+void HtmlPane::OnAnchor(const QUrl& url)
+{
+    if (designMode_)
+        return;
+    Navigate(url.toString(QUrl::FullyDecoded).toStdString());
+}
+
+bool HtmlPane::Navigate(const std::string& url)
+{
+    bool cancel = false;
+    if (beforeNavigate)
+        beforeNavigate(url, cancel);
+    if (cancel)
+        return false;
+    return Load(url);
+}
+
+void HtmlPane::ShowHtml(const QString& html, const QString& baseFolder)
+{
+    // <body background='…'>: the tile is painted behind the text by the
+    // pane itself, since the importer only knows colours.
+    static const QRegularExpression bodyBackground(
+        R"re(<body[^>]*\bbackground\s*=\s*(?:'([^']*)'|"([^"]*)"|([^\s>]+)))re",
+        QRegularExpression::CaseInsensitiveOption);
+    background_.clear();
+    const QRegularExpressionMatch m = bodyBackground.match(html);
+    if (m.hasMatch()) {
+        QString path = m.captured(1) + m.captured(2) + m.captured(3);
+        if (path.startsWith("file://"))
+            path = path.mid(7);
+        if (!path.isEmpty() && QFileInfo(path).isRelative())
+            path = baseFolder + "/" + path;
+        background_ = path;
+    }
+    QPalette pal = viewport()->palette();
+    const QPixmap tile = background_.isEmpty() ? QPixmap() : QPixmap(background_);
+    pal.setBrush(QPalette::Base, tile.isNull() ? QBrush(Qt::white) : QBrush(tile));
+    viewport()->setPalette(pal);
+    viewport()->setAutoFillBackground(true);
+    document()->setBaseUrl(QUrl::fromLocalFile(baseFolder + "/"));
+    setSearchPaths({baseFolder});
+    setHtml(html);
+}
+
+bool HtmlPane::Load(const std::string& url)
+{
+    std::string path;
+    switch (ClassifyAddress(url, &path)) {
+    case AddressKind::Blank:
+        address_.clear();
+        ShowHtml("<html><body></body></html>", QString());
+        return true;
+    case AddressKind::Page: {
+        std::string bytes;
+        if (!ReadSmallFile(path, bytes))
+            return false;
+        const QString text = DecodePageBytes(bytes);
+        const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
+        if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".txt") == 0) {
+            ShowHtml("<html><body></body></html>", folder);
+            setPlainText(text);
+        } else {
+            ShowHtml(text, folder);
+        }
+        address_ = path;
+        return true;
+    }
+    case AddressKind::Picture: {
+        const QFileInfo info(QString::fromStdString(path));
+        if (!info.isFile())
+            return false;
+        ShowHtml(QString("<html><body><img src=\"%1\"></body></html>").arg(info.fileName().toHtmlEscaped()),
+                 info.absolutePath());
+        address_ = path;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void HtmlPane::SetDesignMode(bool on)
+{
+    designMode_ = on;
+    setReadOnly(!on);
+    setTextInteractionFlags(on ? Qt::TextEditorInteraction : Qt::TextBrowserInteraction);
+}
+
+std::string HtmlPane::BodyInnerHtml() const { return SerializeBody(*document()); }
+
+std::string HtmlPane::BodyInnerText() const
+{
+    QString text = document()->toPlainText();
+    text.replace(QChar(QChar::LineSeparator), QChar('\n'));
+    return text.toStdString();
+}
+
+void HtmlPane::PutBodyInnerHtml(const std::string& html)
+{
+    ShowHtml(QString::fromStdString(html), QString());
+}
+
+void HtmlPane::PutBodyInnerText(const std::string& text)
+{
+    ShowHtml("<html><body></body></html>", QString());
+    setPlainText(QString::fromStdString(text));
+}
+
+void HtmlPane::ExecCommand(const std::string& command)
+{
+    QTextCursor cursor = textCursor();
+    const QTextCharFormat current = cursor.charFormat();
+    QTextCharFormat f;
+    if (command == "Bold")
+        f.setFontWeight(current.fontWeight() > QFont::Normal ? QFont::Normal : QFont::Bold);
+    else if (command == "Italic")
+        f.setFontItalic(!current.fontItalic());
+    else if (command == "Underline")
+        f.setFontUnderline(!current.fontUnderline());
+    else if (command == "SuperScript")
+        f.setVerticalAlignment(current.verticalAlignment() == QTextCharFormat::AlignSuperScript
+                                   ? QTextCharFormat::AlignNormal
+                                   : QTextCharFormat::AlignSuperScript);
+    else if (command == "SubScript")
+        f.setVerticalAlignment(current.verticalAlignment() == QTextCharFormat::AlignSubScript
+                                   ? QTextCharFormat::AlignNormal
+                                   : QTextCharFormat::AlignSubScript);
+    else if (command == "Copy") {
+        copy();
+        return;
+    } else if (command == "Paste") {
+        if (designMode_)
+            paste();
+        return;
+    } else
+        return;
+    if (!designMode_)
+        return;
+    mergeCurrentCharFormat(f);
+}
+
+QPrinter& HtmlPane::printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+void HtmlPane::PageSetup()
+{
+    QPageSetupDialog dialog(&printer(), this);
+    dialog.exec();
+}
+
+void HtmlPane::PrintWithDialog()
+{
+    QPrintDialog dialog(&printer(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintTo(printer());
+}
+
+void HtmlPane::PrintTo(QPrinter& target) { document()->print(&target); }
+
+// ---- Serializer ----
+
+namespace {
+
+std::string Escape(const QString& text)
+{
+    std::string out;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case 0x00A0: out += "&nbsp;"; break;
+        case 0x2028: out += "<br>"; break;
+        case 0xFFFC: break; // object replacement: images are written from their format
+        default: out += QString(c).toStdString();
+        }
+    }
+    return out;
+}
+
+std::string Attr(const QString& value)
+{
+    std::string text = Escape(value), quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("&#39;") : std::string(1, c);
+    return quoted + "'";
+}
+
+void SerializeFrame(const QTextFrame* frame, std::string& out);
+
+void SerializeBlock(const QTextBlock& block, std::string& out)
+{
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (!frag.isValid())
+            continue;
+        const QTextCharFormat fmt = frag.charFormat();
+        if (fmt.isImageFormat()) {
+            const QTextImageFormat img = fmt.toImageFormat();
+            const int count = frag.text().count(QChar(0xFFFC));
+            for (int i = 0; i < count; ++i)
+                out += "<img src=" + Attr(img.name()) + ">";
+            continue;
+        }
+        std::string open, close;
+        const auto wrap = [&](const std::string& tag, const std::string& attrs = {}) {
+            open += "<" + tag + attrs + ">";
+            close.insert(0, "</" + tag + ">");
+        };
+        const bool anchor = fmt.isAnchor() && !fmt.anchorHref().isEmpty();
+        if (anchor)
+            wrap("a", " href=" + Attr(fmt.anchorHref()));
+        std::string fontAttrs;
+        if (!anchor && fmt.hasProperty(QTextFormat::ForegroundBrush) && fmt.foreground().style() != Qt::NoBrush)
+            fontAttrs += " color=" + fmt.foreground().color().name().toStdString();
+        if (fmt.hasProperty(QTextFormat::FontSizeAdjustment) && fmt.intProperty(QTextFormat::FontSizeAdjustment) != 0)
+            fontAttrs += " size=" + std::to_string(3 + fmt.intProperty(QTextFormat::FontSizeAdjustment));
+        if (fmt.hasProperty(QTextFormat::FontFamilies)) {
+            const QStringList families = fmt.fontFamilies().toStringList();
+            if (!families.isEmpty())
+                fontAttrs += " face=" + Attr(families.front());
+        }
+        if (!fontAttrs.empty())
+            wrap("font", fontAttrs);
+        if (fmt.fontWeight() > QFont::Normal)
+            wrap("b");
+        if (fmt.fontItalic())
+            wrap("i");
+        if (fmt.fontUnderline() && !anchor)
+            wrap("u");
+        if (fmt.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+            wrap("sup");
+        else if (fmt.verticalAlignment() == QTextCharFormat::AlignSubScript)
+            wrap("sub");
+        out += open + Escape(frag.text()) + close;
+    }
+}
+
+void SerializeTable(const QTextTable* table, std::string& out)
+{
+    out += "<table border=1>";
+    for (int r = 0; r < table->rows(); ++r) {
+        out += "<tr>";
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue; // covered by a spanning cell
+            out += "<td>";
+            bool first = true;
+            for (auto it = cell.begin(); !it.atEnd(); ++it) {
+                if (it.currentBlock().isValid()) {
+                    if (!first)
+                        out += "<br>";
+                    first = false;
+                    SerializeBlock(it.currentBlock(), out);
+                } else if (const QTextFrame* f = it.currentFrame()) {
+                    SerializeFrame(f, out);
+                }
+            }
+            out += "</td>";
+        }
+        out += "</tr>";
+    }
+    out += "</table>";
+}
+
+void SerializeFrame(const QTextFrame* frame, std::string& out)
+{
+    int blocks = 0;
+    for (auto it = frame->begin(); !it.atEnd(); ++it)
+        if (it.currentBlock().isValid())
+            ++blocks;
+    const bool paragraphs = blocks > 1;
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        if (const QTextFrame* child = it.currentFrame()) {
+            if (const auto* table = qobject_cast<const QTextTable*>(child))
+                SerializeTable(table, out);
+            else
+                SerializeFrame(child, out);
+        } else if (const QTextBlock block = it.currentBlock(); block.isValid()) {
+            std::string inner;
+            SerializeBlock(block, inner);
+            if (paragraphs)
+                out += "<p>" + inner + "</p>";
+            else
+                out += inner;
+        }
+    }
+}
+
+} // namespace
+
+std::string SerializeBody(const QTextDocument& doc)
+{
+    std::string out;
+    SerializeFrame(doc.rootFrame(), out);
+    return out;
+}
+
+} // namespace tesmora::reference

@@ -1,0 +1,876 @@
+#include "reference/MainWindow.h"
+
+#include "modelfile/SuiteSettings.h"
+#include "platform/Messages.h"
+#include "platform/NumberText.h"
+#include "platform/Paths.h"
+#include "platform/TextLines.h"
+#include "reference/CategorySearch.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace tesmora::reference {
+
+namespace {
+
+platform::MessageSink& Sink() { return platform::CurrentMessageSink(); }
+
+void Say(const std::string& text) { Sink().Info(text, kProductTitle); }
+void Complain(const std::string& text) { Sink().Error(text, kProductTitle); }
+
+// Tabs: caption and the category menu item of each.
+struct TabInfo {
+    const char* sheet;
+    const char* caption;
+    const char* item;
+    const char* close;
+    const char* open;
+    const char* search;
+};
+constexpr TabInfo kTabs[5] = {
+    {"TabSheet1", "元素周期表", "N13", "SpeedButton1", "SpeedButton2", "SpeedButton7"},
+    {"TabSheet2", "化学药品", "N14", "SpeedButton4", "SpeedButton3", "SpeedButton10"},
+    {"TabSheet4", "概念常识", "N16", "SpeedButton17", "SpeedButton16", "SpeedButton20"},
+    {"TabSheet3", "化学家", "N17", "SpeedButton12", "SpeedButton11", "SpeedButton15"},
+    {"TabSheet5", "用户DIY", "N28", "SpeedButton22", "SpeedButton21", "SpeedButton25"},
+};
+
+} // namespace
+
+std::string BuildText()
+{
+    // __DATE__ is "Mmm dd yyyy".
+    static const char* months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::string date = __DATE__;
+    int month = 1;
+    for (int i = 0; i < 12; ++i)
+        if (date.compare(0, 3, months[i]) == 0)
+            month = i + 1;
+    const int day = std::stoi(date.substr(4, 2));
+    const std::string year = date.substr(7, 4);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%s%02d%02d", year.c_str(), month, day);
+    return std::string("（Build ") + digits + "）";
+}
+
+QIcon GlyphIcon(const QString& glyph)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(40, 70, 140), green(40, 130, 60), red(190, 40, 40), grey(150, 150, 150);
+    QPen pen(ink, 1.6);
+    p.setPen(pen);
+    const auto arrow = [&](bool left, const QColor& c) {
+        QPainterPath path;
+        if (left) {
+            path.moveTo(3, 8);
+            path.lineTo(10, 2);
+            path.lineTo(10, 14);
+        } else {
+            path.moveTo(13, 8);
+            path.lineTo(6, 2);
+            path.lineTo(6, 14);
+        }
+        path.closeSubpath();
+        p.fillPath(path, c);
+    };
+    const auto page = [&](const QColor& fill) {
+        p.setPen(QPen(QColor(90, 90, 90), 1));
+        p.setBrush(fill);
+        p.drawRect(QRectF(3.5, 1.5, 9, 13));
+        p.setPen(QPen(QColor(150, 150, 150), 1));
+        for (int y = 5; y <= 11; y += 3)
+            p.drawLine(5, y, 11, y);
+    };
+    const auto folder = [&]() {
+        p.setPen(QPen(QColor(150, 110, 30), 1));
+        p.setBrush(QColor(245, 205, 100));
+        p.drawRect(QRectF(1.5, 4.5, 12, 9));
+        p.drawRect(QRectF(1.5, 2.5, 5, 2));
+    };
+    const auto plus = [&]() {
+        p.setPen(QPen(green, 2.2));
+        p.drawLine(QPointF(12, 9), QPointF(12, 15));
+        p.drawLine(QPointF(9, 12), QPointF(15, 12));
+    };
+    const auto cross = [&]() {
+        p.setPen(QPen(red, 2.2));
+        p.drawLine(QPointF(9, 9), QPointF(15, 15));
+        p.drawLine(QPointF(15, 9), QPointF(9, 15));
+    };
+    if (glyph == "previous")
+        arrow(true, ink);
+    else if (glyph == "next")
+        arrow(false, ink);
+    else if (glyph == "unused")
+        arrow(false, grey);
+    else if (glyph == "search") {
+        p.setPen(QPen(ink, 2));
+        p.setBrush(QColor(220, 235, 255));
+        p.drawEllipse(QPointF(6.5, 6.5), 4.5, 4.5);
+        p.setPen(QPen(QColor(120, 80, 30), 2.6));
+        p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
+    } else if (glyph == "close" || glyph == "open") {
+        p.setPen(QPen(QColor(90, 90, 90), 1));
+        p.setBrush(QColor(255, 255, 255));
+        p.drawRect(QRectF(1.5, 2.5, 13, 11));
+        p.fillRect(QRectF(2, 3, 4, 10), QColor(180, 200, 230));
+        arrow(glyph == "close", ink);
+    } else if (glyph == "newpkg") {
+        folder();
+        plus();
+    } else if (glyph == "delpkg") {
+        folder();
+        cross();
+    } else if (glyph == "addfile") {
+        page(Qt::white);
+        plus();
+    } else if (glyph == "delfile") {
+        page(Qt::white);
+        cross();
+    }
+    return QIcon(pm);
+}
+
+TAbout::TAbout(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("about");
+    setWindowTitle(QString("关于") + kProductTitle);
+    auto* layout = new QHBoxLayout(this);
+    auto* picture = new QLabel(this);
+    QPixmap pm(96, 112);
+    pm.fill(Qt::transparent);
+    {
+        // An element cell as the program's emblem.
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(60, 80, 130), 2));
+        p.setBrush(QColor(255, 255, 198));
+        p.drawRoundedRect(QRectF(4, 4, 88, 104), 6, 6);
+        QFont f = SongFont(14);
+        p.setFont(f);
+        p.setPen(QColor(40, 40, 40));
+        p.drawText(QRectF(10, 8, 70, 18), Qt::AlignLeft, "26");
+        f.setPixelSize(40);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(4, 26, 88, 46), Qt::AlignCenter, "Fe");
+        f.setPixelSize(18);
+        f.setBold(false);
+        p.setFont(f);
+        p.drawText(QRectF(4, 70, 88, 20), Qt::AlignCenter, "铁");
+        f.setPixelSize(12);
+        p.setFont(f);
+        p.drawText(QRectF(4, 89, 88, 16), Qt::AlignCenter, "55.85");
+    }
+    picture->setPixmap(pm);
+    layout->addWidget(picture, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    Label1 = new QLabel(kProductTitle, this);
+    Label1->setObjectName("Label1");
+    QFont title = SongFont(22);
+    title.setBold(true);
+    Label1->setFont(title);
+    texts->addWidget(Label1);
+    auto* line = new QLabel("中学化学资料库：元素周期表、化学药品、\n概念常识和化学家，供课堂与自学使用。", this);
+    line->setFont(SongFont(13));
+    texts->addWidget(line);
+    Label4 = new QLabel(this);
+    Label4->setObjectName("Label4");
+    Label4->setFont(SongFont(12));
+    texts->addWidget(Label4);
+    auto* suite = new QLabel("Tesmora 化学教学软件", this);
+    suite->setFont(SongFont(12));
+    texts->addWidget(suite);
+    texts->addStretch(1);
+    auto* ok = new QPushButton("确定", this);
+    ok->setObjectName("Button1");
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    texts->addWidget(ok, 0, Qt::AlignRight);
+    layout->addLayout(texts);
+    setFixedSize(sizeHint());
+}
+
+// ---- The window ----
+
+TMainForm::TMainForm(Options options, QWidget* parent) : QMainWindow(parent), options_(std::move(options))
+{
+    if (options_.programDir.empty())
+        options_.programDir = platform::ProgramDir();
+    if (options_.programDir.back() != '/')
+        options_.programDir += '/';
+    setObjectName("MainForm");
+    setWindowTitle(kProductTitle);
+    chooseOpenFile = [this](const QString& caption, const QString& filter) -> std::optional<std::string> {
+        const QString path = QFileDialog::getOpenFileName(this, caption, QString::fromStdString(options_.programDir), filter);
+        if (path.isEmpty())
+            return std::nullopt;
+        return path.toStdString();
+    };
+    chooseSaveFile = [this](const QString& caption, const QString& filter) -> std::optional<std::string> {
+        QString path = QFileDialog::getSaveFileName(this, caption, QString(), filter);
+        if (path.isEmpty())
+            return std::nullopt;
+        if (!path.endsWith(".htm") && !path.endsWith(".html"))
+            path += ".htm";
+        return path.toStdString();
+    };
+    chooseFolder = [this](const QString& caption) -> std::optional<std::string> {
+        const QString path = QFileDialog::getExistingDirectory(this, caption);
+        if (path.isEmpty())
+            return std::nullopt;
+        return path.toStdString();
+    };
+    openUrl = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
+    runModal = [](QDialog& d) { return d.exec(); };
+
+    BuildMenus();
+    BuildTabs();
+    BuildPanes();
+    steps_.select = [this](int n) { return SelectElement(n); };
+    steps_.show = [this](int n) { ShowElementInfo(n); };
+}
+
+TMainForm::~TMainForm() = default;
+
+bool TMainForm::Start()
+{
+    pages_ = std::make_unique<PageDirectory>(options_.pageParent);
+    if (!pages_->ok()) {
+        Complain(kInitErrorMessage);
+        return false;
+    }
+    const SuiteSettings settings = LoadSuiteSettings();
+    dataModule_ = std::make_unique<db::TDataModule1>(options_.programDir + db::kDatabaseFileName,
+                                                     settings.factshelfDatabasePassword);
+    if (!dataModule_->DataModuleCreate()) {
+        Complain(db::kDatabaseErrorMessage);
+        return false;
+    }
+    ctx_ = std::make_unique<ReferenceContext>(ReferenceContext{dataModule_->ADOConnection1(), *pages_, options_.programDir});
+    std::optional<Skin> skin = ReadSkinFile(options_.programDir + kDefaultSkinName);
+    if (!skin) {
+        Complain(kSkinMissingMessage);
+        return false;
+    }
+    LoadEtsFile(*skin);
+    SetLeftWidth(620);
+    ShowNamedFrames(leftframes, "Frame31");
+    ShowNamedFrames(rightframes, "Frame11");
+    pane().EmptyPage();
+    started_ = true;
+    return true;
+}
+
+QAction* TMainForm::MakeAction(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key)
+{
+    auto* a = new QAction(text, this);
+    a->setObjectName(name);
+    if (!key.isEmpty())
+        a->setShortcut(key);
+    menu->addAction(a);
+    actions_.insert(name, a);
+    return a;
+}
+
+void TMainForm::BuildMenus()
+{
+    QMenu* file = menuBar()->addMenu("文件");
+    file->setObjectName("N1");
+    connect(MakeAction(file, "N11", "打印设置"), &QAction::triggered, this, [this] { N11Click(); });
+    connect(MakeAction(file, "N12", "打印当前资料", QKeySequence::Print), &QAction::triggered, this, [this] { N12Click(); });
+    connect(MakeAction(file, "N5", "导出当前资料"), &QAction::triggered, this, [this] { N5Click(); });
+    connect(MakeAction(file, "N6", "导出全部元素资料…"), &QAction::triggered, this, [this] { Button1Click(); });
+    file->addSeparator();
+    connect(MakeAction(file, "N2", "界面设置…"), &QAction::triggered, this, [this] { N2Click(); });
+    file->addSeparator();
+    QAction* quit = MakeAction(file, "N18", "退出");
+    quit->setStatusTip("退出本系统");
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu("编辑");
+    connect(MakeAction(edit, "N19", "撤消", QKeySequence("Ctrl+Z")), &QAction::triggered, this, [this] { EditAction("undo"); });
+    edit->addSeparator();
+    connect(MakeAction(edit, "N23", "剪切", QKeySequence("Ctrl+X")), &QAction::triggered, this, [this] { EditAction("cut"); });
+    connect(MakeAction(edit, "N22", "复制", QKeySequence("Ctrl+C")), &QAction::triggered, this, [this] { EditAction("copy"); });
+    connect(MakeAction(edit, "N21", "粘贴", QKeySequence("Ctrl+V")), &QAction::triggered, this, [this] { EditAction("paste"); });
+    connect(MakeAction(edit, "N24", "删除", QKeySequence("Ctrl+Del")), &QAction::triggered, this, [this] { EditAction("delete"); });
+    edit->addSeparator();
+    connect(MakeAction(edit, "SelectAll1", "全选", QKeySequence("Ctrl+A")), &QAction::triggered, this,
+            [this] { EditAction("selectAll"); });
+
+    QMenu* category = menuBar()->addMenu("分类检索");
+    categoryGroup_ = new QActionGroup(this);
+    for (int tab = 0; tab < 5; ++tab) {
+        QAction* a = MakeAction(category, kTabs[tab].item, kTabs[tab].caption);
+        a->setCheckable(true);
+        categoryGroup_->addAction(a);
+        connect(a, &QAction::triggered, this, [this, tab] { CategoryItemClick(tab); });
+    }
+    actions_.value("N13")->setChecked(true);
+
+    QMenu* net = menuBar()->addMenu("网络");
+    connect(MakeAction(net, "N8", "访问软件主页"), &QAction::triggered, this, [this] { N8Click(); });
+    connect(MakeAction(net, "N15", "写信给项目组"), &QAction::triggered, this, [this] { N15Click(); });
+    QMenu* help = menuBar()->addMenu("帮助");
+    connect(MakeAction(help, "N25", "使用说明", QKeySequence::HelpContents), &QAction::triggered, this, [this] { N25Click(); });
+    connect(MakeAction(help, "N26", "关于..."), &QAction::triggered, this, [this] { N26Click(); });
+}
+
+QToolButton* TMainForm::MakeButton(QWidget* bar, const QString& name, const QString& glyph, const QString& hint,
+                                   bool checkable)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setIcon(GlyphIcon(glyph));
+    b->setIconSize(QSize(16, 16));
+    b->setFixedSize(25, 24);
+    b->setToolTip(hint);
+    b->setCheckable(checkable);
+    bar->layout()->addWidget(b);
+    buttons_.insert(name, b);
+    return b;
+}
+
+void TMainForm::BuildTabs()
+{
+    auto* panel3 = new QWidget(this);
+    panel3->setObjectName("Panel3");
+    PageControl1 = new QTabWidget(panel3);
+    PageControl1->setObjectName("PageControl1");
+    PageControl1->setDocumentMode(true);
+    auto* p3 = new QVBoxLayout(panel3);
+    p3->setContentsMargins(2, 2, 2, 0);
+    p3->addWidget(PageControl1);
+    panel3->setFixedHeight(58);
+    const auto sheet = [&](int tab) {
+        auto* w = new QWidget;
+        w->setObjectName(kTabs[tab].sheet);
+        auto* l = new QHBoxLayout(w);
+        l->setContentsMargins(4, 1, 4, 1);
+        l->setSpacing(2);
+        PageControl1->addTab(w, kTabs[tab].caption);
+        return w;
+    };
+    QWidget* t0 = sheet(0);
+    connect(MakeButton(t0, "SpeedButton5", "previous", "前一个元素"), &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
+    connect(MakeButton(t0, "SpeedButton6", "next", "后一个元素"), &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
+    connect(MakeButton(t0, "SpeedButton7", "search", "查找元素", true), &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
+    connect(MakeButton(t0, "SpeedButton1", "close", "关闭元素周期表"), &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(MakeButton(t0, "SpeedButton2", "open", "打开元素周期表"), &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+    QWidget* t1 = sheet(1);
+    MakeButton(t1, "SpeedButton8", "unused", "未使用功能")->setEnabled(false);
+    MakeButton(t1, "SpeedButton9", "unused", "未使用功能")->setEnabled(false);
+    connect(MakeButton(t1, "SpeedButton10", "search", "查找化学药品", true), &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
+    connect(MakeButton(t1, "SpeedButton4", "close", "关闭化学品拣选列表"), &QToolButton::clicked, this, [this] { CloseListClick(1); });
+    connect(MakeButton(t1, "SpeedButton3", "open", "打开化学品拣选表"), &QToolButton::clicked, this, [this] { OpenListClick(1); });
+    QWidget* t2 = sheet(2);
+    MakeButton(t2, "SpeedButton18", "unused", "未使用功能")->setEnabled(false);
+    MakeButton(t2, "SpeedButton19", "unused", "未使用功能")->setEnabled(false);
+    connect(MakeButton(t2, "SpeedButton20", "search", "查找概念定义", true), &QToolButton::clicked, this, [this] { SpeedButton20Click(); });
+    connect(MakeButton(t2, "SpeedButton17", "close", "关闭概念常识拣选列表"), &QToolButton::clicked, this, [this] { CloseListClick(2); });
+    connect(MakeButton(t2, "SpeedButton16", "open", "打开概念常识拣选列表"), &QToolButton::clicked, this, [this] { OpenListClick(2); });
+    QWidget* t3 = sheet(3);
+    MakeButton(t3, "SpeedButton13", "unused", "未使用功能")->setEnabled(false);
+    MakeButton(t3, "SpeedButton14", "unused", "未使用功能")->setEnabled(false);
+    connect(MakeButton(t3, "SpeedButton15", "search", "查找化学家", true), &QToolButton::clicked, this, [this] { SpeedButton15Click(); });
+    connect(MakeButton(t3, "SpeedButton12", "close", "关闭化学家拣选列表"), &QToolButton::clicked, this, [this] { CloseListClick(3); });
+    connect(MakeButton(t3, "SpeedButton11", "open", "打开化学家拣选列表"), &QToolButton::clicked, this, [this] { OpenListClick(3); });
+    QWidget* t4 = sheet(4);
+    MakeButton(t4, "SpeedButton23", "newpkg", "新建资源包");
+    MakeButton(t4, "SpeedButton24", "delpkg", "删除资源包");
+    MakeButton(t4, "SpeedButton27", "addfile", "增加资源文件");
+    MakeButton(t4, "SpeedButton28", "delfile", "删除资源文件")->setEnabled(false);
+    connect(MakeButton(t4, "SpeedButton25", "search", "查找资料", true), &QToolButton::clicked, this, [this] { SpeedButton25Click(); });
+    connect(MakeButton(t4, "SpeedButton22", "close", "关闭DIY资源树"), &QToolButton::clicked, this, [this] { CloseListClick(4); });
+    connect(MakeButton(t4, "SpeedButton21", "open", "打开DIY资源树"), &QToolButton::clicked, this, [this] { OpenListClick(4); });
+    for (int tab = 0; tab < 5; ++tab) {
+        static_cast<QHBoxLayout*>(PageControl1->widget(tab)->layout())->addStretch(1);
+        buttons_.value(kTabs[tab].open)->hide();
+    }
+    connect(PageControl1->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index != PageControl1->currentIndex())
+            PageControl1Changing();
+    });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
+    setMenuWidget(nullptr);
+    auto* top = new QWidget(this);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+    topLayout->addWidget(panel3);
+    setCentralWidget(top);
+}
+
+void TMainForm::BuildPanes()
+{
+    auto* body = new QWidget(centralWidget());
+    auto* h = new QHBoxLayout(body);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+    Panel1 = new QWidget(body);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFixedWidth(200);
+    auto* left = new QVBoxLayout(Panel1);
+    left->setContentsMargins(0, 0, 0, 0);
+    Panel2 = new QWidget(body);
+    Panel2->setObjectName("Panel2");
+    auto* right = new QVBoxLayout(Panel2);
+    right->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(Panel1);
+    h->addWidget(Panel2, 1);
+    static_cast<QVBoxLayout*>(centralWidget()->layout())->addWidget(body, 1);
+
+    Frame31 = new TFrame3(Panel1);
+    Frame61 = new SearchFrame(kElements, Panel1);
+    Frame61->setObjectName("Frame61");
+    ChemicalSort1 = new NameListFrame(NameListKind::Chemicals, Panel1);
+    ChemicalSort1->setObjectName("ChemicalSort1");
+    conceptsort1 = new NameListFrame(NameListKind::Concepts, Panel1);
+    conceptsort1->setObjectName("conceptsort1");
+    lookupChemicals1 = new SearchFrame(kChemicals, Panel1);
+    lookupChemicals1->setObjectName("lookupChemicals1");
+    lookupConcepts1 = new SearchFrame(kConcepts, Panel1);
+    lookupConcepts1->setObjectName("lookupConcepts1");
+    chemicsort1 = new NameListFrame(NameListKind::Chemists, Panel1);
+    chemicsort1->setObjectName("chemicsort1");
+    lookupchemics1 = new SearchFrame(kChemists, Panel1);
+    lookupchemics1->setObjectName("lookupchemics1");
+    userdiy1 = new QWidget(Panel1);
+    userdiy1->setObjectName("userdiy1");
+    leftframes = {Frame31, Frame61, ChemicalSort1, conceptsort1, lookupChemicals1, lookupConcepts1, chemicsort1,
+                  lookupchemics1, userdiy1};
+    for (QWidget* f : leftframes)
+        left->addWidget(f);
+    Frame11 = new TFrame1(Panel2);
+    right->addWidget(Frame11);
+    rightframes = {Frame11};
+    ShowNamedFrames(leftframes, "Frame31");
+
+    Frame31->Image1->mouseDown = [this](int x, int y) { Frame31Image1MouseDown(x, y); };
+    connect(Frame61->Button1, &QPushButton::clicked, this, [this] { Frame61->Button1Click(DataModule1().ADOConnection1()); });
+    connect(Frame61->ListBox1, &QListWidget::itemClicked, this, [this] { Frame61ListBox1Click(); });
+    SearchFrame* lookups[3] = {lookupChemicals1, lookupConcepts1, lookupchemics1};
+    for (SearchFrame* f : lookups) {
+        connect(f->Button1, &QPushButton::clicked, this, [this, f] { f->Button1Click(DataModule1().ADOConnection1()); });
+        connect(f->ListBox1, &QListWidget::itemClicked, this, [this, f] { LookupListBoxClick(f->model.category()); });
+    }
+    for (NameListFrame* f : {ChemicalSort1, conceptsort1, chemicsort1}) {
+        connect(f->Edit1, &QLineEdit::textEdited, this, [this, f](const QString& text) {
+            f->model.Edit1Change(DataModule1().ADOConnection1(), text.toStdString());
+            f->Sync();
+        });
+        connect(f->ListBox1, &QListWidget::itemClicked, this, [this, f] { NameListClick(*f); });
+    }
+    pane().beforeNavigate = [this](const std::string& url, bool& cancel) { CppWebBrowser1BeforeNavigate2(url, cancel); };
+    statusBar()->setObjectName("StatusBar1");
+}
+
+int TMainForm::CurrentTab() const { return PageControl1->currentIndex(); }
+
+void TMainForm::ShowNamedFrames(std::vector<QWidget*>& frames, const QString& name)
+{
+    for (QWidget* f : frames)
+        f->setVisible(f->objectName() == name);
+}
+
+void TMainForm::ReleaseModifyButtons()
+{
+    for (const ModifyToggle& t : modifyToggles)
+        if (t.button->isChecked()) {
+            t.button->setChecked(false);
+            if (t.handler)
+                t.handler();
+        }
+}
+
+void TMainForm::SetLeftWidth(int width) { Panel1->setFixedWidth(std::max(1, width)); }
+
+void TMainForm::PageControl1Changing() { ReleaseModifyButtons(); }
+
+void TMainForm::PageControl1Change()
+{
+    if (!started_)
+        return;
+    const int tab = CurrentTab();
+    if (!Frame11->isHidden())
+        pane().Navigate("about:blank");
+    actions_.value(kTabs[tab].item)->setChecked(true);
+    bool modifyDown = false;
+    for (const ModifyToggle& t : modifyToggles)
+        if (t.button->isChecked() && t.button->parentWidget() == PageControl1->widget(tab))
+            modifyDown = true;
+    const PaneLayout l = TabLayout(tab, !buttons_.value(kTabs[tab].close)->isHidden(),
+                                   buttons_.value(kTabs[tab].search)->isChecked(), modifyDown, nowelenum());
+    SetLeftWidth(l.leftWidth);
+    if (!l.leftFrame.empty())
+        ShowNamedFrames(leftframes, QString::fromStdString(l.leftFrame));
+    ShowNamedFrames(rightframes, QString::fromStdString(l.rightFrame));
+    if (l.navigatePageFile) {
+        // The element's page is written afresh: the page file may hold
+        // another category's page by now.
+        SelectElement(nowelenum());
+        ShowElementInfo(nowelenum());
+    }
+    if (l.resetNameList) {
+        NameListFrame* lists[4] = {nullptr, ChemicalSort1, conceptsort1, chemicsort1};
+        lists[tab]->model.Reset(DataModule1().ADOConnection1());
+        lists[tab]->Sync();
+    }
+}
+
+void TMainForm::CategoryItemClick(int tab)
+{
+    if (tab == CurrentTab())
+        return;
+    ReleaseModifyButtons();
+    actions_.value(kTabs[tab].item)->setChecked(true);
+    {
+        const QSignalBlocker block(PageControl1);
+        PageControl1->setCurrentIndex(tab);
+    }
+    PageControl1Change();
+}
+
+void TMainForm::SpeedButton1Click()
+{
+    QToolButton* b2 = buttons_.value("SpeedButton2");
+    b2->setVisible(true);
+    b2->setEnabled(true);
+    buttons_.value("SpeedButton1")->hide();
+    SetLeftWidth(1);
+}
+
+void TMainForm::SpeedButton2Click()
+{
+    buttons_.value("SpeedButton2")->hide();
+    buttons_.value("SpeedButton1")->show();
+    if (buttons_.value("SpeedButton7")->isChecked()) {
+        SetLeftWidth(200);
+        ShowNamedFrames(leftframes, "Frame61");
+        return;
+    }
+    SetLeftWidth(620);
+    ShowNamedFrames(leftframes, "Frame31");
+    ShowNamedFrames(rightframes, "Frame11");
+    DrawTable(skin_.picture);
+    if (nowelenum() > 0) {
+        SelectElement(nowelenum());
+        ShowElementInfo(nowelenum());
+    }
+}
+
+void TMainForm::SpeedButton7Click()
+{
+    QToolButton* b1 = buttons_.value("SpeedButton1");
+    QToolButton* b2 = buttons_.value("SpeedButton2");
+    b1->show();
+    b2->hide();
+    if (buttons_.value("SpeedButton7")->isChecked()) {
+        Frame31->hide();
+        Frame61->show();
+        SetLeftWidth(200);
+        b1->setToolTip("关闭查找页");
+        b2->setToolTip("打开查找页");
+    } else {
+        Frame31->show();
+        Frame61->hide();
+        SetLeftWidth(620);
+        b1->setToolTip("关闭元素周期表");
+        b2->setToolTip("打开元素周期表");
+    }
+}
+
+void TMainForm::SpeedButton10Click()
+{
+    QToolButton* b4 = buttons_.value("SpeedButton4");
+    QToolButton* b3 = buttons_.value("SpeedButton3");
+    b4->show();
+    b3->hide();
+    SetLeftWidth(200);
+    if (buttons_.value("SpeedButton10")->isChecked()) {
+        ChemicalSort1->hide();
+        lookupChemicals1->show();
+        b4->setToolTip("关闭查找页");
+        b3->setToolTip("打开查找页");
+    } else {
+        ChemicalSort1->show();
+        lookupChemicals1->hide();
+        b4->setToolTip("关闭化学品列表");
+        b3->setToolTip("打开化学品列表");
+    }
+}
+
+void TMainForm::SpeedButton20Click()
+{
+    ShowNamedFrames(leftframes, buttons_.value("SpeedButton20")->isChecked() ? "lookupConcepts1" : "conceptsort1");
+    SetLeftWidth(200);
+}
+
+void TMainForm::SpeedButton15Click()
+{
+    ShowNamedFrames(leftframes, buttons_.value("SpeedButton15")->isChecked() ? "lookupchemics1" : "chemicsort1");
+    SetLeftWidth(200);
+}
+
+void TMainForm::SpeedButton25Click()
+{
+    ShowNamedFrames(leftframes, "userdiy1");
+    SetLeftWidth(200);
+}
+
+void TMainForm::OpenListClick(int tab)
+{
+    buttons_.value(kTabs[tab].open)->hide();
+    buttons_.value(kTabs[tab].close)->show();
+    SetLeftWidth(200);
+    if (tab == 2)
+        ShowNamedFrames(leftframes, buttons_.value("SpeedButton20")->isChecked() ? "lookupConcepts1" : "conceptsort1");
+    if (tab == 4) {
+        ShowNamedFrames(leftframes, "userdiy1");
+        if (!buttons_.value("SpeedButton25")->isChecked())
+            ShowNamedFrames(rightframes, "Frame11");
+    }
+}
+
+void TMainForm::CloseListClick(int tab)
+{
+    QToolButton* open = buttons_.value(kTabs[tab].open);
+    open->show();
+    open->setEnabled(true);
+    buttons_.value(kTabs[tab].close)->hide();
+    SetLeftWidth(1);
+}
+
+void TMainForm::DrawTable(const QImage& image) { Frame31->Image1->SetPicture(image); }
+
+bool TMainForm::SelectElement(int elenum)
+{
+    int col = 0, row = 0;
+    if (!rectlist_.ElementCell(elenum, col, row))
+        return false;
+    steps_.nowelenum = elenum;
+    db::EleInfo info;
+    GetElementBrief(DataModule1().ADOConnection1(), elenum, info);
+    ElementBrief brief{elenum, info.elesymbol, info.eletitle, info.elewt, info.eletype};
+    DrawTable(DrawSelection(skin_, col, row, brief, SongTypeface()));
+    return true;
+}
+
+void TMainForm::ShowPageFile() { pane().Navigate(pages_->pageFile()); }
+
+bool TMainForm::ShowElementInfo(int elenum)
+{
+    bool written = false;
+    if (!ShowElementPage(context(), elenum, &written))
+        return false;
+    if (written)
+        ShowPageFile();
+    return true;
+}
+
+void TMainForm::Frame31Image1MouseDown(int x, int y)
+{
+    const ClickResult r = ClickElement(rectlist_, skin_.geometry, x, y, nowelenum());
+    DrawTable(skin_.picture);
+    steps_.nowelenum = r.elenum;
+    if (r.elenum > 0 && r.col >= 0)
+        SelectElement(r.elenum);
+    if (nowelenum() > 0)
+        ShowElementInfo(nowelenum());
+}
+
+void TMainForm::Frame61ListBox1Click()
+{
+    const std::optional<int32_t> n = platform::ParseInt(HitNumberOf(Frame61->CurrentLine()));
+    if (!n || Frame61->model.GetBusy())
+        return;
+    struct Release {
+        SearchFrame* f;
+        ~Release() { f->model.SetBusy(false); }
+    } release{Frame61};
+    Frame61->model.SetBusy(true);
+    if (SelectElement(*n))
+        ShowElementInfo(nowelenum());
+}
+
+void TMainForm::LookupListBoxClick(int category)
+{
+    SearchFrame* frames[4] = {nullptr, lookupChemicals1, lookupConcepts1, lookupchemics1};
+    SearchFrame* f = frames[category];
+    if (f->model.GetBusy())
+        return;
+    struct Release {
+        SearchFrame* f;
+        ~Release() { f->model.SetBusy(false); }
+    } release{f};
+    f->model.SetBusy(true);
+    switch (RenderSearchHit(context(), category, f->CurrentLine())) {
+    case PaneTarget::PageFile: ShowPageFile(); break;
+    case PaneTarget::Blank: pane().Navigate(""); break;
+    case PaneTarget::Stay: break;
+    }
+}
+
+void TMainForm::NameListClick(NameListFrame& frame)
+{
+    frame.model.ListBox1Click(context(), frame.ListBox1->currentRow());
+    frame.Sync();
+    if (frame.model.PageReady) {
+        frame.model.PageReady = false;
+        ShowPageFile();
+    }
+}
+
+void TMainForm::CppWebBrowser1BeforeNavigate2(const std::string& url, bool& cancel)
+{
+    if (IsLinkUrl(url)) {
+        cancel = true;
+        const std::optional<int> id = LinkIdOf(url);
+        if (id && ShowLinkTarget(context(), *id) == PaneTarget::PageFile)
+            pane().Load(pages_->pageFile());
+        return;
+    }
+    if (IsChemFileUrl(url)) {
+        cancel = true;
+        if (const std::optional<std::string> file = ResolveChemFile(pages_->path(), ChemFileOf(url)))
+            pane().Load(*file);
+        return;
+    }
+    std::string local;
+    switch (ClassifyAddress(url, &local)) {
+    case AddressKind::Blank:
+    case AddressKind::Page:
+    case AddressKind::Picture: return;
+    case AddressKind::LocalFile:
+        cancel = true;
+        if (Sink().Ask("是否用默认程序打开此文件？\n" + local, kProductTitle, platform::AskButtons::YesNo) ==
+            platform::Answer::Yes)
+            openUrl(QUrl::fromLocalFile(QString::fromStdString(local)).toString().toStdString());
+        return;
+    case AddressKind::Outside:
+        cancel = true;
+        if (Sink().Ask("是否在浏览器中打开此地址？\n" + url, kProductTitle, platform::AskButtons::YesNo) ==
+            platform::Answer::Yes)
+            openUrl(url);
+        return;
+    case AddressKind::Refused:
+        cancel = true;
+        Complain("不能从资料页面打开此类文件或地址。");
+        return;
+    }
+}
+
+void TMainForm::SetLegendVisible(bool visible) { Frame31->SetLegendVisible(visible); }
+
+void TMainForm::LoadEtsFile(const Skin& skin)
+{
+    skin_ = skin;
+    // The selected element's frame and box are gone until the next selection.
+    DrawTable(skin_.picture);
+}
+
+void TMainForm::N2Click()
+{
+    const std::optional<std::string> path = chooseOpenFile("界面设置", "元素周期表配置文件 (*.ets)");
+    if (!path)
+        return;
+    std::string why;
+    const std::optional<Skin> skin = ReadSkinFile(*path, &why);
+    if (!skin) {
+        Complain(kSkinRejectedMessage);
+        return;
+    }
+    SetLegendVisible(std::filesystem::path(*path).filename() == kDefaultSkinName);
+    LoadEtsFile(*skin);
+}
+
+void TMainForm::N5Click()
+{
+    const std::optional<std::string> path = chooseSaveFile("导出当前资料", "网页文件 (*.htm *.html)");
+    if (!path)
+        return;
+    std::string error;
+    if (!WritePageFile(*path, pane().BodyInnerHtml(), &error))
+        Complain("导出失败：" + *path + "\n" + error);
+}
+
+void TMainForm::Button1Click()
+{
+    const std::optional<std::string> folder = chooseFolder("导出全部元素资料到文件夹");
+    if (!folder)
+        return;
+    int stoppedAt = 0;
+    const int count = ExportElementPages(context(), *folder, &stoppedAt);
+    if (stoppedAt > 0)
+        Complain("导出在第" + std::to_string(stoppedAt) + "号元素处停止：无法写入文件夹 " + *folder + "。已导出" +
+                 std::to_string(count) + "个页面。");
+    else
+        Say("已把" + std::to_string(count) + "个元素页面导出到 " + *folder + "。");
+}
+
+void TMainForm::N11Click() { pane().PageSetup(); }
+void TMainForm::N12Click() { pane().PrintWithDialog(); }
+
+void TMainForm::N25Click()
+{
+    const std::string page = options_.programDir + "使用说明/index.htm";
+    if (!std::filesystem::exists(page)) {
+        Complain("找不到使用说明文件：" + page);
+        return;
+    }
+    openUrl(QUrl::fromLocalFile(QString::fromStdString(page)).toString().toStdString());
+}
+
+void TMainForm::N26Click()
+{
+    TAbout about(this);
+    about.Label1->setText(kProductTitle);
+    about.Label4->setText(QString::fromStdString(BuildText()));
+    runModal(about);
+}
+
+void TMainForm::N8Click() { openUrl(ProductWebAddress()); }
+void TMainForm::N15Click() { openUrl(ContactMailAddress()); }
+
+void TMainForm::EditAction(const char* slot)
+{
+    QWidget* w = QApplication::focusWidget();
+    if (!w)
+        return;
+    if (std::string(slot) == "delete") {
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            line->del();
+        else if (auto* text = qobject_cast<QTextEdit*>(w); text && !text->isReadOnly())
+            text->textCursor().removeSelectedText();
+        return;
+    }
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w))
+        QMetaObject::invokeMethod(w, slot);
+}
+
+} // namespace tesmora::reference

@@ -1,0 +1,174 @@
+// factshelf's main window "Pelmaris": the five category tabs with their tool
+// buttons, the left pane of stacked frames (periodic table, searches, name
+// lists, resources), the page pane on the right, the menus, and the start-up
+// that opens the database, the page folder and the periodic-table skin.
+#pragma once
+
+#include "reference/Controllers.h"
+#include "reference/ElementGrid.h"
+#include "reference/Frames.h"
+#include "reference/Skin.h"
+#include "reference/db/DataModule.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+
+namespace tesmora::reference {
+
+inline constexpr const char* kProductTitle = "Pelmaris";
+inline constexpr const char* kInitErrorMessage = "程序初始化错误!";
+
+// "（Build yyyymmdd）" of this build.
+std::string BuildText();
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    struct Options {
+        std::string programDir;   // with a trailing '/'; default: the executable's folder
+        std::string pageParent;   // where the page folder is made; default: the private temp folder
+    };
+    explicit TMainForm(Options options = {}, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The start-up: the page folder ("程序初始化错误!"), the database
+    // ("资料文件错误,无法运行程序!") and the skin "default.ets" from the
+    // program folder ("找不到默认界面设置文件,无法运行程序!"). Each failure is
+    // said once through the message sink and answers false: the program ends.
+    bool Start();
+
+    // ---- Dialogs and the desktop (replaceable in tests) ----
+    std::function<std::optional<std::string>(const QString& caption, const QString& filter)> chooseOpenFile;
+    std::function<std::optional<std::string>(const QString& caption, const QString& filter)> chooseSaveFile;
+    std::function<std::optional<std::string>(const QString& caption)> chooseFolder;
+    std::function<void(const std::string& url)> openUrl;
+    std::function<int(QDialog&)> runModal;
+
+    // ---- Parts, by their names ----
+    QAction* action(const QString& name) const { return actions_.value(name); }
+    QToolButton* button(const QString& name) const { return buttons_.value(name); }
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* Panel1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    TFrame3* Frame31 = nullptr;
+    SearchFrame* Frame61 = nullptr;
+    NameListFrame* ChemicalSort1 = nullptr;
+    NameListFrame* conceptsort1 = nullptr;
+    NameListFrame* chemicsort1 = nullptr;
+    SearchFrame* lookupChemicals1 = nullptr;
+    SearchFrame* lookupConcepts1 = nullptr;
+    SearchFrame* lookupchemics1 = nullptr;
+    QWidget* userdiy1 = nullptr;
+    TFrame1* Frame11 = nullptr;
+    std::vector<QWidget*> leftframes;
+    std::vector<QWidget*> rightframes;
+    HtmlPane& pane() { return *Frame11->CppWebBrowser1; }
+
+    // ---- State ----
+    int nowelenum() const { return steps_.nowelenum; }
+    bool navbusy() const { return steps_.navbusy; }
+    const Skin& skin() const { return skin_; }
+    const ElementGridList& rectlist() const { return rectlist_; }
+    db::TDataModule1& DataModule1() { return *dataModule_; }
+    PageDirectory& tempdir() { return *pages_; }
+    ReferenceContext& context() { return *ctx_; }
+    const std::string& programDir() const { return options_.programDir; }
+    // The data-modify toggles of the category tabs with their click
+    // handlers; ReleaseModifyButtons sets each one that is down up and runs
+    // its handler.
+    struct ModifyToggle {
+        QToolButton* button = nullptr;
+        std::function<void()> handler;
+    };
+    std::vector<ModifyToggle> modifyToggles;
+
+    // ---- Handlers ----
+    void ShowNamedFrames(std::vector<QWidget*>& frames, const QString& name);
+    void ReleaseModifyButtons();
+    void SetLeftWidth(int width);
+    void PageControl1Changing();
+    void PageControl1Change();
+    void CategoryItemClick(int tab); // N13Click, N14Click, N16Click, N17Click, N28Click
+    void SpeedButton1Click();        // close the periodic table
+    void SpeedButton2Click();        // open it again
+    void SpeedButton5Click() { steps_.Previous(); }
+    void SpeedButton6Click() { steps_.Next(); }
+    void SpeedButton7Click();
+    void SpeedButton10Click();
+    void SpeedButton20Click();
+    void SpeedButton15Click();
+    void SpeedButton25Click();
+    void OpenListClick(int tab);  // SpeedButton3Click, 16, 11, 21
+    void CloseListClick(int tab); // SpeedButton4Click, 17, 12, 22
+    void Frame31Image1MouseDown(int x, int y);
+    void Frame61ListBox1Click();
+    void LookupListBoxClick(int category); // lookupChemicals1ListBox1Click, …
+    void NameListClick(NameListFrame& frame); // ChemicalSort1ListBox1Click, …
+    bool SelectElement(int elenum);
+    bool ShowElementInfo(int elenum);
+    void CppWebBrowser1BeforeNavigate2(const std::string& url, bool& cancel);
+    void SetLegendVisible(bool visible);
+    void LoadEtsFile(const Skin& skin);
+    void N2Click();  // 界面设置…
+    void N5Click();  // 导出当前资料
+    void Button1Click(); // 导出全部元素资料…
+    void N11Click(); // 打印设置
+    void N12Click(); // 打印当前资料
+    void N25Click(); // 使用说明
+    void N26Click(); // 关于...
+    void N8Click();
+    void N15Click();
+    void EditAction(const char* slot);
+    // Navigates the pane to the page file.
+    void ShowPageFile();
+
+private:
+    void BuildMenus();
+    void BuildTabs();
+    void BuildPanes();
+    QAction* MakeAction(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key = {});
+    QToolButton* MakeButton(QWidget* bar, const QString& name, const QString& glyph, const QString& hint,
+                            bool checkable = false);
+    void DrawTable(const QImage& image);
+    int CurrentTab() const;
+
+    Options options_;
+    std::unique_ptr<PageDirectory> pages_;
+    std::unique_ptr<db::TDataModule1> dataModule_;
+    std::unique_ptr<ReferenceContext> ctx_;
+    Skin skin_;
+    ElementGridList rectlist_;
+    ElementSteps steps_;
+    bool started_ = false;
+    QHash<QString, QAction*> actions_;
+    QHash<QString, QToolButton*> buttons_;
+    QActionGroup* categoryGroup_ = nullptr;
+};
+
+// Glyphs of the tool buttons, drawn by the program.
+QIcon GlyphIcon(const QString& glyph);
+
+// The about box.
+class TAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAbout(QWidget* parent = nullptr);
+    QLabel* Label1 = nullptr; // title
+    QLabel* Label4 = nullptr; // build
+};
+
+} // namespace tesmora::reference

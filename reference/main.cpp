@@ -1,0 +1,58 @@
+// factshelf: the chemistry reference for pupils.
+#include "platform/Messages.h"
+#include "platform/SafeApplication.h"
+#include "reference/MainWindow.h"
+
+#include <QTimer>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+// TESMORA_FACTSHELF_SELFTEST=<file>: start as usual with messages recorded,
+// click hydrogen on the table, write a short report to <file> and a
+// screenshot to <file>.png, and quit. The end-to-end test uses it.
+void WriteReport(const std::string& file, tesmora::reference::TMainForm* form,
+                 const tesmora::platform::RecordingMessageSink& sink)
+{
+    std::ofstream out(file, std::ios::binary);
+    for (const auto& e : sink.entries)
+        out << "message: " << e.text << "\n";
+    if (!form)
+        return;
+    out << "nowelenum: " << form->nowelenum() << "\n";
+    out << "page: " << form->pane().BodyInnerText().substr(0, 400) << "\n";
+    form->grab().save(QString::fromStdString(file + ".png"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    tesmora::platform::SafeApplication app(argc, argv);
+    QApplication::setApplicationName(tesmora::reference::kProductTitle);
+    const char* selftest = std::getenv("TESMORA_FACTSHELF_SELFTEST");
+    tesmora::platform::RecordingMessageSink recorder;
+    if (selftest)
+        tesmora::platform::SetMessageSink(&recorder);
+    tesmora::reference::TMainForm form;
+    if (!form.Start()) {
+        if (selftest)
+            WriteReport(selftest, nullptr, recorder);
+        return 1;
+    }
+    if (selftest) {
+        form.resize(1200, 800);
+        form.show();
+        QTimer::singleShot(200, &form, [&] {
+            form.Frame31Image1MouseDown(30, 40);
+            QApplication::processEvents();
+            WriteReport(selftest, &form, recorder);
+            QApplication::quit();
+        });
+    } else {
+        form.showMaximized();
+    }
+    return app.exec();
+}

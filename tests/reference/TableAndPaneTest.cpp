@@ -1,0 +1,402 @@
+// The periodic table's grid, hit test and skins; the pane's addresses; the
+// tab layout; the previous/next steps; the name lists and the renderers.
+#include "platform/Messages.h"
+#include "platform/TextLines.h"
+#include "reference/Controllers.h"
+#include "reference/ElementGrid.h"
+#include "reference/ReferenceTestKit.h"
+#include "reference/Skin.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+using namespace tesmora;
+using namespace tesmora::reference;
+using tesmora::test::ScratchDir;
+
+namespace {
+
+TEST(ElementGrid, NumbersEveryCellAsTheTable)
+{
+    const ElementGridList grid;
+    EXPECT_EQ(grid.rectlist().size(), 114u);
+    struct Row {
+        int row;
+        std::vector<std::pair<int, int>> cells; // (first col, first number), consecutive
+        int lastCol;
+    };
+    const auto expectRun = [&](int row, int firstCol, int lastCol, int firstNumber) {
+        for (int col = firstCol; col <= lastCol; ++col)
+            EXPECT_EQ(grid.CellElement(col, row), firstNumber + col - firstCol) << col << "," << row;
+    };
+    expectRun(0, 0, 0, 1);
+    expectRun(0, 17, 17, 2);
+    expectRun(1, 0, 1, 3);
+    expectRun(1, 12, 17, 5);
+    expectRun(2, 0, 1, 11);
+    expectRun(2, 12, 17, 13);
+    expectRun(3, 0, 17, 19);
+    expectRun(4, 0, 17, 37);
+    expectRun(5, 0, 1, 55);
+    expectRun(5, 3, 17, 72);
+    expectRun(6, 0, 1, 87);
+    expectRun(6, 3, 11, 104);
+    expectRun(7, 0, 14, 57);
+    expectRun(8, 0, 14, 89);
+    EXPECT_EQ(grid.CellElement(2, 5), 200);
+    EXPECT_EQ(grid.CellElement(2, 6), 300);
+    EXPECT_EQ(grid.CellElement(5, 0), 0);
+    EXPECT_EQ(grid.CellElement(12, 6), 0);
+    EXPECT_EQ(grid.CellElement(15, 7), 0);
+    int col = -1, row = -1;
+    EXPECT_TRUE(grid.ElementCell(57, col, row));
+    EXPECT_EQ(col, 0);
+    EXPECT_EQ(row, 7);
+    EXPECT_FALSE(grid.ElementCell(113, col, row));
+    EXPECT_EQ(grid.rectlist()[0].first, "0,0");
+}
+
+TEST(ElementGrid, ClicksSelectAsTheTableDoes)
+{
+    const ElementGridList grid;
+    const SkinGeometry g;
+    const auto center = [&](int c, int r) {
+        const CellRect rect = GridCellRect(g, c, r);
+        return std::make_pair((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    };
+    EXPECT_EQ(ClickElement(grid, g, 30, 40, 0).elenum, 1);
+    EXPECT_EQ(ClickElement(grid, g, 30, 20, 5).elenum, 0);
+    EXPECT_EQ(ClickElement(grid, g, 30, 310, 0).elenum, 87);
+    auto [x, y] = center(2, 5);
+    ClickResult la = ClickElement(grid, g, x, y, 0);
+    EXPECT_EQ(la.elenum, 57);
+    EXPECT_EQ(la.col, 0);
+    EXPECT_EQ(la.row, 7);
+    std::tie(x, y) = center(2, 6);
+    EXPECT_EQ(ClickElement(grid, g, x, y, 0).elenum, 89);
+    // Cells 104-112 keep what was selected, or nothing.
+    std::tie(x, y) = center(5, 6);
+    EXPECT_EQ(ClickElement(grid, g, x, y, 26).elenum, 26);
+    EXPECT_EQ(ClickElement(grid, g, x, y, 0).elenum, 0);
+    // Below row 8 and right of column 14 in the series: nothing.
+    std::tie(x, y) = center(16, 8);
+    EXPECT_EQ(ClickElement(grid, g, x, y, 26).elenum, 0);
+    EXPECT_EQ(ClickElement(grid, g, 30, 600, 26).elenum, 0);
+    // In the series a click just left of column 0 still lands in column 0.
+    const CellRect first = GridCellRect(g, 0, 7);
+    EXPECT_EQ(ClickElement(grid, g, first.left - 5, first.top + 5, 0).elenum, 57);
+    const CellRect box = SummaryBoxRect(g);
+    EXPECT_EQ(box.left, 102);
+    EXPECT_EQ(box.right - 1, 162);
+    EXPECT_EQ(box.top, 10);
+    EXPECT_EQ(box.bottom - 1, 82);
+}
+
+QImage TablePicture(int w = 610, int h = 610)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    const SkinGeometry g;
+    const ElementGridList grid;
+    for (const auto& [key, cell] : grid.rectlist()) {
+        const CellRect r = GridCellRect(g, cell.col, cell.row);
+        p.fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), QColor(127, 255, 127));
+    }
+    return image;
+}
+
+TEST(Skins, GoodSkinsLoadAndDamagedOnesAreRefused)
+{
+    SkinGeometry g;
+    const std::string good = SkinFileBytes(g, TablePicture());
+    std::optional<Skin> skin = ParseSkin(good);
+    ASSERT_TRUE(skin);
+    EXPECT_EQ(skin->geometry.rect_w, 34);
+    EXPECT_EQ(skin->geometry.fb_offy, 10);
+    EXPECT_EQ(skin->picture.size(), QSize(610, 610));
+    std::string anyFirst = good;
+    anyFirst[0] = '\x7F';
+    anyFirst[3] = '\x80';
+    EXPECT_TRUE(ParseSkin(anyFirst));
+
+    const auto withWord = [&](int index, int32_t value) {
+        std::string b = good;
+        for (int i = 0; i < 4; ++i)
+            b[static_cast<size_t>(index * 4 + i)] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
+        return b;
+    };
+    struct Bad {
+        const char* what;
+        std::string bytes;
+    } bad[] = {
+        {"empty", ""},
+        {"header only", good.substr(0, 27)},
+        {"no picture", good.substr(0, 28)},
+        {"cut picture", good.substr(0, 100)},
+        {"not a bmp", good.substr(0, 28) + "PNG not really a picture"},
+        {"cell width 1", withWord(1, 1)},
+        {"cell height 0", withWord(2, 0)},
+        {"negative width", withWord(1, -34)},
+        {"huge values", withWord(3, 2000000000)},
+        {"cells outside", withWord(1, 60)},
+        {"small picture", SkinFileBytes(g, TablePicture(300, 300))},
+    };
+    for (const Bad& b : bad) {
+        std::string why;
+        EXPECT_FALSE(ParseSkin(b.bytes, &why)) << b.what;
+        EXPECT_FALSE(why.empty()) << b.what;
+    }
+    EXPECT_FALSE(ReadSkinFile("/nonexistent/default.ets"));
+}
+
+TEST(Skins, SelectionFramesTheCellAndFillsTheBoxInTheCellColour)
+{
+    Skin skin = *ParseSkin(SkinFileBytes(SkinGeometry{}, TablePicture()));
+    ElementBrief brief{26, "Fe", "铁", "55.85", "过渡金属"};
+    const QImage drawn = DrawSelection(skin, 8, 3, brief, SongTypeface());
+    const CellRect r = GridCellRect(skin.geometry, 8, 3);
+    EXPECT_EQ(drawn.pixelColor(r.left, r.top + 5), QColor(255, 0, 0));
+    EXPECT_EQ(drawn.pixelColor(r.right - 1, r.top + 5), QColor(255, 0, 0));
+    const CellRect box = SummaryBoxRect(skin.geometry);
+    EXPECT_EQ(drawn.pixelColor(box.left, box.top + 30), QColor(0, 0, 0));
+    EXPECT_EQ(drawn.pixelColor(box.left + 3, box.bottom - 4), QColor(127, 255, 127));
+    EXPECT_EQ(skin.picture.pixelColor(r.left, r.top + 5), QColor(127, 255, 127)); // the skin stays clean
+    // The shipped skin: 610 by 610, default geometry, each element's cell
+    // sampled in its legend colour.
+    std::optional<Skin> shipped = ReadSkinFile(test::BinDir() + "/default.ets");
+    ASSERT_TRUE(shipped);
+    EXPECT_EQ(shipped->picture.size(), QSize(610, 610));
+    const ElementGridList grid;
+    auto db = db::Connection::OpenExisting(test::ShippedDatabase());
+    for (int n : {1, 2, 3, 4, 9, 13, 26, 57, 92}) {
+        int col = 0, row = 0;
+        ASSERT_TRUE(grid.ElementCell(n, col, row));
+        const CellRect c = GridCellRect(shipped->geometry, col, row);
+        db::EleInfo info;
+        ASSERT_TRUE(GetElementBrief(*db, n, info));
+        EXPECT_EQ(shipped->picture.pixelColor(c.right - 3, c.bottom - 2), LegendColour(info.eletype)) << n;
+    }
+}
+
+TEST(PaneAddresses, LinksFileAnchorsAndOtherAddresses)
+{
+    EXPECT_TRUE(IsLinkUrl("about:link:12"));
+    EXPECT_FALSE(IsLinkUrl("LINK:12"));
+    EXPECT_EQ(LinkIdOf("link:12"), 12);
+    EXPECT_EQ(LinkIdOf("x/link:7"), 7);
+    EXPECT_FALSE(LinkIdOf("link:12abc"));
+    EXPECT_FALSE(LinkIdOf("link:"));
+    EXPECT_FALSE(LinkIdOf("link:-1"));
+    EXPECT_TRUE(IsChemFileUrl("chemfile:a.htm"));
+    EXPECT_EQ(ChemFileOf("chemfile:\\a.htm"), "\\a.htm");
+
+    ScratchDir dir("chemfile");
+    std::filesystem::create_directories(dir.path() / "chemtemp" / "sub");
+    test::WriteBytes(dir / "chemtemp/a.htm", "a");
+    test::WriteBytes(dir / "chemtemp/sub/b.txt", "b");
+    test::WriteBytes(dir / "secret.htm", "s");
+    std::filesystem::create_symlink(dir / "secret.htm", dir.path() / "chemtemp" / "out.htm");
+    const std::string pages = dir / "chemtemp";
+    EXPECT_EQ(ResolveChemFile(pages, "\\a.htm"), pages + "/a.htm");
+    EXPECT_EQ(ResolveChemFile(pages, "a.htm"), pages + "/a.htm");
+    EXPECT_EQ(ResolveChemFile(pages, "\\sub\\b.txt"), pages + "/sub/b.txt");
+    EXPECT_FALSE(ResolveChemFile(pages, "..\\secret.htm"));
+    EXPECT_FALSE(ResolveChemFile(pages, "sub/../../secret.htm"));
+    EXPECT_FALSE(ResolveChemFile(pages, "//etc/passwd.txt"));
+    EXPECT_FALSE(ResolveChemFile(pages, "out.htm"));
+    EXPECT_FALSE(ResolveChemFile(pages, "a.sh"));
+    EXPECT_FALSE(ResolveChemFile(pages, ""));
+
+    EXPECT_EQ(ClassifyAddress(""), AddressKind::Blank);
+    EXPECT_EQ(ClassifyAddress("about:blank"), AddressKind::Blank);
+    EXPECT_EQ(ClassifyAddress(pages + "/a.htm"), AddressKind::Page);
+    EXPECT_EQ(ClassifyAddress("file://" + pages + "/a.htm"), AddressKind::Page);
+    EXPECT_EQ(ClassifyAddress("/tmp/x.png"), AddressKind::Picture);
+    EXPECT_EQ(ClassifyAddress("/tmp/x.pdf"), AddressKind::LocalFile);
+    EXPECT_EQ(ClassifyAddress("/tmp/x.exe"), AddressKind::Refused);
+    EXPECT_EQ(ClassifyAddress("/bin/sh"), AddressKind::Refused);
+    EXPECT_EQ(ClassifyAddress("https://example.org/"), AddressKind::Outside);
+    EXPECT_EQ(ClassifyAddress("mailto:a@b"), AddressKind::Outside);
+    EXPECT_EQ(ClassifyAddress("javascript:alert(1)"), AddressKind::Refused);
+}
+
+TEST(TabLayout, PanesOfEachTabAndButtonState)
+{
+    struct Case {
+        int tab;
+        bool close, search, modify;
+        int now;
+        int width;
+        const char* left;
+        bool navigate, reset;
+        int userPage;
+    } cases[] = {
+        {0, true, true, false, 5, 200, "Frame61", false, false, -1},
+        {0, true, false, false, 5, 620, "Frame31", true, false, -1},
+        {0, true, false, false, 0, 620, "Frame31", false, false, -1},
+        {0, false, false, true, 5, 200, "Frame61", false, false, -1},
+        {0, false, false, false, 5, 1, "", true, false, -1},
+        {1, true, true, false, 0, 200, "lookupChemicals1", false, false, -1},
+        {1, true, false, false, 0, 200, "ChemicalSort1", false, true, -1},
+        {1, false, false, true, 0, 200, "lookupChemicals1", false, false, -1},
+        {1, false, false, false, 0, 1, "", false, false, -1},
+        {2, true, false, false, 0, 200, "conceptsort1", false, true, -1},
+        {3, true, true, false, 0, 200, "lookupchemics1", false, false, -1},
+        {4, true, true, false, 0, 200, "userdiy1", false, false, 1},
+        {4, true, false, false, 0, 200, "userdiy1", false, false, 0},
+        {4, false, false, true, 0, 1, "", false, false, -1},
+    };
+    for (const Case& c : cases) {
+        const PaneLayout l = TabLayout(c.tab, c.close, c.search, c.modify, c.now);
+        const std::string where = std::to_string(c.tab) + (c.close ? " open" : " closed") + (c.search ? " search" : "");
+        EXPECT_EQ(l.leftWidth, c.width) << where;
+        EXPECT_EQ(l.leftFrame, c.left) << where;
+        EXPECT_EQ(l.rightFrame, "Frame11") << where;
+        EXPECT_EQ(l.navigatePageFile, c.navigate) << where;
+        EXPECT_EQ(l.resetNameList, c.reset) << where;
+        EXPECT_EQ(l.userPage, c.userPage) << where;
+    }
+}
+
+TEST(ElementSteps, BoundedByOneAndOneHundredThreeAndGuarded)
+{
+    ElementSteps steps;
+    std::vector<int> shown;
+    steps.select = [](int n) { return n >= 1 && n <= 112; };
+    steps.show = [&](int n) { shown.push_back(n); };
+    EXPECT_FALSE(steps.Next()); // nothing shown yet
+    steps.nowelenum = 102;
+    EXPECT_TRUE(steps.Next());
+    EXPECT_EQ(steps.nowelenum, 103);
+    EXPECT_FALSE(steps.Next());
+    steps.nowelenum = 1;
+    EXPECT_FALSE(steps.Previous());
+    steps.nowelenum = 2;
+    EXPECT_TRUE(steps.Previous());
+    EXPECT_EQ(shown, (std::vector<int>{103, 1}));
+    // A step while one renders is refused; the guard is released after a failure too.
+    steps.show = [&](int) { EXPECT_FALSE(steps.Next()); };
+    EXPECT_TRUE(steps.Next());
+    EXPECT_FALSE(steps.navbusy);
+    steps.select = [](int) -> bool { throw std::runtime_error("database"); };
+    EXPECT_THROW(steps.Next(), std::runtime_error);
+    EXPECT_FALSE(steps.navbusy);
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::AddChemical(*db, "氯化钠", "NaCl", "食盐", "白色晶体", "食盐的主要成分");
+        test::AddChemical(*db, "氯化钾", "KCl", "", "钾肥");
+        test::AddChemical(*db, "硫酸", "", "", "强酸");
+        test::AddChemical(*db, "50%酒精", "", "", "x");
+        test::AddConcept(*db, "元素", "定义");
+        test::AddChemist(*db, "戴维", "", "英国", "生平");
+        test::AddElement(*db, 11, "Na", "钠");
+        test::AddEleInfo(*db, 11, "戴维", "1807年");
+        test::AddElement(*db, 12, "Mg", "镁");
+        test::AddLink(*db, "elements", "<Int;11>", "chemicals", "chemname", "<String;氯化钠>");
+        test::AddLink(*db, "elements", "<Int;11>", "elements", "elenum", "<Int;12>");
+        test::AddLink(*db, "elements", "<Int;11>", "chemicals", "chemname", "<String;不存在>");
+    }
+    std::string Page() { return test::ReadBytes(pages.pageFile()); }
+    std::string PageText()
+    {
+        std::string utf8;
+        platform::Cp936ToUtf8(Page(), utf8);
+        return utf8;
+    }
+    ScratchDir dir{"render"};
+    std::unique_ptr<db::Connection> db = test::MakeFixtureDatabase(dir / "chems.qdx");
+    PageDirectory pages{dir.path().string()};
+    ReferenceContext ctx{*db, pages, "/opt/tesmora/"};
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scoped{sink};
+};
+
+TEST_F(RenderTest, NameListsFilterAndClickWritesThePage)
+{
+    NameListModel list(NameListKind::Chemicals);
+    list.Reset(*db);
+    EXPECT_EQ(list.items, (std::vector<std::string>{"氯化钠", "氯化钾", "硫酸", "50%酒精"}));
+    list.Edit1Change(*db, "氯");
+    EXPECT_EQ(list.items, (std::vector<std::string>{"氯化钠", "氯化钾"}));
+    list.Edit1Change(*db, "氯化钠");
+    EXPECT_EQ(list.items, std::vector<std::string>{"氯化钠"});
+    list.Edit1Change(*db, "%酸");
+    EXPECT_EQ(list.items, std::vector<std::string>{"硫酸"});
+    list.Edit1Change(*db, "_化");
+    EXPECT_EQ(list.items, (std::vector<std::string>{"氯化钠", "氯化钾"}));
+    // A click writes the page and fills the filter box without refilling.
+    list.ListBox1Click(ctx, 1);
+    EXPECT_TRUE(list.PageReady);
+    EXPECT_EQ(list.edit1, "氯化钾");
+    EXPECT_EQ(list.items.size(), 2u);
+    EXPECT_NE(PageText().find("<b>化学品名称：</b>氯化钾 (KCl)"), std::string::npos);
+    list.ListBox1Click(ctx, 5);
+    EXPECT_FALSE(list.PageReady);
+    // A name that is gone writes nothing.
+    list.items = {"已删除"};
+    list.ListBox1Click(ctx, 0);
+    EXPECT_FALSE(list.PageReady);
+    EXPECT_NE(PageText().find("氯化钾"), std::string::npos);
+
+    NameListModel chemists(NameListKind::Chemists);
+    chemists.Reset(*db);
+    chemists.ListBox1Click(ctx, 0);
+    EXPECT_TRUE(chemists.PageReady);
+    EXPECT_EQ(chemists.Label1Caption(), "化学家名称");
+    EXPECT_NE(PageText().find("<b>化学家姓名：</b>戴维<br><br>"), std::string::npos);
+}
+
+TEST_F(RenderTest, SearchHitsElementPagesAndLinks)
+{
+    EXPECT_EQ(RenderSearchHit(ctx, 1, "化学品：氯化钠"), PaneTarget::PageFile);
+    EXPECT_NE(PageText().find("<b>化学品别名:</b>食盐"), std::string::npos);
+    EXPECT_EQ(RenderSearchHit(ctx, 1, "化学品：已删除"), PaneTarget::Blank);
+    EXPECT_EQ(RenderSearchHit(ctx, 3, "化学家姓名：已删除"), PaneTarget::Blank);
+    EXPECT_EQ(RenderSearchHit(ctx, 2, "概念名称：已删除"), PaneTarget::PageFile);
+    EXPECT_NE(PageText().find("氯化钠"), std::string::npos); // the old page stays
+    EXPECT_EQ(RenderSearchHit(ctx, 2, "概念名称：元素"), PaneTarget::PageFile);
+
+    bool written = true;
+    EXPECT_TRUE(ShowElementPage(ctx, 12, &written)); // no eleinfo row
+    EXPECT_FALSE(written);
+    EXPECT_NE(PageText().find("概念名称"), std::string::npos);
+    EXPECT_TRUE(ShowElementPage(ctx, 11, &written));
+    EXPECT_TRUE(written);
+    EXPECT_NE(PageText().find("<b>发现人：</b>戴维&nbsp;"), std::string::npos);
+
+    EXPECT_EQ(ShowLinkTarget(ctx, 1), PaneTarget::PageFile);
+    EXPECT_NE(PageText().find("<b>药品描述：</b>食盐的主要成分</body>"), std::string::npos);
+    EXPECT_EQ(ShowLinkTarget(ctx, 2), PaneTarget::Stay); // to an element
+    EXPECT_EQ(ShowLinkTarget(ctx, 3), PaneTarget::Stay); // chemical gone
+    EXPECT_EQ(ShowLinkTarget(ctx, 99), PaneTarget::Stay);
+    EXPECT_TRUE(sink.entries.empty());
+}
+
+TEST_F(RenderTest, APageThatCannotBeWrittenIsSaidAndKeepsThePane)
+{
+    ASSERT_EQ(RenderSearchHit(ctx, 2, "概念名称：元素"), PaneTarget::PageFile);
+    const std::string before = Page();
+    test::Exec(*db, "update concepts set conceptcontent=:c", "c", "\xF0\x9F\x98\x80");
+    EXPECT_EQ(RenderSearchHit(ctx, 2, "概念名称：元素"), PaneTarget::Stay);
+    EXPECT_EQ(Page(), before);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].text, kPageWriteError);
+
+    // The export of all elements stops at a folder it cannot write.
+    ScratchDir out("export");
+    int stopped = -1;
+    EXPECT_EQ(ExportElementPages(ctx, out.path().string(), &stopped), 1);
+    EXPECT_EQ(stopped, 0);
+    EXPECT_TRUE(std::filesystem::exists(out / "11.htm"));
+    EXPECT_FALSE(std::filesystem::exists(out / "12.htm"));
+    EXPECT_EQ(ExportElementPages(ctx, out / "missing/folder", &stopped), 0);
+    EXPECT_EQ(stopped, 11);
+}
+
+} // namespace
