@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolTip>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace tesmora::reference {
@@ -183,26 +184,28 @@ bool SearchFrame::eventFilter(QObject* watched, QEvent* event)
 NameListFrame::NameListFrame(NameListKind kind, QWidget* parent) : QWidget(parent), model(kind)
 {
     const QFont font = SongFont(12);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 12, 15, 8);
+    layout->setSpacing(4);
+    auto* row = new QHBoxLayout;
     Label1 = new QLabel(QString::fromStdString(model.Label1Caption()), this);
     Label1->setObjectName("Label1");
     Label1->setFont(font);
-    Label1->move(16, 16);
-    Label2 = new QLabel(QString::fromStdString(model.Label2Caption()), this);
-    Label2->setObjectName("Label2");
-    Label2->setFont(font);
-    Label2->move(16, 35);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
     Edit1->setFont(font);
     Edit1->setMaxLength(80);
-    if (kind == NameListKind::Chemists)
-        Edit1->setGeometry(80, 12, 89, 21);
-    else
-        Edit1->setGeometry(70, 12, 99, 21);
+    row->addWidget(Label1);
+    row->addWidget(Edit1, 1);
+    layout->addLayout(row);
+    Label2 = new QLabel(QString::fromStdString(model.Label2Caption()), this);
+    Label2->setObjectName("Label2");
+    Label2->setFont(font);
+    layout->addWidget(Label2);
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName("ListBox1");
-    ListBox1->setFont(font);
-    ListBox1->setGeometry(15, 50, 170, 327);
+    ListBox1->setFont(SongFont(13));
+    layout->addWidget(ListBox1, 1);
 }
 
 void NameListFrame::Sync()
@@ -221,11 +224,6 @@ void NameListFrame::Sync()
     for (const std::string& name : model.items)
         ListBox1->addItem(QString::fromStdString(name));
     (void)row;
-}
-
-void NameListFrame::resizeEvent(QResizeEvent*)
-{
-    ListBox1->setGeometry(15, 50, std::max(60, width() - 30), std::max(60, height() - 60));
 }
 
 TFrame1::TFrame1(QWidget* parent) : QFrame(parent)

@@ -90,9 +90,6 @@ public:
 
     // Shows the model's filter text (without refilling) and names.
     void Sync();
-
-protected:
-    void resizeEvent(QResizeEvent*) override;
 };
 
 // Frame11: the page pane.

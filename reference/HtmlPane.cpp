@@ -2,6 +2,7 @@
 
 #include "platform/TextLines.h"
 #include "reference/Controllers.h"
+#include "reference/Skin.h"
 
 #include <QFileInfo>
 #include <QPageSetupDialog>
@@ -57,6 +58,10 @@ HtmlPane::HtmlPane(QWidget* parent) : QTextBrowser(parent)
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
+    // Pages read well from the back of a classroom.
+    QFont font(SongTypeface());
+    font.setPointSize(12);
+    document()->setDefaultFont(font);
     connect(this, &QTextBrowser::anchorClicked, this, &HtmlPane::OnAnchor);
 }
 
@@ -122,6 +127,7 @@ bool HtmlPane::Load(const std::string& url)
         const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
         if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".txt") == 0) {
             ShowHtml("<html><body></body></html>", folder);
+            setCurrentCharFormat(QTextCharFormat());
             setPlainText(text);
         } else {
             ShowHtml(text, folder);
@@ -166,6 +172,7 @@ void HtmlPane::PutBodyInnerHtml(const std::string& html)
 void HtmlPane::PutBodyInnerText(const std::string& text)
 {
     ShowHtml("<html><body></body></html>", QString());
+    setCurrentCharFormat(QTextCharFormat());
     setPlainText(QString::fromStdString(text));
 }
 

@@ -100,8 +100,11 @@ QImage DrawTable(const std::map<int, Entry>& elements)
         p.drawText(QRect(r.left + 2, r.top + 1, r.right - r.left - 4, 11), Qt::AlignLeft | Qt::AlignTop, top);
         p.setFont(symbolFont);
         p.drawText(QRect(r.left, r.top + 11, r.right - r.left, 17), Qt::AlignCenter, middle);
-        p.setFont(nameFont);
-        p.drawText(QRect(r.left, r.top + 27, r.right - r.left, 12), Qt::AlignCenter, bottom);
+        QFont bottomFont = nameFont;
+        if (cell.elenum == 200 || cell.elenum == 300)
+            bottomFont.setPixelSize(9);
+        p.setFont(bottomFont);
+        p.drawText(QRect(r.left - 1, r.top + 27, r.right - r.left + 2, 12), Qt::AlignCenter, bottom);
     }
     // Title and a note below the two series.
     QFont title(face);
