@@ -1,0 +1,510 @@
+// The reagent and equation library files: what the readers take from small
+// code page 936 files, what they report, and what the writers make.
+#include "lab/sim/Library.h"
+#include "LabKit.h"
+#include "platform/Messages.h"
+#include "platform/NumberText.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace tesmora {
+namespace {
+
+using namespace lab;
+using labkit::AddEquation;
+using labkit::AddReagent;
+using labkit::WriteLines;
+using test::ReadBytes;
+using test::ScratchDir;
+using test::WriteBytes;
+using Lines = std::vector<std::string>;
+
+Lines YpRecord(const std::string& name, const std::string& molMass = "58.44", const std::string& density = "2.165",
+               const std::string& solubility = "36")
+{
+    return {"</next>", name, name, molMass, "0", "固体", "固体", "16119285", density, "100", "1000", "", solubility};
+}
+
+Lines FcsRecord(Lines reactants, Lines products, Lines coefs, const std::string& speed = "1",
+                const std::string& balance = "0")
+{
+    Lines l{"</next>", "方程式", std::to_string(reactants.size()), std::to_string(products.size())};
+    l.insert(l.end(), reactants.begin(), reactants.end());
+    l.insert(l.end(), products.begin(), products.end());
+    l.insert(l.end(), coefs.begin(), coefs.end());
+    for (const char* v : {"0", "", speed.c_str(), balance.c_str(), "单向", "普通", "", "", ""})
+        l.emplace_back(v);
+    return l;
+}
+
+Lines Join(std::initializer_list<Lines> parts)
+{
+    Lines all;
+    for (const Lines& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+std::vector<std::string> YpNames(const ChemLibrary& lib)
+{
+    std::vector<std::string> n;
+    for (const YAOPIN& y : lib.allyp)
+        n.push_back(y.name);
+    return n;
+}
+
+class LabLibraryFiles : public ::testing::Test {
+protected:
+    ScratchDir dir{"lablib"};
+    std::string yp = dir / "allyp.txt";
+    std::string fcs = dir / "allfcs.txt";
+    ChemLibrary lib;
+};
+
+TEST_F(LabLibraryFiles, ReaderTakesRecordsAndSkipsWhatLiesBetween)
+{
+    WriteLines(yp, Join({{"任意的标题"}, YpRecord("NaCl(固体)"), {"", "// 注释"}, YpRecord("NaCl(固体)", "1"),
+                         YpRecord("H2O(液体)", "18.02", "1", "0"), {"</over>"}, YpRecord("后面(固体)")}));
+    LibReport r = load_yp_lib(lib, yp);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.empty());
+    EXPECT_EQ(YpNames(lib), (std::vector<std::string>{"NaCl(固体)", "NaCl(固体)", "H2O(液体)"}));
+    EXPECT_EQ(find_yp(lib, "NaCl(固体)"), 0); // the earlier of two equal names
+    EXPECT_EQ(find_yp(lib, "H2O(液体)"), 2);
+    const YAOPIN& y = lib.allyp[0];
+    EXPECT_EQ(y.flag, 0);
+    EXPECT_EQ(y.key_name, "NaCl(固体)");
+    EXPECT_EQ(y.mol_mass, 58.44);
+    EXPECT_EQ(y.state2, "固体");
+    EXPECT_EQ(y.color, 16119285);
+    EXPECT_EQ(y.density, 2.165);
+    EXPECT_EQ(y.spare_real, (std::array<double, 2>{100, 1000}));
+    EXPECT_EQ(y.solubility, 36);
+
+    // Blank and comment lines inside a record are values; reading again
+    // gives the same table.
+    WriteLines(yp, {"h", "</next>", "", "// 注释", "58.44", "0", "", "", "0", "2", "100", "1000", "", "0", "</over>"});
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_TRUE(load_yp_lib(lib, yp).empty());
+        ASSERT_EQ(lib.allyp_count(), 1);
+        EXPECT_EQ(lib.allyp[0].key_name, "");
+        EXPECT_EQ(lib.allyp[0].name, "// 注释");
+    }
+
+    // A file of the header and "</over>" only, and an empty file.
+    WriteLines(yp, {"h", "</over>"});
+    EXPECT_TRUE(load_yp_lib(lib, yp).empty());
+    EXPECT_EQ(lib.allyp_count(), 0);
+    WriteBytes(yp, "");
+    EXPECT_TRUE(load_yp_lib(lib, yp).empty());
+}
+
+TEST_F(LabLibraryFiles, EquationRecordsFollowTheirCounts)
+{
+    WriteLines(fcs, Join({{"h"}, FcsRecord({}, {"H2(气体)"}, {"2"}), FcsRecord({"A(溶解)", "B(溶解)"}, {"C(固体)"},
+                                                                          {"1", "2", "3"}, "0.5", "1.8E-16"),
+                          {"</over>"}}));
+    ASSERT_TRUE(load_fcs_lib(lib, fcs).empty());
+    ASSERT_EQ(lib.allfcs_count(), 2);
+    const FANGCHENGSHI& none = lib.allfcs[0]; // 0 reactants: 3 + 2 + 9 lines
+    EXPECT_EQ(none.fyw_count, 0);
+    EXPECT_EQ(none.scw_count, 1);
+    EXPECT_EQ(none.scw[0], "H2(气体)");
+    EXPECT_EQ(none.scw_xs[0], 2);
+    const FANGCHENGSHI& f = lib.allfcs[1];
+    EXPECT_EQ(f.fyw[1], "B(溶解)");
+    EXPECT_EQ(f.fyw_xs, (std::array<int32_t, 10>{1, 2}));
+    EXPECT_EQ(f.scw_xs[0], 3);
+    EXPECT_EQ(f.speed, 0.5);
+    EXPECT_EQ(f.balance, 1.8e-16);
+    EXPECT_EQ(f.mode, "单向");
+    EXPECT_EQ(f.flag, 0);
+}
+
+TEST_F(LabLibraryFiles, MissingFilesGiveEmptyTablesAndSaySo)
+{
+    AddReagent(lib, labkit::Reagent("旧(固体)", 1));
+    LibReport r = load_yp_lib(lib, dir / "none.txt");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, std::vector<std::string>{"不能打开药品库文件：" + dir / "none.txt"});
+    EXPECT_EQ(lib.allyp_count(), 0);
+    r = load_fcs_lib(lib, dir / "none.txt");
+    EXPECT_EQ(r.messages, std::vector<std::string>{"不能打开方程式库文件：" + dir / "none.txt"});
+}
+
+// Each damaged record is dropped, reading goes on at the next "</next>", and
+// one message names the first bad line and the count of lost records.
+TEST_F(LabLibraryFiles, DamagedRecordsAreDroppedAndReported)
+{
+    Lines bad1 = YpRecord("坏1(固体)", "五十八"); // not a number: line 6 of the file
+    Lines bad2 = YpRecord("坏2(固体)", "58", "INF");
+    Lines cut = YpRecord("断(固体)");
+    cut.resize(7); // the next marker is swallowed as a value, then a number fails
+    WriteLines(yp, Join({{"h"}, YpRecord("A(固体)"), bad1, YpRecord("B(固体)"), bad2, cut, YpRecord("C(固体)"),
+                         YpRecord("D(固体)")}));
+    // No "</over>": the file simply ends.
+    LibReport r = load_yp_lib(lib, yp);
+    EXPECT_EQ(YpNames(lib), (std::vector<std::string>{"A(固体)", "B(固体)", "C(固体)", "D(固体)"}));
+    EXPECT_EQ(r.messages,
+              std::vector<std::string>{"药品库文件" + yp + "第18行格式不正确，有3条记录没有读入。"});
+    EXPECT_TRUE(lib.yp_keep_backup);
+
+    // A record cut off by the end of the file; a negative count.
+    Lines tail = YpRecord("E(固体)");
+    tail.resize(9);
+    WriteLines(yp, Join({{"h"}, YpRecord("A(固体)"), tail}));
+    r = load_yp_lib(lib, yp);
+    EXPECT_EQ(YpNames(lib), std::vector<std::string>{"A(固体)"});
+    EXPECT_EQ(r.messages, std::vector<std::string>{"药品库文件" + yp + "第24行格式不正确，有1条记录没有读入。"});
+
+    Lines negative = FcsRecord({"A(溶解)"}, {"B(固体)"}, {"1", "1"});
+    negative[2] = "-1";
+    Lines huge = FcsRecord({"A(溶解)"}, {"B(固体)"}, {"1", "1"});
+    huge[3] = "2000000000";
+    WriteLines(fcs, Join({{"h"}, negative, huge, FcsRecord({"A(溶解)"}, {"B(固体)"}, {"1", "1"}), {"</over>"}}));
+    r = load_fcs_lib(lib, fcs);
+    EXPECT_EQ(lib.allfcs_count(), 1);
+    EXPECT_EQ(r.messages, std::vector<std::string>{"方程式库文件" + fcs + "第4行格式不正确，有2条记录没有读入。"});
+    EXPECT_TRUE(lib.fcs_keep_backup);
+    WriteLines(fcs, Join({{"h"}, FcsRecord({"A(溶解)"}, {"B(固体)"}, {"1", "1"}), {"</over>"}}));
+    EXPECT_TRUE(load_fcs_lib(lib, fcs).empty());
+    EXPECT_FALSE(lib.fcs_keep_backup);
+}
+
+TEST_F(LabLibraryFiles, BytesThatAreNotCodePage936DamageOnlyTheirRecord)
+{
+    WriteLines(yp, Join({{"h"}, YpRecord("A(固体)"), YpRecord("REMARK(固体)"), YpRecord("B(固体)"), {"</over>"}}));
+    std::string bytes = ReadBytes(yp);
+    const size_t at = bytes.find("REMARK");
+    bytes.replace(at, 6, "\xff\xff");
+    WriteBytes(yp, bytes);
+    const LibReport r = load_yp_lib(lib, yp);
+    EXPECT_EQ(YpNames(lib), (std::vector<std::string>{"A(固体)", "B(固体)"}));
+    EXPECT_EQ(r.messages, std::vector<std::string>{"药品库文件" + yp + "第16行格式不正确，有1条记录没有读入。"});
+}
+
+TEST_F(LabLibraryFiles, SidesBeyondTenAreReadPast)
+{
+    Lines reactants, products, coefs;
+    for (int i = 0; i < 12; ++i)
+        reactants.push_back("R" + std::to_string(i) + "(溶解)");
+    for (int i = 0; i < 11; ++i)
+        products.push_back("P" + std::to_string(i) + "(固体)");
+    for (int i = 0; i < 23; ++i)
+        coefs.push_back(std::to_string(i + 1));
+    WriteLines(fcs, Join({{"h"}, FcsRecord(reactants, products, coefs), FcsRecord({"A(溶解)"}, {}, {"1"}),
+                          {"</over>"}}));
+    ASSERT_TRUE(load_fcs_lib(lib, fcs).empty());
+    ASSERT_EQ(lib.allfcs_count(), 2);
+    const FANGCHENGSHI& f = lib.allfcs[0];
+    EXPECT_EQ(f.fyw_count, 10);
+    EXPECT_EQ(f.scw_count, 10);
+    EXPECT_EQ(f.fyw[9], "R9(溶解)");
+    EXPECT_EQ(f.scw[9], "P9(固体)");
+    EXPECT_EQ(f.fyw_xs[9], 10);
+    EXPECT_EQ(f.scw_xs[0], 13); // the reactants' eleventh and twelfth coefficients were read past
+    EXPECT_EQ(f.scw_xs[9], 22);
+    EXPECT_EQ(lib.allfcs[1].fyw[0], "A(溶解)");
+}
+
+TEST_F(LabLibraryFiles, OnlyTheFirst5000RecordsAreRead)
+{
+    Lines all{"h"};
+    for (int i = 0; i < kMaxYp + 2; ++i) {
+        Lines r = YpRecord("X" + std::to_string(i) + "(固体)");
+        all.insert(all.end(), r.begin(), r.end());
+    }
+    all.push_back("</over>");
+    WriteLines(yp, all);
+    LibReport r = load_yp_lib(lib, yp);
+    EXPECT_EQ(lib.allyp_count(), kMaxYp);
+    EXPECT_EQ(lib.allyp[kMaxYp - 1].name, "X4999(固体)");
+    EXPECT_EQ(r.messages, std::vector<std::string>{"药品库中的药品超过5000种，只读入了前5000种。"});
+    EXPECT_TRUE(lib.yp_keep_backup);
+}
+
+TEST_F(LabLibraryFiles, NumbersTheSimulationCannotUseAreKeptAndReportedOnce)
+{
+    WriteLines(yp, Join({{"h"}, YpRecord("A(固体)"), YpRecord("B(固体)", "0"), YpRecord("C(液体)", "18", "0"),
+                         YpRecord("D(气体)", "2", "0"), YpRecord("E(固体)", "1", "1", "-1"), {"</over>"}}));
+    LibReport r = load_yp_lib(lib, yp);
+    EXPECT_EQ(lib.allyp_count(), 5);
+    EXPECT_EQ(lib.allyp[1].mol_mass, 0);
+    EXPECT_EQ(r.messages, std::vector<std::string>{"药品库中有3种药品的数据不合理（第一种在第15行），请用药品编辑器检查。"});
+    EXPECT_FALSE(lib.yp_keep_backup);
+
+    WriteLines(fcs, Join({{"h"}, FcsRecord({"A(溶解)"}, {"B(固体)"}, {"1", "1"}),
+                          FcsRecord({"A(溶解)"}, {"B(固体)"}, {"0", "1"}),
+                          FcsRecord({"A(溶解)"}, {"B(固体)"}, {"1", "-2"}),
+                          FcsRecord({"A(溶解)"}, {"B(固体)"}, {"1", "1"}, "0"),
+                          FcsRecord({"A(溶解)"}, {"B(固体)"}, {"1", "1"}, "1", "101"),
+                          FcsRecord({"A(溶解)"}, {"B(固体)"}, {"1", "1"}, "1", "-0.5"),
+                          FcsRecord({"A(溶解)"}, {"B(固体)"}, {"1", "1"}, "1", "100"), {"</over>"}}));
+    r = load_fcs_lib(lib, fcs);
+    EXPECT_EQ(lib.allfcs_count(), 7);
+    EXPECT_EQ(r.messages,
+              std::vector<std::string>{"方程式库中有5个方程式的数据不合理（第一个在第19行），请用方程式编辑器检查。"});
+}
+
+// --- Writers --------------------------------------------------------------
+
+TEST_F(LabLibraryFiles, WritersNormaliseAndWriteTheLayout)
+{
+    // An empty table: the header and "</over>".
+    ASSERT_TRUE(save_yp_lib(lib, yp).ok);
+    EXPECT_EQ(ReadBytes(yp), "//-----Tesmora\xd2\xa9\xc6\xb7\xbf\xe2-----\r\n</over>\r\n");
+
+    YAOPIN indicator = labkit::Reagent("酚酞(指示剂)", 318.32, 0.5);
+    indicator.state = "指示剂";
+    AddReagent(lib, indicator);
+    AddReagent(lib, labkit::Reagent("A(气体)", 2, 0.00001));
+    AddReagent(lib, labkit::Reagent("B(气体)", 2, 0.000009));
+    AddReagent(lib, labkit::Reagent("C(固体)", 2, 0.001));
+    AddReagent(lib, labkit::Reagent("D(液体)", 2, 0.0009));
+    AddReagent(lib, labkit::Reagent("E(溶解)", 2, 3));
+    AddReagent(lib, labkit::Reagent("F(离子)", 2, 3));
+    YAOPIN remark = labkit::Reagent("G(固体)", 1.5);
+    remark.remark = "第一行\r\n第二行";
+    AddReagent(lib, remark);
+    LibReport r = save_yp_lib(lib, yp);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.empty());
+    auto density = [&](int i) { return lib.allyp[i].density; };
+    EXPECT_EQ(lib.allyp[0].state, "指示剂"); // other suffixes keep state and density
+    EXPECT_EQ(density(0), 0.5);
+    EXPECT_EQ(density(1), 0.00001);
+    EXPECT_EQ(density(2), 0.0013);
+    EXPECT_EQ(density(3), 0.001);
+    EXPECT_EQ(density(4), 1.0);
+    EXPECT_EQ(density(5), 0);
+    EXPECT_EQ(density(6), 0);
+    EXPECT_EQ(lib.allyp[1].state, "气体");
+    EXPECT_EQ(lib.allyp[5].state2, "溶解");
+    EXPECT_EQ(lib.allyp[3].spare_real, (std::array<double, 2>{100, 1000}));
+
+    platform::TextLines back;
+    ASSERT_TRUE(platform::TextLines::Load(yp, back).ok());
+    ASSERT_EQ(back.lines.size(), 2u + 13 * 8);
+    const Lines g(back.lines.begin() + 1 + 13 * 7, back.lines.begin() + 1 + 13 * 8);
+    EXPECT_EQ(g, (Lines{"</next>", "G(固体)", "G(固体)", "1.5", "0", "固体", "固体", "0", "1", "100", "1000",
+                        "第一行  第二行", "0"}));
+    EXPECT_EQ(back.lines.back(), "</over>");
+}
+
+TEST_F(LabLibraryFiles, ReagentNamesAreCheckedFromTheEnd)
+{
+    struct Case {
+        const char* typed;
+        const char* saved;
+        bool fault;
+    };
+    for (const Case& c : {Case{"NaCl(固体)  ", "NaCl(固体)", false}, Case{"NaCl(固体) x", "NaCl(固体)", true},
+                          Case{"NaCl(固体)x", "NaCl(固体)x", true}, Case{"NaCl(固体)", "NaCl(固体)", false},
+                          Case{"NaCl  ", "NaCl  ", true}, Case{"a", "a", false}, Case{")", ")", false}}) {
+        std::string name = c.typed;
+        EXPECT_EQ(normalise_yp_name(name), !c.fault) << c.typed;
+        EXPECT_EQ(name, c.saved) << c.typed;
+    }
+    AddReagent(lib, labkit::Reagent("NaCl(固体) x", 58.44));
+    AddReagent(lib, labkit::Reagent("KCl(固体)", 74.55));
+    AddReagent(lib, labkit::Reagent("K(固体)x", 39.1));
+    const LibReport r = save_yp_lib(lib, yp);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.messages, (std::vector<std::string>{"药品名称输入错误", "药品名称输入错误"}));
+    EXPECT_EQ(find_yp(lib, "NaCl(固体)"), 0); // the lookup follows the new name
+    EXPECT_EQ(find_yp(lib, "K(固体)x"), 2);
+}
+
+TEST_F(LabLibraryFiles, EquationWriterNamesByPositionAndSettlesModeAndType)
+{
+    auto add = [&](FANGCHENGSHI f) { AddEquation(lib, std::move(f)); };
+    add(labkit::Equation({{"A(溶解)", 1}}, {{"B(固体)", 1}}, "可逆"));
+    FANGCHENGSHI noReactants = labkit::Equation({}, {{"H2(气体)", 2}}, "单向 ");
+    add(noReactants);
+    FANGCHENGSHI extended = labkit::Equation({{"Ag+(离子)", 1}, {"Cl-(离子)", 1}}, {{"AgCl(固体)", 1}}, "随便");
+    extended.type = "扩展";
+    add(extended);
+    FANGCHENGSHI plain = labkit::Equation({{"A(溶解)", 1}}, {{"C(固体)", 1}});
+    plain.type = "别的";
+    add(plain);
+    FANGCHENGSHI keepExtended = labkit::Equation({{"A(溶解)", 1}}, {{"D(固体)", 1}});
+    keepExtended.type = "扩展";
+    add(keepExtended);
+    lib.allfcs.remove(0); // delete the first equation, then save
+    ASSERT_TRUE(save_fcs_lib(lib, fcs).ok);
+    ASSERT_EQ(lib.allfcs_count(), 4);
+    EXPECT_EQ(lib.allfcs[0].name, "方程式0");
+    EXPECT_EQ(lib.allfcs[3].name, "方程式3");
+    EXPECT_EQ(lib.allfcs[0].mode, "单向");
+    EXPECT_EQ(lib.allfcs[1].mode, "单向");
+    EXPECT_EQ(lib.allfcs[1].type, "离子");
+    EXPECT_EQ(lib.allfcs[2].type, "普通");
+    EXPECT_EQ(lib.allfcs[3].type, "扩展");
+
+    platform::TextLines back;
+    ASSERT_TRUE(platform::TextLines::Load(fcs, back).ok());
+    const Lines first(back.lines.begin() + 1, back.lines.begin() + 1 + 15);
+    EXPECT_EQ(first, (Lines{"</next>", "方程式0", "0", "1", "H2(气体)", "2", "0", "", "1", "1", "单向", "普通", "",
+                            "", ""}));
+
+    // Saving twice writes the same file.
+    const std::string once = ReadBytes(fcs);
+    ASSERT_TRUE(save_fcs_lib(lib, fcs).ok);
+    EXPECT_EQ(ReadBytes(fcs), once);
+}
+
+TEST_F(LabLibraryFiles, AFailedSaveKeepsTheOldFile)
+{
+    AddReagent(lib, labkit::Reagent("NaCl(固体)", 58.44));
+    ASSERT_TRUE(save_yp_lib(lib, yp).ok);
+    const std::string good = ReadBytes(yp);
+
+    AddReagent(lib, labkit::Reagent("笑\xF0\x9F\x98\x80(固体)", 1)); // not in code page 936
+    LibReport r = save_yp_lib(lib, yp);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, std::vector<std::string>{"不能保存药品库文件：" + yp + "\n药品“笑\xF0\x9F\x98\x80(固体)”中有不能保存到文件里的字符。"});
+    EXPECT_EQ(ReadBytes(yp), good);
+    EXPECT_EQ(dir.FileCount(), 1); // no temporary left behind
+
+    lib.allyp.remove(1);
+    std::filesystem::create_directory(dir / "folder");
+    r = save_yp_lib(lib, dir / "folder");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, std::vector<std::string>{"不能保存药品库文件：" + dir / "folder"});
+    r = save_fcs_lib(lib, dir / "folder");
+    EXPECT_EQ(r.messages, std::vector<std::string>{"不能保存方程式库文件：" + dir / "folder"});
+}
+
+TEST_F(LabLibraryFiles, TheFirstSaveAfterADamagedReadKeepsABackup)
+{
+    WriteLines(yp, Join({{"h"}, YpRecord("A(固体)"), YpRecord("坏(固体)", "x"), {"</over>"}}));
+    const std::string damaged = ReadBytes(yp);
+    ASSERT_FALSE(load_yp_lib(lib, yp).empty());
+    ASSERT_TRUE(save_yp_lib(lib, yp).ok);
+    EXPECT_EQ(ReadBytes(yp + ".bak"), damaged);
+    AddReagent(lib, labkit::Reagent("B(固体)", 1));
+    ASSERT_TRUE(save_yp_lib(lib, yp).ok); // the second save leaves the backup alone
+    EXPECT_EQ(ReadBytes(yp + ".bak"), damaged);
+    ASSERT_TRUE(load_yp_lib(lib, yp).empty());
+    EXPECT_EQ(lib.allyp_count(), 2);
+}
+
+std::string RandomText(std::mt19937& rng)
+{
+    static const std::vector<std::string> pieces{"a", "Z", "9", " ", "(", ")", "化", "学", "·", "-", "+", "</next>",
+                                                 "</over>", "，", "Ⅱ"};
+    std::string s;
+    const int n = static_cast<int>(rng() % 6);
+    for (int i = 0; i < n; ++i)
+        s += pieces[rng() % pieces.size()];
+    return s;
+}
+
+double RandomReal(std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> mant(-10, 10);
+    std::uniform_int_distribution<int> exp10(-20, 20);
+    return rng() % 5 == 0 ? static_cast<double>(static_cast<int>(rng() % 2000) - 1000)
+                          : mant(rng) * std::pow(10.0, exp10(rng));
+}
+
+// Random tables written and read back are what the writer left in memory
+// (reals to their 15 significant digits); a second save is byte-identical.
+TEST_F(LabLibraryFiles, RandomTablesComeBackAsWritten)
+{
+    std::mt19937 rng(2024);
+    const char* suffixes[] = {"(固体)", "(液体)", "(气体)", "(溶解)", "(离子)", "(指示剂)", ""};
+    for (int i = 0; i < 300; ++i) {
+        YAOPIN y;
+        y.key_name = RandomText(rng);
+        y.name = RandomText(rng) + suffixes[rng() % 7] + (rng() % 4 == 0 ? RandomText(rng) : "");
+        y.mol_mass = RandomReal(rng);
+        y.valence = RandomReal(rng);
+        y.state = RandomText(rng);
+        y.color = static_cast<TColor>(rng());
+        y.density = RandomReal(rng);
+        y.remark = RandomText(rng);
+        y.solubility = RandomReal(rng);
+        AddReagent(lib, y);
+        FANGCHENGSHI f;
+        f.fyw_count = static_cast<int32_t>(rng() % 11);
+        f.scw_count = static_cast<int32_t>(rng() % 11);
+        for (int j = 0; j < 10; ++j) {
+            f.fyw[j] = RandomText(rng) + suffixes[rng() % 7];
+            f.scw[j] = RandomText(rng) + suffixes[rng() % 7];
+            f.fyw_xs[j] = static_cast<int32_t>(rng() % 7) - 1;
+            f.scw_xs[j] = static_cast<int32_t>(rng() % 7) - 1;
+        }
+        f.heat = RandomReal(rng);
+        f.condition = RandomText(rng);
+        f.speed = RandomReal(rng);
+        f.balance = RandomReal(rng);
+        f.mode = rng() % 2 ? "可逆" : RandomText(rng);
+        f.type = RandomText(rng);
+        for (std::string& e : f.extra)
+            e = RandomText(rng);
+        AddEquation(lib, f);
+    }
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scope(sink);
+    ASSERT_TRUE(save_yp_lib(lib, yp).ok);
+    ASSERT_TRUE(save_fcs_lib(lib, fcs).ok);
+    ChemLibrary back;
+    load_yp_lib(back, yp);
+    load_fcs_lib(back, fcs);
+    ASSERT_EQ(back.allyp_count(), lib.allyp_count());
+    ASSERT_EQ(back.allfcs_count(), lib.allfcs_count());
+    auto same = [](double a, double b) { return platform::FormatReal(a) == platform::FormatReal(b); };
+    for (int i = 0; i < lib.allyp_count(); ++i) {
+        const YAOPIN& a = lib.allyp[i];
+        const YAOPIN& b = back.allyp[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a.key_name, b.key_name);
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_TRUE(same(a.mol_mass, b.mol_mass));
+        EXPECT_TRUE(same(a.valence, b.valence));
+        EXPECT_EQ(a.state, b.state);
+        EXPECT_EQ(a.state2, b.state2);
+        EXPECT_EQ(a.color, b.color);
+        EXPECT_TRUE(same(a.density, b.density));
+        EXPECT_EQ(a.spare_real, b.spare_real);
+        EXPECT_EQ(a.remark, b.remark);
+        EXPECT_TRUE(same(a.solubility, b.solubility));
+        EXPECT_EQ(find_yp(back, a.name), find_yp(lib, a.name));
+    }
+    for (int i = 0; i < lib.allfcs_count(); ++i) {
+        const FANGCHENGSHI& a = lib.allfcs[i];
+        const FANGCHENGSHI& b = back.allfcs[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a.name, b.name);
+        ASSERT_EQ(a.fyw_count, b.fyw_count);
+        ASSERT_EQ(a.scw_count, b.scw_count);
+        for (int j = 0; j < a.fyw_count; ++j) {
+            EXPECT_EQ(a.fyw[j], b.fyw[j]);
+            EXPECT_EQ(a.fyw_xs[j], b.fyw_xs[j]);
+        }
+        for (int j = 0; j < a.scw_count; ++j) {
+            EXPECT_EQ(a.scw[j], b.scw[j]);
+            EXPECT_EQ(a.scw_xs[j], b.scw_xs[j]);
+        }
+        EXPECT_TRUE(same(a.heat, b.heat));
+        EXPECT_EQ(a.condition, b.condition);
+        EXPECT_TRUE(same(a.speed, b.speed));
+        EXPECT_TRUE(same(a.balance, b.balance));
+        EXPECT_EQ(a.mode, b.mode);
+        EXPECT_EQ(a.type, b.type);
+        EXPECT_EQ(a.extra, b.extra);
+    }
+    const std::string ypBytes = ReadBytes(yp);
+    const std::string fcsBytes = ReadBytes(fcs);
+    ASSERT_TRUE(save_yp_lib(back, yp).ok);
+    ASSERT_TRUE(save_fcs_lib(back, fcs).ok);
+    EXPECT_TRUE(ReadBytes(yp) == ypBytes);
+    EXPECT_TRUE(ReadBytes(fcs) == fcsBytes);
+}
+
+} // namespace
+} // namespace tesmora
