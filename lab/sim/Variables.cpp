@@ -10,8 +10,10 @@ void empty_variable(bl& v)
 {
     v.name.clear();
     v.description.clear();
-    v.current = "0";
-    v.initial = "0";
+    // Whole strings assigned, not literals copied in: keeps a bogus GCC 12
+    // overlap warning out of optimised builds.
+    v.current = std::string(1, '0');
+    v.initial = std::string(1, '0');
 }
 } // namespace
 
@@ -19,8 +21,8 @@ void init_allbl(bl_table& table)
 {
     for (bl& v : table.items)
         empty_variable(v);
-    table.items[0].name = kClockVarName;
-    table.items[0].description = kClockVarDescription;
+    table.items[0].name = std::string(kClockVarName);
+    table.items[0].description = std::string(kClockVarDescription);
     table.count = 1;
 }
 

@@ -1,0 +1,146 @@
+// The laboratory's data core at its limits. Derived amounts of 1000 objects
+// of 50 species each, with a library of 5000 reagents and with one of just
+// those 50: the lookups by name should cost about the same (goal: the large
+// library at most 1.5 times the small one). Reading a library of 5000
+// reagents and one of 5000 equations, against loading the same files as
+// plain lines (goal: at most 5 times).
+#include "lab/sim/Amounts.h"
+#include "lab/sim/Library.h"
+#include "platform/Paths.h"
+#include "platform/TextLines.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace tesmora {
+namespace {
+
+using namespace lab;
+
+constexpr int kSpecies = 50;
+const char* const kSuffix[] = {"(固体)", "(液体)", "(气体)", "(溶解)", "(离子)"};
+
+std::string SpeciesName(int k)
+{
+    std::string name(1, 'X');
+    name += std::to_string(k);
+    name += kSuffix[k % 5];
+    return name;
+}
+
+YAOPIN Reagent(const std::string& name, int k)
+{
+    YAOPIN y;
+    y.key_name = name;
+    y.name = name;
+    y.mol_mass = 10 + k % 300;
+    y.density = 1 + (k % 7) * 0.5;
+    y.solubility = k % 40;
+    y.color = k * 7919;
+    return y;
+}
+
+// The 50 species first or last in a library of `size` reagents.
+void FillLibrary(ChemLibrary& lib, int size)
+{
+    lib.allyp.clear();
+    for (int k = 0; k < size - kSpecies; ++k)
+        lib.allyp.append(std::make_unique<YAOPIN>(Reagent("填充" + std::to_string(k) + kSuffix[k % 5], k)));
+    for (int k = 0; k < kSpecies; ++k)
+        lib.allyp.append(std::make_unique<YAOPIN>(Reagent(SpeciesName(k), k)));
+}
+
+void BM_CalcAllRq(benchmark::State& state)
+{
+    auto lab = std::make_unique<Laboratory>();
+    FillLibrary(lab->lib, static_cast<int>(state.range(0)));
+    for (int i = 0; i < kMaxRq; ++i) {
+        RONGQI* r = create_rq(lab->exp);
+        r->kind = RQ_SB;
+        r->capacity = 500;
+        for (int k = 0; k < kSpecies; ++k)
+            r->yp_mol[static_cast<size_t>(append_rq_yp(*r, SpeciesName((k + i) % kSpecies)))] = 0.001 * (k + 1);
+    }
+    for (auto _ : state) {
+        calc_all_rq(*lab);
+        benchmark::DoNotOptimize(lab->exp.myrq[0].all_yeti_ml);
+    }
+    state.SetItemsProcessed(state.iterations() * kMaxRq * kSpecies);
+}
+BENCHMARK(BM_CalcAllRq)->Arg(kSpecies)->Arg(kMaxYp)->Unit(benchmark::kMillisecond);
+
+// Library files of 5000 reagents and 5000 equations, written once.
+struct LibraryFiles {
+    std::string dir;
+    std::string yp, fcs;
+    LibraryFiles()
+    {
+        dir = platform::PrivateTempDir() + "labbench";
+        std::filesystem::create_directories(dir);
+        yp = dir + "/allyp.txt";
+        fcs = dir + "/allfcs.txt";
+        ChemLibrary lib;
+        FillLibrary(lib, kMaxYp);
+        for (int e = 0; e < kMaxFcs; ++e) {
+            auto f = std::make_unique<FANGCHENGSHI>();
+            f->fyw_count = 2 + e % 3;
+            f->scw_count = 1 + e % 4;
+            for (int j = 0; j < f->fyw_count; ++j) {
+                f->fyw[static_cast<size_t>(j)] = SpeciesName((e + j) % kSpecies);
+                f->fyw_xs[static_cast<size_t>(j)] = 1 + j;
+            }
+            for (int j = 0; j < f->scw_count; ++j) {
+                f->scw[static_cast<size_t>(j)] = SpeciesName((e * 3 + j) % kSpecies);
+                f->scw_xs[static_cast<size_t>(j)] = 1 + j;
+            }
+            f->condition = e % 5 == 0 ? "加热" : "";
+            f->speed = 0.001 * (1 + e % 100);
+            f->balance = e % 100;
+            f->mode = e % 2 ? "可逆" : "单向";
+            lib.allfcs.append(std::move(f));
+        }
+        save_yp_lib(lib, yp);
+        save_fcs_lib(lib, fcs);
+    }
+    ~LibraryFiles()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+const LibraryFiles& Files()
+{
+    static LibraryFiles files;
+    return files;
+}
+
+void BM_ReadLibraries(benchmark::State& state)
+{
+    const LibraryFiles& f = Files();
+    ChemLibrary lib;
+    for (auto _ : state) {
+        load_yp_lib(lib, f.yp);
+        load_fcs_lib(lib, f.fcs);
+        benchmark::DoNotOptimize(lib.allfcs_count());
+    }
+}
+BENCHMARK(BM_ReadLibraries)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLibraryLines(benchmark::State& state)
+{
+    const LibraryFiles& f = Files();
+    for (auto _ : state) {
+        platform::TextLines a, b;
+        platform::TextLines::Load(f.yp, a);
+        platform::TextLines::Load(f.fcs, b);
+        benchmark::DoNotOptimize(b.lines.size());
+    }
+}
+BENCHMARK(BM_LoadLibraryLines)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace tesmora
