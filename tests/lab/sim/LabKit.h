@@ -2,15 +2,19 @@
 // objects with species, and library files written as code page 936 lines.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "lab/sim/Experiment.h"
+#include "platform/NumberText.h"
 #include "platform/TextLines.h"
 
 namespace tesmora::labkit {
@@ -74,6 +78,45 @@ inline int AddVessel(Experiment& exp, int kind, double capacity,
         r->yp_mol[static_cast<size_t>(k)] = mol;
     }
     return exp.myrq_count() - 1;
+}
+
+// Every field of a record as one text, in the visitor's order, with reals
+// written as the files write them (15 significant digits).
+struct RecordDumper {
+    std::ostringstream out;
+    void operator()(const char* n, double v) { out << n << '=' << platform::FormatReal(v) << ';'; }
+    template <class T>
+        requires std::is_integral_v<T>
+    void operator()(const char* n, T v)
+    {
+        out << n << '=' << +v << ';';
+    }
+    void operator()(const char* n, const std::string& v) { out << n << '=' << v << ';'; }
+    void operator()(const char* n, const std::vector<std::string>& v)
+    {
+        for (const auto& s : v)
+            out << n << '=' << s << ';';
+    }
+    template <class T, size_t N>
+    void operator()(const char* n, const std::array<T, N>& a)
+    {
+        for (const T& e : a)
+            (*this)(n, e);
+    }
+    template <class R>
+        requires(std::is_class_v<R> && !std::is_same_v<R, std::string>)
+    void operator()(const char*, const R& rec)
+    {
+        visit_fields(rec, *this);
+    }
+};
+
+template <class R>
+std::string RecordText(const R& r)
+{
+    RecordDumper d;
+    visit_fields(r, d);
+    return d.out.str();
 }
 
 // Writes UTF-8 lines as a code page 936 file with CR LF ends.

@@ -432,10 +432,12 @@ TEST_F(LabLibraryFiles, RandomTablesComeBackAsWritten)
         FANGCHENGSHI f;
         f.fyw_count = static_cast<int32_t>(rng() % 11);
         f.scw_count = static_cast<int32_t>(rng() % 11);
-        for (int j = 0; j < 10; ++j) {
+        for (int j = 0; j < f.fyw_count; ++j) {
             f.fyw[j] = RandomText(rng) + suffixes[rng() % 7];
-            f.scw[j] = RandomText(rng) + suffixes[rng() % 7];
             f.fyw_xs[j] = static_cast<int32_t>(rng() % 7) - 1;
+        }
+        for (int j = 0; j < f.scw_count; ++j) {
+            f.scw[j] = RandomText(rng) + suffixes[rng() % 7];
             f.scw_xs[j] = static_cast<int32_t>(rng() % 7) - 1;
         }
         f.heat = RandomReal(rng);
@@ -457,47 +459,12 @@ TEST_F(LabLibraryFiles, RandomTablesComeBackAsWritten)
     load_fcs_lib(back, fcs);
     ASSERT_EQ(back.allyp_count(), lib.allyp_count());
     ASSERT_EQ(back.allfcs_count(), lib.allfcs_count());
-    auto same = [](double a, double b) { return platform::FormatReal(a) == platform::FormatReal(b); };
     for (int i = 0; i < lib.allyp_count(); ++i) {
-        const YAOPIN& a = lib.allyp[i];
-        const YAOPIN& b = back.allyp[i];
-        SCOPED_TRACE(i);
-        EXPECT_EQ(a.key_name, b.key_name);
-        EXPECT_EQ(a.name, b.name);
-        EXPECT_TRUE(same(a.mol_mass, b.mol_mass));
-        EXPECT_TRUE(same(a.valence, b.valence));
-        EXPECT_EQ(a.state, b.state);
-        EXPECT_EQ(a.state2, b.state2);
-        EXPECT_EQ(a.color, b.color);
-        EXPECT_TRUE(same(a.density, b.density));
-        EXPECT_EQ(a.spare_real, b.spare_real);
-        EXPECT_EQ(a.remark, b.remark);
-        EXPECT_TRUE(same(a.solubility, b.solubility));
-        EXPECT_EQ(find_yp(back, a.name), find_yp(lib, a.name));
+        EXPECT_EQ(labkit::RecordText(back.allyp[i]), labkit::RecordText(lib.allyp[i])) << i;
+        EXPECT_EQ(find_yp(back, lib.allyp[i].name), find_yp(lib, lib.allyp[i].name));
     }
-    for (int i = 0; i < lib.allfcs_count(); ++i) {
-        const FANGCHENGSHI& a = lib.allfcs[i];
-        const FANGCHENGSHI& b = back.allfcs[i];
-        SCOPED_TRACE(i);
-        EXPECT_EQ(a.name, b.name);
-        ASSERT_EQ(a.fyw_count, b.fyw_count);
-        ASSERT_EQ(a.scw_count, b.scw_count);
-        for (int j = 0; j < a.fyw_count; ++j) {
-            EXPECT_EQ(a.fyw[j], b.fyw[j]);
-            EXPECT_EQ(a.fyw_xs[j], b.fyw_xs[j]);
-        }
-        for (int j = 0; j < a.scw_count; ++j) {
-            EXPECT_EQ(a.scw[j], b.scw[j]);
-            EXPECT_EQ(a.scw_xs[j], b.scw_xs[j]);
-        }
-        EXPECT_TRUE(same(a.heat, b.heat));
-        EXPECT_EQ(a.condition, b.condition);
-        EXPECT_TRUE(same(a.speed, b.speed));
-        EXPECT_TRUE(same(a.balance, b.balance));
-        EXPECT_EQ(a.mode, b.mode);
-        EXPECT_EQ(a.type, b.type);
-        EXPECT_EQ(a.extra, b.extra);
-    }
+    for (int i = 0; i < lib.allfcs_count(); ++i)
+        EXPECT_EQ(labkit::RecordText(back.allfcs[i]), labkit::RecordText(lib.allfcs[i])) << i;
     const std::string ypBytes = ReadBytes(yp);
     const std::string fcsBytes = ReadBytes(fcs);
     ASSERT_TRUE(save_yp_lib(back, yp).ok);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <type_traits>
 
 namespace tesmora {
@@ -85,42 +84,6 @@ struct Filler {
     }
 };
 
-struct Dumper {
-    std::ostringstream out;
-    template <class T>
-        requires std::is_arithmetic_v<T>
-    void operator()(const char* n, const T& v)
-    {
-        out << n << '=' << +v << ';';
-    }
-    void operator()(const char* n, const std::string& v) { out << n << '=' << v << ';'; }
-    void operator()(const char* n, const std::vector<std::string>& v)
-    {
-        for (const auto& s : v)
-            out << n << '=' << s << ';';
-    }
-    template <class T, size_t N>
-    void operator()(const char* n, const std::array<T, N>& a)
-    {
-        for (const T& e : a)
-            (*this)(n, e);
-    }
-    template <class R>
-        requires(std::is_class_v<R> && !std::is_same_v<R, std::string>)
-    void operator()(const char*, const R& rec)
-    {
-        visit_fields(rec, *this);
-    }
-};
-
-template <class R>
-std::string Dump(const R& r)
-{
-    Dumper d;
-    visit_fields(r, d);
-    return d.out.str();
-}
-
 struct CountingPictures : RqPictures {
     int* alive;
     explicit CountingPictures(int* a) : alive(a) { ++*alive; }
@@ -142,7 +105,7 @@ TEST(LabRecords, CopiesCarryStoredFieldsOnly)
     live.rq_deposit.reset(std::make_unique<TDeposit>());
 
     RONGQI copy = live;
-    EXPECT_EQ(Dump(copy), Dump(live));
+    EXPECT_EQ(labkit::RecordText(copy), labkit::RecordText(live));
     EXPECT_EQ(copy.pic_w, 40);
     EXPECT_FALSE(copy.pics);
     EXPECT_FALSE(copy.rq_buble);
@@ -233,9 +196,9 @@ TEST(LabRecords, TheHundredAndFirstSpeciesChangesNothing)
     RONGQI r;
     for (int k = 0; k < kRqYpMax; ++k)
         ASSERT_EQ(append_rq_yp(r, "X" + std::to_string(k) + "(固体)"), k);
-    const std::string before = Dump(r);
+    const std::string before = labkit::RecordText(r);
     EXPECT_EQ(append_rq_yp(r, "Y(固体)"), -1);
-    EXPECT_EQ(Dump(r), before);
+    EXPECT_EQ(labkit::RecordText(r), before);
     EXPECT_EQ(find_rq_yp(r, "X99(固体)"), 99);
     EXPECT_EQ(find_rq_yp(r, "Y(固体)"), -1);
 
