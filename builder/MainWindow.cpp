@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
@@ -132,10 +133,6 @@ TForm1::TForm1(std::string commandLine, QWidget* parent)
         default: break;
         }
         Run([&] { model_->KeyDown(k); });
-    };
-    view_->onResized = [this] {
-        if (shown_)
-            Run([this] { model_->RebuildScene(); });
     };
 
     connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int v) {
@@ -689,6 +686,15 @@ void TForm1::showEvent(QShowEvent* e)
     view_->setFocus();
     Run([this] { model_->Show(commandLine_); }, true);
     idleTimer_->start();
+}
+
+// FormResize: the main window's own size changed (not the view's: showing
+// the special-rotation bar narrows the view and rebuilds nothing).
+void TForm1::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    if (shown_)
+        Run([this] { model_->RebuildScene(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* e)

@@ -241,6 +241,7 @@ void MainWindowModel::ResetModel()
     st_.pickedMolecule = -1;
     st_.recordPicked = false;
     st_.slotPicked = false;
+    st_.rotationPick = {};
     st_.moleculeDragging = false;
 }
 
@@ -503,6 +504,7 @@ void MainWindowModel::SelectClicked()
         // Runs the bar's change while the axis is still set: the marked side
         // turns back to the bar's 0 position before the model takes it.
         SetScrollPosition(0);
+        st_.rotationPick = {};
         SyncSceneToModel();
     }
 }
@@ -580,6 +582,7 @@ void MainWindowModel::HalogenPickerOpened() { st_.controls.toolDown = TemplateTo
 
 void MainWindowModel::AttachGroup()
 {
+    st_.rotationPick = {};
     if (st_.pendingGroup == kGroupNone || st_.pickedAtom == -1 || st_.pickedMolecule == -1) {
         ReleaseTemplateTools();
         st_.slotPicked = false;
@@ -640,6 +643,7 @@ void MainWindowModel::DeleteCarbonTool()
         return;
     }
     ++st_.editCount;
+    st_.rotationPick = {};
     ClearScene();
     BuildAll();
     st_.pickedAtom = -1;
@@ -654,6 +658,8 @@ void MainWindowModel::TurnClicked()
     ControlStates& c = st_.controls;
     if (c.turnDown)
         return;
+    // The model takes the turned side; from here on nothing turns.
+    st_.rotationPick = {};
     SyncSceneToModel();
     ScrollChanged(c.scrollPosition);
     c.scrollVisible = false;
@@ -682,6 +688,7 @@ void MainWindowModel::ScrollChanged(int newPosition)
         HideScrollBar();
         SetScrollPosition(0);
         st_.lastScrollPosition = 0;
+        st_.rotationPick = {};
         SyncSceneToModel();
         return;
     }
@@ -694,7 +701,17 @@ void MainWindowModel::ScrollChanged(int newPosition)
     const int position = c.scrollPosition;
     const int previous = st_.lastScrollPosition;
     c.angleLabel = std::to_string(position % 360) + ".0°";
-    const float angle = static_cast<float>((position - previous) * 3.141592653589793 / 180);
+    TurnMarkedSideBy(position - previous);
+    if (position == 360 && position > previous)
+        c.scrollPosition = 0;
+    else if (position == 0 && position < previous)
+        c.scrollPosition = 360;
+    st_.lastScrollPosition = c.scrollPosition;
+}
+
+void MainWindowModel::TurnMarkedSideBy(int degrees)
+{
+    const float angle = static_cast<float>(degrees * 3.141592653589793 / 180);
     TurnMarkedSide(store_, ToVec(scene_->AxisPoint), ToVec(scene_->AxisDirection), angle);
     for (const auto& o : store_.SceneObjects) {
         if (!o || !o->RotatingSide || o->Kind != kStickObject)
@@ -708,17 +725,35 @@ void MainWindowModel::ScrollChanged(int newPosition)
         };
         o->SetOrientation(deg(d.x), deg(d.y), deg(d.z));
     }
-    if (position == 360 && position > previous)
-        c.scrollPosition = 0;
-    else if (position == 0 && position < previous)
-        c.scrollPosition = 360;
-    st_.lastScrollPosition = c.scrollPosition;
+}
+
+void MainWindowModel::RestoreRotatingSide(bool turnToBar)
+{
+    RotationPick& p = st_.rotationPick;
+    if (!p.active || !AxisSet())
+        return;
+    // The pick names a slot by its place: it still holds the same bond, or
+    // the rotation is over.
+    MoleculeTable& t = doc_.table();
+    const bool same = p.molecule >= 0 && p.molecule < MoleculesInUse(t) && p.record >= 0 &&
+                      p.record < RecordsInUse(t.molecules[p.molecule]) && p.slot >= 0 && p.slot < kSlotsPerRecord &&
+                      NameView(t.molecules[p.molecule].records[p.record].slots[p.slot].bondName) == p.bondName;
+    if (!same) {
+        p = {};
+        return;
+    }
+    MarkRotatingSide(t, store_, p.molecule, p.record, p.slot);
+    if (turnToBar)
+        TurnMarkedSideBy(st_.lastScrollPosition);
 }
 
 void MainWindowModel::SyncSceneToModel()
 {
     CopySpheresToModel(doc_.table(), store_);
-    RebuildScene();
+    // The model holds the turn now: the side is marked again, not turned.
+    ClearScene();
+    BuildAll();
+    RestoreRotatingSide(false);
 }
 
 // ---- Picking -----------------------------------------------------------------
@@ -727,6 +762,7 @@ int MainWindowModel::PickAtom(int& molecule)
 {
     scene_->AxisPoint = {0, 0, 0};
     scene_->AxisDirection = {0, 0, 0};
+    st_.rotationPick = {};
     for (const auto& o : store_.SceneObjects)
         if (o)
             o->RotatingSide = 0;
@@ -765,6 +801,7 @@ int MainWindowModel::PickAtom(int& molecule)
             scene_->AxisPoint = ToFloat3(rec.position);
             scene_->AxisDirection = ToFloat3(rec.position - s.neighbourPosition);
             MarkRotatingSide(t, store_, part.molecule, part.record, part.slot);
+            st_.rotationPick = {true, part.molecule, part.record, part.slot, std::string(NameView(s.bondName))};
             st_.controls.scrollEnabled = true;
             st_.controls.scrollVisible = true;
         }
@@ -834,6 +871,8 @@ void MainWindowModel::RebuildScene()
 {
     ClearScene();
     BuildAll();
+    // A rebuild never loses the special rotation's pick.
+    RestoreRotatingSide(true);
 }
 
 } // namespace tesmora::builder

@@ -186,8 +186,16 @@ public:
     void RebuildScene();   // both
 
     // The reactions of the edit menu, on the first selected bond stick.
-    void RunAddition(AdditionKind kind) { reactions_.Run(kind); }
-    void RunElimination(EliminationKind kind) { eliminations_.Run(kind); }
+    void RunAddition(AdditionKind kind)
+    {
+        st_.rotationPick = {};
+        reactions_.Run(kind);
+    }
+    void RunElimination(EliminationKind kind)
+    {
+        st_.rotationPick = {};
+        eliminations_.Run(kind);
+    }
     bool AxisSet() const;
 
     // True when the scene holds more than one object or flat text.
@@ -199,6 +207,11 @@ private:
     void ReleaseTemplateTools();
     void ClearSelection();
     void HideScrollBar();
+    // Turns the marked side by `degrees` about the axis, sticks re-aimed.
+    void TurnMarkedSideBy(int degrees);
+    // After a rebuild: the side of the rotation pick is marked again and,
+    // when the model does not hold the turn yet, turned to the bar's angle.
+    void RestoreRotatingSide(bool turnToBar);
     void PlaceMolecule(bool benzene, int x, int y);
     bool HalogenPicked() const;
 

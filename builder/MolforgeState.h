@@ -62,6 +62,14 @@ struct ControlStates {
     bool operator==(const ControlStates&) const = default;
 };
 
+// The bond the special rotation turns about, as the pick found it: a rebuild
+// marks the same side again and turns it to the bar's angle.
+struct RotationPick {
+    bool active = false;
+    int molecule = -1, record = -1, slot = -1;
+    std::string bondName;
+};
+
 // Screen cursors of the 3D view.
 enum class ViewCursor { Default, Flat, Hold };
 
@@ -82,6 +90,7 @@ struct MolforgeState {
     std::string programDir;
     std::string lastCaption;
     bool slotPicked = false;
+    RotationPick rotationPick;
 
     // Shell state.
     GroupKind pendingGroup = kGroupNone;

@@ -500,6 +500,55 @@ TEST_F(BuilderWindowModel, SpecialRotationThereAndBackRestoresTheModel)
     ExpectUnitDirections();
 }
 
+// A rebuild in the middle of a special rotation (the window resized, another
+// display model) keeps the side turning and at the bar's angle.
+TEST_F(BuilderWindowModel, ARebuildKeepsTheTurningSideAtTheBarsAngle)
+{
+    PlaceMethaneAtCentre();
+    Click("H1AAB");
+    model.AttachTool(kGroupHydroxyl);
+    const Molecule& mol = table().molecules[0];
+    std::string bond;
+    for (const NeighbourSlot& s : mol.records[0].slots)
+        if (s.element == kOxygen)
+            bond = NameView(s.bondName);
+    const std::vector<Vec3> start = SpherePositions();
+    EnterSelect();
+    model.controls().turnDown = true;
+    Click(bond);
+    ASSERT_TRUE(model.AxisSet());
+    model.ScrollChanged(90);
+    const std::vector<Vec3> turned = SpherePositions();
+    auto expectAt = [&](const std::vector<Vec3>& want, const char* what) {
+        const std::vector<Vec3> now = SpherePositions();
+        ASSERT_EQ(now.size(), want.size()) << what;
+        for (size_t i = 0; i < now.size(); ++i)
+            EXPECT_LT(Length(now[i] - want[i]), 1e-3f) << what << ", sphere " << i;
+    };
+
+    model.RebuildScene();
+    expectAt(turned, "after the rebuild");
+    int marked = 0;
+    for (const auto& o : model.store().SceneObjects)
+        marked += o->RotatingSide;
+    EXPECT_GT(marked, 0);
+    model.SetDisplayModel(1);
+    model.SetDisplayModel(0);
+    expectAt(turned, "after two display models");
+    model.ScrollChanged(0);
+    expectAt(start, "turned back");
+
+    // Leaving keeps the angle the bar shows, rebuilds or not.
+    model.ScrollChanged(90);
+    model.RebuildScene();
+    model.controls().turnDown = false;
+    model.TurnClicked();
+    EXPECT_FALSE(model.AxisSet());
+    expectAt(turned, "after leaving");
+    for (const auto& o : model.store().SceneObjects)
+        EXPECT_EQ(o->RotatingSide, 0);
+}
+
 TEST_F(BuilderWindowModel, RotationAxisOnlyForSingleNonRingBonds)
 {
     // Phenol: ring bonds of both orders and the single C-O bond; a second

@@ -3,11 +3,14 @@
 // methane with a click, picks a hydrogen and attaches a methyl.
 #include "builder/Dialogs.h"
 #include "builder/MainWindow.h"
+#include "molecule/Geometry.h"
 #include "molecule/Names.h"
 #include "platform/Messages.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QMatrix4x4>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -55,6 +59,8 @@ protected:
         const QWidget* v = form().view();
         return QPoint(int(v->width() / 2.0 + p.x * 10), int(v->height() / 2.0 - p.y * 10));
     }
+
+    static Vec3 VecOf(const QVector3D& v) { return {v.x(), v.y(), v.z()}; }
 
     int Spheres()
     {
@@ -240,6 +246,64 @@ TEST_F(MolforgeWindow, ClosingWithChangesAsksAndCancelKeepsTheWindow)
     };
     EXPECT_TRUE(form().close());
     EXPECT_EQ(prompts, 2);
+}
+
+// The special rotation works on the first pick: showing the scroll bar
+// narrows the view, and the scene must keep the side the pick marked.
+TEST_F(MolforgeWindow, SpecialRotationTurnsOnTheFirstBondPick)
+{
+    const char* source = std::getenv("TESMORA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    Start(std::string(source) + "/data/molforge/三维例子/乙酸.mq3");
+    ASSERT_EQ(model().table().moleculeCount, 1);
+    QTest::mouseClick(form().button("SpeedButton1"), Qt::LeftButton);
+    QTest::mouseClick(form().button("SpeedButtonTurn"), Qt::LeftButton);
+    ASSERT_TRUE(model().state().controls.turnDown);
+
+    // The C-C bond: its middle, turned and scaled as the view shows it.
+    const Molecule& mol = model().table().molecules[0];
+    const AtomRecord* methyl = nullptr;
+    const NeighbourSlot* cc = nullptr;
+    for (int r = 0; r < mol.recordCount && !cc; ++r)
+        for (const NeighbourSlot& s : mol.records[r].slots)
+            if (s.element == kCarbon && s.bondOrder == kSingle && mol.records[r].name[0] == 'C') {
+                methyl = &mol.records[r];
+                cc = &s;
+                break;
+            }
+    ASSERT_NE(cc, nullptr);
+    const std::string bond(NameView(cc->bondName));
+    const Vec3 middle = (methyl->position + cc->neighbourPosition) * 0.5f;
+    QMatrix4x4 turn;
+    const TSence& scene = model().scene();
+    turn.scale(scene.Scale.x, scene.Scale.y, scene.Scale.z);
+    turn.rotate(scene.Rotation.x, 1, 0, 0);
+    turn.rotate(scene.Rotation.y, 0, 1, 0);
+    turn.rotate(scene.Rotation.z, 0, 0, 1);
+    QWidget* view = form().view();
+    QTest::mouseClick(view, Qt::LeftButton, {}, ScreenOf(VecOf(turn.map(QVector3D(middle.x, middle.y, middle.z)))));
+    QTest::qWait(100); // the bar shows, the view narrows
+    ASSERT_TRUE(form().rotationBar()->isVisible()) << "the pick did not hit the C-C bond " << bond;
+    int marked = 0;
+    for (const auto& o : model().store().SceneObjects)
+        marked += o->RotatingSide;
+    EXPECT_GT(marked, 0) << "the side the pick marked was lost";
+
+    std::vector<Vec3> before;
+    for (const auto& o : model().store().SceneObjects)
+        if (o->Kind == kSphereObject)
+            before.push_back({o->Vertices[0].x, o->Vertices[0].y, o->Vertices[0].z});
+    form().rotationBar()->setValue(90);
+    QTest::qWait(50);
+    EXPECT_EQ(form().angleLabel()->text(), "90.0°");
+    int moved = 0, i = 0;
+    for (const auto& o : model().store().SceneObjects)
+        if (o->Kind == kSphereObject)
+            moved += Length(Vec3{o->Vertices[0].x, o->Vertices[0].y, o->Vertices[0].z} - before[size_t(i++)]) > 0.5f;
+    EXPECT_GE(moved, 2) << "the far side did not turn";
+    QTest::qWait(600);
+    EXPECT_TRUE(form().grab().save("molforge-special-rotation.png"));
+    EXPECT_TRUE(sink.entries.empty());
 }
 
 } // namespace
