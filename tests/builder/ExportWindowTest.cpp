@@ -211,7 +211,9 @@ TEST_F(PictureWindow, RecorderButtonsDriveTheFramesBesideTheProgram)
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_FALSE(fs::exists(Path("picture/1.bmp"))); // the old series is gone
     fs::create_directory(Path("picture/1.bmp"));
-    QTest::qWait(1700);
+    // The second tick fails (later on a busy machine); then nothing more comes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 20000));
+    QTest::qWait(1100);
     EXPECT_TRUE(start->isEnabled());
     EXPECT_FALSE(stop->isEnabled());
     EXPECT_FALSE(form().recordingTimer()->isActive());

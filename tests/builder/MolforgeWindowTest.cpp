@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -252,9 +251,7 @@ TEST_F(MolforgeWindow, ClosingWithChangesAsksAndCancelKeepsTheWindow)
 // narrows the view, and the scene must keep the side the pick marked.
 TEST_F(MolforgeWindow, SpecialRotationTurnsOnTheFirstBondPick)
 {
-    const char* source = std::getenv("TESMORA_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    Start(std::string(source) + "/data/molforge/三维例子/乙酸.mq3");
+    Start(TESMORA_EXAMPLE_MODELS "/乙酸.mq3");
     ASSERT_EQ(model().table().moleculeCount, 1);
     QTest::mouseClick(form().button("SpeedButton1"), Qt::LeftButton);
     QTest::mouseClick(form().button("SpeedButtonTurn"), Qt::LeftButton);
