@@ -10,6 +10,7 @@ PACKAGES=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libjpeg-dev libsqlite3-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-dev
   xvfb xauth x11-utils
   fonts-wqy-zenhei fonts-dejavu-core
   locales

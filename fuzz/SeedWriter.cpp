@@ -1,0 +1,205 @@
+// Writes seed inputs for every fuzz target into <folder>/corpus/<target>/, made by
+// the project's own writers: the shipped example models saved again, models
+// built by random edits, compiled-model files, code page 936 text, numbers as
+// the files store them, a settings file, and files followed by edit bytes.
+// The checked-in corpora are these seeds merged with what fuzzing found and
+// minimised (see the README). It also writes the reproducers of the faults
+// found by fuzzing and random editing into <folder>/regressions/<target>/.
+//   fuzz_seed_writer <folder>
+#include "fuzz/EngineEdits.h"
+#include "molecule/Attach.h"
+#include "molecule/NewMolecule.h"
+#include "modelfile/AttachedModel.h"
+#include "modelfile/LibraryFiles.h"
+#include "modelfile/ModelFile.h"
+#include "platform/NumberText.h"
+#include "platform/TextLines.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace tesmora;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path out;
+
+void WriteIn(const char* kind, const std::string& target, const std::string& name, const std::string& bytes)
+{
+    const fs::path dir = out / kind / target;
+    fs::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+}
+
+void Write(const std::string& target, const std::string& name, const std::string& bytes)
+{
+    WriteIn("corpus", target, name, bytes);
+}
+
+std::string Bytes(const ModelDocument& doc);
+
+// A methane at the origin with one group attached to its hydrogen H1AAB, as
+// the tools build it: ethane (methyl) or ethene (vinyl).
+std::string MethaneWith(GroupKind group)
+{
+    ModelDocument doc;
+    MoleculeTable& t = doc.table();
+    t.moleculeCount = 1;
+    Molecule& m = t.molecules[0];
+    m.recordCount = 1;
+    NewMethane(0, 0, 0, m.records, 0, 1);
+    m.records[0].slots[0].marks[0] = 1; // H1AAB
+    AttachGroup(m, 1, group, 0);
+    ClearTargetMarks(t);
+    return Bytes(doc);
+}
+
+// The reproducers: a file followed by the edit bytes (EngineEdits.cpp reads
+// a choice below 1000 from two bytes, smaller ones from one).
+void WriteRegressions()
+{
+    const std::string ethane = MethaneWith(kGroupMethyl);
+    const std::string ethene = MethaneWith(kGroupVinyl);
+    auto edits = [](std::initializer_list<int> bytes) {
+        std::string s(1, '\0');
+        for (int b : bytes)
+            s += static_cast<char>(b);
+        return s;
+    };
+    // Ethene, "H-H" on the C=C bond (record 0, slot 1), then the delete tool
+    // on record 1: the other carbon must become a methane.
+    WriteIn("regressions", "engine_edits", "delete-after-elimination",
+            ethene + edits({0x03, 0x20, 0, 0, 0, 1, 0, 0x02, 0xbc, 0, 1}));
+    // Ethene, an aldehyde onto the marked empty slot 4 of record 0 alone.
+    WriteIn("regressions", "engine_edits", "aldehyde-on-a-marked-empty-slot",
+            ethene + edits({0x02, 0x6c, 0, 0, 4, 0, 3, 0}));
+    // Ethane, "H-H" on the C-C bond: no visited mark may stay behind.
+    WriteIn("regressions", "engine_edits", "marks-after-elimination", ethane + edits({0x03, 0x20, 0, 0, 0, 1, 0}));
+    // Reals too small for a double read as zero.
+    WriteIn("regressions", "number_text", "tiny-real", "1E-5000");
+    WriteIn("regressions", "number_text", "tiny-negative-real", "-1E-5000");
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<fs::path> FilesIn(const fs::path& dir)
+{
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+        if (e.is_regular_file())
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string Bytes(const ModelDocument& doc)
+{
+    std::string bytes;
+    ModelToBytes(doc, bytes);
+    return bytes;
+}
+
+std::string RandomBytes(std::mt19937& rng, size_t n)
+{
+    std::string s(n, '\0');
+    for (char& c : s)
+        c = static_cast<char>(rng() & 0xff);
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seed_writer <folder>\n");
+        return 2;
+    }
+    out = argv[1];
+    const fs::path data = fs::path(TESMORA_SOURCE_DIR) / "data" / "molforge";
+    std::mt19937 rng(2107);
+    WriteRegressions();
+
+    // Models: the shipped examples saved again, an empty model, models built
+    // by random edits, and a model carrying the shipped library structures.
+    std::vector<std::string> models;
+    for (const fs::path& p : FilesIn(data / "三维例子")) {
+        ModelDocument doc;
+        if (ReadModelFile(p.string(), doc).ok())
+            models.push_back(Bytes(doc));
+    }
+    {
+        ModelDocument empty;
+        models.push_back(Bytes(empty));
+    }
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        ModelDocument doc;
+        fuzz::EngineEditRun run(doc.table());
+        fuzz::RandomChoices choices(seed);
+        for (int i = 0; i < 60 * static_cast<int>(seed); ++i)
+            run.Step(choices);
+        models.push_back(Bytes(doc));
+    }
+    std::vector<std::string> libraryPaths;
+    for (const fs::path& p : FilesIn(data / "模型"))
+        libraryPaths.push_back(p.string());
+    {
+        ModelDocument doc;
+        LoadLibraryStructures(libraryPaths, doc.store(), doc.libraryItemCount);
+        models.push_back(Bytes(doc));
+    }
+    for (size_t i = 0; i < models.size(); ++i) {
+        Write("model_reader", "model-" + std::to_string(i), models[i]);
+        Write("attached_model", "compiled-" + std::to_string(i),
+              [&] {
+                  std::string exe;
+                  BuildAttachedModel("\x7f" "ELF player program bytes", models[i], exe);
+                  return exe;
+              }());
+        if (i + 1 < models.size()) // the engine has no use for library structures
+            Write("engine_edits", "edits-" + std::to_string(i), models[i] + '\0' + RandomBytes(rng, 400));
+    }
+    Write("engine_edits", "edits-empty", std::string(1, '\0') + RandomBytes(rng, 1200));
+
+    // Library structure files, one to four in a row separated by NUL bytes.
+    std::string all;
+    for (size_t i = 0; i < libraryPaths.size(); ++i) {
+        const std::string bytes = ReadAll(libraryPaths[i]);
+        Write("library_reader", "structure-" + std::to_string(i), bytes);
+        all += (i ? std::string(1, '\0') : std::string()) + bytes;
+    }
+    Write("library_reader", "structures-all", all);
+
+    // Text: a few lines of Chinese and ASCII, and the example models.
+    platform::TextLines text;
+    for (const char* line : {"2107", "乙酸", "", "Ardenvik SoftwareTesmora-三维结构", "-0.209999993443489", "一二三 abc"})
+        text.Add(line);
+    std::string textBytes;
+    text.ToBytes(textBytes);
+    Write("text_lines", "lines", textBytes);
+    Write("text_lines", "model", models.front());
+
+    // Numbers as the files store them, and texts at the edges of the grammar.
+    int n = 0;
+    for (double v : {0.0, 1.0, -0.2f * 1.0, 1e20, 9.99999974737875e-5, 3.4028234663852886e38, 1e-310, 123456789.0})
+        Write("number_text", "real-" + std::to_string(n++), platform::FormatReal(v));
+    for (const char* t : {"2147483647", "-2147483648", " +12 ", "1E-5000", "-1e309", "INF", "NAN", "0x10", "1.5e+3\r"})
+        Write("number_text", "text-" + std::to_string(n++), t);
+
+    Write("settings", "conf",
+          "# Tesmora\nproduct_web_address = https://tesmora.example/\n"
+          "contact_mail_address = mailto:support@tesmora.example\nanimation_command = /usr/bin/true\n"
+          "unknown = 1\nproduct_web_address = ftp://x\n");
+    return 0;
+}
