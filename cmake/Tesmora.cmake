@@ -12,20 +12,24 @@ function(tesmora_library name)
   endif()
 endfunction()
 
-# tesmora_test(NAME SOURCES ... [LIBS ...] [GUI] [TIMEOUT s])
+# tesmora_test(NAME SOURCES ... [LIBS ...] [GUI | OFFSCREEN] [TIMEOUT s])
 # A GoogleTest executable whose cases are registered with CTest one by one.
 # Tests without GUI use GoogleTest's own main. GUI tests get a main that
 # creates a QApplication first, and run on the X server (Xvfb in CI): Qt's
-# offscreen platform cannot create OpenGL widgets.
+# offscreen platform cannot create OpenGL widgets. OFFSCREEN tests get the
+# same main but run on Qt's offscreen platform (pictures, fonts, widgets
+# without OpenGL), with or without an X server.
 function(tesmora_test name)
-  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;OFFSCREEN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  if(ARG_GUI)
+  if(ARG_OFFSCREEN)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} tesmora_qt_offscreen_test_main GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test)
+  elseif(ARG_GUI)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} tesmora_qt_test_main GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)

@@ -2,6 +2,7 @@
 // polygons in em units for solid labels, one-bit bitmaps for flat labels.
 #include "scene/GlyphSource.h"
 
+#include "platform/FontNames.h"
 #include "platform/TextLines.h"
 
 #include <ft2build.h>
@@ -10,50 +11,15 @@
 #include FT_BITMAP_H
 
 #include <cmath>
-#include <filesystem>
 #include <map>
 
 namespace tesmora {
 
 namespace {
 
-bool Exists(const char* path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
-std::string FirstExisting(std::initializer_list<const char*> paths)
-{
-    for (const char* p : paths)
-        if (Exists(p))
-            return p;
-    return {};
-}
-
-const char* const kCjkFonts[] = {
-    "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
-    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-};
-
 std::string CjkFontFile()
 {
-    for (const char* p : kCjkFonts)
-        if (Exists(p))
-            return p;
-    return {};
-}
-
-bool IsCjkName(const std::string& name)
-{
-    for (unsigned char c : name)
-        if (c >= 0x80)
-            return true; // "宋体", "黑体", "楷体_GB2312" and the like
-    for (const char* n : {"SimSun", "SimHei", "NSimSun", "FangSong", "KaiTi", "WenQuanYi"})
-        if (name.find(n) != std::string::npos)
-            return true;
-    return false;
+    return platform::CjkStandIn().file;
 }
 
 // Unicode code point of a label code: a single byte (ASCII only) or a
@@ -239,31 +205,7 @@ private:
 
 std::string FontFileFor(const SceneFont& font)
 {
-    const std::string& name = font.Name;
-    if (IsCjkName(name)) {
-        std::string cjk = CjkFontFile();
-        if (!cjk.empty())
-            return cjk;
-    }
-    bool narrow = name.find("Narrow") != std::string::npos || name.find("Condensed") != std::string::npos;
-    if (narrow) {
-        std::string f = font.Bold
-            ? FirstExisting({"/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Bold.ttf",
-                             "/usr/share/fonts/truetype/liberation2/LiberationSansNarrow-Bold.ttf",
-                             "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf"})
-            : FirstExisting({"/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf",
-                             "/usr/share/fonts/truetype/liberation2/LiberationSansNarrow-Regular.ttf",
-                             "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf"});
-        if (!f.empty())
-            return f;
-    }
-    std::string f = FirstExisting({"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
-                                   "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                                   "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                   "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf"});
-    if (!f.empty())
-        return f;
-    return CjkFontFile();
+    return platform::StandInFor(font.Name, font.Bold).file;
 }
 
 std::shared_ptr<GlyphSource> MakeFreetypeGlyphSource()

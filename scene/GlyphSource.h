@@ -43,9 +43,10 @@ public:
 // Glyphs from the installed TrueType fonts through FreeType.
 std::shared_ptr<GlyphSource> MakeFreetypeGlyphSource();
 
-// The font file that stands in for a font name: a CJK font for the Chinese
-// font names ("宋体" and its kin), a narrow sans for "Arial Narrow", a plain
-// sans otherwise. Empty when none of the known files exists.
+// The font file that stands in for a font name (platform/FontNames.h): a CJK
+// font for the Chinese font names ("宋体" and its kin), a narrow sans for
+// "Arial Narrow", a plain sans otherwise. Empty when none of the known files
+// exists.
 std::string FontFileFor(const SceneFont& font);
 
 } // namespace tesmora

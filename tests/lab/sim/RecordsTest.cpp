@@ -101,8 +101,8 @@ TEST(LabRecords, CopiesCarryStoredFieldsOnly)
     live.pic_w = 40;
     live.pic_h = 90;
     live.pics.reset(std::make_unique<CountingPictures>(&alive));
-    live.rq_buble.reset(std::make_unique<TBuble>());
-    live.rq_deposit.reset(std::make_unique<TDeposit>());
+    live.rq_buble.reset(std::make_unique<TBuble>(LabRect{0, 0, 40, 90}, kBlack));
+    live.rq_deposit.reset(std::make_unique<TDeposit>(LabRect{0, 0, 40, 90}));
 
     RONGQI copy = live;
     EXPECT_EQ(labkit::RecordText(copy), labkit::RecordText(live));

@@ -1,0 +1,561 @@
+#include "lab/draw/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include <QColor>
+#include <QPainter>
+#include <QString>
+
+#include "lab/draw/Bitmap.h"
+#include "lab/draw/Fonts.h"
+
+namespace tesmora::lab {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// The pixels of one drawing call.
+struct Surface {
+    Pixel* px = nullptr;
+    int stride = 0, w = 0, h = 0;
+
+    explicit Surface(Bitmap& b) : px(b.bits()), stride(b.stride()), w(b.width()), h(b.height()) {}
+
+    void plot(int x, int y, Pixel c) const
+    {
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            px[static_cast<ptrdiff_t>(y) * stride + x] = c;
+    }
+    // [x0, x1) of row y, clipped.
+    void span(int y, int x0, int x1, Pixel c) const
+    {
+        if (y < 0 || y >= h)
+            return;
+        x0 = std::max(x0, 0);
+        x1 = std::min(x1, w);
+        if (x0 >= x1)
+            return;
+        Pixel* row = px + static_cast<ptrdiff_t>(y) * stride;
+        std::fill(row + x0, row + x1, c);
+    }
+};
+
+QString utf16(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor qcolor(TColor c)
+{
+    return QColor(color_r(c), color_g(c), color_b(c));
+}
+
+// The columns [x0, x1) of row y whose pixel centres lie in the ellipse
+// inscribed in the box (l, t, r, b); x0 >= x1 when none do.
+void ellipse_row(int l, int t, int r, int b, int y, int& x0, int& x1)
+{
+    double cx = (l + r) * 0.5, cy = (t + b) * 0.5, rx = (r - l) * 0.5, ry = (b - t) * 0.5;
+    double dy = (y + 0.5 - cy) / ry;
+    double q = 1 - dy * dy;
+    if (q < 0) {
+        x0 = x1 = l;
+        return;
+    }
+    double half = rx * std::sqrt(q);
+    x0 = std::max(l, static_cast<int>(std::ceil(cx - half - 0.5)));
+    x1 = std::min(r, static_cast<int>(std::floor(cx + half - 0.5)) + 1);
+}
+
+// Both ends of a line beyond one side of the surface, with room for the pen.
+bool outside(const Surface& s, int x0, int y0, int x1, int y1, int reach)
+{
+    return (x0 < -reach && x1 < -reach) || (y0 < -reach && y1 < -reach) || (x0 >= s.w + reach && x1 >= s.w + reach) ||
+           (y0 >= s.h + reach && y1 >= s.h + reach);
+}
+
+} // namespace
+
+Canvas::Canvas(Bitmap* owner) : bmp_(owner), font_(default_canvas_font()) {}
+
+Canvas::~Canvas()
+{
+    end();
+}
+
+int Canvas::width() const
+{
+    return bmp_->width();
+}
+
+int Canvas::height() const
+{
+    return bmp_->height();
+}
+
+void Canvas::end()
+{
+    if (painter_) {
+        painter_->end();
+        painter_.reset();
+    }
+    painter_buffer_ = nullptr;
+}
+
+void Canvas::released(const void* buffer)
+{
+    if (painter_ && buffer != painter_buffer_)
+        end();
+}
+
+void Canvas::copy_state(const Canvas& other)
+{
+    pen = other.pen;
+    brush = other.brush;
+    copy_mode = other.copy_mode;
+    pen_x_ = other.pen_x_;
+    pen_y_ = other.pen_y_;
+    if (!(font_ == other.font_)) {
+        font_ = other.font_;
+        qfont_.reset();
+        metrics_.reset();
+        painter_font_stale_ = true;
+    }
+}
+
+void Canvas::set_font(const LabFont& f)
+{
+    if (f == font_)
+        return;
+    font_ = f;
+    qfont_.reset();
+    metrics_.reset();
+    painter_font_stale_ = true;
+}
+
+const QFontMetrics& Canvas::metrics()
+{
+    if (!qfont_)
+        qfont_ = to_qfont(font_);
+    if (!metrics_)
+        metrics_.emplace(*qfont_);
+    return *metrics_;
+}
+
+QPainter* Canvas::text_painter()
+{
+    if (bmp_->empty())
+        return nullptr;
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>();
+        if (!painter_->begin(&bmp_->img_)) {
+            painter_.reset();
+            return nullptr;
+        }
+        painter_buffer_ = bmp_->img_.constBits();
+        painter_font_stale_ = true;
+    }
+    if (painter_font_stale_) {
+        metrics();
+        painter_->setFont(*qfont_);
+        painter_font_stale_ = false;
+    }
+    return painter_.get();
+}
+
+// ---------------------------------------------------------------------------
+// Pixels and lines
+
+void Canvas::plot(int x, int y, Pixel c)
+{
+    Surface(*bmp_).plot(x, y, c);
+}
+
+void Canvas::hspan(int y, int x0, int x1, Pixel c)
+{
+    Surface(*bmp_).span(y, x0, x1, c);
+}
+
+void Canvas::set_pixel(int x, int y, TColor c)
+{
+    plot(x, y, to_pixel(c));
+}
+
+TColor Canvas::pixel(int x, int y) const
+{
+    return bmp_->pixel(x, y);
+}
+
+void Canvas::stamp(int x, int y, Pixel c)
+{
+    // A round dab of the pen's width centred on the pixel.
+    Surface s(*bmp_);
+    int w = pen.width;
+    int lo = -(w / 2);
+    double centre = lo + (w - 1) * 0.5;
+    double r2 = w * w * 0.25;
+    for (int dy = lo; dy < lo + w; ++dy) {
+        double ey = (dy - centre) * (dy - centre);
+        int first = lo + w, last = lo - 1;
+        for (int dx = lo; dx < lo + w; ++dx)
+            if ((dx - centre) * (dx - centre) + ey <= r2) {
+                first = std::min(first, dx);
+                last = dx;
+            }
+        if (first <= last)
+            s.span(y + dy, x + first, x + last + 1, c);
+    }
+}
+
+void Canvas::line(int x0, int y0, int x1, int y1)
+{
+    Surface s(*bmp_);
+    const Pixel c = to_pixel(pen.color);
+    const bool wide = pen.width > 1;
+    if (outside(s, x0, y0, x1, y1, wide ? pen.width : 0))
+        return;
+    const bool dotted = pen.style == PenStyle::Dot && !wide;
+    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    unsigned step = 0;
+    int x = x0, y = y0;
+    while (x != x1 || y != y1) {
+        if (wide)
+            stamp(x, y, c);
+        else if (!dotted || (step & 2u) == 0) // dotted: two pixels on, two off
+            s.plot(x, y, c);
+        ++step;
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    if (wide)
+        stamp(x1, y1, c); // wide pens are round at both ends
+}
+
+void Canvas::move_to(int x, int y)
+{
+    pen_x_ = x;
+    pen_y_ = y;
+}
+
+void Canvas::line_to(int x, int y)
+{
+    line(pen_x_, pen_y_, x, y);
+    pen_x_ = x;
+    pen_y_ = y;
+}
+
+void Canvas::polyline(std::span<const QPoint> points)
+{
+    for (size_t i = 1; i < points.size(); ++i)
+        line(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
+}
+
+// ---------------------------------------------------------------------------
+// Rectangles
+
+void Canvas::fill_rect(const LabRect& rect)
+{
+    if (brush.style == BrushStyle::Clear)
+        return;
+    LabRect r = rect.normalized();
+    Surface s(*bmp_);
+    Pixel c = to_pixel(brush.color);
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, s.h); ++y)
+        s.span(y, r.left, r.right, c);
+}
+
+void Canvas::rect_ring(int l, int t, int r, int b)
+{
+    Surface s(*bmp_);
+    const Pixel c = to_pixel(pen.color);
+    const int w = std::max(pen.width, 1);
+    if (w == 1 && pen.style == PenStyle::Dot) {
+        // Walk the outline clockwise: two pixels on, two off.
+        unsigned step = 0;
+        auto dot = [&](int x, int y) {
+            if ((step++ & 2u) == 0)
+                s.plot(x, y, c);
+        };
+        for (int x = l; x < r; ++x)
+            dot(x, t);
+        for (int y = t + 1; y < b; ++y)
+            dot(r - 1, y);
+        if (b - 1 > t)
+            for (int x = r - 2; x >= l; --x)
+                dot(x, b - 1);
+        if (r - 1 > l)
+            for (int y = b - 2; y > t; --y)
+                dot(l, y);
+        return;
+    }
+    const int o = (w - 1) / 2;
+    const int ol = l - o, ot = t - o, orr = r + o, ob = b + o;
+    const int il = ol + w, it = ot + w, ir = orr - w, ib = ob - w;
+    for (int y = std::max(ot, 0); y < std::min(ob, s.h); ++y) {
+        if (y >= it && y < ib && il < ir) {
+            s.span(y, ol, il, c);
+            s.span(y, ir, orr, c);
+        } else {
+            s.span(y, ol, orr, c);
+        }
+    }
+}
+
+void Canvas::rectangle(int l, int t, int r, int b)
+{
+    LabRect box = LabRect{l, t, r, b}.normalized();
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    fill_rect(box);
+    rect_ring(box.left, box.top, box.right, box.bottom);
+}
+
+// ---------------------------------------------------------------------------
+// Ellipses and arcs
+
+void Canvas::ellipse_spans(int l, int t, int r, int b, bool fill, const int* sweep_from, const int* sweep_to)
+{
+    LabRect box = LabRect{l, t, r, b}.normalized();
+    l = box.left;
+    t = box.top;
+    r = box.right;
+    b = box.bottom;
+    if (r <= l || b <= t)
+        return;
+    Surface s(*bmp_);
+    const Pixel pc = to_pixel(pen.color);
+    const Pixel bc = to_pixel(brush.color);
+    const bool filled = fill && brush.style == BrushStyle::Solid;
+    const int w = std::max(pen.width, 1);
+    const int il = l + w, it = t + w, ir = r - w, ib = b - w;
+    const bool has_inner = il < ir && it < ib;
+
+    // An arc keeps the ring pixels whose direction from the centre lies in
+    // the counter-clockwise sweep (y upwards) from the first ray to the second.
+    const double cx = (l + r) * 0.5, cy = (t + b) * 0.5;
+    double from = 0, sweep = kTwoPi;
+    if (sweep_from) {
+        from = std::atan2(-(sweep_from[1] - cy), sweep_from[0] - cx);
+        double to = std::atan2(-(sweep_to[1] - cy), sweep_to[0] - cx);
+        sweep = std::fmod(to - from + 2 * kTwoPi, kTwoPi);
+        if (sweep <= 0)
+            sweep = kTwoPi;
+    }
+    auto ring = [&](int y, int x0, int x1) {
+        if (!sweep_from) {
+            s.span(y, x0, x1, pc);
+            return;
+        }
+        for (int x = std::max(x0, 0); x < std::min(x1, s.w); ++x) {
+            double a = std::atan2(-(y + 0.5 - cy), x + 0.5 - cx);
+            if (std::fmod(a - from + 2 * kTwoPi, kTwoPi) <= sweep)
+                s.plot(x, y, pc);
+        }
+    };
+
+    const bool one_colour = filled && pc == bc && !sweep_from;
+    for (int y = std::max(t, 0); y < std::min(b, s.h); ++y) {
+        int ox0, ox1;
+        ellipse_row(l, t, r, b, y, ox0, ox1);
+        if (ox0 >= ox1)
+            continue;
+        if (one_colour) {
+            s.span(y, ox0, ox1, pc);
+            continue;
+        }
+        int ix0 = ox0, ix1 = ox0;
+        if (has_inner && y >= it && y < ib) {
+            ellipse_row(il, it, ir, ib, y, ix0, ix1);
+            ix0 = std::clamp(ix0, ox0, ox1);
+            ix1 = std::clamp(ix1, ix0, ox1);
+        }
+        if (ix0 >= ix1) {
+            ring(y, ox0, ox1);
+            continue;
+        }
+        ring(y, ox0, ix0);
+        if (filled)
+            s.span(y, ix0, ix1, bc);
+        ring(y, ix1, ox1);
+    }
+}
+
+void Canvas::ellipse(int l, int t, int r, int b)
+{
+    ellipse_spans(l, t, r, b, true, nullptr, nullptr);
+}
+
+void Canvas::arc(int l, int t, int r, int b, int x3, int y3, int x4, int y4)
+{
+    const int from[2] = {x3, y3}, to[2] = {x4, y4};
+    ellipse_spans(l, t, r, b, false, from, to);
+}
+
+// ---------------------------------------------------------------------------
+// Polygons
+
+void Canvas::fill_polygon(std::span<const QPoint> points)
+{
+    const size_t n = points.size();
+    if (n < 3)
+        return;
+    Surface s(*bmp_);
+    const Pixel c = to_pixel(brush.color);
+    int ymin = points[0].y(), ymax = points[0].y();
+    for (const QPoint& p : points) {
+        ymin = std::min(ymin, p.y());
+        ymax = std::max(ymax, p.y());
+    }
+    for (int y = std::max(ymin, 0); y < std::min(ymax, s.h); ++y) {
+        const double yc = y + 0.5;
+        crossings_.clear();
+        for (size_t i = 0; i < n; ++i) {
+            const QPoint& a = points[i];
+            const QPoint& b = points[(i + 1) % n];
+            if (a.y() == b.y())
+                continue;
+            if (yc >= std::min(a.y(), b.y()) && yc < std::max(a.y(), b.y()))
+                crossings_.push_back(a.x() + (yc - a.y()) * (b.x() - a.x()) / (b.y() - a.y()));
+        }
+        std::sort(crossings_.begin(), crossings_.end());
+        // Alternate rule: inside between the first and second crossing, the
+        // third and fourth, and so on; pixels whose centres lie inside.
+        for (size_t k = 0; k + 1 < crossings_.size(); k += 2)
+            s.span(y, static_cast<int>(std::ceil(crossings_[k] - 0.5)),
+                   static_cast<int>(std::ceil(crossings_[k + 1] - 0.5)), c);
+    }
+}
+
+void Canvas::polygon(std::span<const QPoint> points)
+{
+    if (points.empty())
+        return;
+    if (brush.style == BrushStyle::Solid)
+        fill_polygon(points);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const QPoint& a = points[i];
+        const QPoint& b = points[(i + 1) % points.size()];
+        line(a.x(), a.y(), b.x(), b.y());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+void Canvas::text_out(int x, int y, std::string_view text)
+{
+    if (bmp_->empty())
+        return;
+    QString s = utf16(text);
+    const QFontMetrics& m = metrics();
+    if (brush.style == BrushStyle::Solid)
+        fill_rect({x, y, x + m.horizontalAdvance(s), y + m.height()});
+    if (QPainter* p = text_painter()) {
+        p->setPen(qcolor(font_.color));
+        p->drawText(QPoint(x, y + m.ascent()), s);
+    }
+}
+
+void Canvas::text_rect(const LabRect& clip, int x, int y, std::string_view text)
+{
+    if (bmp_->empty())
+        return;
+    LabRect r = clip.normalized();
+    fill_rect(r);
+    if (r.width() <= 0 || r.height() <= 0)
+        return;
+    if (QPainter* p = text_painter()) {
+        p->setClipRect(QRect(r.left, r.top, r.width(), r.height()));
+        p->setPen(qcolor(font_.color));
+        p->drawText(QPoint(x, y + metrics().ascent()), utf16(text));
+        p->setClipping(false);
+    }
+}
+
+int Canvas::text_width(std::string_view text)
+{
+    return metrics().horizontalAdvance(utf16(text));
+}
+
+int Canvas::text_height(std::string_view)
+{
+    return metrics().height();
+}
+
+// ---------------------------------------------------------------------------
+// Bitmaps
+
+void Canvas::draw(int x, int y, const Bitmap& src)
+{
+    if (&src == bmp_) {
+        Bitmap copy(src); // shares the pixels until this canvas writes
+        draw(x, y, copy);
+        return;
+    }
+    Surface s(*bmp_);
+    const int sx0 = std::max(0, -x), sy0 = std::max(0, -y);
+    const int sx1 = std::min(src.width(), s.w - x), sy1 = std::min(src.height(), s.h - y);
+    if (sx0 >= sx1 || sy0 >= sy1)
+        return;
+    const Pixel key = to_pixel(src.transparent_color);
+    for (int sy = sy0; sy < sy1; ++sy) {
+        const Pixel* from = src.row(sy);
+        Pixel* to = s.px + static_cast<ptrdiff_t>(sy + y) * s.stride + x;
+        if (src.transparent) {
+            for (int sx = sx0; sx < sx1; ++sx)
+                if (!same_rgb(from[sx], key))
+                    to[sx] = from[sx] | kPixelAlpha;
+        } else if (copy_mode == CopyMode::Copy) {
+            std::memcpy(to + sx0, from + sx0, static_cast<size_t>(sx1 - sx0) * 4);
+        } else {
+            for (int sx = sx0; sx < sx1; ++sx)
+                to[sx] |= from[sx];
+        }
+    }
+}
+
+void Canvas::copy_rect(const LabRect& dest, const Bitmap& src, const LabRect& source)
+{
+    if (&src == bmp_) {
+        Bitmap copy(src);
+        copy_rect(dest, copy, source);
+        return;
+    }
+    LabRect d = dest.normalized(), r = source.normalized();
+    if (d.width() <= 0 || d.height() <= 0 || r.width() <= 0 || r.height() <= 0)
+        return;
+    Surface s(*bmp_);
+    const bool same_size = d.width() == r.width() && d.height() == r.height();
+    for (int y = std::max(d.top, 0); y < std::min(d.bottom, s.h); ++y) {
+        int sy = same_size ? r.top + (y - d.top)
+                           : r.top + static_cast<int>(static_cast<long long>(y - d.top) * r.height() / d.height());
+        if (sy < 0 || sy >= src.height())
+            continue;
+        const Pixel* from = src.row(sy);
+        Pixel* to = s.px + static_cast<ptrdiff_t>(y) * s.stride;
+        for (int x = std::max(d.left, 0); x < std::min(d.right, s.w); ++x) {
+            int sx = same_size ? r.left + (x - d.left)
+                               : r.left + static_cast<int>(static_cast<long long>(x - d.left) * r.width() / d.width());
+            if (sx < 0 || sx >= src.width())
+                continue;
+            if (copy_mode == CopyMode::Copy)
+                to[x] = from[sx] | kPixelAlpha;
+            else
+                to[x] |= from[sx];
+        }
+    }
+}
+
+} // namespace tesmora::lab

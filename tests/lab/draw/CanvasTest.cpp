@@ -1,0 +1,307 @@
+// The canvas conventions the painters rely on, the font sizes, text and
+// copies.
+#include <array>
+#include <cmath>
+#include <functional>
+
+#include <QFontInfo>
+
+#include "lab/draw/Fonts.h"
+#include "lab/draw/DrawKit.h"
+
+namespace tesmora::lab {
+namespace {
+
+using namespace tesmora::drawkit;
+
+constexpr TColor kRed = rgb(255, 0, 0);
+constexpr TColor kGreen = rgb(0, 160, 0);
+
+Bitmap Blank(int w = 12, int h = 12)
+{
+    return Bitmap(w, h);
+}
+
+struct Convention {
+    const char* what;
+    std::function<void()> check;
+};
+
+TEST(CanvasConventions, HoldForEveryShapeCopyAndFont)
+{
+    const Convention table[] = {
+        {"a rectangle covers [l, r) x [t, b), the pen on its outer ring",
+         [] {
+             Bitmap b = Blank();
+             Canvas& c = b.canvas();
+             c.brush.color = kRed;
+             c.rectangle(2, 3, 8, 7);
+             EXPECT_EQ(InkBox(b), (LabRect{2, 3, 8, 7})) << Map(b);
+             EXPECT_EQ(Count(b, kBlack), 16) << Map(b); // the ring of a 6 x 4 box
+             EXPECT_EQ(Count(b, kRed), 8) << Map(b);
+             for (auto [x, y] : {std::pair{2, 3}, {7, 3}, {2, 6}, {7, 6}})
+                 EXPECT_EQ(b.pixel(x, y), kBlack) << x << "," << y;
+             EXPECT_EQ(b.pixel(3, 4), kRed);
+         }},
+        {"swapped corners cover the same box",
+         [] {
+             Bitmap a = Blank(), b = Blank();
+             a.canvas().rectangle(2, 3, 8, 7);
+             b.canvas().rectangle(8, 7, 2, 3);
+             EXPECT_EQ(Map(a), Map(b));
+             a.canvas().ellipse(1, 1, 10, 8);
+             b.canvas().ellipse(10, 8, 1, 1);
+             EXPECT_EQ(Map(a), Map(b));
+         }},
+        {"a hollow brush leaves the inside",
+         [] {
+             Bitmap b = Filled(12, 12, kGreen);
+             Canvas& c = b.canvas();
+             c.brush.style = BrushStyle::Clear;
+             c.rectangle(2, 3, 8, 7);
+             EXPECT_EQ(b.pixel(3, 4), kGreen);
+             EXPECT_EQ(b.pixel(2, 4), kBlack);
+             EXPECT_EQ(Count(b, kBlack), 16);
+         }},
+        {"an ellipse stays in its box and touches every side",
+         [] {
+             Bitmap b = Blank();
+             Canvas& c = b.canvas();
+             c.brush.color = kRed;
+             c.ellipse(1, 2, 11, 9);
+             EXPECT_EQ(InkBox(b), (LabRect{1, 2, 11, 9})) << Map(b);
+             EXPECT_EQ(b.pixel(6, 5), kRed) << Map(b);
+             EXPECT_EQ(b.pixel(1, 2), kWhite);
+             EXPECT_EQ(b.pixel(10, 8), kWhite);
+         }},
+        {"a line leaves its end pixel",
+         [] {
+             Bitmap b = Blank();
+             Canvas& c = b.canvas();
+             c.move_to(1, 1);
+             c.line_to(9, 5);
+             EXPECT_EQ(b.pixel(1, 1), kBlack);
+             EXPECT_EQ(b.pixel(9, 5), kWhite);
+             EXPECT_EQ(Count(b, kBlack), 8) << Map(b);
+             EXPECT_EQ(c.pen_pos(), QPoint(9, 5));
+         }},
+        {"a five-point star keeps its centre empty (alternate fill)",
+         [] {
+             Bitmap b = Blank(41, 41);
+             Canvas& c = b.canvas();
+             c.brush.color = kRed;
+             std::array<QPoint, 5> star;
+             for (int i = 0; i < 5; ++i) {
+                 double a = -M_PI / 2 + i * 4 * M_PI / 5; // every second point of a pentagon
+                 star[static_cast<size_t>(i)] = QPoint(static_cast<int>(std::lround(20 + 19 * std::cos(a))),
+                                                       static_cast<int>(std::lround(20 + 19 * std::sin(a))));
+             }
+             c.polygon(star);
+             EXPECT_EQ(b.pixel(20, 21), kWhite) << Map(b);
+             EXPECT_EQ(b.pixel(20, 6), kRed) << Map(b); // inside the top point
+             EXPECT_GT(Count(b, kRed), 150);
+         }},
+        {"OR copy keeps the picture under black and whitens it under white",
+         [] {
+             const TColor under = rgb(10, 120, 200);
+             Bitmap b = Filled(6, 6, under);
+             Bitmap src = FromRows({{kBlack, kWhite}});
+             b.canvas().copy_mode = CopyMode::Paint;
+             b.canvas().draw(3, 3, src);
+             EXPECT_EQ(b.pixel(3, 3), under);
+             EXPECT_EQ(b.pixel(4, 3), kWhite);
+             b.canvas().copy_rect({0, 0, 2, 1}, src, {0, 0, 2, 1});
+             EXPECT_EQ(b.pixel(0, 0), under);
+             EXPECT_EQ(b.pixel(1, 0), kWhite);
+             EXPECT_TRUE(FourthBytesOpaque(b));
+         }},
+        {"a transparent draw skips exactly (255, 255, 255)",
+         [] {
+             Bitmap b = Filled(4, 2, kBlack);
+             Bitmap src = FromRows({{kWhite, rgb(254, 255, 255), rgb(255, 255, 254)}});
+             src.transparent = true;
+             b.canvas().draw(0, 0, src);
+             EXPECT_EQ(b.pixel(0, 0), kBlack);
+             EXPECT_EQ(b.pixel(1, 0), rgb(254, 255, 255));
+             EXPECT_EQ(b.pixel(2, 0), rgb(255, 255, 254));
+             src.transparent_color = rgb(254, 255, 255);
+             b.canvas().draw(0, 1, src);
+             EXPECT_EQ(b.pixel(0, 1), kWhite);
+             EXPECT_EQ(b.pixel(1, 1), kBlack);
+         }},
+        {"set_size keeps the top left and fills with the brush colour",
+         [] {
+             Bitmap b = Filled(2, 2, kBlack);
+             b.canvas().brush.color = rgb(1, 2, 3);
+             b.set_size(4, 3);
+             EXPECT_EQ(b.width(), 4);
+             EXPECT_EQ(b.height(), 3);
+             EXPECT_EQ(b.pixel(1, 1), kBlack);
+             EXPECT_EQ(b.pixel(3, 0), rgb(1, 2, 3));
+             EXPECT_EQ(b.pixel(0, 2), rgb(1, 2, 3));
+             b.set_size(-5, 2);
+             EXPECT_TRUE(b.empty());
+         }},
+        {"colours round-trip through the 32-bit pixel",
+         [] {
+             for (TColor c : {rgb(1, 2, 3), rgb(255, 0, 0), rgb(0, 0, 255), kWhite, kBlack}) {
+                 EXPECT_EQ(to_color(to_pixel(c)), c);
+                 Bitmap b(1, 1);
+                 b.set_pixel(0, 0, c);
+                 EXPECT_EQ(b.image().pixel(0, 0), qRgb(color_r(c), color_g(c), color_b(c)));
+             }
+             EXPECT_EQ(to_pixel(rgb(1, 2, 3)), 0xFF010203u);
+         }},
+        {"height -14 is a 14-pixel font, 9 points are 12 pixels",
+         [] {
+             LabFont f; // the annotation font
+             EXPECT_EQ(font_pixel_size(f), 14);
+             EXPECT_EQ(to_qfont(f).pixelSize(), 14);
+             set_font_size(f, 9);
+             EXPECT_EQ(f.height, -12);
+             EXPECT_EQ(font_pixel_size(f), 12);
+             LabFont points_only;
+             points_only.height = 0;
+             points_only.size = 9;
+             EXPECT_EQ(font_pixel_size(points_only), 12);
+             set_font_height(f, -11);
+             EXPECT_EQ(f.size, 8);
+             EXPECT_EQ(Bitmap(1, 1).image().dotsPerMeterX(), 3780);
+         }},
+    };
+    for (const Convention& c : table) {
+        SCOPED_TRACE(c.what);
+        c.check();
+    }
+}
+
+TEST(CanvasFonts, StyleBitsAndStandInFamilies)
+{
+    LabFont f;
+    f.style = kFontBold | kFontItalic | kFontUnderline | kFontStrikeOut;
+    QFont q = to_qfont(f);
+    EXPECT_TRUE(q.bold());
+    EXPECT_TRUE(q.italic());
+    EXPECT_TRUE(q.underline());
+    EXPECT_TRUE(q.strikeOut());
+    // 宋体 is drawn with the installed CJK font, "Arial" with a sans.
+    EXPECT_TRUE(QFontInfo(q).family().contains("WenQuanYi")) << QFontInfo(q).family().toStdString();
+    LabFont arial = default_canvas_font();
+    arial.name = "Arial";
+    EXPECT_FALSE(QFontInfo(to_qfont(arial)).family().contains("WenQuanYi"));
+    f.height = -100000;
+    EXPECT_EQ(font_pixel_size(f), 2000);
+}
+
+TEST(CanvasText, SitsInItsCellFromTheTopLeftCorner)
+{
+    Bitmap b(120, 40);
+    Canvas& c = b.canvas();
+    LabFont f;
+    f.color = kBlack;
+    c.set_font(f);
+    const int w = c.text_width("H2O 水"), h = c.text_height("H2O 水");
+    EXPECT_GT(w, 20);
+    EXPECT_GE(h, 14);
+
+    c.brush.style = BrushStyle::Clear;
+    c.text_out(10, 5, "H2O 水");
+    LabRect ink = InkBox(b);
+    EXPECT_GE(ink.left, 10);
+    EXPECT_GE(ink.top, 5);
+    EXPECT_LE(ink.right, 10 + w);
+    EXPECT_LE(ink.bottom, 5 + h);
+    EXPECT_GT(b.width() * b.height() - Count(b, kWhite), 40);
+    Keep(b, "canvas_text", 4);
+
+    // A solid brush fills the cell behind the text.
+    b.fill(kWhite);
+    c.brush = {rgb(250, 250, 200), BrushStyle::Solid};
+    c.text_out(10, 5, "H2O 水");
+    EXPECT_EQ(InkBox(b), (LabRect{10, 5, 10 + w, 5 + h}));
+
+    // Text in a rectangle is cut at its edges.
+    b.fill(kWhite);
+    c.brush.style = BrushStyle::Clear;
+    c.text_rect({10, 5, 20, 12}, 10, 5, "H2O 水");
+    ink = InkBox(b);
+    EXPECT_GE(ink.left, 10);
+    EXPECT_LE(ink.right, 20);
+    EXPECT_LE(ink.bottom, 12);
+}
+
+TEST(CanvasText, ACopyKeepsItsPixelsWhileTheOriginalGoesOnWriting)
+{
+    Bitmap a(60, 20);
+    LabFont f;
+    f.color = kBlack;
+    a.canvas().set_font(f);
+    a.canvas().brush.style = BrushStyle::Clear;
+    a.canvas().text_out(0, 0, "A");
+    Bitmap copy = a;
+    const int before = Count(copy, kWhite);
+    a.canvas().text_out(30, 0, "B");
+    a.canvas().rectangle(0, 15, 60, 20);
+    EXPECT_EQ(Count(copy, kWhite), before);
+    EXPECT_LT(Count(a, kWhite), before);
+    // Moving a bitmap carries its pixels; the text drawn later lands in it.
+    Bitmap moved = std::move(a);
+    moved.canvas().text_out(45, 0, "C");
+    EXPECT_LT(Count(moved, kWhite), Count(copy, kWhite));
+}
+
+TEST(CanvasShapes, ArcsDotsWidePensAndStretchedCopies)
+{
+    // The upper half of an ellipse's outline: the arc from its right end over
+    // the top to its left end.
+    Bitmap b(20, 12);
+    b.canvas().arc(0, 0, 20, 12, 20, 6, 0, 6);
+    EXPECT_EQ(InkBox(b).top, 0);
+    EXPECT_LE(InkBox(b).bottom, 6) << Map(b);
+    EXPECT_EQ(b.pixel(10, 0), kBlack);
+
+    // A dotted frame: two pixels on, two off, round the box.
+    Bitmap d(10, 10);
+    d.canvas().pen.style = PenStyle::Dot;
+    d.canvas().brush.style = BrushStyle::Clear;
+    d.canvas().rectangle(0, 0, 10, 10);
+    EXPECT_EQ(Count(d, kBlack), 18) << Map(d); // half of the 36 ring pixels
+    EXPECT_EQ(d.pixel(0, 0), kBlack);
+    EXPECT_EQ(d.pixel(2, 0), kWhite);
+
+    // A wide pen draws a round-ended band across its width.
+    Bitmap w(12, 9);
+    w.canvas().pen.width = 3;
+    w.canvas().move_to(2, 4);
+    w.canvas().line_to(9, 4);
+    EXPECT_EQ(InkBox(w), (LabRect{1, 3, 11, 6})) << Map(w);
+
+    // A copied rectangle of another size is stretched to the nearest pixel.
+    Bitmap src = FromRows({{kBlack, kWhite}, {kWhite, kBlack}});
+    Bitmap big(4, 4);
+    big.canvas().copy_rect({0, 0, 4, 4}, src, {0, 0, 2, 2});
+    EXPECT_EQ(Map(big), "\n##..\n##..\n..##\n..##\n");
+}
+
+TEST(CanvasShapes, NothingIsWrittenOutsideTheBitmap)
+{
+    Bitmap b(8, 8);
+    Canvas& c = b.canvas();
+    c.brush.color = kRed;
+    c.pen.width = 5;
+    c.rectangle(-50, -50, 4, 100);
+    c.ellipse(-20, 3, 30, 40);
+    std::array<QPoint, 3> tri{QPoint(-100, -100), QPoint(200, 4), QPoint(4, 300)};
+    c.polygon(tri);
+    c.move_to(-1000, -1000);
+    c.line_to(1000, 1000);
+    c.copy_rect({-3, -3, 20, 20}, b, {-10, -10, 30, 30});
+    c.draw(-4, 5, Filled(20, 20, kGreen));
+    c.set_pixel(8, 0, kGreen);
+    EXPECT_EQ(c.pixel(8, 0), -1);
+    EXPECT_EQ(b.pixel(0, 7), kGreen);
+    EXPECT_TRUE(FourthBytesOpaque(b));
+}
+
+} // namespace
+} // namespace tesmora::lab
