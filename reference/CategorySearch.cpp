@@ -97,7 +97,7 @@ std::string HitPrefix(int category)
 bool MatchFieldList(const db::Query& row, const std::string& text, bool exact, const std::vector<std::string>& names)
 {
     for (const std::string& name : names)
-        if (HtmlMatches(row.Field(name), text, exact))
+        if (HtmlMatches(row.FieldRef(name), text, exact))
             return true;
     return false;
 }
@@ -120,12 +120,11 @@ bool FindStr(db::Connection& connection, int category, const std::string& range,
     case kChemists: q.AddLine("select * from chemics order by rowid"); break;
     default: return !hitlist.empty();
     }
-    q.Open();
     const std::vector<std::string> names = RangeColumns(category, range);
-    if (!names.empty())
-        for (q.First(); !q.Eof(); q.Next()) {
-            if (!MatchFieldList(q, text, exact, names))
-                continue;
+    if (names.empty())
+        return !hitlist.empty();
+    q.ForEachRow([&] {
+        if (MatchFieldList(q, text, exact, names))
             switch (category) {
             case kElements:
                 hitlist.push_back("第" + q.Field("elenum") + "号元素：" + q.Field("elesymbol") + "[" +
@@ -135,8 +134,8 @@ bool FindStr(db::Connection& connection, int category, const std::string& range,
             case kConcepts: hitlist.push_back("概念名称：" + q.Field("conceptname")); break;
             case kChemists: hitlist.push_back("化学家姓名：" + q.Field("chemicname")); break;
             }
-        }
-    q.Close();
+        return true;
+    });
     return !hitlist.empty();
 }
 

@@ -5,7 +5,7 @@
 
 namespace tesmora::reference {
 
-HtmlText::HtmlText() : doc_(std::make_unique<QTextDocument>()) {}
+HtmlText::HtmlText() : doc_(std::make_unique<QTextDocument>()) { doc_->setUndoRedoEnabled(false); }
 HtmlText::~HtmlText() = default;
 
 HtmlText& HtmlText::Shared()

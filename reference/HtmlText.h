@@ -27,6 +27,11 @@ public:
     // full it is emptied and starts again.
     static constexpr size_t kCacheBytes = 64u << 20;
     size_t cachedEntries() const { return cache_.size(); }
+    void Clear()
+    {
+        cache_.clear();
+        cacheBytes_ = 0;
+    }
 
     // One instance for the program's searches.
     static HtmlText& Shared();

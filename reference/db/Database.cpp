@@ -144,7 +144,7 @@ void Query::SetNullParam(const std::string& name)
     params_.push_back(std::move(p));
 }
 
-void Query::Run(bool keepRows)
+void Query::Run(bool keepRows, const std::function<bool()>* visit)
 {
     Close();
     sqlite3* db = connection_->handle();
@@ -179,7 +179,7 @@ void Query::Run(bool keepRows)
             Fail(db, "parameter " + bare);
     }
     const int columnCount = sqlite3_column_count(st.stmt);
-    if (keepRows)
+    if (keepRows || visit)
         for (int c = 0; c < columnCount; ++c) {
             const char* name = sqlite3_column_name(st.stmt, c);
             columnNames_.push_back(name ? name : "");
@@ -191,16 +191,30 @@ void Query::Run(bool keepRows)
             break;
         if (rc != SQLITE_ROW)
             Fail(db, "statement \"" + sql_ + "\"");
-        if (!keepRows)
+        if (!keepRows && !visit)
             continue;
-        std::vector<std::optional<std::string>> row(static_cast<size_t>(columnCount));
+        if (visit && rows_.empty())
+            rows_.emplace_back(static_cast<size_t>(columnCount));
+        std::vector<std::optional<std::string>>& row =
+            visit ? rows_.front() : rows_.emplace_back(static_cast<size_t>(columnCount));
         for (int c = 0; c < columnCount; ++c) {
-            if (sqlite3_column_type(st.stmt, c) == SQLITE_NULL)
+            std::optional<std::string>& cell = row[static_cast<size_t>(c)];
+            if (sqlite3_column_type(st.stmt, c) == SQLITE_NULL) {
+                cell.reset();
                 continue;
+            }
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, c));
-            row[static_cast<size_t>(c)] = std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(st.stmt, c)));
+            const size_t bytes = static_cast<size_t>(sqlite3_column_bytes(st.stmt, c));
+            if (!cell)
+                cell.emplace();
+            cell->assign(text ? text : "", bytes); // reuses the cell's room while scanning
         }
-        rows_.push_back(std::move(row));
+        if (visit) {
+            active_ = true;
+            row_ = 0;
+            if (!(*visit)())
+                break;
+        }
     }
     if (tail && *tail) {
         for (const char* p = tail; *p; ++p)
@@ -214,6 +228,17 @@ void Query::Open()
     Run(true);
     active_ = true;
     row_ = 0;
+}
+
+void Query::ForEachRow(const std::function<bool()>& visit)
+{
+    try {
+        Run(false, &visit);
+    } catch (...) {
+        Close();
+        throw;
+    }
+    Close();
 }
 
 int Query::ExecSql()
@@ -236,6 +261,13 @@ std::string Query::Field(const std::string& name) const
 {
     const auto& cell = Cell(name);
     return cell ? *cell : std::string();
+}
+
+const std::string& Query::FieldRef(const std::string& name) const
+{
+    static const std::string empty;
+    const auto& cell = Cell(name);
+    return cell ? *cell : empty;
 }
 
 bool Query::IsNull(const std::string& name) const { return !Cell(name).has_value(); }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -92,6 +93,10 @@ public:
     void Open();
     // Runs an insert, update or delete; answers the number of rows changed.
     int ExecSql();
+    // Runs a select without keeping its rows: `visit` is called for each
+    // row in turn, during which Field() reads that row; returning false
+    // stops. The query is closed afterwards. For scans of large tables.
+    void ForEachRow(const std::function<bool()>& visit);
 
     bool active() const { return active_; }
     int RecordCount() const { return static_cast<int>(rows_.size()); }
@@ -102,13 +107,15 @@ public:
     // The current row's column by name, as text; NULL gives "". Throws
     // DbError for a name that is no column of the result or without a row.
     std::string Field(const std::string& name) const;
+    // The same without a copy; valid until the cursor moves.
+    const std::string& FieldRef(const std::string& name) const;
     // Whether the current row's column is NULL (same errors as Field).
     bool IsNull(const std::string& name) const;
     bool HasField(const std::string& name) const { return columns_.count(name) != 0; }
     const std::vector<std::string>& columnNames() const { return columnNames_; }
 
 private:
-    void Run(bool keepRows);
+    void Run(bool keepRows, const std::function<bool()>* visit = nullptr);
     const std::optional<std::string>& Cell(const std::string& name) const;
 
     struct Param {

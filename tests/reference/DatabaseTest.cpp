@@ -86,6 +86,17 @@ TEST_F(DatabaseTest, ParametersAreBoundByNameAndFieldsReadAsText)
     q.SetSql("select count(*) as n from chemicals");
     q.Open();
     EXPECT_EQ(q.Field("n"), "3");
+
+    // A scan visits the rows one by one without keeping them, and may stop.
+    q.SetSql("select * from chemicals order by rowid");
+    std::vector<std::string> seen;
+    q.ForEachRow([&] {
+        seen.push_back(q.FieldRef("chemname") + "|" + q.FieldRef("describe1"));
+        return seen.size() < 2;
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"O'Neil's \"salt\"; drop table chemicals|", "NaCl|desc"}));
+    EXPECT_FALSE(q.active());
+    EXPECT_THROW(q.Field("chemname"), DbError);
 }
 
 TEST_F(DatabaseTest, TransactionGuardCommitsOrRollsBack)

@@ -277,6 +277,10 @@ TEST_F(WindowTest, ElementSearchAndTheTableButtons)
     EXPECT_EQ(form->Panel1->width(), 200);
     form->button("SpeedButton7")->click();
     EXPECT_EQ(form->Panel1->width(), 620);
+    // A number the database does not hold leaves the pane as it was.
+    const std::string sodium = PaneText();
+    EXPECT_TRUE(form->ShowElementInfo(110));
+    EXPECT_EQ(PaneText(), sodium);
     // The category item of the tab shown does nothing.
     form->pane().Navigate("about:blank");
     form->CategoryItemClick(0);

@@ -1,0 +1,150 @@
+// factshelf on a large database: 10,000 chemicals with descriptions of about
+// 1 KB of HTML and 5,000 concepts. Goals: a name list or an exact lookup
+// within 50 ms, a search of a name range within 50 ms, a search of all ranges
+// within 3 s the first time and 200 ms repeated, an element page written and
+// shown within 20 ms.
+#include "reference/CategorySearch.h"
+#include "reference/Controllers.h"
+#include "reference/HtmlPane.h"
+#include "reference/HtmlText.h"
+#include "reference/db/Database.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace tesmora::reference;
+
+namespace {
+
+struct BigDatabase {
+    std::filesystem::path dir;
+    std::unique_ptr<db::Connection> db;
+    std::unique_ptr<PageDirectory> pages;
+    std::unique_ptr<ReferenceContext> ctx;
+
+    BigDatabase()
+    {
+        dir = std::filesystem::temp_directory_path() / "tesmora-reference-bench";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        db = db::Connection::OpenOrCreate((dir / "chems.qdx").string());
+        std::ifstream schema(std::string(TESMORA_SOURCE_DIR) + "/data/factshelf/source/schema.sql");
+        db->ExecScript(std::string(std::istreambuf_iterator<char>(schema), std::istreambuf_iterator<char>()));
+        db->ExecScript("BEGIN");
+        db::Query q(*db);
+        std::string body;
+        for (int i = 0; i < 12; ++i)
+            body += "该物质是<b>常见</b>的化学试剂，H<sub>2</sub>O中溶解度较大；使用时注意&nbsp;安全。";
+        for (int i = 0; i < 10000; ++i) {
+            q.SetSql("insert into chemicals (chemname, mf, cheminfo, popularname, describe1) values (:n, :m, :c, :p, :d)");
+            q.SetParam("n", "化学品" + std::to_string(i));
+            q.SetParam("m", "C<sub>" + std::to_string(i % 20 + 1) + "</sub>H<sub>4</sub>");
+            q.SetParam("c", std::string("说明"));
+            q.SetParam("p", "别名" + std::to_string(i));
+            q.SetParam("d", body + "<i>编号" + std::to_string(i) + "</i>");
+            q.ExecSql();
+        }
+        for (int i = 0; i < 5000; ++i) {
+            q.SetSql("insert into concepts (conceptname, conceptcontent) values (:n, :c)");
+            q.SetParam("n", "概念" + std::to_string(i));
+            q.SetParam("c", body + std::to_string(i));
+            q.ExecSql();
+        }
+        db->ExecScript("insert into elements (id, elenum, elesymbol, eletitle, elewt, eletype) values (26, 26, 'Fe', '铁', '55.85', '过渡金属')");
+        q.SetSql("insert into eleinfo (elenum, finder, findtime, describe1, source, use, excontent) values (26, '古代已知', '古代', :d, :d, :d, :d)");
+        q.SetParam("d", body);
+        q.ExecSql();
+        db->ExecScript("COMMIT");
+        pages = std::make_unique<PageDirectory>(dir.string());
+        ctx = std::make_unique<ReferenceContext>(ReferenceContext{*db, *pages, dir.string() + "/"});
+    }
+    ~BigDatabase() { std::filesystem::remove_all(dir); }
+};
+
+BigDatabase& Big()
+{
+    static BigDatabase big;
+    return big;
+}
+
+void BM_NameListAll(benchmark::State& state)
+{
+    NameListModel list(NameListKind::Chemicals);
+    for (auto _ : state) {
+        list.FillNameList(*Big().db, "");
+        benchmark::DoNotOptimize(list.items.size());
+    }
+}
+BENCHMARK(BM_NameListAll)->Unit(benchmark::kMillisecond);
+
+void BM_ExactLookup(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RenderSearchHit(*Big().ctx, kChemicals, "化学品：化学品5000"));
+}
+BENCHMARK(BM_ExactLookup)->Unit(benchmark::kMillisecond);
+
+void BM_FindStrNameRange(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<std::string> hits;
+        FindStr(*Big().db, kChemicals, "化学品名称", "化学品99", false, hits);
+        benchmark::DoNotOptimize(hits.size());
+    }
+}
+BENCHMARK(BM_FindStrNameRange)->Unit(benchmark::kMillisecond);
+
+void BM_FindStrAllRangesFirstTime(benchmark::State& state)
+{
+    for (auto _ : state) {
+        HtmlText::Shared().Clear();
+        std::vector<std::string> hits;
+        FindStr(*Big().db, kChemicals, kAllRanges, "编号9999", false, hits);
+        FindStr(*Big().db, kConcepts, kAllRanges, "不存在的文字", false, hits);
+        benchmark::DoNotOptimize(hits.size());
+    }
+}
+BENCHMARK(BM_FindStrAllRangesFirstTime)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FindStrAllRangesRepeated(benchmark::State& state)
+{
+    std::vector<std::string> warm;
+    FindStr(*Big().db, kChemicals, kAllRanges, "编号9999", false, warm);
+    FindStr(*Big().db, kConcepts, kAllRanges, "不存在的文字", false, warm);
+    for (auto _ : state) {
+        std::vector<std::string> hits;
+        FindStr(*Big().db, kChemicals, kAllRanges, "编号9999", false, hits);
+        FindStr(*Big().db, kConcepts, kAllRanges, "不存在的文字", false, hits);
+        benchmark::DoNotOptimize(hits.size());
+    }
+}
+BENCHMARK(BM_FindStrAllRangesRepeated)->Unit(benchmark::kMillisecond);
+
+void BM_ElementPageWrittenAndShown(benchmark::State& state)
+{
+    HtmlPane pane;
+    for (auto _ : state) {
+        bool written = false;
+        ShowElementPage(*Big().ctx, 26, &written);
+        pane.Navigate(Big().pages->pageFile());
+        benchmark::DoNotOptimize(written);
+    }
+}
+BENCHMARK(BM_ElementPageWrittenAndShown)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
