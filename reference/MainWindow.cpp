@@ -460,8 +460,15 @@ void TMainForm::BuildPanes()
     chemicsort1->setObjectName("chemicsort1");
     lookupchemics1 = new SearchFrame(kChemists, Panel1);
     lookupchemics1->setObjectName("lookupchemics1");
+    // The user's resource library takes this place once it is there.
     userdiy1 = new QWidget(Panel1);
     userdiy1->setObjectName("userdiy1");
+    auto* pending = new QVBoxLayout(userdiy1);
+    auto* note = new QLabel("用户资源库尚未提供。", userdiy1);
+    note->setFont(SongFont(12));
+    note->setStyleSheet("color: #707070;");
+    note->setAlignment(Qt::AlignCenter);
+    pending->addWidget(note);
     leftframes = {Frame31, Frame61, ChemicalSort1, conceptsort1, lookupChemicals1, lookupConcepts1, chemicsort1,
                   lookupchemics1, userdiy1};
     for (QWidget* f : leftframes)
