@@ -8,9 +8,14 @@ namespace tesmora::lab::art {
 
 namespace {
 
+// A symmetric outline from its left half: an open path from the top of the
+// centre line round the left side to the bottom of the centre line.
 QPainterPath Mirror(const QPainterPath& half)
 {
-    return half.united(QTransform::fromScale(-1, 1).map(half));
+    QPainterPath full = half;
+    full.connectPath(QTransform::fromScale(-1, 1).map(half).toReversed());
+    full.closeSubpath();
+    return full;
 }
 
 // A 1-pixel graduation mark on the row where the liquid's surface stands when
@@ -140,7 +145,6 @@ Drawing ConicalFlask(int ml)
         half.lineTo(-f.widest, f.flare);
         half.quadTo(-f.widest - 0.4, bottom, -f.widest + corner, bottom);
         half.lineTo(0, bottom);
-        half.closeSubpath();
         QPainterPath outer = Mirror(half).united(RoundRectPath(-f.rim, top, f.rim, top + 2.5, 1));
         QPainterPath in;
         in.moveTo(0, top);
@@ -149,18 +153,18 @@ Drawing ConicalFlask(int ml)
         in.lineTo(-(f.widest - 2), f.flare + 0.5);
         in.quadTo(-(f.widest - 2.3), bottom - 2, -(f.widest - 2) + corner - 1, bottom - 2);
         in.lineTo(0, bottom - 2);
-        in.closeSubpath();
         s.Vessel(outer, Mirror(in));
-        // Approximate volume marks at a quarter, a half and three quarters.
+        // Approximate volume marks at a quarter, a half and three quarters,
+        // the half labelled.
+        const double x0 = f.bore * 0.2, major = f.bore * 1.3, minor = f.bore * 0.8;
         for (int q = 1; q <= 3; ++q) {
-            const double column = f.height - f.height * std::cbrt(1.0 - q / 4.0);
-            const double y = MarkRow(column, f.height);
-            const double t = (y - f.shoulder) / (f.flare - f.shoulder);
-            const double wallX = f.bore + (f.widest - 2 - f.bore) * std::clamp(t, 0.0, 1.0);
-            s.MarkLine({wallX - (q == 2 ? 7 : 5), y + 0.5}, {wallX - 1.5, y + 0.5}, 1.0);
+            const double y = MarkRow(f.height - f.height * std::cbrt(1.0 - q / 4.0), f.height);
+            s.MarkLine({x0, y + 0.5}, {x0 + (q == 2 ? major : minor), y + 0.5}, 1.0);
+            if (q == 2) {
+                const std::string n = std::to_string(ml / 2);
+                s.Digits({x0 - 2 - 4.0 * n.size(), y - 2}, n);
+            }
         }
-        if (ml == 250)
-            s.Digits({-7, MarkRow(f.height - f.height * std::cbrt(0.5), f.height) - 2}, "125");
     };
     return d;
 }
@@ -232,7 +236,6 @@ Drawing GasJar()
         half.lineTo(-19.5, 28);
         half.quadTo(-19.5, 31, -16.5, 31);
         half.lineTo(0, 31);
-        half.closeSubpath();
         const QPainterPath outer = Mirror(half).united(RoundRectPath(-11, -31, 11, -28, 0.8));
         QPainterPath in;
         in.moveTo(0, -31);
@@ -242,7 +245,6 @@ Drawing GasJar()
         in.lineTo(-17.5, 22.5);
         in.quadTo(-17.5, 24, -16, 24);
         in.lineTo(0, 24);
-        in.closeSubpath();
         s.Vessel(outer, Mirror(in));
     };
     return d;
@@ -293,29 +295,28 @@ Drawing EvaporatingDish()
 
 Drawing WideBottle(GlassTint tint)
 {
-    // 32 x 56: wide neck with a ground rim; mouth (-8, -28, 8, -16).
+    // 32 x 56: a wide, short neck with a ground rim and round shoulders;
+    // mouth (-8, -28, 8, -16).
     Drawing d;
-    d.lip = {-9.5, -28};
+    d.lip = {-10, -28};
     d.draw = [tint](Sketch& s) {
         QPainterPath half;
         half.moveTo(0, -27);
-        half.lineTo(-9, -27);
-        half.lineTo(-9, -16);
-        half.cubicTo(-9, -12, -15.5, -12.5, -15.5, -8);
+        half.lineTo(-9.5, -27);
+        half.lineTo(-9.5, -17.5);
+        half.cubicTo(-9.5, -14, -15.5, -14.5, -15.5, -9.5);
         half.lineTo(-15.5, 24);
         half.quadTo(-15.5, 28, -11.5, 28);
         half.lineTo(0, 28);
-        half.closeSubpath();
-        const QPainterPath outer = Mirror(half).united(RoundRectPath(-9.5, -28, 9.5, -26, 0.8));
+        const QPainterPath outer = Mirror(half).united(RoundRectPath(-10, -28, 10, -26, 0.8));
         QPainterPath in;
         in.moveTo(0, -28);
-        in.lineTo(-7, -28);
-        in.lineTo(-7, -16.5);
-        in.cubicTo(-7, -12.5, -13.5, -11, -13.5, -7);
+        in.lineTo(-7.5, -28);
+        in.lineTo(-7.5, -17.5);
+        in.cubicTo(-7.5, -13, -13.5, -13, -13.5, -8.5);
         in.lineTo(-13.5, 23);
         in.quadTo(-13.5, 25, -11.5, 25);
         in.lineTo(0, 25);
-        in.closeSubpath();
         s.Vessel(outer, Mirror(in), tint);
     };
     return d;
@@ -323,29 +324,28 @@ Drawing WideBottle(GlassTint tint)
 
 Drawing NarrowBottle(GlassTint tint)
 {
-    // 32 x 58: narrow neck; mouth (-6, -29, 6, -18).
+    // 32 x 58: a narrow neck and long sloping shoulders; mouth
+    // (-6, -29, 6, -18).
     Drawing d;
-    d.lip = {-7.5, -29};
+    d.lip = {-7, -29};
     d.draw = [tint](Sketch& s) {
         QPainterPath half;
         half.moveTo(0, -28);
-        half.lineTo(-7, -28);
-        half.lineTo(-7, -17.5);
-        half.cubicTo(-7, -11, -15.5, -12.5, -15.5, -6);
+        half.lineTo(-6.5, -28);
+        half.lineTo(-6.5, -19.5);
+        half.cubicTo(-6.5, -12, -15.5, -14, -15.5, -4);
         half.lineTo(-15.5, 25);
         half.quadTo(-15.5, 29, -11.5, 29);
         half.lineTo(0, 29);
-        half.closeSubpath();
-        const QPainterPath outer = Mirror(half).united(RoundRectPath(-7.5, -29, 7.5, -27, 0.8));
+        const QPainterPath outer = Mirror(half).united(RoundRectPath(-7, -29, 7, -27, 0.8));
         QPainterPath in;
         in.moveTo(0, -29);
         in.lineTo(-5, -29);
-        in.lineTo(-5, -17.5);
-        in.cubicTo(-5, -11.5, -13.5, -11, -13.5, -5);
+        in.lineTo(-5, -19.5);
+        in.cubicTo(-5, -12.5, -13.5, -12, -13.5, -3);
         in.lineTo(-13.5, 24);
         in.quadTo(-13.5, 26, -11.5, 26);
         in.lineTo(0, 26);
-        in.closeSubpath();
         s.Vessel(outer, Mirror(in), tint);
     };
     return d;
@@ -515,7 +515,6 @@ Drawing SeparatoryFunnel()
         half.cubicTo(-16.5, -41, -11, -45.5, -5.5, -46.5);
         half.lineTo(-5.5, -52);
         half.lineTo(0, -52);
-        half.closeSubpath();
         const QPainterPath outer = Mirror(half).united(RoundRectPath(-6.5, -53.5, 6.5, -51, 0.8));
         QPainterPath in;
         in.moveTo(0, -17);
@@ -524,7 +523,6 @@ Drawing SeparatoryFunnel()
         in.cubicTo(-14.5, -40, -9.5, -43.5, -3.5, -44.5);
         in.lineTo(-3.5, -53.5);
         in.lineTo(0, -53.5);
-        in.closeSubpath();
         s.Vessel(outer, Mirror(in));
         s.Glint(QRectF(-12, -41, 7, 8));
         // Stem, stopcock and key.
@@ -665,34 +663,35 @@ Drawing Gauze(int variant)
 
 Drawing Lamp()
 {
-    // 48 x 70: the wick's top 17 rows above the centre, where the flame
-    // stands; the cap sits over the collar (see LampCap).
+    // 48 x 70: a squat glass body with a short neck, a porcelain wick holder
+    // and the wick, whose top is 17 rows above the centre where the flame
+    // stands; the cap sits over the neck (see LampCap).
     Drawing d;
     d.draw = [](Sketch& s) {
         QPainterPath half;
-        half.moveTo(0, -6);
-        half.lineTo(-6, -6);
-        half.cubicTo(-16, -5, -22.5, 4, -22.5, 15);
-        half.cubicTo(-22.5, 26, -20, 32, -17, 35);
+        half.moveTo(0, -8);
+        half.lineTo(-6.5, -8);
+        half.lineTo(-6.5, -5);
+        half.cubicTo(-15, -4.5, -22.5, 2, -22.5, 13);
+        half.cubicTo(-22.5, 24, -21, 31, -17.5, 35);
         half.lineTo(0, 35);
-        half.closeSubpath();
         QPainterPath in;
-        in.moveTo(0, -4.5);
-        in.lineTo(-5, -4.5);
-        in.cubicTo(-15, -3.5, -21, 5, -21, 15);
-        in.cubicTo(-21, 25, -18.8, 30.5, -16, 33);
-        in.lineTo(0, 33);
-        in.closeSubpath();
+        in.moveTo(0, -8);
+        in.lineTo(-4.5, -8);
+        in.lineTo(-4.5, -3.5);
+        in.cubicTo(-14, -3, -20.5, 3, -20.5, 13);
+        in.cubicTo(-20.5, 23, -19.2, 29.5, -16.5, 32.5);
+        in.lineTo(0, 32.5);
         const QPainterPath inside = Mirror(in);
         s.Vessel(Mirror(half), inside);
-        const QPainterPath fuel = inside.intersected(RectPath(-30, 12, 30, 40));
-        s.Part(fuel, Stuff::Alcohol);
-        s.Wire(PolygonPath({{-20.5, 12}, {20.5, 12}}), 0.8, QColor(150, 176, 198), QColor(120, 120, 120));
-        s.Glint(QRectF(-17, 0, 8, 10));
-        s.Part(RectPath(-5, -12.5, 5, -6), Stuff::Porcelain);
-        s.Part(RoundRectPath(-8, -8, 8, -5.5, 1), Stuff::Porcelain, Across::Height);
-        s.Part(RoundRectPath(-2.2, -17.5, 2.2, -11, 1.5), Stuff::Wick);
-        s.Part(EllipsePath(-2, -18, 2, -15.5), Stuff::Rubber);
+        s.Part(inside.intersected(RectPath(-30, 14, 30, 40)), Stuff::Alcohol);
+        s.Wire(PolygonPath({{-20.2, 14}, {20.2, 14}}), 0.8, QColor(140, 168, 192), QColor(120, 120, 120));
+        s.Glint(QRectF(-17, 1, 8, 11));
+        // The wick holder: a porcelain tube with a flange on the neck.
+        s.Part(RectPath(-3.5, -13, 3.5, -6), Stuff::Porcelain);
+        s.Part(RoundRectPath(-7, -9, 7, -6.5, 1), Stuff::Porcelain, Across::Height);
+        s.Part(RoundRectPath(-2.2, -17.5, 2.2, -12.5, 1.2), Stuff::Wick);
+        s.Part(EllipsePath(-1.8, -18, 1.8, -16), Stuff::Rubber);
     };
     return d;
 }

@@ -19,7 +19,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "reactbench_pictures: %s\n", error.c_str());
         return 1;
     }
-    if (argc == 4 && !tesmora::lab::art::ContactSheet(sizes).save(QString::fromLocal8Bit(argv[3]), "PNG")) {
+    if (argc == 4 && !tesmora::lab::art::ContactSheet(argv[2]).save(QString::fromLocal8Bit(argv[3]), "PNG")) {
         std::fprintf(stderr, "reactbench_pictures: cannot write %s\n", argv[3]);
         return 1;
     }

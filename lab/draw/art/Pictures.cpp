@@ -111,9 +111,9 @@ const std::vector<Recipe>& Recipes()
             {{"zfm_50", "zfm_50"}, EvaporatingDish, Centred()},
             {{"dzfm_50", "dzfm_50"}, EvaporatingDish, Pouring(1, 0.5, -12)},
             {{"gkp", "gkp"}, wide(clear), Centred()},
-            {{"dgkp", "dgkp"}, wide(clear), Pouring(2, 7, 4)},
+            {{"dgkp", "dgkp"}, wide(clear), Pouring(2, 7, 2)},
             {{"gkp_z", "gkp"}, wide(amber), Centred()},
-            {{"dgkp_z", "dgkp"}, wide(amber), Pouring(2, 7, 4)},
+            {{"dgkp_z", "dgkp"}, wide(amber), Pouring(2, 7, 2)},
             {{"xkp", "xkp"}, narrow(clear), Centred()},
             {{"dxkp", "dxkp"}, narrow(clear), Pouring(2, 7, 6)},
             {{"xkp_z", "xkp"}, narrow(amber), Centred()},
@@ -370,80 +370,82 @@ QImage StartPicture(const PictureSizes& sizes)
     // A pale wall and a wooden bench.
     QLinearGradient wall(0, 0, 0, h);
     wall.setColorAt(0, QColor(246, 248, 251));
-    wall.setColorAt(1, QColor(222, 230, 238));
+    wall.setColorAt(1, QColor(220, 228, 236));
     p.fillRect(image.rect(), wall);
     const int benchTop = int(h * 0.74);
     const QImage wood = WoodTexture(sizes);
     if (!wood.isNull())
         p.drawImage(QRect(0, benchTop, w, h - benchTop), wood, QRect(0, 40, w, h - benchTop));
-    p.fillRect(QRect(0, benchTop, w, 3), QColor(120, 78, 44));
-    QLinearGradient edge(0, h - 16, 0, h);
-    edge.setColorAt(0, QColor(110, 70, 38, 150));
-    edge.setColorAt(1, QColor(70, 42, 20, 220));
-    p.fillRect(QRect(0, h - 16, w, 16), edge);
+    p.fillRect(QRect(0, benchTop, w, 2), QColor(112, 72, 40));
+    QLinearGradient front(0, h - 18, 0, h);
+    front.setColorAt(0, QColor(96, 60, 32, 120));
+    front.setColorAt(1, QColor(64, 38, 18, 230));
+    p.fillRect(QRect(0, h - 18, w, 18), front);
 
-    const double scale = 1.6;
-    const double base = benchTop + 14;
-    // The stand with a flask held above a lit lamp.
-    const double standX = 150;
-    const QImage stand = Illustration("tiejt0", sizes, scale);
-    Stand(p, stand, standX, base);
-    const double standLeft = standX - stand.width() / 2.0;
-    const QImage lamp = Illustration("jjd", sizes, scale);
-    const double lampX = standX + 7 * scale, lampBottom = base - kStandBase * scale;
-    // The flame over the wick.
+    // An iron stand heating a beaker of blue solution on its gauze.
+    const double s = 1.25, base = benchTop + 12, standX = 118;
+    const double standLeft = standX - kStandWidth[0] * s / 2, ringTop = base - 72 * s;
+    Stand(p, Illustration("tiejt0", sizes, s), standX, base);
+    const QImage lamp = Illustration("jjd", sizes, s);
+    const double lampBottom = base - kStandBase * s;
+    const double wickTop = lampBottom - lamp.height() / 2.0 - 17 * s;
     {
-        const double wickTop = lampBottom - lamp.height() / 2.0 - 17 * scale;
+        // The flame, spread under the gauze.
+        const double top = ringTop + 4 * s, x = standX;
         QPainterPath flame;
-        flame.moveTo(lampX, wickTop - 44);
-        flame.cubicTo(lampX + 12, wickTop - 22, lampX + 11, wickTop - 2, lampX, wickTop + 2);
-        flame.cubicTo(lampX - 11, wickTop - 2, lampX - 12, wickTop - 22, lampX, wickTop - 44);
-        QRadialGradient glow(QPointF(lampX, wickTop - 12), 26);
-        glow.setColorAt(0, QColor(255, 246, 170));
-        glow.setColorAt(0.5, QColor(255, 176, 90));
-        glow.setColorAt(1, QColor(230, 120, 180, 40));
+        flame.moveTo(x - 3, wickTop + 1);
+        flame.cubicTo(x - 16, wickTop - 6, x - 22, top + 6, x - 30, top + 1);
+        flame.lineTo(x + 30, top + 1);
+        flame.cubicTo(x + 22, top + 6, x + 16, wickTop - 6, x + 3, wickTop + 1);
+        flame.closeSubpath();
+        QLinearGradient glow(0, top, 0, wickTop);
+        glow.setColorAt(0, QColor(238, 150, 120, 170));
+        glow.setColorAt(0.45, QColor(255, 212, 120));
+        glow.setColorAt(1, QColor(150, 170, 255));
         p.fillPath(flame, glow);
     }
-    Stand(p, lamp, lampX, lampBottom);
-    const QImage ring = Illustration("tieq0", sizes, scale), gauze = Illustration("shimm", sizes, scale);
-    const double ringTop = base - 118 * scale;
-    const QImage flask = Illustration("ydsp100", sizes, scale, 0.3, QColor(120, 180, 230));
-    Stand(p, flask, standX + 7 * scale, ringTop + 4 * scale);
-    p.drawImage(QPointF(standLeft + scale, ringTop), [&] {
-        QImage a = ring.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                if ((a.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF)
-                    a.setPixel(x, y, 0);
-        return a;
-    }());
-    Stand(p, gauze, standLeft + 25 * scale + gauze.width() / 2.0, ringTop + 4 * scale + gauze.height());
-    // Vessels on the bench.
-    Stand(p, Illustration("sb200", sizes, scale, 0.45, QColor(70, 130, 220)), 300, base - 4);
-    Stand(p, Illustration("zxp250", sizes, scale, 0.32, QColor(232, 96, 170)), 390, base - 2);
-    Stand(p, Illustration("xkp_z", sizes, scale), 470, base - 6);
-    Stand(p, Illustration("gkp", sizes, scale, 0.35, QColor(245, 245, 245)), 530, base - 3);
-    Stand(p, Illustration("sg0", sizes, scale, 0.4, QColor(90, 200, 120)), 585, base - 8);
-    Stand(p, Illustration("bolb_x", sizes, scale * 0.8), 318, base - 18);
+    Stand(p, lamp, standX, lampBottom);
+    const QImage beaker = Illustration("sb200", sizes, s, 0.5, QColor(64, 132, 224));
+    Stand(p, beaker, standX + 2, ringTop + 4 * s);
+    Stand(p, Illustration("bolb_x", sizes, s * 0.7), standX + 14, ringTop - 6 * s);
+    const QImage ring = Illustration("tieq0", sizes, s), gauze = Illustration("shimm", sizes, s);
+    Stand(p, ring, standLeft + s + ring.width() / 2.0, ringTop + ring.height());
+    Stand(p, gauze, standLeft + 25 * s + gauze.width() / 2.0, ringTop + 4 * s + gauze.height());
+
+    // Glassware on the bench.
+    Stand(p, Illustration("zxp250", sizes, s, 0.3, QColor(232, 92, 168)), 292, base - 2);
+    Stand(p, Illustration("sb100", sizes, s, 0.55, QColor(236, 196, 60)), 366, base - 4);
+    Stand(p, Illustration("xkp_z", sizes, s), 428, base - 7);
+    Stand(p, Illustration("gkp", sizes, s, 0.3, QColor(238, 238, 232)), 478, base - 3);
+    Stand(p, Illustration("jtdg_2", sizes, s), 522, base - 16);
+    Stand(p, Illustration("sg0", sizes, s, 0.35, QColor(84, 190, 112)), 560, base - 6);
+    Stand(p, Illustration("sg0", sizes, s, 0.25, QColor(200, 60, 60)), 584, base - 8);
 
     // The title and how to begin.
     QFont title(QStringLiteral("WenQuanYi Zen Hei"));
-    title.setPixelSize(34);
+    title.setPixelSize(36);
     title.setBold(true);
     p.setFont(title);
-    p.setPen(QColor(34, 64, 110));
-    p.drawText(QRect(0, 18, w, 44), Qt::AlignHCenter | Qt::AlignVCenter, QString::fromUtf8("Tesmora 化学实验室"));
+    const QRect titleBox(210, 34, w - 220, 48);
+    p.setPen(QColor(255, 255, 255));
+    p.drawText(titleBox.translated(2, 2), Qt::AlignHCenter | Qt::AlignVCenter, QString::fromUtf8("Tesmora 化学实验室"));
+    p.setPen(QColor(30, 62, 112));
+    p.drawText(titleBox, Qt::AlignHCenter | Qt::AlignVCenter, QString::fromUtf8("Tesmora 化学实验室"));
     QFont hint(QStringLiteral("WenQuanYi Zen Hei"));
     hint.setPixelSize(14);
     p.setFont(hint);
-    p.setPen(QColor(250, 246, 238));
-    p.drawText(QRect(0, h - 40, w, 22), Qt::AlignHCenter | Qt::AlignVCenter,
-               QString::fromUtf8("从左边的器件箱选取仪器，单击实验台放置；或从“文件”菜单打开一个实验。"));
+    const QString text = QString::fromUtf8("从左边的器件箱选取仪器，单击实验台放置；或从“文件”菜单打开一个实验。");
+    const QRect band(24, h - 46, w - 48, 26);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(52, 30, 14, 150));
+    p.drawRoundedRect(band, 8, 8);
+    p.setPen(QColor(252, 244, 226));
+    p.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter, text);
     p.end();
     return image;
 }
 
-QImage ContactSheet(const PictureSizes& sizes)
+QImage ContactSheet(const std::string& programDir)
 {
     constexpr int kWidth = 1500, kGap = 10, kLabel = 14;
     struct Cell {
@@ -452,23 +454,26 @@ QImage ContactSheet(const PictureSizes& sizes)
     };
     std::vector<std::pair<QString, std::vector<Cell>>> sections;
     for (PictureSet set : {PictureSet::Shaded, PictureSet::BlackAndWhite}) {
+        const QString folder = QString::fromStdString(programDir) +
+                               (set == PictureSet::Shaded ? QStringLiteral("/res/") : QStringLiteral("/res/white/"));
         std::vector<Cell> cells;
         for (const ApparatusPicture& p : ApparatusPictures()) {
             Cell c;
-            c.one = DrawApparatus(p.name, set, sizes);
+            c.one = QImage(folder + QString::fromStdString(p.name) + ".bmp").convertToFormat(QImage::Format_RGB32);
             if (c.one.isNull())
                 continue;
             c.two = c.one.scaled(c.one.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-            if (!p.mask.empty()) {
-                const QImage mask = DrawMask(p.mask, sizes)
-                                        .scaled(c.two.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            const QImage mask = p.mask.empty() ? QImage() : QImage(folder + "_" + QString::fromStdString(p.mask) + ".bmp");
+            if (!mask.isNull() && mask.size() == c.one.size()) {
+                const QImage big = mask.convertToFormat(QImage::Format_RGB32)
+                                       .scaled(c.two.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
                 for (int y = 0; y < c.two.height(); ++y) {
                     QRgb* row = reinterpret_cast<QRgb*>(c.two.scanLine(y));
-                    const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+                    const QRgb* m = reinterpret_cast<const QRgb*>(big.constScanLine(y));
                     for (int x = 0; x < c.two.width(); ++x)
                         if (qGray(m[x]) < 128)
-                            row[x] = qRgb((qRed(row[x]) * 6 + 255 * 4) / 10, (qGreen(row[x]) * 6 + 60 * 4) / 10,
-                                          (qBlue(row[x]) * 6 + 150 * 4) / 10);
+                            row[x] = qRgb((qRed(row[x]) * 7 + 255 * 3) / 10, (qGreen(row[x]) * 7 + 90 * 3) / 10,
+                                          (qBlue(row[x]) * 7 + 170 * 3) / 10);
                 }
             }
             c.name = QString::fromStdString(p.name + (p.mask.empty() || p.mask == p.name ? "" : "  (_" + p.mask + ")"));

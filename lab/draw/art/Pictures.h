@@ -50,8 +50,9 @@ QImage StartPicture(const PictureSizes& sizes);
 // file cannot be written.
 bool WritePictureFolders(const std::string& programDir, const PictureSizes& sizes, std::string& error);
 
-// A contact sheet of both sets: every picture with its name at zoom 1 and
-// zoom 2, its mask laid over the zoom-2 copy as a tint.
-QImage ContactSheet(const PictureSizes& sizes);
+// A contact sheet of the picture folders under `programDir`: every picture
+// of both sets with its name at zoom 1 and zoom 2, its mask laid over the
+// zoom-2 copy as a tint. Pictures that cannot be read are left out.
+QImage ContactSheet(const std::string& programDir);
 
 } // namespace tesmora::lab::art

@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -112,29 +113,31 @@ TEST(PictureFolders, TexturesAndStartPictureAreLargeEnough)
     EXPECT_EQ(start.height, SizeOf("index").height);
 }
 
-TEST(PictureFolders, DrawingTwiceGivesTheSameBytesAsTheBuild)
+// The build draws the folders twice, beside the programs and beside the
+// tests, in two runs of its picture tool: the bytes must be the same.
+TEST(PictureFolders, DrawingTwiceGivesTheSameBytes)
 {
-    tesmora::test::ScratchDir first("pictures"), second("pictures");
-    std::string error;
-    ASSERT_TRUE(WritePictureFolders(first.path().string(), Sizes(), error)) << error;
-    ASSERT_TRUE(WritePictureFolders(second.path().string(), Sizes(), error)) << error;
+    const char* programs = std::getenv("TESMORA_BIN_DIR");
+    ASSERT_NE(programs, nullptr);
     int files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(first.path())) {
-        if (!entry.is_regular_file())
-            continue;
-        const auto relative = std::filesystem::relative(entry.path(), first.path());
-        const std::string bytes = tesmora::test::ReadBytes(entry.path().string());
-        EXPECT_EQ(bytes, tesmora::test::ReadBytes((second.path() / relative).string())) << relative;
-        EXPECT_EQ(bytes, tesmora::test::ReadBytes(relative.string())) << relative << " differs from the build's";
-        ++files;
-    }
+    for (const char* top : {"res", "help"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+            const std::string name = entry.path().filename().string();
+            if (!entry.is_regular_file() || (name.size() > 4 && name.substr(name.size() - 4) == ".txt"))
+                continue;
+            EXPECT_EQ(tesmora::test::ReadBytes(entry.path().string()),
+                      tesmora::test::ReadBytes((std::filesystem::path(programs) / entry.path()).string()))
+                << entry.path() << " differs between the two runs";
+            ++files;
+        }
     EXPECT_EQ(files, 2 * 55 + 2 * 37 + 3);
 }
 
 TEST(PictureFolders, ContactSheetShowsEveryPicture)
 {
-    const QImage sheet = ContactSheet(Sizes());
+    const QImage sheet = ContactSheet(".");
     ASSERT_FALSE(sheet.isNull());
+    EXPECT_GT(sheet.height(), 1000);
     EXPECT_TRUE(sheet.save("reactbench-pictures-contact-sheet.png"));
 }
 
