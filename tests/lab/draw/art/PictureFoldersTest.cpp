@@ -10,7 +10,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -66,9 +65,10 @@ TEST(PictureFolders, MasksArePureBlackAndWhiteAndBlackOnlyOverGlass)
             ASSERT_EQ(shaded.width, mask.width) << p.name;
             ASSERT_EQ(shaded.height, mask.height) << p.name;
             for (int y = 0; y < mask.height; ++y)
-                for (int x = 0; x < mask.width; ++x)
+                for (int x = 0; x < mask.width; ++x) {
                     if (Black(mask, x, y))
                         ASSERT_FALSE(White(shaded, x, y)) << p.name << " at " << x << "," << y;
+                }
         }
     }
 }
@@ -117,8 +117,7 @@ TEST(PictureFolders, TexturesAndStartPictureAreLargeEnough)
 // tests, in two runs of its picture tool: the bytes must be the same.
 TEST(PictureFolders, DrawingTwiceGivesTheSameBytes)
 {
-    const char* programs = std::getenv("TESMORA_BIN_DIR");
-    ASSERT_NE(programs, nullptr);
+    const std::filesystem::path programs = TESMORA_TEST_BIN_DIR;
     int files = 0;
     for (const char* top : {"res", "help"})
         for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
@@ -126,7 +125,7 @@ TEST(PictureFolders, DrawingTwiceGivesTheSameBytes)
             if (!entry.is_regular_file() || (name.size() > 4 && name.substr(name.size() - 4) == ".txt"))
                 continue;
             EXPECT_EQ(tesmora::test::ReadBytes(entry.path().string()),
-                      tesmora::test::ReadBytes((std::filesystem::path(programs) / entry.path()).string()))
+                      tesmora::test::ReadBytes((programs / entry.path()).string()))
                 << entry.path() << " differs between the two runs";
             ++files;
         }
