@@ -65,10 +65,8 @@ TEST(PictureFolders, MasksArePureBlackAndWhiteAndBlackOnlyOverGlass)
             ASSERT_EQ(shaded.width, mask.width) << p.name;
             ASSERT_EQ(shaded.height, mask.height) << p.name;
             for (int y = 0; y < mask.height; ++y)
-                for (int x = 0; x < mask.width; ++x) {
-                    if (Black(mask, x, y))
-                        ASSERT_FALSE(White(shaded, x, y)) << p.name << " at " << x << "," << y;
-                }
+                for (int x = 0; x < mask.width; ++x)
+                    ASSERT_FALSE(Black(mask, x, y) && White(shaded, x, y)) << p.name << " at " << x << "," << y;
         }
     }
 }
