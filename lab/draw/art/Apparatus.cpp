@@ -293,62 +293,58 @@ Drawing EvaporatingDish()
 
 // ------------------------------------------------------------- reagent bottles
 
-Drawing WideBottle(GlassTint tint)
+namespace {
+
+// A reagent bottle 32 wide: a neck with a ground rim, shoulders falling from
+// the neck's foot to the body, a thick base.
+struct BottleShape {
+    double top;                       // picture top (the rim's top)
+    double rim, neck, bore;           // half widths
+    double neckFoot;                  // where the shoulders start
+    double shoulder, innerShoulder;   // where the body's straight sides start
+    double pull;                      // how far down the shoulder's curve reaches from the neck
+};
+
+Drawing Bottle(const BottleShape& b, GlassTint tint)
 {
-    // 32 x 56: a wide, short neck with a ground rim and round shoulders;
-    // mouth (-8, -28, 8, -16).
     Drawing d;
-    d.lip = {-10, -28};
-    d.draw = [tint](Sketch& s) {
+    d.lip = {-b.rim, b.top};
+    d.draw = [b, tint](Sketch& s) {
+        const double bottom = -b.top;
         QPainterPath half;
-        half.moveTo(0, -27);
-        half.lineTo(-9.5, -27);
-        half.lineTo(-9.5, -17.5);
-        half.cubicTo(-9.5, -14, -15.5, -14.5, -15.5, -9.5);
-        half.lineTo(-15.5, 24);
-        half.quadTo(-15.5, 28, -11.5, 28);
-        half.lineTo(0, 28);
-        const QPainterPath outer = Mirror(half).united(RoundRectPath(-10, -28, 10, -26, 0.8));
+        half.moveTo(0, b.top + 1);
+        half.lineTo(-b.neck, b.top + 1);
+        half.lineTo(-b.neck, b.neckFoot);
+        half.cubicTo(-b.neck, b.neckFoot + b.pull, -15.5, b.shoulder - b.pull / 2, -15.5, b.shoulder);
+        half.lineTo(-15.5, bottom - 4);
+        half.quadTo(-15.5, bottom, -11.5, bottom);
+        half.lineTo(0, bottom);
+        const QPainterPath outer = Mirror(half).united(RoundRectPath(-b.rim, b.top, b.rim, b.top + 2, 0.8));
         QPainterPath in;
-        in.moveTo(0, -28);
-        in.lineTo(-7.5, -28);
-        in.lineTo(-7.5, -17.5);
-        in.cubicTo(-7.5, -13, -13.5, -13, -13.5, -8.5);
-        in.lineTo(-13.5, 23);
-        in.quadTo(-13.5, 25, -11.5, 25);
-        in.lineTo(0, 25);
+        in.moveTo(0, b.top);
+        in.lineTo(-b.bore, b.top);
+        in.lineTo(-b.bore, b.neckFoot);
+        in.cubicTo(-b.bore, b.neckFoot + b.pull, -13.5, b.innerShoulder - b.pull / 2, -13.5, b.innerShoulder);
+        in.lineTo(-13.5, bottom - 5);
+        in.quadTo(-13.5, bottom - 3, -11.5, bottom - 3);
+        in.lineTo(0, bottom - 3);
         s.Vessel(outer, Mirror(in), tint);
     };
     return d;
 }
 
+} // namespace
+
+Drawing WideBottle(GlassTint tint)
+{
+    // 32 x 56: a wide, short neck and round shoulders; mouth (-8, -28, 8, -16).
+    return Bottle({-28, 10, 9.5, 7.5, -17.5, -9.5, -8.5, 3.5}, tint);
+}
+
 Drawing NarrowBottle(GlassTint tint)
 {
-    // 32 x 58: a narrow neck and long sloping shoulders; mouth
-    // (-6, -29, 6, -18).
-    Drawing d;
-    d.lip = {-7, -29};
-    d.draw = [tint](Sketch& s) {
-        QPainterPath half;
-        half.moveTo(0, -28);
-        half.lineTo(-6.5, -28);
-        half.lineTo(-6.5, -19.5);
-        half.cubicTo(-6.5, -12, -15.5, -14, -15.5, -4);
-        half.lineTo(-15.5, 25);
-        half.quadTo(-15.5, 29, -11.5, 29);
-        half.lineTo(0, 29);
-        const QPainterPath outer = Mirror(half).united(RoundRectPath(-7, -29, 7, -27, 0.8));
-        QPainterPath in;
-        in.moveTo(0, -29);
-        in.lineTo(-5, -29);
-        in.lineTo(-5, -19.5);
-        in.cubicTo(-5, -12.5, -13.5, -12, -13.5, -3);
-        in.lineTo(-13.5, 24);
-        in.quadTo(-13.5, 26, -11.5, 26);
-        in.lineTo(0, 26);
-        s.Vessel(outer, Mirror(in), tint);
-    };
-    return d;
+    // 32 x 58: a narrow neck and long sloping shoulders; mouth (-6, -29, 6, -18).
+    return Bottle({-29, 7, 6.5, 5, -19.5, -4, -3, 7.5}, tint);
 }
 
 // ------------------------------------------------------------------ dropper
