@@ -2,7 +2,7 @@
 // both sets at its table size with white corners, masks that agree with
 // their pictures, drawings that fit their pictures, the textures and the
 // start picture, the same bytes on every run, and the contact sheet kept for
-// people to look at.
+// people to look at (lab_draw_pictures/ beside the test programs).
 #include "lab/draw/art/Pictures.h"
 #include "support/TestFiles.h"
 #include "lab/draw/art/PictureKit.h"
@@ -135,7 +135,8 @@ TEST(PictureFolders, ContactSheetShowsEveryPicture)
     const QImage sheet = ContactSheet(".");
     ASSERT_FALSE(sheet.isNull());
     EXPECT_GT(sheet.height(), 1000);
-    EXPECT_TRUE(sheet.save("reactbench-pictures-contact-sheet.png"));
+    std::filesystem::create_directories("lab_draw_pictures");
+    EXPECT_TRUE(sheet.save("lab_draw_pictures/reactbench-pictures-contact-sheet.png"));
 }
 
 } // namespace
