@@ -1,0 +1,59 @@
+// The drawing handle of one apparatus object (its RONGQI::pics): what the
+// drawing layer keeps for the object between repaints. Deleting or
+// compacting objects moves the handle with its record, so a vessel is never
+// paired with another's pictures or layers.
+//
+// Today it holds the two layers of an open vessel's precipitate. The
+// apparatus pictures are added here too: the picture as loaded (pic_src),
+// its mask (pic_mask), the working picture (pic), the fourth picture
+// (pic_extra) and the picture set they came from; keep them as members of
+// this class, so that an object has one handle for all it draws with.
+#pragma once
+
+#include "lab/draw/Bitmap.h"
+#include "lab/sim/Records.h"
+
+namespace tesmora::lab {
+
+// The two layers of a TDeposit, each the size of the liquid column: the
+// scratch layer A, refilled with the liquid colour S on every repaint and
+// painted with the grains, and the settled layer B, which takes on the
+// grains' colour where they pass and is what is shown.
+class DepositLayers {
+public:
+    Bitmap a, b;
+
+    // Sizes both layers to the deposit's rectangle, black (a new deposit).
+    void reset(const TDeposit& d);
+    // S := c; A's pen and brush take S and A is filled with it; B's pen and
+    // brush take S, and B is filled with it only while the run is stopped.
+    void set_color(TDeposit& d, TColor c, int run_state);
+    // Stores the rectangle; both layers take its size (|width| x |height|),
+    // keeping their pixels at the top left, new ones in S; while the run is
+    // stopped both are filled with S.
+    void set_rect(TDeposit& d, const LabRect& r, int run_state);
+    // Paints the grains into A, lets B take on their colour (2 % per repaint
+    // while the experiment runs or is paused, at once while it is stopped)
+    // and draws B onto the canvas at the rectangle's top left.
+    void draw_grains(TDeposit& d, Canvas& canvas, int run_state);
+    // Pulls B towards S by the factor r (inside a one-pixel border): r = 0
+    // gives S plus one in each channel below 255.
+    void blend_settled(const TDeposit& d, double r);
+};
+
+class RqDrawing final : public RqPictures {
+public:
+    DepositLayers deposit;
+};
+
+// The object's drawing handle, or nullptr.
+RqDrawing* rq_drawing(RONGQI& r);
+// The object's drawing handle, made empty when it has none.
+RqDrawing& ensure_rq_drawing(RONGQI& r);
+
+// Gives an open vessel (kinds 101 to 199) new particle systems over the
+// rectangle (0, 0, w, h) of its picture, with black bubbles (100, 100, 100
+// when pasted), and sizes its deposit layers; other kinds get none.
+void make_rq_particles(RONGQI& r, int w, int h, TColor buble_color);
+
+} // namespace tesmora::lab
