@@ -26,6 +26,14 @@ int to_int(double v)
 
 inline bool is_white(Pixel p) { return (p & kPixelRgb) == kPixelRgb; }
 
+// Byte values as doubles, looked up rather than converted in the inner loops.
+constexpr auto kByte = [] {
+    std::array<double, 256> t{};
+    for (int v = 0; v < 256; ++v)
+        t[static_cast<size_t>(v)] = v;
+    return t;
+}();
+
 // One axis of a bilinear resampling: for each destination index its two
 // source indices and their weights (second index -1: beyond the last one).
 struct Taps {
@@ -62,32 +70,43 @@ void resample(const Bitmap& src, Bitmap& dst, float fx, float fy, int w, int h)
     dst.set_size(w, h);
     if (dst.empty() || src.empty())
         return;
-    static thread_local Taps cols, rows;
+    static thread_local Taps col_taps, row_taps;
+    Taps& cols = col_taps;
+    Taps& rows = row_taps;
     cols.build(dst.width(), src.width(), fx);
     rows.build(dst.height(), src.height(), fy);
+    const int* const ci0 = cols.i0.data();
+    const int* const ci1 = cols.i1.data();
+    const double* const cw0 = cols.w0.data();
+    const double* const cw1 = cols.w1.data();
+    const int dw = dst.width();
     for (int y = 0; y < dst.height(); ++y) {
         Pixel* out = dst.row(y);
         const size_t ry = static_cast<size_t>(y);
         const Pixel* r0 = src.row(rows.i0[ry]);
         const int y1 = rows.i1[ry];
-        const Pixel* r1 = y1 >= 0 ? src.row(y1) : nullptr;
+        if (y1 < 0) {
+            for (int x = 0; x < dw; ++x)
+                out[x] = r0[ci0[x]] | kPixelAlpha;
+            continue;
+        }
+        const Pixel* r1 = src.row(y1);
         const double wy0 = rows.w0[ry], wy1 = rows.w1[ry];
-        for (int x = 0; x < dst.width(); ++x) {
-            const size_t cx = static_cast<size_t>(x);
-            const int x0 = cols.i0[cx], x1 = cols.i1[cx];
-            if (!r1 || x1 < 0) {
+        for (int x = 0; x < dw; ++x) {
+            const int x0 = ci0[x], x1 = ci1[x];
+            if (x1 < 0) {
                 out[x] = r0[x0] | kPixelAlpha;
                 continue;
             }
-            const double w00 = wy0 * cols.w0[cx], w10 = wy0 * cols.w1[cx];
-            const double w01 = wy1 * cols.w0[cx], w11 = wy1 * cols.w1[cx];
+            const double w00 = wy0 * cw0[x], w10 = wy0 * cw1[x];
+            const double w01 = wy1 * cw0[x], w11 = wy1 * cw1[x];
             const Pixel p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
+            // Weights are 0 .. 1 and sum to 1: each mix stays within a byte.
             auto mix = [&](int shift) {
-                double v = w00 * ((p00 >> shift) & 0xFF) + w10 * ((p10 >> shift) & 0xFF) +
-                           w01 * ((p01 >> shift) & 0xFF) + w11 * ((p11 >> shift) & 0xFF);
-                return static_cast<Pixel>(std::clamp(static_cast<int>(v), 0, 255)) << shift;
+                return static_cast<int>(w00 * kByte[(p00 >> shift) & 0xFF] + w10 * kByte[(p10 >> shift) & 0xFF] +
+                                        w01 * kByte[(p01 >> shift) & 0xFF] + w11 * kByte[(p11 >> shift) & 0xFF]);
             };
-            out[x] = kPixelAlpha | mix(16) | mix(8) | mix(0);
+            out[x] = make_pixel(mix(16), mix(8), mix(0));
         }
     }
 }
@@ -117,16 +136,27 @@ void zoom_bitmap_xy(const Bitmap& src, Bitmap& dst, float fx, float fy)
 
 void blend_bitmaps(int x0, int y0, const Bitmap& background, Bitmap& layer, double a)
 {
-    const double keep = 1.0 - a;
+    // The two products of every channel value, as the mix forms them.
+    std::array<double, 256> back_part, layer_part;
+    for (int v = 0; v < 256; ++v) {
+        back_part[static_cast<size_t>(v)] = v * (1.0 - a);
+        layer_part[static_cast<size_t>(v)] = v * a;
+    }
+    const bool in_range = a >= 0 && a <= 1;
+    auto mix = [&](int b, int l) {
+        const int v = static_cast<int>(back_part[static_cast<size_t>(b)] + layer_part[static_cast<size_t>(l)]);
+        return in_range ? v : std::clamp(v, 0, 255);
+    };
     const int bw = background.width(), bh = background.height();
+    const int from = std::max(0, -x0), to = std::min(layer.width(), bw - x0);
     for (int y = 0; y < layer.height(); ++y) {
         const int by = y + y0;
-        if (by < 0 || by >= bh)
+        if (by < 0 || by >= bh || from >= to)
             continue;
-        const Pixel* back = background.row(by);
+        const Pixel* back = background.row(by) + x0;
         Pixel* out = layer.row(y);
-        for (int x = std::max(0, -x0); x < std::min(layer.width(), bw - x0); ++x) {
-            const Pixel b = back[x + x0];
+        for (int x = from; x < to; ++x) {
+            const Pixel b = back[x];
             if (is_white(b))
                 continue;
             const Pixel l = out[x];
@@ -134,57 +164,65 @@ void blend_bitmaps(int x0, int y0, const Bitmap& background, Bitmap& layer, doub
                 out[x] = b | kPixelAlpha;
                 continue;
             }
-            auto mix = [&](int shift) {
-                double v = ((b >> shift) & 0xFF) * keep + ((l >> shift) & 0xFF) * a;
-                return static_cast<Pixel>(std::clamp(static_cast<int>(v), 0, 255)) << shift;
-            };
-            out[x] = kPixelAlpha | mix(16) | mix(8) | mix(0);
+            out[x] = make_pixel(mix(pixel_r(b), pixel_r(l)), mix(pixel_g(b), pixel_g(l)), mix(pixel_b(b), pixel_b(l)));
         }
     }
 }
 
 void shade_bitmaps(int x0, int y0, const Bitmap& background, Bitmap& layer, double a)
 {
-    // The weight of the contents for each red value of the background.
-    std::array<double, 256> weight;
-    for (int r = 0; r < 256; ++r)
+    // The weight of the contents, and of the glass, for each red value of
+    // the glass picture.
+    std::array<double, 256> weight, keep;
+    for (int r = 0; r < 256; ++r) {
         weight[static_cast<size_t>(r)] = a * std::min(1.0, (1.0 - r * 0.00392) + 0.65);
+        keep[static_cast<size_t>(r)] = 1.0 - weight[static_cast<size_t>(r)];
+    }
+    const bool in_range = a >= 0 && a <= 1;
     const int bw = background.width(), bh = background.height();
+    const int from = std::max(0, -x0), to = std::min(layer.width(), bw - x0);
     for (int y = 0; y < layer.height(); ++y) {
         const int by = y + y0;
-        if (by < 0 || by >= bh)
+        if (by < 0 || by >= bh || from >= to)
             continue;
-        const Pixel* back = background.row(by);
+        const Pixel* back = background.row(by) + x0;
         Pixel* out = layer.row(y);
-        for (int x = std::max(0, -x0); x < std::min(layer.width(), bw - x0); ++x) {
-            const Pixel b = back[x + x0];
+        for (int x = from; x < to; ++x) {
+            const Pixel b = back[x];
             const Pixel l = out[x];
             if (is_white(l)) {
                 out[x] = b | kPixelAlpha;
                 continue;
             }
             const double ws = weight[static_cast<size_t>(pixel_r(b))];
-            const double keep = 1.0 - ws;
+            const double kb = keep[static_cast<size_t>(pixel_r(b))];
             auto mix = [&](int shift) {
-                double v = ((b >> shift) & 0xFF) * keep + ((l >> shift) & 0xFF) * ws;
-                return static_cast<Pixel>(std::clamp(static_cast<int>(v), 0, 255)) << shift;
+                const int v = static_cast<int>(kByte[(b >> shift) & 0xFF] * kb + kByte[(l >> shift) & 0xFF] * ws);
+                return in_range ? v : std::clamp(v, 0, 255);
             };
-            out[x] = kPixelAlpha | mix(16) | mix(8) | mix(0);
+            out[x] = make_pixel(mix(16), mix(8), mix(0));
         }
     }
 }
 
 void tint_bitmap(Bitmap& bmp, TColor colour, double f)
 {
-    const double cr = color_r(colour) * (1.0 - f), cg = color_g(colour) * (1.0 - f), cb = color_b(colour) * (1.0 - f);
-    auto mix = [f](double c, int p) { return std::clamp(static_cast<int>(c + p * f), 0, 255); };
+    // Each channel: the colour's part plus the pixel's, formed as the mix does.
+    std::array<std::array<int, 256>, 3> table;
+    const int c[3] = {color_r(colour), color_g(colour), color_b(colour)};
+    for (size_t ch = 0; ch < 3; ++ch) {
+        const double part = c[ch] * (1.0 - f);
+        for (int v = 0; v < 256; ++v)
+            table[ch][static_cast<size_t>(v)] = std::clamp(static_cast<int>(part + v * f), 0, 255);
+    }
     for (int y = 0; y < bmp.height(); ++y) {
         Pixel* out = bmp.row(y);
         for (int x = 0; x < bmp.width(); ++x) {
             const Pixel p = out[x];
             if (is_white(p))
                 continue;
-            out[x] = make_pixel(mix(cr, pixel_r(p)), mix(cg, pixel_g(p)), mix(cb, pixel_b(p)));
+            out[x] = make_pixel(table[0][static_cast<size_t>(pixel_r(p))], table[1][static_cast<size_t>(pixel_g(p))],
+                                table[2][static_cast<size_t>(pixel_b(p))]);
         }
     }
 }
