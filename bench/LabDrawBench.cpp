@@ -24,38 +24,34 @@ Bitmap VesselPicture(TColor liquid)
     return b;
 }
 
-void BM_BlendBitmaps(benchmark::State& state)
+// One pixel routine over a 100 x 150 picture, again and again.
+template <class Op>
+void PerPixel(benchmark::State& state, Op op)
 {
-    Bitmap background = VesselPicture(rgb(180, 200, 230));
+    Bitmap glass = VesselPicture(rgb(180, 200, 230));
     Bitmap layer = VesselPicture(rgb(90, 30, 200));
     for (auto _ : state) {
-        blend_bitmaps(0, 0, background, layer, 0.5);
+        op(glass, layer);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 100 * 150);
+}
+
+void BM_BlendBitmaps(benchmark::State& state)
+{
+    PerPixel(state, [](const Bitmap& back, Bitmap& layer) { blend_bitmaps(0, 0, back, layer, 0.5); });
 }
 BENCHMARK(BM_BlendBitmaps);
 
 void BM_ShadeBitmaps(benchmark::State& state)
 {
-    Bitmap glass = VesselPicture(rgb(200, 220, 240));
-    Bitmap contents = VesselPicture(rgb(90, 30, 200));
-    for (auto _ : state) {
-        shade_bitmaps(0, 0, glass, contents, 1.0);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * 100 * 150);
+    PerPixel(state, [](const Bitmap& glass, Bitmap& contents) { shade_bitmaps(0, 0, glass, contents, 1.0); });
 }
 BENCHMARK(BM_ShadeBitmaps);
 
 void BM_TintBitmap(benchmark::State& state)
 {
-    Bitmap b = VesselPicture(rgb(90, 30, 200));
-    for (auto _ : state) {
-        tint_bitmap(b, rgb(200, 200, 200), 0.15);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * 100 * 150);
+    PerPixel(state, [](const Bitmap&, Bitmap& b) { tint_bitmap(b, rgb(200, 200, 200), 0.15); });
 }
 BENCHMARK(BM_TintBitmap);
 

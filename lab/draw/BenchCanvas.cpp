@@ -98,8 +98,7 @@ void BenchCanvas::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (OnDblClick)
         OnDblClick();
-    if (OnMouseDown)
-        OnMouseDown(mouse_args(*e));
+    mousePressEvent(e); // and the second press
 }
 
 } // namespace tesmora::lab

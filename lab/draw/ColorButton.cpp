@@ -323,10 +323,7 @@ void ColorButton::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (OnDblClick)
         OnDblClick();
-    if (OnMouseDown)
-        OnMouseDown(mouse_args(*e));
-    if (e->button() == Qt::LeftButton)
-        left_down();
+    mousePressEvent(e); // and the second press
 }
 
 void ColorButton::mouseMoveEvent(QMouseEvent* e)
