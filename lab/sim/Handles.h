@@ -3,7 +3,7 @@
 // of a curve object. The laboratory's data core holds no bitmap; it owns
 // these through the small interfaces below, and the layers that draw
 // implement them:
-//   RqPictures    - the pictures of one apparatus object (lab/draw);
+//   RqPictures    - the pictures of one apparatus object (lab/draw/RqDrawing.h);
 //   CurvePicture  - the 240 x 240 picture of one curve slot (lab/draw);
 //   TBuble, TDeposit - the particle systems of an open vessel (lab/sim/Particles.h).
 #pragma once
