@@ -14,6 +14,10 @@
 #include "modelfile/ModelFile.h"
 #include "platform/NumberText.h"
 #include "platform/TextLines.h"
+#include "reference/Skin.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,6 +89,20 @@ void WriteRegressions()
     // Reals too small for a double read as zero.
     WriteIn("regressions", "number_text", "tiny-real", "1E-5000");
     WriteIn("regressions", "number_text", "tiny-negative-real", "-1E-5000");
+    // A skin of cells 2 pixels wide from the picture's left edge: the colour
+    // of column 0 would be sampled left of the picture.
+    {
+        reference::SkinGeometry narrow;
+        narrow.rect_w = 2;
+        narrow.rect_h = 3;
+        narrow.fz_w = 0;
+        narrow.fz_h = 1;
+        narrow.fb_offx = 0;
+        narrow.fb_offy = 1;
+        QImage picture(40, 22, QImage::Format_RGB32);
+        picture.fill(QColor(250, 250, 246));
+        WriteIn("regressions", "skin_reader", "sample-pixel-left-of-picture", reference::SkinFileBytes(narrow, picture));
+    }
 }
 
 std::string ReadAll(const fs::path& path)
@@ -197,6 +215,35 @@ int main(int argc, char** argv)
     for (const char* t : {"2147483647", "-2147483648", " +12 ", "1E-5000", "-1e309", "INF", "NAN", "0x10", "1.5e+3\r"})
         Write("number_text", "text-" + std::to_string(n++), t);
 
+    // Periodic-table skins: small ones whose 114 cells fit their pictures,
+    // one whose cells do not, and one cut short.
+    {
+        reference::SkinGeometry tiny;
+        tiny.rect_w = 3;
+        tiny.rect_h = 3;
+        tiny.fz_w = 0;
+        tiny.fz_h = 1;
+        tiny.fb_offx = 0;
+        tiny.fb_offy = 1;
+        QImage picture(40, 22, QImage::Format_RGB32);
+        picture.fill(QColor(250, 250, 246));
+        for (int x = 0; x < 40; x += 2)
+            picture.setPixelColor(x, (x * 7) % 22, QColor(127, 255, 127));
+        const std::string skin = reference::SkinFileBytes(tiny, picture);
+        Write("skin_reader", "tiny", skin);
+        reference::SkinGeometry wide = tiny;
+        wide.rect_w = 4;
+        Write("skin_reader", "cells-outside", reference::SkinFileBytes(wide, picture));
+        Write("skin_reader", "cut", skin.substr(0, skin.size() / 2));
+        QImage larger(80, 50, QImage::Format_RGB32);
+        larger.fill(QColor(208, 240, 255));
+        reference::SkinGeometry apart = tiny;
+        apart.rect_w = 4;
+        apart.rect_h = 5;
+        apart.fb_offx = 3;
+        apart.fb_offy = 4;
+        Write("skin_reader", "series-apart", reference::SkinFileBytes(apart, larger));
+    }
     Write("settings", "conf",
           "# Tesmora\nproduct_web_address = https://tesmora.example/\n"
           "contact_mail_address = mailto:support@tesmora.example\nanimation_command = /usr/bin/true\n"

@@ -92,6 +92,29 @@ std::optional<Skin> ParseSkin(const std::string& bytes, std::string* why)
         Fail(why, "the picture is cut short");
         return std::nullopt;
     }
+    // A periodic table fills a pane: a picture of thousands of pixels a side
+    // is no skin, and is not decoded.
+    if (bytes.size() >= static_cast<size_t>(kSkinHeaderBytes) + 26) {
+        const auto word = [&](size_t at) {
+            uint32_t v = 0;
+            for (int i = 3; i >= 0; --i)
+                v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+            int32_t s;
+            std::memcpy(&s, &v, sizeof s);
+            return s;
+        };
+        int64_t width = word(kSkinHeaderBytes + 18), height = word(kSkinHeaderBytes + 22);
+        if (word(kSkinHeaderBytes + 14) == 12) { // the old core header: 16-bit sizes
+            width = static_cast<unsigned char>(bytes[kSkinHeaderBytes + 18]) |
+                    static_cast<unsigned char>(bytes[kSkinHeaderBytes + 19]) << 8;
+            height = static_cast<unsigned char>(bytes[kSkinHeaderBytes + 20]) |
+                     static_cast<unsigned char>(bytes[kSkinHeaderBytes + 21]) << 8;
+        }
+        if (width <= 0 || width > kMaxSkinSide || height == 0 || height > kMaxSkinSide || height < -kMaxSkinSide) {
+            Fail(why, "the picture's size is no skin's");
+            return std::nullopt;
+        }
+    }
     QImage picture;
     const QByteArray data(bytes.data() + kSkinHeaderBytes, static_cast<qsizetype>(bytes.size()) - kSkinHeaderBytes);
     if (!picture.loadFromData(data, "BMP") || picture.isNull()) {
@@ -102,7 +125,9 @@ std::optional<Skin> ParseSkin(const std::string& bytes, std::string* why)
     ElementGridList grid;
     for (const auto& [key, cell] : grid.rectlist()) {
         const CellRect r = GridCellRect(g, cell.col, cell.row);
-        if (r.left < 0 || r.top < 0 || r.right > skin.picture.width() || r.bottom > skin.picture.height()) {
+        // The selection samples the cell's colour at (right - 3, bottom - 2).
+        if (r.left < 0 || r.top < 0 || r.right > skin.picture.width() || r.bottom > skin.picture.height() ||
+            !skin.picture.valid(r.right - 3, r.bottom - 2)) {
             Fail(why, "cell " + key + " lies outside the picture");
             return std::nullopt;
         }

@@ -17,6 +17,8 @@ inline constexpr const char* kDefaultSkinName = "default.ets";
 inline constexpr const char* kSkinMissingMessage = "找不到默认界面设置文件,无法运行程序!";
 inline constexpr const char* kSkinRejectedMessage = "界面设置文件已损坏或不是元素周期表配置文件，仍使用原来的界面。";
 inline constexpr int kSkinHeaderBytes = 28;
+// The largest picture side a skin may have, in pixels.
+inline constexpr int kMaxSkinSide = 4096;
 
 struct Skin {
     SkinGeometry geometry;

@@ -127,6 +127,9 @@ TEST(Skins, GoodSkinsLoadAndDamagedOnesAreRefused)
             b[static_cast<size_t>(index * 4 + i)] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
         return b;
     };
+    std::string huge = good; // the picture's width in its BMP header
+    for (int i = 0; i < 4; ++i)
+        huge[static_cast<size_t>(kSkinHeaderBytes + 18 + i)] = static_cast<char>((5000 >> (8 * i)) & 0xFF);
     struct Bad {
         const char* what;
         std::string bytes;
@@ -142,6 +145,8 @@ TEST(Skins, GoodSkinsLoadAndDamagedOnesAreRefused)
         {"huge values", withWord(3, 2000000000)},
         {"cells outside", withWord(1, 60)},
         {"small picture", SkinFileBytes(g, TablePicture(300, 300))},
+        {"picture thousands of pixels wide", huge},
+        {"colour sampled left of the picture", SkinFileBytes(SkinGeometry{2, 41, 0, 26, 10, 10}, TablePicture())},
     };
     for (const Bad& b : bad) {
         std::string why;
