@@ -67,6 +67,27 @@ std::string MethaneWith(GroupKind group)
 
 // The reproducers: a file followed by the edit bytes (EngineEdits.cpp reads
 // a choice below 1000 from two bytes, smaller ones from one).
+// Skins for pictures of a few dozen pixels: cells from the left edge, one
+// pixel below the top, the series right under the table.
+reference::SkinGeometry SmallSkinGeometry(int rectW, int rectH)
+{
+    reference::SkinGeometry g;
+    g.rect_w = rectW;
+    g.rect_h = rectH;
+    g.fz_w = 0;
+    g.fz_h = 1;
+    g.fb_offx = 0;
+    g.fb_offy = 1;
+    return g;
+}
+
+QImage SkinPicture(int width, int height, const QColor& colour)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
+
 void WriteRegressions()
 {
     const std::string ethane = MethaneWith(kGroupMethyl);
@@ -91,18 +112,8 @@ void WriteRegressions()
     WriteIn("regressions", "number_text", "tiny-negative-real", "-1E-5000");
     // A skin of cells 2 pixels wide from the picture's left edge: the colour
     // of column 0 would be sampled left of the picture.
-    {
-        reference::SkinGeometry narrow;
-        narrow.rect_w = 2;
-        narrow.rect_h = 3;
-        narrow.fz_w = 0;
-        narrow.fz_h = 1;
-        narrow.fb_offx = 0;
-        narrow.fb_offy = 1;
-        QImage picture(40, 22, QImage::Format_RGB32);
-        picture.fill(QColor(250, 250, 246));
-        WriteIn("regressions", "skin_reader", "sample-pixel-left-of-picture", reference::SkinFileBytes(narrow, picture));
-    }
+    WriteIn("regressions", "skin_reader", "sample-pixel-left-of-picture",
+            reference::SkinFileBytes(SmallSkinGeometry(2, 3), SkinPicture(40, 22, QColor(250, 250, 246))));
 }
 
 std::string ReadAll(const fs::path& path)
@@ -218,15 +229,8 @@ int main(int argc, char** argv)
     // Periodic-table skins: small ones whose 114 cells fit their pictures,
     // one whose cells do not, and one cut short.
     {
-        reference::SkinGeometry tiny;
-        tiny.rect_w = 3;
-        tiny.rect_h = 3;
-        tiny.fz_w = 0;
-        tiny.fz_h = 1;
-        tiny.fb_offx = 0;
-        tiny.fb_offy = 1;
-        QImage picture(40, 22, QImage::Format_RGB32);
-        picture.fill(QColor(250, 250, 246));
+        const reference::SkinGeometry tiny = SmallSkinGeometry(3, 3);
+        QImage picture = SkinPicture(40, 22, QColor(250, 250, 246));
         for (int x = 0; x < 40; x += 2)
             picture.setPixelColor(x, (x * 7) % 22, QColor(127, 255, 127));
         const std::string skin = reference::SkinFileBytes(tiny, picture);
@@ -235,8 +239,7 @@ int main(int argc, char** argv)
         wide.rect_w = 4;
         Write("skin_reader", "cells-outside", reference::SkinFileBytes(wide, picture));
         Write("skin_reader", "cut", skin.substr(0, skin.size() / 2));
-        QImage larger(80, 50, QImage::Format_RGB32);
-        larger.fill(QColor(208, 240, 255));
+        const QImage larger = SkinPicture(80, 50, QColor(208, 240, 255));
         reference::SkinGeometry apart = tiny;
         apart.rect_w = 4;
         apart.rect_h = 5;
