@@ -5,7 +5,9 @@
 // implement them:
 //   RqPictures    - the pictures of one apparatus object (lab/draw/RqDrawing.h);
 //   CurvePicture  - the 240 x 240 picture of one curve slot (lab/draw);
-//   TBuble, TDeposit - the particle systems of an open vessel (lab/sim/Particles.h).
+//   TBuble, TDeposit - the particle systems of an open vessel (lab/sim/Particles.h);
+//   RqSimCache, LabSimCache - what the simulation step keeps between steps
+//                 for one object and for the laboratory (lab/sim/SimCache.h).
 #pragma once
 
 #include <memory>
@@ -48,10 +50,30 @@ public:
     virtual ~RqPictures() = default;
 };
 
-// The drawing surface of one curve slot.
+struct FunGraphFrame;
+struct FunGraphSegment;
+
+// The drawing surface of one curve slot. The laboratory lays out what goes
+// on it (lab/sim/Curves.h); the drawing layer paints it.
 class CurvePicture {
 public:
     virtual ~CurvePicture() = default;
+    // Clears the picture to the frame: background, grid, axes, scale labels.
+    virtual void paint_frame(const FunGraphFrame&) {}
+    // Adds one line segment of a series.
+    virtual void draw_segment(const FunGraphSegment&) {}
+};
+
+// Derived data the simulation step keeps with one object, and with the
+// laboratory: lookup indices and what the last step found. Never stored or
+// copied; a copy starts without and builds its own.
+class RqSimCache {
+public:
+    virtual ~RqSimCache() = default;
+};
+class LabSimCache {
+public:
+    virtual ~LabSimCache() = default;
 };
 
 } // namespace tesmora::lab

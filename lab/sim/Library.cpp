@@ -409,6 +409,7 @@ std::string lib_path(const std::string& app_dir, const char* rel)
 
 LibReport load_yp_lib(ChemLibrary& lib, const std::string& path)
 {
+    ++lib.revision;
     return load_lib(lib.allyp, lib.yp_keep_backup, path, kYpTexts, [](RecordCursor& c, YAOPIN& y, bool& odd) {
         if (!read_yp_record(c, y))
             return false;
@@ -419,6 +420,7 @@ LibReport load_yp_lib(ChemLibrary& lib, const std::string& path)
 
 LibReport load_fcs_lib(ChemLibrary& lib, const std::string& path)
 {
+    ++lib.revision;
     return load_lib(lib.allfcs, lib.fcs_keep_backup, path, kFcsTexts,
                     [](RecordCursor& c, FANGCHENGSHI& f, bool& odd) {
                         if (!read_fcs_record(c, f, odd))

@@ -14,6 +14,7 @@
 // document never replaces them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,9 @@ struct ChemLibrary {
     // beside the new one as "<file>.bak".
     bool yp_keep_backup = false;
     bool fcs_keep_backup = false;
+    // Counts the reads: what the simulation derives from the tables (its
+    // lookup indices) is rebuilt when this or a table's count changes.
+    uint32_t revision = 0;
 
     int allyp_count() const { return allyp.count(); }
     int allfcs_count() const { return allfcs.count(); }

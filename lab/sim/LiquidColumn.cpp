@@ -1,0 +1,256 @@
+#include "lab/sim/LiquidColumn.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "lab/sim/ReagentNames.h"
+
+namespace tesmora::lab {
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// One colour channel from a computed value: truncated, within 0..255.
+int channel(double v)
+{
+    if (!std::isfinite(v) || v <= 0)
+        return 0;
+    return v >= 255 ? 255 : static_cast<int>(v);
+}
+
+// An indicator's colour over a pH range: the colour it gives pure water,
+// and the colour it blends any other liquid with.
+struct IndicatorRow {
+    const char* name;
+    double ph_from, ph_to; // from <= pH < to
+    bool changes;
+    TColor over_water;
+    TColor target;
+};
+
+constexpr IndicatorRow kIndicators[] = {
+    {kMethylOrange, -kInf, 3.2, true, rgb(255, 127, 127), rgb(220, 50, 50)},
+    {kMethylOrange, 3.2, 4.5, true, rgb(255, 185, 127), rgb(255, 115, 0)},
+    {kMethylOrange, 4.5, kInf, true, rgb(255, 229, 127), rgb(255, 204, 0)},
+    {kLitmus, -kInf, 5, true, rgb(255, 127, 127), rgb(220, 50, 50)},
+    {kLitmus, 5, 8, true, rgb(195, 127, 195), rgb(135, 0, 135)},
+    {kLitmus, 8, kInf, true, rgb(162, 167, 217), rgb(70, 80, 180)},
+    {kPhenolphthalein, -kInf, 8, false, 0, 0},
+    {kPhenolphthalein, 8, 10, true, rgb(240, 182, 240), rgb(225, 110, 225)},
+    {kPhenolphthalein, 10, kInf, true, rgb(240, 127, 157), rgb(225, 0, 60)},
+};
+
+const IndicatorRow* indicator_row(const std::string& name, double ph)
+{
+    for (const IndicatorRow& row : kIndicators)
+        if (name == row.name && ph >= row.ph_from && ph < row.ph_to)
+            return &row;
+    return nullptr;
+}
+
+bool is_indicator(const std::string& name)
+{
+    return name == kMethylOrange || name == kLitmus || name == kPhenolphthalein;
+}
+
+TColor indicator_blend(TColor c, TColor target)
+{
+    return rgb((color_r(c) + color_r(target)) / 2, (color_g(c) + color_g(target)) / 2,
+               (color_b(c) + color_b(target)) / 2);
+}
+
+// The base a dilute solute fades towards: a pale blue-white.
+constexpr std::array<double, 3> kSoluteBase = {235, 245, 248};
+
+std::array<double, 3> channels(TColor c)
+{
+    return {static_cast<double>(color_r(c)), static_cast<double>(color_g(c)), static_cast<double>(color_b(c))};
+}
+
+// The fill colour and the liquid volume L of object o; false without liquid.
+bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& liquid)
+{
+    const ChemLibrary& lib = lab.lib;
+    const int n = species_count(o);
+    double l = 0, water = 0;
+    std::array<double, 3> sum{};
+    for (int k = 0; k < n; ++k) {
+        const size_t kk = static_cast<size_t>(k);
+        if (yp_phase(o.yp_name[kk]) != YpPhase::Liquid)
+            continue;
+        if (o.yp_name[kk] == kWaterName)
+            water = o.yp_ml[kk];
+        const int y = find_yp(lib, o.yp_name[kk]);
+        if (y < 0)
+            continue; // no volume without a library record
+        l += o.yp_ml[kk];
+        const std::array<double, 3> c = channels(lib.allyp[y].color);
+        for (size_t ch = 0; ch < 3; ++ch)
+            sum[ch] += c[ch] * o.yp_ml[kk];
+    }
+    if (!(l >= 1e-10))
+        return false;
+    liquid = l;
+    const std::array<int, 3> lc = {channel(sum[0] / l), channel(sum[1] / l), channel(sum[2] / l)};
+    // Concentrations are per litre of water; a liquid without water counts
+    // its whole volume as the solvent.
+    const double solvent = water > 0 ? water : l;
+
+    std::array<double, 3> solute{};
+    double csum = 0;
+    for (int k = 0; k < n; ++k) {
+        const size_t kk = static_cast<size_t>(k);
+        const YpPhase ph = yp_phase(o.yp_name[kk]);
+        if ((ph != YpPhase::Dissolved && ph != YpPhase::Ion) || !(o.yp_mol[kk] > 1e-10))
+            continue;
+        const int y = find_yp(lib, o.yp_name[kk]);
+        if (y < 0 || lib.allyp[y].color == 0)
+            continue;
+        const double c = o.yp_mol[kk] / solvent * 1000;
+        if (!std::isfinite(c))
+            continue;
+        const std::array<double, 3> col = channels(lib.allyp[y].color);
+        for (size_t ch = 0; ch < 3; ++ch) {
+            const double contrib = c > 0.5 ? col[ch] : kSoluteBase[ch] - (kSoluteBase[ch] - col[ch]) * c * 2;
+            solute[ch] += contrib * c;
+        }
+        csum += c;
+    }
+    std::array<int, 3> s = lc;
+    if (csum > 0)
+        s = {channel(solute[0] / csum), channel(solute[1] / csum), channel(solute[2] / csum)};
+    TColor m = rgb((lc[0] + 2 * s[0]) / 3, (lc[1] + 2 * s[1]) / 3, (lc[2] + 2 * s[2]) / 3);
+
+    double ph = 7.0;
+    for (int k = 0; k < n; ++k) {
+        const size_t kk = static_cast<size_t>(k);
+        if (o.yp_name[kk] != kHydrogenIonName)
+            continue;
+        const double c = o.yp_mol[kk] / solvent * 1000;
+        if (c > 1e-100)
+            ph = -std::log10(c);
+        break;
+    }
+    for (int k = 0; k < n; ++k) {
+        const size_t kk = static_cast<size_t>(k);
+        if (!is_indicator(o.yp_name[kk]) || !(o.yp_mol[kk] > 1e-10))
+            continue;
+        const IndicatorRow* row = indicator_row(o.yp_name[kk], ph);
+        if (!row || !row->changes)
+            continue;
+        m = m == lab.water_color ? row->over_water : indicator_blend(m, row->target);
+    }
+    fill = m;
+    return true;
+}
+
+TColor outline_of(TColor c)
+{
+    return rgb(6 * color_r(c) / 7, 6 * color_g(c) / 7, 6 * color_b(c) / 7);
+}
+
+} // namespace
+
+TColor calc_liquid_color(const Laboratory& lab, int i, int mode)
+{
+    TColor fill = kWhite;
+    double liquid = 0;
+    if (!liquid_fill(lab, lab.exp.myrq[i], fill, liquid))
+        return kWhite;
+    return mode == 2 ? outline_of(fill) : fill;
+}
+
+bool liquid_column_height(int kind, double v, double capacity, double picture_h, double& h, int& foot)
+{
+    if (!(capacity > 0))
+        return false;
+    const double H = picture_h;
+    auto cube_root = [](double x) { return std::cbrt(std::clamp(x, 0.0, 1.0)); };
+    foot = 0;
+    switch (kind) {
+    case RQ_SG:
+    case RQ_SB:
+    case RQ_BLG:
+    case RQ_JQP:
+    case RQ_UXG:
+    case RQ_ZFM:
+    case RQ_GKP:
+    case RQ_XKP:
+    case RQ_SHUIC:
+        h = v / capacity * H + 0.5;
+        return true;
+    case RQ_ZXP:
+    case RQ_YDSP:
+    case RQ_PDSP:
+        h = H - H * cube_root((capacity - v) / capacity);
+        return true;
+    case RQ_JTDG:
+        h = std::min(v / capacity * H + 0.5, 53.7);
+        return true;
+    case RQ_SSDDG:
+    case RQ_JSDDG:
+        h = 4 * v + 22;
+        foot = 22;
+        return true;
+    case RQ_LD:
+        h = cube_root((capacity - (50 - std::min(v, 50.0))) / capacity) * 25 + 30;
+        foot = 30;
+        return true;
+    case RQ_CJLD:
+        h = 0.4 * v + 76;
+        foot = 77;
+        return true;
+    case RQ_FYLD:
+        h = 0.5 * v + 77;
+        foot = 77;
+        return true;
+    default:
+        return false;
+    }
+}
+
+LiquidColumn liquid_column(const Laboratory& lab, int i)
+{
+    const RONGQI& o = lab.exp.myrq[i];
+    LiquidColumn col;
+    double liquid = 0;
+    if (!liquid_fill(lab, o, col.fill, liquid))
+        return col;
+    col.has_liquid = true;
+    col.outline = outline_of(col.fill);
+    double v = std::max(0.0, std::min(liquid, o.capacity));
+    if (o.kind == RQ_LD)
+        v = std::min(v, 50.0);
+    col.volume = v;
+    col.has_column = liquid_column_height(o.kind, v, o.capacity, o.pic_h, col.height, col.foot);
+    if (!col.has_column)
+        col.height = 0;
+    return col;
+}
+
+void store_liquid_column(Laboratory& lab, int i)
+{
+    RONGQI& o = lab.exp.myrq[i];
+    o.liquid_h = 0;
+    const LiquidColumn col = liquid_column(lab, i);
+    if (!col.has_liquid)
+        return;
+    o.liquid_color = col.fill;
+    o.all_yeti_ml = col.volume;
+    o.liquid_h = col.height;
+}
+
+void store_liquid_columns(Laboratory& lab)
+{
+    const int n = lab.exp.myrq_count();
+    for (int i = 0; i < n; ++i) {
+        const RONGQI& o = lab.exp.myrq[i];
+        if (has_amounts(o.kind) && !(o.pour_state == 2 && o.capped == 0))
+            store_liquid_column(lab, i);
+    }
+}
+
+} // namespace tesmora::lab

@@ -1,0 +1,46 @@
+// The liquid of an object as the vessel painter shows it: the mixed colour
+// (liquids, solutes, and the indicators by the pH), the height of the
+// column in the object's picture, and the three values that painting
+// stores back into the object for the simulation: the column height, the
+// colour and the liquid volume clipped to the capacity.
+#pragma once
+
+#include "lab/sim/Experiment.h"
+
+namespace tesmora::lab {
+
+inline constexpr const char* kMethylOrange = "甲基橙(指示剂)";
+inline constexpr const char* kLitmus = "石蕊(指示剂)";
+inline constexpr const char* kPhenolphthalein = "酚酞(指示剂)";
+
+// Colour of object i's liquid: mode 2 the outline ((6 c) div 7 per
+// channel), any other mode the fill. White when it holds no liquid.
+TColor calc_liquid_color(const Laboratory& lab, int i, int mode);
+
+// The column of one kind: height h in picture pixels (unrounded) for the
+// liquid volume v (already clipped to the capacity) in a picture H rows
+// high, and the rows at the bottom it stands on unfilled (the foot of a
+// burette or funnel). False for a kind without a column or a capacity not
+// above 0.
+bool liquid_column_height(int kind, double v, double capacity, double picture_h, double& h, int& foot);
+
+struct LiquidColumn {
+    bool has_liquid = false;  // some liquid, 1e-10 ml or more
+    TColor fill = kWhite;
+    TColor outline = kWhite;
+    double volume = 0;        // clipped to the capacity (a funnel: to 50 ml)
+    bool has_column = false;
+    double height = 0;        // picture pixels at zoom 1
+    int foot = 0;
+};
+// Object i's liquid column, from its amounts and picture height `pic_h`.
+LiquidColumn liquid_column(const Laboratory& lab, int i);
+
+// What the vessel painter stores, for object i: liquid_h := 0, then, when
+// it holds liquid, its colour, clipped volume and column height.
+void store_liquid_column(Laboratory& lab, int i);
+// The same for every object of kinds 101..299 that is not tilted and open
+// (the pure write-back of a step without a painter).
+void store_liquid_columns(Laboratory& lab);
+
+} // namespace tesmora::lab

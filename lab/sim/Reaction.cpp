@@ -1,0 +1,494 @@
+#include "lab/sim/Reaction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "lab/sim/Amounts.h"
+#include "lab/sim/ReagentNames.h"
+#include "lab/sim/SimCache.h"
+#include "platform/Messages.h"
+#include "platform/NumberText.h"
+
+namespace tesmora::lab {
+
+double speed_factor(int32_t s)
+{
+    double v = s;
+    if (v < 1)
+        v = 1;
+    if (v > 19)
+        v = 19;
+    if (std::fabs(v - 10) < 0.1)
+        return 1;
+    if (v > 10)
+        return v - 9;
+    return 0.1 * v;
+}
+
+CondResult test_condition_token(std::string_view token, const RONGQI& o, bool in_search)
+{
+    const bool hot = o.heated != 0 && !(o.wendu < 200.0);
+    if (token == kCondHeat)
+        return o.heated == 0 ? CondResult::Fail : CondResult::Pass;
+    if (token == kCondStrongHeat)
+        return hot ? CondResult::Pass : CondResult::Fail;
+    if (token == kCondHighTemp)
+        return !in_search || hot ? CondResult::Pass : CondResult::Fail;
+    if (token == kCondIgnite)
+        return CondResult::Fail;
+    const bool above = token.starts_with(kCondAbove);
+    if (above || token.starts_with(kCondBelow)) {
+        const std::optional<double> x = platform::ParseReal(token.substr(std::strlen(kCondAbove)));
+        if (!x || !std::isfinite(*x))
+            return CondResult::NoNumber;
+        const bool fails = above ? o.wendu < *x : o.wendu > *x;
+        return fails ? CondResult::Fail : CondResult::Pass;
+    }
+    return CondResult::Pass;
+}
+
+CondTokens split_condition(std::string_view condition)
+{
+    CondTokens t;
+    if (condition.empty())
+        return t;
+    const size_t n = condition.size();
+    size_t p = 0;
+    while (t.count < kMaxConditionTokens) {
+        while (p < n && condition[p] == ' ')
+            ++p;
+        const size_t start = p;
+        while (p < n && condition[p] != ' ')
+            ++p;
+        t.token[static_cast<size_t>(t.count++)] = condition.substr(start, p - start);
+        if (p >= n)
+            break;
+        ++p; // the blank that closed the token
+    }
+    return t;
+}
+
+CondResult test_search_condition(std::string_view condition, const RONGQI& o)
+{
+    const CondTokens t = split_condition(condition);
+    for (int k = 0; k < t.count; ++k) {
+        const CondResult r = test_condition_token(t.token[static_cast<size_t>(k)], o, true);
+        if (r != CondResult::Pass)
+            return r;
+    }
+    return CondResult::Pass;
+}
+
+namespace {
+
+void report_bad_temperature()
+{
+    platform::CurrentMessageSink().Info(kMsgTemperatureNotNumber, "");
+}
+
+bool is_listed(const RONGQI& o, const FANGCHENGSHI& b)
+{
+    const int n = equation_count(o.fcs_count);
+    for (int e = 0; e < n; ++e)
+        if (same_fcs(o.fcs[static_cast<size_t>(e)], b) == 1)
+            return true;
+    return false;
+}
+
+bool is_present(const Laboratory& lab, int i, int f)
+{
+    if (has_reactants(lab, i, f) == 1)
+        return true;
+    return lab.lib.allfcs[f].mode == kModeReversible && has_products(lab, i, f) == 1;
+}
+
+} // namespace
+
+// The search visits only the library equations that can qualify: those the
+// index lists under a species the object holds, and those that need none.
+// It visits them in library order and, when an equation appends species,
+// adds the later equations those species bring, so it finds exactly what a
+// walk over the whole library finds.
+bool search_rq_fcs(Laboratory& lab, int i)
+{
+    LabSimState& st = lab_sim_state(lab);
+    const LibIndex& idx = lib_index(lab);
+    RONGQI& o = lab.exp.myrq[i];
+    RqSimState& rs = rq_sim_state(o);
+    if (rs.search_idle && same_search_inputs(rs.inputs, o, idx.stamp))
+        return true;
+    rs.search_idle = false;
+
+    std::vector<int>& cand = st.candidates;
+    cand.clear();
+    auto gather = [&](const std::string& name, int after) {
+        const auto it = idx.by_species.find(name);
+        if (it == idx.by_species.end())
+            return;
+        const std::vector<int>& list = it->second;
+        cand.insert(cand.end(), std::upper_bound(list.begin(), list.end(), after), list.end());
+    };
+    for (int k = 0; k < species_count(o); ++k)
+        gather(o.yp_name[static_cast<size_t>(k)], -1);
+    cand.insert(cand.end(), idx.always.begin(), idx.always.end());
+    std::sort(cand.begin(), cand.end());
+    cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
+
+    bool appended = false;
+    for (size_t p = 0; p < cand.size(); ++p) {
+        const int f = cand[p];
+        const FANGCHENGSHI& e = lab.lib.allfcs[f];
+        if (!is_present(lab, i, f))
+            continue;
+        if (o.lizi_fcs == 0 && e.type == kTypeIonic)
+            continue;
+        if (is_listed(o, e))
+            continue;
+        const CondResult c = test_search_condition(e.condition, o);
+        if (c == CondResult::Fail)
+            continue;
+        if (c == CondResult::NoNumber) {
+            lab.exp.run_state = kStopped;
+            report_bad_temperature();
+            return false;
+        }
+        if (o.fcs_count >= 0 && o.fcs_count < kRqFcsMax) {
+            o.fcs[static_cast<size_t>(o.fcs_count)] = e;
+            ++o.fcs_count;
+            appended = true;
+        }
+        const int before = species_count(o);
+        add_fcs_species(lab, i, f);
+        const int after = species_count(o);
+        if (after != before) {
+            appended = true;
+            const size_t tail = cand.size();
+            for (int k = before; k < after; ++k)
+                gather(o.yp_name[static_cast<size_t>(k)], f);
+            if (cand.size() != tail) {
+                const auto rest = cand.begin() + static_cast<std::ptrdiff_t>(p + 1);
+                std::sort(rest, cand.end());
+                cand.erase(std::unique(rest, cand.end()), cand.end());
+            }
+        }
+    }
+    if (!appended) {
+        take_search_inputs(rs.inputs, o, idx.stamp);
+        rs.search_idle = true;
+    }
+    return true;
+}
+
+namespace {
+
+// The species of one side of a listed equation that take part: positions
+// in the object's list, coefficients (> 0) and states.
+struct Side {
+    int n = 0;
+    std::array<int, kFcsSideMax> pos{};
+    std::array<double, kFcsSideMax> coef{};
+    std::array<YpPhase, kFcsSideMax> phase{};
+};
+
+// False when a species the side names is missing from the object's list.
+bool resolve_side(const RONGQI& o, const std::array<std::string, kFcsSideMax>& names,
+                  const std::array<int32_t, kFcsSideMax>& xs, int32_t count, Side& s)
+{
+    s.n = 0;
+    for (int j = 0; j < side_count(count); ++j) {
+        const size_t jj = static_cast<size_t>(j);
+        const int k = find_rq_yp(o, names[jj]);
+        if (k < 0)
+            return false;
+        if (xs[jj] <= 0)
+            continue; // a coefficient of 0 or less takes no part
+        const size_t n = static_cast<size_t>(s.n++);
+        s.pos[n] = k;
+        s.coef[n] = xs[jj];
+        s.phase[n] = yp_phase(names[jj]);
+    }
+    return true;
+}
+
+// Smallest amount / coefficient over a side; +inf for a side without species.
+double least_ratio(const RONGQI& o, const Side& s)
+{
+    double m = std::numeric_limits<double>::infinity();
+    for (int j = 0; j < s.n; ++j) {
+        const double r = o.yp_mol[static_cast<size_t>(s.pos[static_cast<size_t>(j)])] / s.coef[static_cast<size_t>(j)];
+        if (r < m)
+            m = r;
+    }
+    return m;
+}
+
+// A solid consumed by d first takes back precipitate formed in the liquid.
+void take_back(RONGQI& o, size_t k, double d)
+{
+    double& all = o.guti_all[k];
+    if (!(all > 0))
+        return;
+    if (all <= d) {
+        o.guti_new[k] -= all;
+        all = 0;
+    } else {
+        all -= d;
+        o.guti_new[k] -= d;
+    }
+}
+
+void consume(RONGQI& o, const Side& s, double ext)
+{
+    for (int j = 0; j < s.n; ++j) {
+        const size_t k = static_cast<size_t>(s.pos[static_cast<size_t>(j)]);
+        const double d = s.coef[static_cast<size_t>(j)] * ext;
+        o.yp_mol[k] -= d;
+        if (s.phase[static_cast<size_t>(j)] == YpPhase::Solid)
+            take_back(o, k, d);
+    }
+}
+
+void form(RONGQI& o, const Side& s, double ext, bool precipitate, bool bubbles)
+{
+    for (int j = 0; j < s.n; ++j) {
+        const size_t k = static_cast<size_t>(s.pos[static_cast<size_t>(j)]);
+        const double d = s.coef[static_cast<size_t>(j)] * ext;
+        o.yp_mol[k] += d;
+        const YpPhase ph = s.phase[static_cast<size_t>(j)];
+        if (ph == YpPhase::Solid && precipitate) {
+            o.guti_all[k] += d;
+            o.guti_new[k] += d;
+        } else if (ph == YpPhase::Gas && bubbles) {
+            o.qiti_new += d;
+        }
+    }
+}
+
+// Mol per second per unit of coefficient times the step: never negative,
+// never infinite (a one-way equation must not run backwards).
+double step_extent(const FANGCHENGSHI& eq, double dt, double f)
+{
+    const double x = eq.speed * dt * f;
+    return std::isfinite(x) && x > 0 ? x : 0.0;
+}
+
+struct Phases {
+    double liquid = 0, gas = 0, solid = 0;
+};
+
+Phases phase_totals(const RONGQI& o)
+{
+    Phases v;
+    for (int k = 0; k < species_count(o); ++k) {
+        const size_t kk = static_cast<size_t>(k);
+        switch (yp_phase(o.yp_name[kk])) {
+        case YpPhase::Liquid:
+            v.liquid += o.yp_ml[kk];
+            break;
+        case YpPhase::Gas:
+            v.gas += o.yp_ml[kk];
+            break;
+        case YpPhase::Solid:
+            v.solid += o.yp_ml[kk];
+            break;
+        default:
+            break;
+        }
+    }
+    return v;
+}
+
+// Mol per litre of the species' own phase; 0 for a species of no named
+// state or in a phase of no volume, so that such a side counts as absent.
+double concentration(const RONGQI& o, int k, YpPhase ph, const Phases& v)
+{
+    double vol = 0;
+    switch (ph) {
+    case YpPhase::Liquid:
+    case YpPhase::Dissolved:
+    case YpPhase::Ion:
+        vol = v.liquid;
+        break;
+    case YpPhase::Gas:
+        vol = v.gas;
+        break;
+    case YpPhase::Solid:
+        vol = v.solid;
+        break;
+    default:
+        return 0;
+    }
+    if (!(vol > 1e-10))
+        return 0;
+    return o.yp_mol[static_cast<size_t>(k)] / vol * 1000;
+}
+
+double quotient(const RONGQI& o, const Side& s, const Phases& v)
+{
+    double q = 1;
+    for (int j = 0; j < s.n; ++j)
+        q *= std::pow(concentration(o, s.pos[static_cast<size_t>(j)], s.phase[static_cast<size_t>(j)], v),
+                      s.coef[static_cast<size_t>(j)]);
+    return q;
+}
+
+bool is_water_ionisation(const FANGCHENGSHI& eq)
+{
+    return eq.extra[2] == kWaterIonisationTag;
+}
+
+// The application's test of a listed equation's whole condition. A
+// temperature that is no number is reported once per run and entry.
+bool conditions_met(Laboratory& lab, RONGQI& o, int e)
+{
+    const CondResult c = test_condition_token(o.fcs[static_cast<size_t>(e)].condition, o, false);
+    if (c == CondResult::Pass)
+        return true;
+    if (c == CondResult::NoNumber) {
+        const LabSimState& st = lab_sim_state(lab);
+        RqSimState& rs = rq_sim_state(o);
+        if (rs.warned_run != st.run_serial) {
+            rs.warned.reset();
+            rs.warned_run = st.run_serial;
+        }
+        if (!rs.warned.test(static_cast<size_t>(e))) {
+            rs.warned.set(static_cast<size_t>(e));
+            report_bad_temperature();
+        }
+    }
+    return false;
+}
+
+bool resolve(const RONGQI& o, const FANGCHENGSHI& eq, Side& r, Side& p)
+{
+    return resolve_side(o, eq.fyw, eq.fyw_xs, eq.fyw_count, r) && resolve_side(o, eq.scw, eq.scw_xs, eq.scw_count, p);
+}
+
+void apply_one_way(Laboratory& lab, RONGQI& o, int e, double f)
+{
+    const FANGCHENGSHI& eq = o.fcs[static_cast<size_t>(e)];
+    if (!conditions_met(lab, o, e))
+        return;
+    Side r, p;
+    if (!resolve(o, eq, r, p))
+        return;
+    // The first reactant present as a solid or a gas: its solid products do
+    // not fall as precipitate, or its gaseous products do not bubble.
+    bool solid_reactant = false, gas_reactant = false;
+    for (int j = 0; j < r.n; ++j) {
+        if (!(o.yp_mol[static_cast<size_t>(r.pos[static_cast<size_t>(j)])] > 1e-10))
+            continue;
+        const YpPhase ph = r.phase[static_cast<size_t>(j)];
+        if (ph == YpPhase::Solid) {
+            solid_reactant = true;
+            break;
+        }
+        if (ph == YpPhase::Gas) {
+            gas_reactant = true;
+            break;
+        }
+    }
+    const double xi = step_extent(eq, lab.exp.sim_dt, f);
+    bool enough = true;
+    for (int j = 0; j < r.n; ++j)
+        if (o.yp_mol[static_cast<size_t>(r.pos[static_cast<size_t>(j)])] < r.coef[static_cast<size_t>(j)] * xi)
+            enough = false;
+    const double ext = enough ? xi : least_ratio(o, r);
+    if (!(ext > 0))
+        return;
+    consume(o, r, ext);
+    form(o, p, ext, o.liquid_h > 1.0 && !solid_reactant, !gas_reactant);
+}
+
+void apply_reversible(Laboratory& lab, RONGQI& o, int e, double f, const Phases& v)
+{
+    const FANGCHENGSHI& eq = o.fcs[static_cast<size_t>(e)];
+    if (!conditions_met(lab, o, e))
+        return;
+    Side r, p;
+    if (!resolve(o, eq, r, p))
+        return;
+    ReactStats& stats = lab_sim_state(lab).stats;
+    const double b = eq.balance;
+    const double xi = step_extent(eq, lab.exp.sim_dt, f);
+    const bool precipitate = o.liquid_h > 1.0;
+    double h = 0;
+    int it = 0;
+    for (;;) {
+        if (it == kMaxHalvingIterations) {
+            ++stats.capped;
+            break;
+        }
+        ++it;
+        const double qr = quotient(o, r, v);
+        const double qp = quotient(o, p, v);
+        if (!std::isfinite(qr) || !std::isfinite(qp))
+            break;
+        bool forward = false;
+        if (qp < 1e-100 && qr < 1e-100)
+            break;
+        if (!(qr < 1e-100)) {
+            const double k = qp / qr;
+            if (!std::isfinite(k) || std::fabs(k - b) < 0.0001 * b || k == b)
+                break;
+            if (k < b)
+                forward = true;
+            else if (!(k > b))
+                break; // an equilibrium degree that is no number
+        }
+        h = h >= 1e-100 ? h * 0.5 : (forward ? least_ratio(o, r) : least_ratio(o, p)) * 0.5;
+        double ext = h;
+        const bool last = xi < h;
+        if (last)
+            ext = xi;
+        if (!(ext > 0))
+            break; // nothing can move: the next iteration would be this one again
+        if (forward) {
+            consume(o, r, ext);
+            form(o, p, ext, precipitate, true);
+        } else {
+            form(o, r, ext, precipitate, true);
+            consume(o, p, ext);
+        }
+        if (last)
+            break;
+    }
+    stats.most_iterations = std::max(stats.most_iterations, it);
+}
+
+} // namespace
+
+void react_rq(Laboratory& lab, int i)
+{
+    RONGQI& o = lab.exp.myrq[i];
+    o.qiti_new = 0;
+    const double f = speed_factor(o.speed);
+    if (o.smart_fcs == 1 && !search_rq_fcs(lab, i))
+        return;
+    const int n = equation_count(o.fcs_count);
+    for (int e = 0; e < n; ++e) {
+        const FANGCHENGSHI& eq = o.fcs[static_cast<size_t>(e)];
+        if (eq.mode != kModeReversible && !is_water_ionisation(eq))
+            apply_one_way(lab, o, e, f);
+    }
+    const Phases v = phase_totals(o);
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool water = pass == 1; // the water ionisation is settled last
+        for (int e = 0; e < n; ++e) {
+            const FANGCHENGSHI& eq = o.fcs[static_cast<size_t>(e)];
+            if (eq.mode != kModeOneWay && is_water_ionisation(eq) == water)
+                apply_reversible(lab, o, e, f, v);
+        }
+    }
+    double total = 0;
+    for (int k = 0; k < species_count(o); ++k)
+        total += o.guti_all[static_cast<size_t>(k)];
+    if (total < 1e-10)
+        o.guti_peak = 0;
+    else if (total > o.guti_peak)
+        o.guti_peak = total;
+}
+
+} // namespace tesmora::lab

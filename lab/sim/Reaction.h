@@ -1,0 +1,66 @@
+// The reaction step of one object: the automatic equation search and the
+// application of the object's equation list (one-way equations, then the
+// reversible ones driven towards their equilibrium degree, then the water
+// ionisation). Only amounts in mol change; masses and volumes follow at the
+// next calc_rq.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "lab/sim/Experiment.h"
+
+namespace tesmora::lab {
+
+inline constexpr const char* kMsgTemperatureNotNumber = "反应条件中温度参数必须是一个实数";
+inline constexpr const char* kCondHeat = "加热";
+inline constexpr const char* kCondStrongHeat = "加强热";
+inline constexpr const char* kCondHighTemp = "高温";
+inline constexpr const char* kCondIgnite = "点燃";
+inline constexpr const char* kCondAbove = "温度>";
+inline constexpr const char* kCondBelow = "温度<";
+
+// At most this many halving iterations for one reversible equation in one
+// call; a few hundred settle any equation the library can hold.
+inline constexpr int kMaxHalvingIterations = 10000;
+inline constexpr int kMaxConditionTokens = 10;
+
+// The factor of an object's speed slider s (0..20): s clamped to 1..19;
+// 1 at 10, s - 9 above, 0.1 s below. The heating uses it too.
+double speed_factor(int32_t s);
+
+enum class CondResult { Pass, Fail, NoNumber };
+
+// One condition token against the object's heating and temperature. The
+// search (`in_search`) and the application differ only on "高温", which the
+// application lets pass. A "温度>" or "温度<" whose rest is not a finite
+// number gives NoNumber.
+CondResult test_condition_token(std::string_view token, const RONGQI& o, bool in_search);
+
+// The search's tokens of a condition: blank-separated, at most 10; blanks
+// before a token are skipped, and a blank at the end leaves a last, empty
+// token. An empty condition has none.
+struct CondTokens {
+    std::array<std::string_view, kMaxConditionTokens> token;
+    int count = 0;
+};
+CondTokens split_condition(std::string_view condition);
+
+// The search's test of a whole condition: every token in order until the
+// first that does not pass.
+CondResult test_search_condition(std::string_view condition, const RONGQI& o);
+
+// The automatic equation search of object i (whatever its smart_fcs): every
+// library equation that is not yet listed, passes the ionic option, has its
+// reactants (or, reversible, its products) among the species names and
+// meets its conditions is appended while the list holds fewer than 50, and
+// the species it names are appended. A temperature condition that is no
+// number shows "反应条件中温度参数必须是一个实数", stops the run and returns
+// false at once.
+bool search_rq_fcs(Laboratory& lab, int i);
+
+// One reaction step of object i: qiti_new := 0, the search while smart_fcs
+// is 1, the three passes over its list, and guti_peak.
+void react_rq(Laboratory& lab, int i);
+
+} // namespace tesmora::lab

@@ -1,0 +1,567 @@
+// The reaction step: the speed factor, the condition tokens, the automatic
+// equation search and the three passes over an object's equation list, with
+// the guards that keep odd library data from hanging or poisoning a run.
+#include "lab/sim/Reaction.h"
+#include "lab/sim/SimCache.h"
+#include "SimKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tesmora {
+namespace {
+
+using namespace lab;
+using simkit::Equation;
+using simkit::Reversible;
+using simkit::SimLab;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(LabReaction, SpeedFactorOfTheSlider)
+{
+    const std::pair<int, double> cases[] = {{-3, 0.1}, {0, 0.1}, {1, 0.1}, {5, 0.5},  {9, 0.9},
+                                            {10, 1},   {11, 2},  {15, 6},  {19, 10}, {20, 10}};
+    for (const auto& [s, f] : cases)
+        EXPECT_DOUBLE_EQ(speed_factor(s), f) << s;
+}
+
+TEST(LabReaction, ConditionTokensInTheSearchAndTheApplication)
+{
+    struct Case {
+        const char* token;
+        int heated;
+        double wendu;
+        CondResult search, apply;
+    };
+    using R = CondResult;
+    const Case cases[] = {
+        {"加热", 0, 500, R::Fail, R::Fail},
+        {"加热", 1, 20, R::Pass, R::Pass},
+        {"加强热", 1, 199.9, R::Fail, R::Fail},
+        {"加强热", 1, 200, R::Pass, R::Pass},
+        {"加强热", 0, 300, R::Fail, R::Fail},
+        {"高温", 0, 300, R::Fail, R::Pass},
+        {"高温", 1, 199, R::Fail, R::Pass},
+        {"高温", 1, 200, R::Pass, R::Pass},
+        {"点燃", 1, 800, R::Fail, R::Fail},
+        {"温度>99", 0, 99, R::Pass, R::Pass},
+        {"温度>99", 0, 98.9, R::Fail, R::Fail},
+        {"温度<50", 0, 50, R::Pass, R::Pass},
+        {"温度<50", 0, 50.1, R::Fail, R::Fail},
+        {"温度>-5.5e1", 0, -55, R::Pass, R::Pass},
+        {"温度>abc", 1, 20, R::NoNumber, R::NoNumber},
+        {"温度>", 1, 20, R::NoNumber, R::NoNumber},
+        {"温度<1e999", 1, 20, R::NoNumber, R::NoNumber},
+        {"温度>NAN", 1, 20, R::NoNumber, R::NoNumber},
+        {"", 0, 20, R::Pass, R::Pass},
+        {"搅拌", 0, 20, R::Pass, R::Pass},
+        {"温度", 0, 20, R::Pass, R::Pass},
+        // As one whole text, several words match no row.
+        {"加热 温度>300", 0, 20, R::Pass, R::Pass},
+    };
+    for (const Case& c : cases) {
+        RONGQI o;
+        o.heated = c.heated;
+        o.wendu = c.wendu;
+        EXPECT_EQ(test_condition_token(c.token, o, true), c.search) << c.token << " at " << c.wendu;
+        EXPECT_EQ(test_condition_token(c.token, o, false), c.apply) << c.token << " at " << c.wendu;
+    }
+}
+
+TEST(LabReaction, TheSearchSplitsAtBlanksIntoAtMostTenTokens)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> tokens;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"加热", {"加热"}},
+        {"加热 ", {"加热", ""}},
+        {"  加热   温度>300", {"加热", "温度>300"}},
+        {"温度> 300", {"温度>", "300"}},
+        {" ", {""}},
+        {"1 2 3 4 5 6 7 8 9 10 11 12", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
+    };
+    for (const Case& c : cases) {
+        const CondTokens t = split_condition(c.text);
+        std::vector<std::string> got;
+        for (int k = 0; k < t.count; ++k)
+            got.emplace_back(t.token[static_cast<size_t>(k)]);
+        EXPECT_EQ(got, c.tokens) << '"' << c.text << '"';
+    }
+    RONGQI o;
+    o.heated = 1;
+    o.wendu = 300;
+    EXPECT_EQ(test_search_condition("加热 温度>300", o), CondResult::Pass);
+    o.wendu = 299;
+    EXPECT_EQ(test_search_condition("加热 温度>300", o), CondResult::Fail);
+    // The first failing token ends the test before a faulty one is read.
+    o.heated = 0;
+    EXPECT_EQ(test_search_condition("加热 温度>abc", o), CondResult::Fail);
+    EXPECT_EQ(test_search_condition("温度> 99", o), CondResult::NoNumber);
+    EXPECT_EQ(test_search_condition("1 2 3 4 5 6 7 8 9 10 点燃", o), CondResult::Pass);
+}
+
+// --- The automatic search ------------------------------------------------------
+
+struct SearchCase {
+    const char* what;
+    std::vector<FANGCHENGSHI> library;
+    std::vector<std::pair<const char*, double>> species;
+    std::vector<FANGCHENGSHI> listed;
+    int lizi = 0, heated = 0;
+    double wendu = 20;
+    int smart = 1;
+    std::vector<int> appended;           // library positions appended, in order
+    std::vector<std::string> species_after;
+};
+
+FANGCHENGSHI With(FANGCHENGSHI f, const char* condition, const char* type = "普通")
+{
+    f.condition = condition;
+    f.type = type;
+    return f;
+}
+
+TEST(LabReaction, TheSearchAppendsWhatFitsTheSpeciesAndConditions)
+{
+    const FANGCHENGSHI ab_c = Equation({{"A(溶解)", 1}, {"B(溶解)", 1}}, {{"C(溶解)", 1}});
+    const FANGCHENGSHI ab_cd = Equation({{"A(溶解)", 1}, {"B(溶解)", 1}}, {{"C(溶解)", 1}, {"D(固体)", 1}});
+    const FANGCHENGSHI e_ab = Reversible({{"E(溶解)", 1}}, {{"A(溶解)", 1}, {"B(溶解)", 1}}, 1);
+    const FANGCHENGSHI c_e = Equation({{"C(溶解)", 1}}, {{"E(溶解)", 1}});
+    const FANGCHENGSHI e_g = Equation({{"E(溶解)", 1}}, {{"G(气体)", 1}});
+    const SearchCase cases[] = {
+        {"presence by name, amounts 0", {ab_c}, {{"A(溶解)", 0}, {"B(溶解)", 0}}, {}, 0, 0, 20, 1, {0},
+         {"A(溶解)", "B(溶解)", "C(溶解)"}},
+        {"only smart mode 1 searches", {ab_c}, {{"A(溶解)", 1}, {"B(溶解)", 1}}, {}, 0, 0, 20, 2, {},
+         {"A(溶解)", "B(溶解)"}},
+        {"a missing reactant", {ab_c}, {{"A(溶解)", 1}}, {}, 0, 0, 20, 1, {}, {"A(溶解)"}},
+        {"listed A+B=C keeps A+B=C+D out", {ab_cd}, {{"A(溶解)", 1}, {"B(溶解)", 1}}, {ab_c}, 0, 0, 20, 1, {},
+         {"A(溶解)", "B(溶解)"}},
+        {"listed A+B=C+D lets A+B=C in", {ab_c}, {{"A(溶解)", 1}, {"B(溶解)", 1}}, {ab_cd}, 0, 0, 20, 1, {0},
+         {"A(溶解)", "B(溶解)", "C(溶解)"}},
+        {"reversible by its products, stored unchanged", {e_ab}, {{"A(溶解)", 1}, {"B(溶解)", 1}}, {}, 0, 0, 20, 1,
+         {0}, {"A(溶解)", "B(溶解)", "E(溶解)"}},
+        {"one-way never by its products", {c_e}, {{"E(溶解)", 1}}, {}, 0, 0, 20, 1, {}, {"E(溶解)"}},
+        {"ionic stays out without the option", {With(ab_c, "", "离子")}, {{"A(溶解)", 1}, {"B(溶解)", 1}}, {}, 0, 0,
+         20, 1, {}, {"A(溶解)", "B(溶解)"}},
+        {"ionic comes in with it", {With(ab_c, "", "离子")}, {{"A(溶解)", 1}, {"B(溶解)", 1}}, {}, 1, 0, 20, 1, {0},
+         {"A(溶解)", "B(溶解)", "C(溶解)"}},
+        {"点燃 never", {With(ab_c, "点燃")}, {{"A(溶解)", 1}, {"B(溶解)", 1}}, {}, 0, 1, 800, 1, {},
+         {"A(溶解)", "B(溶解)"}},
+        {"高温 needs heat", {With(ab_c, "高温")}, {{"A(溶解)", 1}, {"B(溶解)", 1}}, {}, 0, 0, 300, 1, {},
+         {"A(溶解)", "B(溶解)"}},
+        {"高温 heated at 200", {With(ab_c, "高温")}, {{"A(溶解)", 1}, {"B(溶解)", 1}}, {}, 0, 1, 200, 1, {0},
+         {"A(溶解)", "B(溶解)", "C(溶解)"}},
+        {"温度<50 at 50", {With(ab_c, "温度<50")}, {{"A(溶解)", 1}, {"B(溶解)", 1}}, {}, 0, 0, 50, 1, {0},
+         {"A(溶解)", "B(溶解)", "C(溶解)"}},
+        {"温度<50 at 50.5", {With(ab_c, "温度<50")}, {{"A(溶解)", 1}, {"B(溶解)", 1}}, {}, 0, 0, 50.5, 1, {},
+         {"A(溶解)", "B(溶解)"}},
+        {"two tokens: heat and 300", {With(ab_c, "加热 温度>300")}, {{"A(溶解)", 1}, {"B(溶解)", 1}}, {}, 0, 1, 299,
+         1, {}, {"A(溶解)", "B(溶解)"}},
+        // C appears through the first equation: the later one that needs it
+        // qualifies in the same pass, the earlier one only in the next.
+        {"species appended earlier in the pass", {e_g, ab_c, c_e}, {{"A(溶解)", 1}, {"B(溶解)", 1}}, {}, 0, 0, 20, 1,
+         {1, 2}, {"A(溶解)", "B(溶解)", "C(溶解)", "E(溶解)"}},
+    };
+    SimLab s;
+    for (const SearchCase& c : cases) {
+        s.Reset(c.library);
+        const int v = s.Vessel(RQ_SB, 100);
+        for (const auto& [name, mol] : c.species)
+            s.SetMol(v, name, mol);
+        for (const FANGCHENGSHI& f : c.listed)
+            s.List(v, f);
+        RONGQI& r = s.Rq(v);
+        r.smart_fcs = c.smart;
+        r.lizi_fcs = c.lizi;
+        r.heated = c.heated;
+        r.wendu = c.wendu;
+        const int listed = r.fcs_count;
+        react_rq(s.lab, v);
+        ASSERT_EQ(r.fcs_count - listed, static_cast<int>(c.appended.size())) << c.what;
+        for (size_t k = 0; k < c.appended.size(); ++k) {
+            const FANGCHENGSHI& want = s.lab.lib.allfcs[c.appended[k]];
+            const FANGCHENGSHI& got = r.fcs[static_cast<size_t>(listed) + k];
+            EXPECT_EQ(got.fyw, want.fyw) << c.what;
+            EXPECT_EQ(got.scw, want.scw) << c.what;
+            EXPECT_EQ(got.mode, want.mode) << c.what;
+        }
+        std::vector<std::string> names(r.yp_name.begin(), r.yp_name.begin() + r.yp_count);
+        EXPECT_EQ(names, c.species_after) << c.what;
+        EXPECT_TRUE(s.Messages().empty()) << c.what;
+    }
+}
+
+TEST(LabReaction, TheNextStepFindsWhatEarlierEquationsNeededFromLaterOnes)
+{
+    SimLab s({Equation({{"C(溶解)", 1}}, {{"E(溶解)", 1}}), Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}})});
+    const int v = s.Vessel(RQ_SB, 100, {{"A(溶解)", 0}});
+    s.Rq(v).smart_fcs = 1;
+    react_rq(s.lab, v);
+    EXPECT_EQ(s.Rq(v).fcs_count, 1);
+    react_rq(s.lab, v);
+    EXPECT_EQ(s.Rq(v).fcs_count, 2);
+    EXPECT_EQ(s.Rq(v).fcs[1].fyw[0], "C(溶解)");
+    react_rq(s.lab, v); // nothing new: the search rests until something changes
+    EXPECT_EQ(s.Rq(v).fcs_count, 2);
+    s.lab.lib.allfcs[0].scw[0] = "G(气体)"; // edited in place, then reread
+    ++s.lab.lib.revision;
+    react_rq(s.lab, v);
+    EXPECT_EQ(s.Rq(v).fcs_count, 3);
+}
+
+TEST(LabReaction, AFullListTakesNoMoreEquationsButTheirSpecies)
+{
+    std::vector<FANGCHENGSHI> lib;
+    for (int k = 0; k < 48; ++k) {
+        FANGCHENGSHI f = Equation({{"A(溶解)", 1}}, {{"B(溶解)", 1}});
+        f.scw[0] = "B" + std::to_string(k) + "(溶解)";
+        lib.push_back(f);
+    }
+    lib.push_back(Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}));
+    lib.push_back(Equation({{"A(溶解)", 1}}, {{"E(溶解)", 1}}));
+    SimLab s(lib);
+    const int v = s.Vessel(RQ_SB, 100, {{"A(溶解)", 0}});
+    RONGQI& r = s.Rq(v);
+    r.smart_fcs = 1;
+    s.List(v, Equation({{"S(固体)", 1}}, {{"G(气体)", 1}}));
+    react_rq(s.lab, v);
+    EXPECT_EQ(r.fcs_count, kRqFcsMax);
+    EXPECT_EQ(r.fcs[49].scw[0], "C(溶解)");
+    EXPECT_GE(find_rq_yp(r, "E(溶解)"), 0); // not listed, yet its species came
+    EXPECT_EQ(find_rq_yp(r, "S(固体)"), -1); // the hand-listed one is not completed here
+}
+
+TEST(LabReaction, ATemperatureThatIsNoNumberStopsTheRunInTheSearch)
+{
+    for (const char* cond : {"温度>abc", "温度> 99"}) {
+        SimLab s({Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}),
+                  With(Equation({{"A(溶解)", 1}}, {{"E(溶解)", 1}}), cond),
+                  Equation({{"A(溶解)", 1}}, {{"B(溶解)", 1}})});
+        const int v = s.Vessel(RQ_SB, 100, {{"A(溶解)", 1}, {"D(固体)", 0.5}});
+        RONGQI& r = s.Rq(v);
+        r.smart_fcs = 1;
+        r.guti_all[1] = 0.5;
+        r.guti_peak = 0.7;
+        s.List(v, Equation({{"A(溶解)", 1}}, {{"G(气体)", 1}}));
+        react_rq(s.lab, v);
+        EXPECT_EQ(s.Messages(), std::vector<std::string>{kMsgTemperatureNotNumber}) << cond;
+        EXPECT_EQ(s.lab.exp.run_state, kStopped);
+        EXPECT_EQ(r.fcs_count, 2); // the equation met before it stays
+        EXPECT_GE(find_rq_yp(r, "C(溶解)"), 0);
+        EXPECT_EQ(s.Mol(v, "A(溶解)"), 1.0); // nothing applied
+        EXPECT_EQ(r.guti_peak, 0.7);
+    }
+}
+
+TEST(LabReaction, ATemperatureThatIsNoNumberInAListedEquationShowsOncePerRun)
+{
+    SimLab s;
+    const int v = s.Vessel(RQ_SB, 100, {{"A(溶解)", 1}, {"C(溶解)", 0}});
+    s.List(v, With(Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}), "温度>abc"));
+    s.List(v, With(Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}), "温度<?"));
+    for (int step = 0; step < 5; ++step)
+        react_rq(s.lab, v);
+    EXPECT_EQ(s.Messages().size(), 2u);
+    EXPECT_EQ(s.lab.exp.run_state, kRunning);
+    EXPECT_EQ(s.Mol(v, "A(溶解)"), 1.0);
+    ++lab_sim_state(s.lab).run_serial; // a new run tells again
+    react_rq(s.lab, v);
+    EXPECT_EQ(s.Messages().size(), 4u);
+}
+
+// --- Pass 1 ------------------------------------------------------------------
+
+TEST(LabReaction, OneWayEquationsTakeTheStepExtentOrUseUpTheLimitingReactant)
+{
+    SimLab s;
+    s.lab.exp.sim_dt = 0.1;
+    FANGCHENGSHI f = Equation({{"A(溶解)", 2}, {"B(溶解)", 1}}, {{"C(溶解)", 3}});
+    f.speed = 1; // xi = 1 * 0.1 * f(speed 10) = 0.1
+    const int plenty = s.Vessel(RQ_SB, 100, {{"A(溶解)", 1}, {"B(溶解)", 1}, {"C(溶解)", 0}});
+    const int short_a = s.Vessel(RQ_SB, 100, {{"A(溶解)", 0.1}, {"B(溶解)", 1}, {"C(溶解)", 0}});
+    s.List(plenty, f);
+    s.List(short_a, f);
+    react_rq(s.lab, plenty);
+    react_rq(s.lab, short_a);
+    EXPECT_NEAR(s.Mol(plenty, "A(溶解)"), 0.8, 1e-12);
+    EXPECT_NEAR(s.Mol(plenty, "B(溶解)"), 0.9, 1e-12);
+    EXPECT_NEAR(s.Mol(plenty, "C(溶解)"), 0.3, 1e-12);
+    EXPECT_NEAR(s.Mol(short_a, "A(溶解)"), 0.0, 1e-15);
+    EXPECT_NEAR(s.Mol(short_a, "B(溶解)"), 0.95, 1e-12);
+    EXPECT_NEAR(s.Mol(short_a, "C(溶解)"), 0.15, 1e-12);
+    // Speed 20 multiplies by 10, speed 0 by 0.1.
+    s.Rq(plenty).speed = 20;
+    react_rq(s.lab, plenty);
+    EXPECT_NEAR(s.Mol(plenty, "A(溶解)"), 0.0, 1e-12);
+    EXPECT_NEAR(s.Mol(plenty, "B(溶解)"), 0.5, 1e-12);
+}
+
+TEST(LabReaction, PrecipitateAndBubblesFollowTheLiquidAndTheReactantFlags)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, int>> reactants;
+        std::vector<std::pair<const char*, double>> species;
+        double liquid_h;
+        bool precipitate, bubbles;
+    };
+    const Case cases[] = {
+        {"dissolved reactants", {{"A(溶解)", 1}}, {{"A(溶解)", 1}}, 1.5, true, true},
+        {"a column of exactly 1.0", {{"A(溶解)", 1}}, {{"A(溶解)", 1}}, 1.0, false, true},
+        {"a solid reactant first", {{"S(固体)", 1}, {"A(溶解)", 1}}, {{"S(固体)", 1}, {"A(溶解)", 1}}, 5, false, true},
+        {"a gaseous reactant first", {{"G(气体)", 1}, {"A(溶解)", 1}}, {{"G(气体)", 1}, {"A(溶解)", 1}}, 5, true,
+         false},
+        {"a solid after a dissolved one", {{"A(溶解)", 1}, {"S(固体)", 1}}, {{"S(固体)", 1}, {"A(溶解)", 1}}, 5,
+         false, true},
+        {"a liquid, then a gas", {{"L(液体)", 1}, {"G(气体)", 1}}, {{"L(液体)", 1}, {"G(气体)", 1}}, 5, true, false},
+    };
+    SimLab s;
+    for (const Case& c : cases) {
+        s.Reset({});
+        const int v = s.Vessel(RQ_SB, 100);
+        for (const auto& [name, mol] : c.species)
+            s.SetMol(v, name, mol);
+        s.SetMol(v, "D(固体)", 0);
+        s.SetMol(v, "E(溶解)", 0);
+        FANGCHENGSHI f = Equation({}, {{"D(固体)", 1}, {"E(溶解)", 1}, {"H2O(气体)", 1}});
+        for (const auto& [name, coef] : c.reactants) {
+            f.fyw[static_cast<size_t>(f.fyw_count)] = name;
+            f.fyw_xs[static_cast<size_t>(f.fyw_count++)] = coef;
+        }
+        f.speed = 0.01;
+        s.SetMol(v, "H2O(气体)", 0);
+        s.List(v, f);
+        s.Rq(v).liquid_h = c.liquid_h;
+        react_rq(s.lab, v);
+        const double formed = s.Mol(v, "D(固体)");
+        EXPECT_GT(formed, 0) << c.what;
+        EXPECT_EQ(s.Guti(v, "D(固体)") > 0, c.precipitate) << c.what;
+        EXPECT_EQ(s.Guti(v, "D(固体)", false) > 0, c.precipitate) << c.what;
+        EXPECT_EQ(s.Rq(v).qiti_new > 0, c.bubbles) << c.what;
+    }
+}
+
+// Iron in copper sulphate forms copper without falling grains, whichever
+// reactant the equation lists first.
+TEST(LabReaction, IronDisplacesCopperWithoutGrainsInEitherOrder)
+{
+    for (bool iron_first : {true, false}) {
+        SimLab s;
+        const int v = s.Vessel(RQ_SB, 100, {{"Fe(固体)", 0.1}, {"CuSO4(溶解)", 0.1}, {"Cu(固体)", 0}, {"FeSO4(溶解)", 0}});
+        FANGCHENGSHI f = iron_first ? Equation({{"Fe(固体)", 1}, {"CuSO4(溶解)", 1}}, {{"Cu(固体)", 1}, {"FeSO4(溶解)", 1}})
+                                    : Equation({{"CuSO4(溶解)", 1}, {"Fe(固体)", 1}}, {{"Cu(固体)", 1}, {"FeSO4(溶解)", 1}});
+        f.speed = 0.1;
+        s.List(v, f);
+        s.Rq(v).liquid_h = 30;
+        react_rq(s.lab, v);
+        EXPECT_NEAR(s.Mol(v, "Cu(固体)"), 0.01, 1e-12);
+        EXPECT_EQ(s.Guti(v, "Cu(固体)"), 0.0);
+    }
+}
+
+TEST(LabReaction, ConsumingASolidTakesBackItsPrecipitate)
+{
+    SimLab s;
+    const int v = s.Vessel(RQ_SB, 100, {{"D(固体)", 1}, {"C(溶解)", 0}});
+    FANGCHENGSHI f = Equation({{"D(固体)", 1}}, {{"C(溶解)", 1}});
+    f.speed = 1; // 0.1 mol in the step
+    s.List(v, f);
+    s.Guti(v, "D(固体)") = 0.3;
+    s.Guti(v, "D(固体)", false) = 0.05;
+    react_rq(s.lab, v);
+    EXPECT_NEAR(s.Guti(v, "D(固体)"), 0.2, 1e-12);
+    EXPECT_NEAR(s.Guti(v, "D(固体)", false), -0.05, 1e-12);
+    s.Guti(v, "D(固体)") = 0.04; // not more than what is consumed: all of it goes
+    s.Guti(v, "D(固体)", false) = 0;
+    react_rq(s.lab, v);
+    EXPECT_EQ(s.Guti(v, "D(固体)"), 0.0);
+    EXPECT_NEAR(s.Guti(v, "D(固体)", false), -0.04, 1e-12);
+}
+
+TEST(LabReaction, ThePeakOfPrecipitateFollowsTheTotalUpAndFallsOnlyToZero)
+{
+    SimLab s;
+    const int v = s.Vessel(RQ_SB, 100, {{"D(固体)", 1}, {"S(固体)", 1}});
+    s.Guti(v, "D(固体)") = 0.2;
+    s.Guti(v, "S(固体)") = 0.1;
+    react_rq(s.lab, v);
+    EXPECT_NEAR(s.Rq(v).guti_peak, 0.3, 1e-15);
+    s.Guti(v, "D(固体)") = 0.1;
+    react_rq(s.lab, v);
+    EXPECT_NEAR(s.Rq(v).guti_peak, 0.3, 1e-15);
+    s.Guti(v, "D(固体)") = 0;
+    s.Guti(v, "S(固体)") = 5e-11;
+    react_rq(s.lab, v);
+    EXPECT_EQ(s.Rq(v).guti_peak, 0.0);
+}
+
+// --- The passes ----------------------------------------------------------------
+
+TEST(LabReaction, PassesRunOneWayThenReversibleThenTheWaterIonisation)
+{
+    // A one-way equation listed after a reversible one still comes first:
+    // it forms the C that the reversible one then shares with E.
+    SimLab s;
+    const int v = s.Vessel(RQ_SB, 100, {{"H2O(液体)", 5}, {"A(溶解)", 0.01}, {"C(溶解)", 0}, {"E(溶解)", 0}});
+    s.Rq(v).yp_ml[0] = 90;
+    s.List(v, Reversible({{"C(溶解)", 1}}, {{"E(溶解)", 1}}, 1, 1e6));
+    s.List(v, Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}));
+    react_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "A(溶解)"), 0, 1e-15);
+    EXPECT_NEAR(s.Mol(v, "E(溶解)"), 0.005, 1e-6);
+
+    // The water ionisation is settled after the other reversible equations:
+    // listed first, it still sees the H+ that the other one forms.
+    SimLab w;
+    const int u = w.Vessel(RQ_SB, 100, {{"H2O(液体)", 5}, {"H+(离子)", 0}, {"OH-(离子)", 0}, {"A(溶解)", 0.01}});
+    w.Rq(u).yp_ml[0] = 90;
+    FANGCHENGSHI water = Reversible({{"H2O(液体)", 1}}, {{"H+(离子)", 1}, {"OH-(离子)", 1}}, 1.8e-16, 1e6);
+    water.extra[2] = "水的电离";
+    w.List(u, water);
+    w.List(u, Reversible({{"A(溶解)", 1}}, {{"H+(离子)", 1}}, 1e9, 1e6)); // a strong acid
+    FANGCHENGSHI tagged_one_way = Equation({{"A(溶解)", 1}}, {{"E(溶解)", 1}});
+    tagged_one_way.extra[2] = "水的电离";
+    tagged_one_way.speed = 1e6;
+    w.List(u, tagged_one_way);
+    w.SetMol(u, "E(溶解)", 0);
+    react_rq(w.lab, u);
+    const double h = w.Mol(u, "H+(离子)") / 90 * 1000, oh = w.Mol(u, "OH-(离子)") / 90 * 1000;
+    EXPECT_NEAR(h, 0.01 / 90 * 1000, 1e-6);
+    EXPECT_NEAR(h * oh / (w.Mol(u, "H2O(液体)") / 90 * 1000), 1.8e-16, 1.8e-16 * 2e-4);
+    EXPECT_EQ(w.Mol(u, "E(溶解)"), 0.0); // a one-way equation with the tag never reacts
+}
+
+TEST(LabReaction, ReversibleEquationsSettleAtTheirDegreeOrMoveByTheStepExtent)
+{
+    SimLab s;
+    s.lab.exp.sim_dt = 0.1;
+    // Fast: settled within the tolerance in one call.
+    const int fast = s.Vessel(RQ_SB, 100, {{"H2O(液体)", 5}, {"A(溶解)", 1}, {"B(溶解)", 0}});
+    s.Rq(fast).yp_ml[0] = 100;
+    s.List(fast, Reversible({{"A(溶解)", 1}}, {{"B(溶解)", 1}}, 2, 1e6));
+    react_rq(s.lab, fast);
+    EXPECT_NEAR(s.Mol(fast, "B(溶解)") / s.Mol(fast, "A(溶解)"), 2, 2 * 1e-4);
+    EXPECT_NEAR(s.Mol(fast, "A(溶解)") + s.Mol(fast, "B(溶解)"), 1, 1e-12);
+    // Slow: moves by the step extent only.
+    const int slow = s.Vessel(RQ_SB, 100, {{"H2O(液体)", 5}, {"A(溶解)", 1}, {"B(溶解)", 0}});
+    s.Rq(slow).yp_ml[0] = 100;
+    s.List(slow, Reversible({{"A(溶解)", 1}}, {{"B(溶解)", 1}}, 2, 0.05));
+    react_rq(s.lab, slow);
+    EXPECT_NEAR(s.Mol(slow, "B(溶解)"), 0.005, 1e-15);
+    // Both sides gone: nothing moves. Reactants at 0 in a liquid with the
+    // products present: backwards.
+    const int none = s.Vessel(RQ_SB, 100, {{"H2O(液体)", 5}, {"A(溶解)", 0}, {"B(溶解)", 0}});
+    s.Rq(none).yp_ml[0] = 100;
+    s.List(none, Reversible({{"A(溶解)", 1}}, {{"B(溶解)", 1}}, 2, 1e6));
+    react_rq(s.lab, none);
+    EXPECT_EQ(s.Mol(none, "A(溶解)"), 0.0);
+    const int back = s.Vessel(RQ_SB, 100, {{"H2O(液体)", 5}, {"A(溶解)", 0}, {"B(溶解)", 0.3}});
+    s.Rq(back).yp_ml[0] = 100;
+    s.List(back, Reversible({{"A(溶解)", 1}}, {{"B(溶解)", 1}}, 2, 1e6));
+    react_rq(s.lab, back);
+    EXPECT_NEAR(s.Mol(back, "A(溶解)"), 0.1, 1e-5);
+}
+
+TEST(LabReaction, ListedEquationsApplyWhateverTheSearchWouldSay)
+{
+    SimLab s;
+    const int v = s.Vessel(RQ_SB, 100, {{"A(溶解)", 1}, {"C(溶解)", 0}, {"E(溶解)", 0}, {"B(溶解)", 0}});
+    s.List(v, With(Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}), "", "离子")); // ionic, option off
+    s.List(v, With(Equation({{"A(溶解)", 1}}, {{"E(溶解)", 1}}), "高温"));      // cold
+    s.List(v, With(Equation({{"A(溶解)", 1}}, {{"B(溶解)", 1}}), "点燃"));
+    s.List(v, Equation({{"A(溶解)", 1}}, {{"G(气体)", 1}})); // G is not in the list: skipped, not appended
+    react_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "C(溶解)"), 0.1, 1e-12);
+    EXPECT_NEAR(s.Mol(v, "E(溶解)"), 0.1, 1e-12);
+    EXPECT_EQ(s.Mol(v, "B(溶解)"), 0.0);
+    EXPECT_EQ(find_rq_yp(s.Rq(v), "G(气体)"), -1);
+    EXPECT_EQ(s.Rq(v).wendu, 20.0); // the heat of reaction is not applied
+}
+
+TEST(LabReaction, AnEquationOfNeitherModeIsAppliedByBothPasses)
+{
+    SimLab s;
+    const int v = s.Vessel(RQ_SB, 100, {{"H2O(液体)", 5}, {"A(溶解)", 1}, {"B(溶解)", 0}});
+    s.Rq(v).yp_ml[0] = 100;
+    FANGCHENGSHI f = Reversible({{"A(溶解)", 1}}, {{"B(溶解)", 1}}, 1e6, 1);
+    f.mode = "其他";
+    s.List(v, f);
+    react_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "B(溶解)"), 0.2, 1e-12);
+}
+
+// Odd library data: each call ends within the iteration cap and leaves
+// finite amounts that calc_rq accepts.
+TEST(LabReaction, OddEquationsEndWithFiniteAmounts)
+{
+    struct Case {
+        const char* what;
+        FANGCHENGSHI eq;
+        double liquid_ml = 100;
+    };
+    auto rev = [](double balance, double speed) { return Reversible({{"A(溶解)", 1}}, {{"B(溶解)", 1}}, balance, speed); };
+    FANGCHENGSHI coef0 = rev(2, 1e6);
+    coef0.fyw_xs[0] = 0;
+    FANGCHENGSHI coef_neg = rev(2, 1e6);
+    coef_neg.scw_xs[0] = -1;
+    FANGCHENGSHI one_way0 = Equation({{"A(溶解)", 0}, {"E(溶解)", 1}}, {{"B(溶解)", -1}});
+    one_way0.speed = 1e6;
+    FANGCHENGSHI empty_r = Reversible({}, {{"B(溶解)", 1}}, 2, 1e6);
+    FANGCHENGSHI empty_p = Reversible({{"A(溶解)", 1}}, {}, 2, 1e6);
+    FANGCHENGSHI empty_one_way = Equation({}, {{"B(溶解)", 1}});
+    empty_one_way.speed = 1;
+    FANGCHENGSHI water_solid = Reversible({{"A(溶解)", 1}}, {{"S(固体)", 1}}, 2, 1e6);
+    FANGCHENGSHI other_state = Reversible({{"A(溶解)", 1}}, {{"酚酞(指示剂)", 1}}, 2, 1e6);
+    const Case cases[] = {
+        {"coefficient 0", coef0},
+        {"coefficient -1", coef_neg},
+        {"one-way with 0 and -1", one_way0},
+        {"no reactants", empty_r},
+        {"no products", empty_p},
+        {"one-way without reactants", empty_one_way},
+        {"balance 0", rev(0, 1e6)},
+        {"balance NaN", rev(kNaN, 1e6)},
+        {"balance +inf", rev(kInf, 1e6)},
+        {"balance -1", rev(-1, 1e6)},
+        {"speed 0", rev(2, 0)},
+        {"speed NaN", rev(2, kNaN)},
+        {"speed +inf", rev(2, kInf)},
+        {"speed -5", rev(2, -5)},
+        {"a phase of 0 ml", rev(2, 1e6), 0},
+        {"an empty solid phase", water_solid},
+        {"a species of no named state", other_state},
+    };
+    SimLab s;
+    for (const Case& c : cases) {
+        s.Reset({});
+        const int v = s.Vessel(RQ_SB, 100,
+                               {{"H2O(液体)", 5}, {"A(溶解)", 0.5}, {"B(溶解)", 0.5}, {"E(溶解)", 0.5}, {"S(固体)", 0},
+                                {"酚酞(指示剂)", 0.1}});
+        s.Rq(v).yp_ml[0] = c.liquid_ml;
+        s.List(v, c.eq);
+        for (int step = 0; step < 20; ++step)
+            react_rq(s.lab, v);
+        const ReactStats& stats = lab_sim_state(s.lab).stats;
+        EXPECT_LE(stats.most_iterations, kMaxHalvingIterations) << c.what;
+        // Only an infinite degree keeps turning back and forth until the cap.
+        EXPECT_EQ(stats.capped > 0, std::isinf(c.eq.balance) && c.eq.speed > 0) << c.what;
+        const RONGQI& r = s.Rq(v);
+        for (int k = 0; k < r.yp_count; ++k) {
+            EXPECT_TRUE(std::isfinite(r.yp_mol[k])) << c.what << ' ' << r.yp_name[k];
+            EXPECT_GE(r.yp_mol[k], -1e-10) << c.what << ' ' << r.yp_name[k];
+        }
+        if (std::string(c.what).starts_with("speed")) {
+            EXPECT_EQ(s.Mol(v, "A(溶解)"), 0.5) << c.what; // a speed that is no positive number moves nothing
+        }
+    }
+}
+
+} // namespace
+} // namespace tesmora
