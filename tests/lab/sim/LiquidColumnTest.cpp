@@ -1,0 +1,152 @@
+// The liquid's mixed colour with solutes and indicators, the column height
+// of each kind, and what painting stores back into the objects.
+#include "lab/sim/Amounts.h"
+#include "lab/sim/LiquidColumn.h"
+#include "SimKit.h"
+
+#include <gtest/gtest.h>
+
+namespace tesmora {
+namespace {
+
+using namespace lab;
+using simkit::kWater;
+using simkit::SimLab;
+
+constexpr double kWaterMol = 100.0 / 18; // 100 ml
+
+TEST(LabLiquid, TheColourOfWaterSolutesAndIndicators)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> species;
+        TColor fill;
+    };
+    const Case cases[] = {
+        {"pure water", {{"H2O(液体)", kWaterMol}}, kWater},
+        {"phenolphthalein at pH 7", {{"H2O(液体)", kWaterMol}, {"酚酞(指示剂)", 0.001}}, kWater},
+        {"litmus at pH 7", {{"H2O(液体)", kWaterMol}, {"石蕊(指示剂)", 0.001}}, rgb(195, 127, 195)},
+        {"litmus too little to show", {{"H2O(液体)", kWaterMol}, {"石蕊(指示剂)", 1e-11}}, kWater},
+        {"methyl orange at pH 2", {{"H2O(液体)", kWaterMol}, {"H+(离子)", 0.001}, {"甲基橙(指示剂)", 0.001}},
+         rgb(255, 127, 127)},
+        {"methyl orange at pH 4", {{"H2O(液体)", kWaterMol}, {"H+(离子)", 1e-5}, {"甲基橙(指示剂)", 0.001}},
+         rgb(255, 185, 127)},
+        {"phenolphthalein at pH 9", {{"H2O(液体)", kWaterMol}, {"H+(离子)", 1e-10}, {"酚酞(指示剂)", 0.001}},
+         rgb(240, 182, 240)},
+        {"phenolphthalein at pH 13", {{"H2O(液体)", kWaterMol}, {"H+(离子)", 1e-14}, {"酚酞(指示剂)", 0.001}},
+         rgb(240, 127, 157)},
+        {"litmus at pH 8", {{"H2O(液体)", kWaterMol}, {"H+(离子)", 1e-9}, {"石蕊(指示剂)", 0.001}},
+         rgb(162, 167, 217)},
+        {"no H+ at all is pH 7", {{"H2O(液体)", kWaterMol}, {"H+(离子)", 0}, {"石蕊(指示剂)", 0.001}},
+         rgb(195, 127, 195)},
+        // The second indicator blends into what the first made of the water.
+        {"litmus, then methyl orange", {{"H2O(液体)", kWaterMol}, {"石蕊(指示剂)", 0.001}, {"甲基橙(指示剂)", 0.001}},
+         rgb((195 + 255) / 2, (127 + 204) / 2, (195 + 0) / 2)},
+        // A red liquid without water: its own volume is the solvent.
+        {"methyl orange in a red liquid", {{"L(液体)", 5}, {"H+(离子)", 0.001}, {"甲基橙(指示剂)", 0.001}},
+         rgb((255 + 220) / 2, 25, 25)},
+        {"a solute at 0.5 mol/l shows fully", {{"H2O(液体)", kWaterMol}, {"CuSO4(溶解)", 0.05}},
+         rgb(200 / 3, 225 / 3, (255 + 2 * 255) / 3)},
+        {"a solute at 0.25 mol/l halfway to the base", {{"H2O(液体)", kWaterMol}, {"CuSO4(溶解)", 0.025}},
+         rgb((200 + 2 * 117) / 3, (225 + 2 * 122) / 3, (255 + 2 * 251) / 3)},
+        {"colourless solutes and ions", {{"H2O(液体)", kWaterMol}, {"A(溶解)", 1}, {"OH-(离子)", 1}}, kWater},
+        {"no liquid", {{"NaCl(固体)", 1}, {"CuSO4(溶解)", 1}}, kWhite},
+    };
+    SimLab s;
+    for (const Case& c : cases) {
+        s.Reset({});
+        const int v = s.Vessel(RQ_SB, 500);
+        for (const auto& [name, mol] : c.species)
+            s.SetMol(v, name, mol);
+        calc_all_rq(s.lab);
+        EXPECT_EQ(calc_liquid_color(s.lab, v, 1), c.fill) << c.what;
+        EXPECT_EQ(calc_liquid_color(s.lab, v, 0), c.fill) << c.what;
+        const TColor outline = std::string(c.what) == "no liquid"
+                                   ? kWhite
+                                   : rgb(6 * color_r(c.fill) / 7, 6 * color_g(c.fill) / 7, 6 * color_b(c.fill) / 7);
+        EXPECT_EQ(calc_liquid_color(s.lab, v, 2), outline) << c.what;
+    }
+}
+
+TEST(LabLiquid, ColumnHeightsByKind)
+{
+    struct Case {
+        int kind;
+        double v, cap;
+        bool column;
+        double h;
+        int foot;
+    };
+    const double cube_half = 100 - 100 * std::cbrt(0.5);
+    const Case cases[] = {
+        {RQ_SG, 50, 100, true, 50.5, 0},      {RQ_SB, 100, 100, true, 100.5, 0},
+        {RQ_BLG, 0, 100, true, 0.5, 0},       {RQ_JQP, 50, 100, true, 50.5, 0},
+        {RQ_UXG, 50, 100, true, 50.5, 0},     {RQ_ZFM, 50, 100, true, 50.5, 0},
+        {RQ_GKP, 50, 100, true, 50.5, 0},     {RQ_XKP, 50, 100, true, 50.5, 0},
+        {RQ_SHUIC, 50, 100, true, 50.5, 0},   {RQ_ZXP, 50, 100, true, cube_half, 0},
+        {RQ_YDSP, 100, 100, true, 100, 0},    {RQ_PDSP, 0, 100, true, 0, 0},
+        {RQ_JTDG, 50, 100, true, 50.5, 0},    {RQ_JTDG, 100, 100, true, 53.7, 0},
+        {RQ_SSDDG, 10, 50, true, 62, 22},     {RQ_JSDDG, 0, 50, true, 22, 22},
+        {RQ_LD, 50, 100, true, 55, 30},       {RQ_LD, 20, 100, true, std::cbrt(0.7) * 25 + 30, 30},
+        {RQ_LD, 5, 10, true, 30, 30}, // the cube root's argument held at 0
+        {RQ_CJLD, 50, 100, true, 96, 77},     {RQ_FYLD, 50, 100, true, 102, 77},
+        {203, 50, 100, false, 0, 0},          {RQ_SB, 0, 0, false, 0, 0},
+        {RQ_SSDDG, 0, -1, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        double h = -1;
+        int foot = -1;
+        EXPECT_EQ(liquid_column_height(c.kind, c.v, c.cap, 100, h, foot), c.column) << c.kind << ' ' << c.v;
+        if (c.column) {
+            EXPECT_NEAR(h, c.h, 1e-9) << c.kind << ' ' << c.v;
+            EXPECT_EQ(foot, c.foot) << c.kind;
+        }
+    }
+}
+
+TEST(LabLiquid, PaintingStoresHeightColourAndClippedVolumeOfUprightObjects)
+{
+    SimLab s;
+    const int part = s.Vessel(RQ_SB, 100, {{"H2O(液体)", 30.0 / 18}}, 60, 60);
+    const int over = s.Vessel(RQ_SB, 100, {{"H2O(液体)", 150.0 / 18}}, 60, 60);
+    const int dry = s.Vessel(RQ_SB, 100, {{"NaCl(固体)", 1}}, 60, 60);
+    const int tilted = s.Vessel(RQ_SB, 100, {{"H2O(液体)", 1}});
+    const int stoppered = s.Vessel(RQ_GKP, 100, {{"H2O(液体)", 1}}, 60, 60);
+    const int funnel = s.Vessel(RQ_LD, 100, {{"H2O(液体)", 80.0 / 18}}, 60, 60);
+    const int burette = s.Vessel(RQ_SSDDG, 50, {{"H2O(液体)", 10.0 / 18}}, 20, 300);
+    const int stand = s.Vessel(RQ_TIEJT, 0, {{"H2O(液体)", 1}});
+    calc_all_rq(s.lab);
+    s.Rq(dry).liquid_h = 5;
+    s.Rq(dry).liquid_color = rgb(1, 2, 3);
+    s.Rq(dry).all_yeti_ml = 7;
+    s.Rq(tilted).pour_state = 2;
+    s.Rq(tilted).liquid_h = 9;
+    s.Rq(tilted).liquid_color = 0;
+    s.Rq(stoppered).pour_state = 2;
+    s.Rq(stoppered).capped = 1;
+    s.Rq(stand).liquid_h = 4;
+    store_liquid_columns(s.lab);
+
+    EXPECT_NEAR(s.Rq(part).liquid_h, 30.0 / 100 * 60 + 0.5, 1e-9);
+    EXPECT_EQ(s.Rq(part).liquid_color, kWater);
+    EXPECT_NEAR(s.Rq(part).all_yeti_ml, 30, 1e-9);
+    EXPECT_NEAR(s.Rq(over).liquid_h, 60.5, 1e-9);
+    EXPECT_EQ(s.Rq(over).all_yeti_ml, 100.0);
+    EXPECT_EQ(s.Rq(dry).liquid_h, 0.0);
+    EXPECT_EQ(s.Rq(dry).liquid_color, rgb(1, 2, 3));
+    EXPECT_EQ(s.Rq(dry).all_yeti_ml, 7.0);
+    EXPECT_EQ(s.Rq(tilted).liquid_h, 9.0);
+    EXPECT_EQ(s.Rq(tilted).liquid_color, 0);
+    EXPECT_EQ(s.Rq(stoppered).liquid_color, kWater);
+    EXPECT_EQ(s.Rq(funnel).all_yeti_ml, 50.0);
+    EXPECT_NEAR(s.Rq(burette).liquid_h, 62, 1e-9);
+    EXPECT_EQ(s.Rq(stand).liquid_h, 4.0);
+
+    const LiquidColumn col = liquid_column(s.lab, burette);
+    EXPECT_TRUE(col.has_column);
+    EXPECT_EQ(col.foot, 22);
+    EXPECT_EQ(col.outline, rgb(6 * 200 / 7, 6 * 225 / 7, 6 * 255 / 7));
+}
+
+} // namespace
+} // namespace tesmora
