@@ -13,9 +13,13 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// One colour channel from a computed value: truncated, within 0..255.
+// One colour channel from a computed mean: truncated, within 0..255. A mean
+// that misses a whole number by rounding alone (200 * v / v giving
+// 199.99999999999997) counts as that number, so that pure water keeps
+// exactly its library colour, which the indicators compare with.
 int channel(double v)
 {
+    v += 1e-9;
     if (!std::isfinite(v) || v <= 0)
         return 0;
     return v >= 255 ? 255 : static_cast<int>(v);

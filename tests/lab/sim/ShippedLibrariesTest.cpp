@@ -6,6 +6,7 @@
 #include "lab/sim/Library.h"
 #include "lab/sim/ReagentNames.h"
 #include "support/TestFiles.h"
+#include "Formulas.h"
 
 #include <gtest/gtest.h>
 
@@ -18,88 +19,12 @@ namespace tesmora {
 namespace {
 
 using namespace lab;
-using Atoms = std::map<std::string, int>;
+using labkit::Atoms;
+using labkit::AtomicWeights;
+using labkit::IsAscii;
+using labkit::SpeciesAtoms;
 
 const std::string kResDir = std::string(TESMORA_SHIPPED_DATA_DIR) + "/res";
-
-const std::map<std::string, double>& AtomicWeights()
-{
-    static const std::map<std::string, double> w{
-        {"H", 1.008},   {"C", 12.011}, {"N", 14.007}, {"O", 15.999}, {"Na", 22.990}, {"Mg", 24.305},
-        {"Al", 26.982}, {"P", 30.974}, {"S", 32.06},  {"Cl", 35.45}, {"K", 39.098},  {"Ca", 40.078},
-        {"Mn", 54.938}, {"Fe", 55.845}, {"Cu", 63.546}, {"Zn", 65.38}, {"Ag", 107.87}, {"Ba", 137.33}};
-    return w;
-}
-
-// The ions the library ships, with their atoms and charge ("Fe3+" and
-// "NH4+" cannot both be read by one rule).
-const std::map<std::string, std::pair<std::string, int>>& IonTable()
-{
-    static const std::map<std::string, std::pair<std::string, int>> t{
-        {"H+", {"H", 1}},         {"OH-", {"OH", -1}},       {"Na+", {"Na", 1}},     {"K+", {"K", 1}},
-        {"Ca2+", {"Ca", 2}},      {"Cl-", {"Cl", -1}},       {"SO42-", {"SO4", -2}}, {"CO32-", {"CO3", -2}},
-        {"NO3-", {"NO3", -1}},    {"Ag+", {"Ag", 1}},        {"Ba2+", {"Ba", 2}},    {"Cu2+", {"Cu", 2}},
-        {"Fe3+", {"Fe", 3}},      {"Fe2+", {"Fe", 2}},       {"Zn2+", {"Zn", 2}},    {"Mg2+", {"Mg", 2}},
-        {"NH4+", {"NH4", 1}},     {"CH3COO-", {"CH3COO", -1}}, {"MnO4-", {"MnO4", -1}}};
-    return t;
-}
-
-// Atoms of a formula such as "Ca(OH)2" or "CH3COONa"; false for anything
-// else (Chinese names, unknown elements).
-bool ParseFormula(const std::string& f, size_t& i, Atoms& out, bool inner)
-{
-    while (i < f.size()) {
-        Atoms part;
-        if (f[i] == '(') {
-            ++i;
-            if (!ParseFormula(f, i, part, true) || i >= f.size() || f[i] != ')')
-                return false;
-            ++i;
-        } else if (f[i] == ')') {
-            return inner;
-        } else if (std::isupper(static_cast<unsigned char>(f[i]))) {
-            std::string el(1, f[i++]);
-            if (i < f.size() && std::islower(static_cast<unsigned char>(f[i])))
-                el += f[i++];
-            if (!AtomicWeights().count(el))
-                return false;
-            part[el] = 1;
-        } else {
-            return false;
-        }
-        int n = 0;
-        while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i])))
-            n = n * 10 + (f[i++] - '0');
-        for (const auto& [el, k] : part)
-            out[el] += k * (n == 0 ? 1 : n);
-    }
-    return !inner;
-}
-
-// Atoms and charge of a species name; false when its formula is no formula.
-bool SpeciesAtoms(const std::string& name, Atoms& atoms, int& charge)
-{
-    std::string formula = get_yp_formula(name);
-    charge = 0;
-    if (get_yp_state(name) == kIon) {
-        const auto it = IonTable().find(formula);
-        if (it == IonTable().end())
-            return false;
-        formula = it->second.first;
-        charge = it->second.second;
-    }
-    size_t i = 0;
-    atoms.clear();
-    return ParseFormula(formula, i, atoms, false);
-}
-
-bool IsAscii(const std::string& s)
-{
-    for (unsigned char c : s)
-        if (c >= 0x80)
-            return false;
-    return true;
-}
 
 class LabShippedLibraries : public ::testing::Test {
 protected:
