@@ -1,6 +1,7 @@
 #include "lab/sim/Amounts.h"
 
 #include "lab/sim/ReagentNames.h"
+#include "lab/sim/SimCache.h"
 #include "platform/Messages.h"
 
 namespace tesmora::lab {
@@ -54,8 +55,8 @@ void calc_rq(Laboratory& lab, int i)
     const int n = species_count(o);
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
-        const int y = find_yp(lab.lib, o.yp_name[kk]);
-        const YAOPIN* rec = y >= 0 ? &lab.lib.allyp[y] : nullptr;
+        const SpeciesSlot& slot = species_slot(lab.lib, o, k); // find_yp, kept with the object
+        const YAOPIN* rec = slot.yp >= 0 ? &lab.lib.allyp[slot.yp] : nullptr;
         if (rec)
             o.yp_g[kk] = rec->mol_mass * o.yp_mol[kk];
         if (o.yp_mol[kk] < -1e-10) {
@@ -65,7 +66,7 @@ void calc_rq(Laboratory& lab, int i)
         }
         if (!rec)
             continue;
-        switch (yp_phase(o.yp_name[kk])) {
+        switch (slot.phase) {
         case YpPhase::Solid:
             o.yp_ml[kk] = rec->density > 0 ? o.yp_g[kk] / rec->density : 0.0;
             o.all_guti_ml += o.yp_ml[kk];

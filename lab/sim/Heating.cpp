@@ -111,15 +111,27 @@ void find_heated(Laboratory& lab)
     Experiment& exp = lab.exp;
     const double z = std::isfinite(exp.zoom) && exp.zoom > 0 ? exp.zoom : 1.0;
     const int n = exp.myrq_count();
-    // The objects a lamp can heat, with their windows, in table order.
-    std::vector<std::pair<int, const HeatWindow*>> heatable;
+    // The objects a lamp can heat, with their windows, by their centres
+    // across; each lamp looks only at those within reach of its own.
+    struct Heatable {
+        int32_t x;
+        int i;
+        const HeatWindow* w;
+    };
+    std::vector<Heatable> heatable;
+    double reach = 0;
     for (int i = 0; i < n; ++i) {
         RONGQI& o = exp.myrq[i];
         if (clears_heated(o.kind))
             o.heated = 0;
-        if (const HeatWindow* w = heat_window(o))
-            heatable.emplace_back(i, w);
+        if (const HeatWindow* w = heat_window(o)) {
+            heatable.push_back({o.x, i, w});
+            const double half = w->half_width ? std::max(0.0, 0.5 * o.pic_w) : 0.0;
+            reach = std::max(reach, (std::fabs(w->shift) + half + std::max(0.0, w->tol)) * z);
+        }
     }
+    std::sort(heatable.begin(), heatable.end(), [](const Heatable& a, const Heatable& b) { return a.x < b.x; });
+    std::vector<int> near;
     for (int l = 0; l < n; ++l) {
         RONGQI& lamp = exp.myrq[l];
         if (lamp.kind != RQ_JIUJD || lamp.capped == 1)
@@ -127,9 +139,21 @@ void find_heated(Laboratory& lab)
         lamp.flame_state() = 1;
         lamp.flame_w() = 36;
         lamp.flame_h() = 36;
-        for (const auto& [i, w] : heatable)
-            if (i != l)
-                heat_over_lamp(lamp, exp.myrq[i], *w, z);
+        // Those within reach, in table order.
+        const double lo = lamp.x - reach - 1, hi = lamp.x + reach + 1;
+        near.clear();
+        auto it = std::lower_bound(heatable.begin(), heatable.end(), lo,
+                                   [](const Heatable& h, double v) { return h.x < v; });
+        for (; it != heatable.end() && it->x <= hi; ++it)
+            near.push_back(static_cast<int>(it - heatable.begin()));
+        std::sort(near.begin(), near.end(), [&](int a, int b) {
+            return heatable[static_cast<size_t>(a)].i < heatable[static_cast<size_t>(b)].i;
+        });
+        for (const int h : near) {
+            const Heatable& o = heatable[static_cast<size_t>(h)];
+            if (o.i != l)
+                heat_over_lamp(lamp, exp.myrq[o.i], *o.w, z);
+        }
     }
     // Through the gauze of a heated stand.
     for (RONGQI& v : exp.myrq) {
@@ -171,14 +195,6 @@ void heat_rq(Laboratory& lab)
 
 namespace {
 
-// The species `name` of the object, appended when missing; -1 when the
-// list is full.
-int find_or_append(RONGQI& o, const std::string& name)
-{
-    const int k = find_rq_yp(o, name);
-    return k >= 0 ? k : append_rq_yp(o, name);
-}
-
 void move_mol(RONGQI& o, int from, int to, double amount)
 {
     o.yp_mol[static_cast<size_t>(from)] -= amount;
@@ -194,19 +210,33 @@ void dissolve_rq(Laboratory& lab, int i)
     RONGQI& o = lab.exp.myrq[i];
     auto usable = [&](int y) { return y >= 0 && lib.allyp[y].mol_mass > 0; };
 
+    // The first species of the object that is the reagent y, appended when
+    // missing; -1 when the list is full. A name the library holds is that
+    // reagent exactly when their positions agree.
+    auto find_or_append = [&](int y) {
+        for (int k = 0; k < species_count(o); ++k)
+            if (species_slot(lib, o, k).yp == y)
+                return k;
+        return append_rq_yp(o, lib.allyp[y].name);
+    };
+
     double water = 0;
-    const int wk = find_rq_yp(o, kWaterName);
-    const int wy = find_yp(lib, kWaterName);
-    if (wk >= 0 && usable(wy))
-        water = o.yp_mol[static_cast<size_t>(wk)] * lib.allyp[wy].mol_mass;
+    if (usable(idx.water)) {
+        for (int k = 0; k < species_count(o); ++k) {
+            if (species_slot(lib, o, k).yp == idx.water) {
+                water = o.yp_mol[static_cast<size_t>(k)] * lib.allyp[idx.water].mol_mass;
+                break;
+            }
+        }
+    }
 
     // The count is read afresh: species appended here are visited too.
     for (int k = 0; k < species_count(o); ++k) {
         const size_t kk = static_cast<size_t>(k);
-        const YpPhase ph = yp_phase(o.yp_name[kk]);
+        const YpPhase ph = species_slot(lib, o, k).phase;
         if (ph != YpPhase::Dissolved && ph != YpPhase::Solid && ph != YpPhase::Gas)
             continue;
-        const int y = find_yp(lib, o.yp_name[kk]);
+        const int y = species_slot(lib, o, k).yp;
         if (!usable(y))
             continue;
         const YAOPIN& rec = lib.allyp[y];
@@ -223,7 +253,7 @@ void dissolve_rq(Laboratory& lab, int i)
             const int form = usable(partner[kPartnerSolid]) ? partner[kPartnerSolid] : partner[kPartnerGas];
             if (!usable(form))
                 continue;
-            const int to = find_or_append(o, lib.allyp[form].name);
+            const int to = find_or_append(form);
             if (to >= 0)
                 move_mol(o, k, to, excess);
             continue;
@@ -232,7 +262,7 @@ void dissolve_rq(Laboratory& lab, int i)
         const int d = partner[kPartnerDissolved];
         if (!usable(d))
             continue;
-        const int to = find_or_append(o, lib.allyp[d].name);
+        const int to = find_or_append(d);
         if (to < 0)
             continue;
         const double dm = lib.allyp[d].mol_mass;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "lab/sim/ReagentNames.h"
+#include "lab/sim/SimCache.h"
 
 namespace tesmora::lab {
 
@@ -83,11 +84,12 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
     std::array<double, 3> sum{};
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
-        if (yp_phase(o.yp_name[kk]) != YpPhase::Liquid)
+        const SpeciesSlot& slot = species_slot(lib, o, k);
+        if (slot.phase != YpPhase::Liquid)
             continue;
         if (o.yp_name[kk] == kWaterName)
             water = o.yp_ml[kk];
-        const int y = find_yp(lib, o.yp_name[kk]);
+        const int y = slot.yp;
         if (y < 0)
             continue; // no volume without a library record
         l += o.yp_ml[kk];
@@ -107,10 +109,10 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
     double csum = 0;
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
-        const YpPhase ph = yp_phase(o.yp_name[kk]);
-        if ((ph != YpPhase::Dissolved && ph != YpPhase::Ion) || !(o.yp_mol[kk] > 1e-10))
+        const SpeciesSlot& slot = species_slot(lib, o, k);
+        if ((slot.phase != YpPhase::Dissolved && slot.phase != YpPhase::Ion) || !(o.yp_mol[kk] > 1e-10))
             continue;
-        const int y = find_yp(lib, o.yp_name[kk]);
+        const int y = slot.yp;
         if (y < 0 || lib.allyp[y].color == 0)
             continue;
         const double c = o.yp_mol[kk] / solvent * 1000;

@@ -27,26 +27,56 @@ double speed_factor(int32_t s)
     return 0.1 * v;
 }
 
-CondResult test_condition_token(std::string_view token, const RONGQI& o, bool in_search)
+Condition parse_condition_token(std::string_view token)
 {
-    const bool hot = o.heated != 0 && !(o.wendu < 200.0);
+    using K = Condition::Kind;
     if (token == kCondHeat)
-        return o.heated == 0 ? CondResult::Fail : CondResult::Pass;
+        return {K::Heat};
     if (token == kCondStrongHeat)
-        return hot ? CondResult::Pass : CondResult::Fail;
+        return {K::StrongHeat};
     if (token == kCondHighTemp)
-        return !in_search || hot ? CondResult::Pass : CondResult::Fail;
+        return {K::HighTemp};
     if (token == kCondIgnite)
-        return CondResult::Fail;
+        return {K::Fail};
     const bool above = token.starts_with(kCondAbove);
     if (above || token.starts_with(kCondBelow)) {
         const std::optional<double> x = platform::ParseReal(token.substr(std::strlen(kCondAbove)));
         if (!x || !std::isfinite(*x))
-            return CondResult::NoNumber;
-        const bool fails = above ? o.wendu < *x : o.wendu > *x;
-        return fails ? CondResult::Fail : CondResult::Pass;
+            return {K::NoNumber};
+        return {above ? K::Above : K::Below, *x};
+    }
+    return {K::Pass};
+}
+
+CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search)
+{
+    using K = Condition::Kind;
+    auto pass_if = [](bool ok) { return ok ? CondResult::Pass : CondResult::Fail; };
+    const bool hot = o.heated != 0 && !(o.wendu < 200.0);
+    switch (c.kind) {
+    case K::Pass:
+        return CondResult::Pass;
+    case K::Fail:
+        return CondResult::Fail;
+    case K::Heat:
+        return pass_if(o.heated != 0);
+    case K::StrongHeat:
+        return pass_if(hot);
+    case K::HighTemp:
+        return pass_if(!in_search || hot);
+    case K::Above:
+        return pass_if(!(o.wendu < c.x));
+    case K::Below:
+        return pass_if(!(o.wendu > c.x));
+    case K::NoNumber:
+        return CondResult::NoNumber;
     }
     return CondResult::Pass;
+}
+
+CondResult test_condition_token(std::string_view token, const RONGQI& o, bool in_search)
+{
+    return test_condition(parse_condition_token(token), o, in_search);
 }
 
 CondTokens split_condition(std::string_view condition)
@@ -104,22 +134,40 @@ bool is_present(const Laboratory& lab, int i, int f)
     return lab.lib.allfcs[f].mode == kModeReversible && has_products(lab, i, f) == 1;
 }
 
-} // namespace
+// Whether a search over the object would do nothing, as the last one did:
+// nothing it reads has changed, or only the heating and the temperature
+// have and no equation held back by its condition passes now.
+bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const LibStamp& stamp, bool same)
+{
+    if (!rs.search_idle || !same || !(rs.search_stamp == stamp) || rs.search_lizi != o.lizi_fcs)
+        return false;
+    if (rs.search_heated != o.heated || !(rs.search_wendu == o.wendu)) {
+        for (const int f : rs.held_back)
+            if (test_search_condition(lab.lib.allfcs[f].condition, o) != CondResult::Fail)
+                return false;
+        rs.search_heated = o.heated;
+        rs.search_wendu = o.wendu;
+    }
+    return true;
+}
+
+enum class SearchEnd { Stopped, Appended, Nothing };
 
 // The search visits only the library equations that can qualify: those the
 // index lists under a species the object holds, and those that need none.
 // It visits them in library order and, when an equation appends species,
 // adds the later equations those species bring, so it finds exactly what a
-// walk over the whole library finds.
-bool search_rq_fcs(Laboratory& lab, int i)
+// walk over the whole library finds. `same` tells whether the object still
+// has the layout of its state; after a search that appended nothing it has.
+SearchEnd search(Laboratory& lab, int i, RqSimState& rs, bool same)
 {
     LabSimState& st = lab_sim_state(lab);
     const LibIndex& idx = lib_index(lab);
     RONGQI& o = lab.exp.myrq[i];
-    RqSimState& rs = rq_sim_state(o);
-    if (rs.search_idle && same_search_inputs(rs.inputs, o, idx.stamp))
-        return true;
+    if (search_rests(lab, o, rs, idx.stamp, same))
+        return SearchEnd::Nothing;
     rs.search_idle = false;
+    rs.held_back.clear();
 
     std::vector<int>& cand = st.candidates;
     cand.clear();
@@ -147,12 +195,14 @@ bool search_rq_fcs(Laboratory& lab, int i)
         if (is_listed(o, e))
             continue;
         const CondResult c = test_search_condition(e.condition, o);
-        if (c == CondResult::Fail)
+        if (c == CondResult::Fail) {
+            rs.held_back.push_back(f);
             continue;
+        }
         if (c == CondResult::NoNumber) {
             lab.exp.run_state = kStopped;
             report_bad_temperature();
-            return false;
+            return SearchEnd::Stopped;
         }
         if (o.fcs_count >= 0 && o.fcs_count < kRqFcsMax) {
             o.fcs[static_cast<size_t>(o.fcs_count)] = e;
@@ -174,46 +224,31 @@ bool search_rq_fcs(Laboratory& lab, int i)
             }
         }
     }
-    if (!appended) {
-        take_search_inputs(rs.inputs, o, idx.stamp);
-        rs.search_idle = true;
-    }
-    return true;
+    if (appended)
+        return SearchEnd::Appended;
+    if (!same)
+        derive_layout(rs, o);
+    rs.search_idle = true;
+    rs.search_stamp = idx.stamp;
+    rs.search_lizi = o.lizi_fcs;
+    rs.search_heated = o.heated;
+    rs.search_wendu = o.wendu;
+    return SearchEnd::Nothing;
+}
+
+} // namespace
+
+bool search_rq_fcs(Laboratory& lab, int i)
+{
+    const RONGQI& o = lab.exp.myrq[i];
+    RqSimState& rs = rq_sim_state(o);
+    return search(lab, i, rs, same_layout(rs, o)) != SearchEnd::Stopped;
 }
 
 namespace {
 
-// The species of one side of a listed equation that take part: positions
-// in the object's list, coefficients (> 0) and states.
-struct Side {
-    int n = 0;
-    std::array<int, kFcsSideMax> pos{};
-    std::array<double, kFcsSideMax> coef{};
-    std::array<YpPhase, kFcsSideMax> phase{};
-};
-
-// False when a species the side names is missing from the object's list.
-bool resolve_side(const RONGQI& o, const std::array<std::string, kFcsSideMax>& names,
-                  const std::array<int32_t, kFcsSideMax>& xs, int32_t count, Side& s)
-{
-    s.n = 0;
-    for (int j = 0; j < side_count(count); ++j) {
-        const size_t jj = static_cast<size_t>(j);
-        const int k = find_rq_yp(o, names[jj]);
-        if (k < 0)
-            return false;
-        if (xs[jj] <= 0)
-            continue; // a coefficient of 0 or less takes no part
-        const size_t n = static_cast<size_t>(s.n++);
-        s.pos[n] = k;
-        s.coef[n] = xs[jj];
-        s.phase[n] = yp_phase(names[jj]);
-    }
-    return true;
-}
-
 // Smallest amount / coefficient over a side; +inf for a side without species.
-double least_ratio(const RONGQI& o, const Side& s)
+double least_ratio(const RONGQI& o, const ResolvedSide& s)
 {
     double m = std::numeric_limits<double>::infinity();
     for (int j = 0; j < s.n; ++j) {
@@ -239,7 +274,7 @@ void take_back(RONGQI& o, size_t k, double d)
     }
 }
 
-void consume(RONGQI& o, const Side& s, double ext)
+void consume(RONGQI& o, const ResolvedSide& s, double ext)
 {
     for (int j = 0; j < s.n; ++j) {
         const size_t k = static_cast<size_t>(s.pos[static_cast<size_t>(j)]);
@@ -250,7 +285,7 @@ void consume(RONGQI& o, const Side& s, double ext)
     }
 }
 
-void form(RONGQI& o, const Side& s, double ext, bool precipitate, bool bubbles)
+void form(RONGQI& o, const ResolvedSide& s, double ext, bool precipitate, bool bubbles)
 {
     for (int j = 0; j < s.n; ++j) {
         const size_t k = static_cast<size_t>(s.pos[static_cast<size_t>(j)]);
@@ -278,12 +313,12 @@ struct Phases {
     double liquid = 0, gas = 0, solid = 0;
 };
 
-Phases phase_totals(const RONGQI& o)
+Phases phase_totals(const ChemLibrary& lib, const RONGQI& o)
 {
     Phases v;
     for (int k = 0; k < species_count(o); ++k) {
         const size_t kk = static_cast<size_t>(k);
-        switch (yp_phase(o.yp_name[kk])) {
+        switch (species_slot(lib, o, k).phase) {
         case YpPhase::Liquid:
             v.liquid += o.yp_ml[kk];
             break;
@@ -325,30 +360,40 @@ double concentration(const RONGQI& o, int k, YpPhase ph, const Phases& v)
     return o.yp_mol[static_cast<size_t>(k)] / vol * 1000;
 }
 
-double quotient(const RONGQI& o, const Side& s, const Phases& v)
+// c to a whole positive power; small powers by multiplying, which the
+// halving iterations call often.
+double power(double c, double n)
+{
+    switch (static_cast<int>(n)) {
+    case 1:
+        return c;
+    case 2:
+        return c * c;
+    case 3:
+        return c * c * c;
+    default:
+        return std::pow(c, n);
+    }
+}
+
+double quotient(const RONGQI& o, const ResolvedSide& s, const Phases& v)
 {
     double q = 1;
     for (int j = 0; j < s.n; ++j)
-        q *= std::pow(concentration(o, s.pos[static_cast<size_t>(j)], s.phase[static_cast<size_t>(j)], v),
-                      s.coef[static_cast<size_t>(j)]);
+        q *= power(concentration(o, s.pos[static_cast<size_t>(j)], s.phase[static_cast<size_t>(j)], v),
+                   s.coef[static_cast<size_t>(j)]);
     return q;
-}
-
-bool is_water_ionisation(const FANGCHENGSHI& eq)
-{
-    return eq.extra[2] == kWaterIonisationTag;
 }
 
 // The application's test of a listed equation's whole condition. A
 // temperature that is no number is reported once per run and entry.
-bool conditions_met(Laboratory& lab, RONGQI& o, int e)
+bool conditions_met(Laboratory& lab, RONGQI& o, RqSimState& rs, int e)
 {
-    const CondResult c = test_condition_token(o.fcs[static_cast<size_t>(e)].condition, o, false);
+    const CondResult c = test_condition(rs.listed[static_cast<size_t>(e)].condition, o, false);
     if (c == CondResult::Pass)
         return true;
     if (c == CondResult::NoNumber) {
         const LabSimState& st = lab_sim_state(lab);
-        RqSimState& rs = rq_sim_state(o);
         if (rs.warned_run != st.run_serial) {
             rs.warned.reset();
             rs.warned_run = st.run_serial;
@@ -361,19 +406,14 @@ bool conditions_met(Laboratory& lab, RONGQI& o, int e)
     return false;
 }
 
-bool resolve(const RONGQI& o, const FANGCHENGSHI& eq, Side& r, Side& p)
+void apply_one_way(Laboratory& lab, RONGQI& o, RqSimState& rs, int e, double f)
 {
-    return resolve_side(o, eq.fyw, eq.fyw_xs, eq.fyw_count, r) && resolve_side(o, eq.scw, eq.scw_xs, eq.scw_count, p);
-}
-
-void apply_one_way(Laboratory& lab, RONGQI& o, int e, double f)
-{
-    const FANGCHENGSHI& eq = o.fcs[static_cast<size_t>(e)];
-    if (!conditions_met(lab, o, e))
+    if (!conditions_met(lab, o, rs, e))
         return;
-    Side r, p;
-    if (!resolve(o, eq, r, p))
+    const ListedEquation& l = rs.listed[static_cast<size_t>(e)];
+    if (!l.complete)
         return;
+    const ResolvedSide& r = l.reactants;
     // The first reactant present as a solid or a gas: its solid products do
     // not fall as precipitate, or its gaseous products do not bubble.
     bool solid_reactant = false, gas_reactant = false;
@@ -390,7 +430,7 @@ void apply_one_way(Laboratory& lab, RONGQI& o, int e, double f)
             break;
         }
     }
-    const double xi = step_extent(eq, lab.exp.sim_dt, f);
+    const double xi = step_extent(o.fcs[static_cast<size_t>(e)], lab.exp.sim_dt, f);
     bool enough = true;
     for (int j = 0; j < r.n; ++j)
         if (o.yp_mol[static_cast<size_t>(r.pos[static_cast<size_t>(j)])] < r.coef[static_cast<size_t>(j)] * xi)
@@ -399,17 +439,19 @@ void apply_one_way(Laboratory& lab, RONGQI& o, int e, double f)
     if (!(ext > 0))
         return;
     consume(o, r, ext);
-    form(o, p, ext, o.liquid_h > 1.0 && !solid_reactant, !gas_reactant);
+    form(o, l.products, ext, o.liquid_h > 1.0 && !solid_reactant, !gas_reactant);
 }
 
-void apply_reversible(Laboratory& lab, RONGQI& o, int e, double f, const Phases& v)
+void apply_reversible(Laboratory& lab, RONGQI& o, RqSimState& rs, int e, double f, const Phases& v)
 {
+    if (!conditions_met(lab, o, rs, e))
+        return;
+    const ListedEquation& l = rs.listed[static_cast<size_t>(e)];
+    if (!l.complete)
+        return;
+    const ResolvedSide& r = l.reactants;
+    const ResolvedSide& p = l.products;
     const FANGCHENGSHI& eq = o.fcs[static_cast<size_t>(e)];
-    if (!conditions_met(lab, o, e))
-        return;
-    Side r, p;
-    if (!resolve(o, eq, r, p))
-        return;
     ReactStats& stats = lab_sim_state(lab).stats;
     const double b = eq.balance;
     const double xi = step_extent(eq, lab.exp.sim_dt, f);
@@ -465,23 +507,28 @@ void react_rq(Laboratory& lab, int i)
     RONGQI& o = lab.exp.myrq[i];
     o.qiti_new = 0;
     const double f = speed_factor(o.speed);
-    if (o.smart_fcs == 1 && !search_rq_fcs(lab, i))
-        return;
-    const int n = equation_count(o.fcs_count);
-    for (int e = 0; e < n; ++e) {
-        const FANGCHENGSHI& eq = o.fcs[static_cast<size_t>(e)];
-        if (eq.mode != kModeReversible && !is_water_ionisation(eq))
-            apply_one_way(lab, o, e, f);
+    RqSimState& rs = rq_sim_state(o);
+    bool same = same_layout(rs, o);
+    if (o.smart_fcs == 1) {
+        const SearchEnd end = search(lab, i, rs, same);
+        if (end == SearchEnd::Stopped)
+            return;
+        same = end == SearchEnd::Nothing;
     }
-    const Phases v = phase_totals(o);
-    for (int pass = 0; pass < 2; ++pass) {
-        const bool water = pass == 1; // the water ionisation is settled last
-        for (int e = 0; e < n; ++e) {
-            const FANGCHENGSHI& eq = o.fcs[static_cast<size_t>(e)];
-            if (eq.mode != kModeOneWay && is_water_ionisation(eq) == water)
-                apply_reversible(lab, o, e, f, v);
-        }
-    }
+    if (!same)
+        derive_layout(rs, o);
+    const int n = static_cast<int>(rs.listed.size());
+    for (int e = 0; e < n; ++e)
+        if (rs.listed[static_cast<size_t>(e)].one_way_pass)
+            apply_one_way(lab, o, rs, e, f);
+    const Phases v = phase_totals(lab.lib, o);
+    for (int e = 0; e < n; ++e)
+        if (rs.listed[static_cast<size_t>(e)].reversible_pass)
+            apply_reversible(lab, o, rs, e, f, v);
+    // The water ionisation is settled last.
+    for (int e = 0; e < n; ++e)
+        if (rs.listed[static_cast<size_t>(e)].water_pass)
+            apply_reversible(lab, o, rs, e, f, v);
     double total = 0;
     for (int k = 0; k < species_count(o); ++k)
         total += o.guti_all[static_cast<size_t>(k)];

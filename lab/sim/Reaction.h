@@ -31,10 +31,19 @@ double speed_factor(int32_t s);
 
 enum class CondResult { Pass, Fail, NoNumber };
 
+// A condition token as read once: what it asks of the object.
+struct Condition {
+    enum class Kind { Pass, Fail, Heat, StrongHeat, HighTemp, Above, Below, NoNumber };
+    Kind kind = Kind::Pass;
+    double x = 0; // the temperature of Above and Below
+};
+Condition parse_condition_token(std::string_view token);
+
 // One condition token against the object's heating and temperature. The
 // search (`in_search`) and the application differ only on "高温", which the
 // application lets pass. A "温度>" or "温度<" whose rest is not a finite
 // number gives NoNumber.
+CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search);
 CondResult test_condition_token(std::string_view token, const RONGQI& o, bool in_search);
 
 // The search's tokens of a condition: blank-separated, at most 10; blanks

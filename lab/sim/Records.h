@@ -214,7 +214,7 @@ struct RONGQI {
     Owned<RqPictures> pics;
     Owned<TBuble> rq_buble;     // open vessels only
     Owned<TDeposit> rq_deposit; // open vessels only
-    Owned<RqSimCache> sim_cache;
+    mutable Owned<RqSimCache> sim_cache; // derived lookups, filled on demand
 
     // The per-kind names of the shared int slots.
     int32_t& tap() { return clamp; }

@@ -16,6 +16,7 @@ namespace {
 void build_index(LibIndex& idx, const ChemLibrary& lib)
 {
     idx.stamp = lib_stamp(lib);
+    idx.water = find_yp(lib, kWaterName);
     idx.partner.assign(static_cast<size_t>(lib.allyp_count()), {-1, -1, -1});
     for (int y = 0; y < lib.allyp_count(); ++y) {
         const std::string formula = get_yp_formula(lib.allyp[y].name);
@@ -61,18 +62,39 @@ const LibIndex& lib_index(Laboratory& lab)
     return st.index;
 }
 
-RqSimState& rq_sim_state(RONGQI& r)
+RqSimState& rq_sim_state(const RONGQI& r)
 {
     if (!r.sim_cache)
         r.sim_cache.reset(std::make_unique<RqSimState>());
     return static_cast<RqSimState&>(*r.sim_cache);
 }
 
+const SpeciesSlot& species_slot(const ChemLibrary& lib, const RONGQI& r, int k)
+{
+    RqSimState& s = rq_sim_state(r);
+    const LibStamp stamp = lib_stamp(lib);
+    if (!(s.species_stamp == stamp)) {
+        s.species.clear();
+        s.species_stamp = stamp;
+    }
+    const size_t kk = static_cast<size_t>(k);
+    if (s.species.size() <= kk)
+        s.species.resize(kk + 1);
+    SpeciesSlot& slot = s.species[kk];
+    const std::string& name = r.yp_name[kk];
+    if (slot.yp == -2 || slot.name != name) {
+        slot.name = name;
+        slot.yp = find_yp(lib, name);
+        slot.phase = yp_phase(name);
+    }
+    return slot;
+}
+
 namespace {
 
-// Walks the search inputs of an object in a fixed order.
+// Walks an object's layout in a fixed order.
 template <class Names, class Counts>
-void walk_inputs(const RONGQI& r, Names names, Counts counts)
+void walk_layout(const RONGQI& r, Names names, Counts counts)
 {
     const int ns = species_count(r);
     const int nf = equation_count(r.fcs_count);
@@ -84,25 +106,53 @@ void walk_inputs(const RONGQI& r, Names names, Counts counts)
         const FANGCHENGSHI& f = r.fcs[static_cast<size_t>(e)];
         counts(f.fyw_count);
         counts(f.scw_count);
-        for (int j = 0; j < side_count(f.fyw_count); ++j)
+        for (int j = 0; j < side_count(f.fyw_count); ++j) {
             names(f.fyw[static_cast<size_t>(j)]);
-        for (int j = 0; j < side_count(f.scw_count); ++j)
+            counts(f.fyw_xs[static_cast<size_t>(j)]);
+        }
+        for (int j = 0; j < side_count(f.scw_count); ++j) {
             names(f.scw[static_cast<size_t>(j)]);
+            counts(f.scw_xs[static_cast<size_t>(j)]);
+        }
+        names(f.mode);
+        names(f.extra[2]);
+        names(f.condition);
     }
+}
+
+// False when a species the side names is missing from the object's list.
+bool resolve_side(const RONGQI& o, const std::array<std::string, kFcsSideMax>& names,
+                  const std::array<int32_t, kFcsSideMax>& xs, int32_t count, ResolvedSide& s)
+{
+    s.n = 0;
+    for (int j = 0; j < side_count(count); ++j) {
+        const size_t jj = static_cast<size_t>(j);
+        const int k = find_rq_yp(o, names[jj]);
+        if (k < 0)
+            return false;
+        if (xs[jj] <= 0)
+            continue; // a coefficient of 0 or less takes no part
+        const size_t n = static_cast<size_t>(s.n++);
+        s.pos[n] = k;
+        s.coef[n] = xs[jj];
+        s.phase[n] = yp_phase(names[jj]);
+    }
+    return true;
 }
 
 } // namespace
 
-bool same_search_inputs(const SearchInputs& in, const RONGQI& r, const LibStamp& stamp)
+bool same_layout(const RqSimState& s, const RONGQI& r)
 {
-    if (!(in.stamp == stamp) || in.lizi_fcs != r.lizi_fcs || in.heated != r.heated || !(in.wendu == r.wendu))
+    if (!s.has_layout)
         return false;
+    const ObjectLayout& in = s.layout;
     size_t n = 0, c = 0;
     bool same = true;
-    walk_inputs(
+    walk_layout(
         r,
-        [&](const std::string& s) {
-            same = same && n < in.names.size() && in.names[n] == s;
+        [&](const std::string& v) {
+            same = same && n < in.names.size() && in.names[n] == v;
             ++n;
         },
         [&](int32_t v) {
@@ -112,16 +162,27 @@ bool same_search_inputs(const SearchInputs& in, const RONGQI& r, const LibStamp&
     return same && n == in.names.size() && c == in.counts.size();
 }
 
-void take_search_inputs(SearchInputs& in, const RONGQI& r, const LibStamp& stamp)
+void derive_layout(RqSimState& s, const RONGQI& r)
 {
-    in.stamp = stamp;
-    in.lizi_fcs = r.lizi_fcs;
-    in.heated = r.heated;
-    in.wendu = r.wendu;
-    in.names.clear();
-    in.counts.clear();
-    walk_inputs(
-        r, [&](const std::string& s) { in.names.push_back(s); }, [&](int32_t v) { in.counts.push_back(v); });
+    s.has_layout = true;
+    s.layout.names.clear();
+    s.layout.counts.clear();
+    walk_layout(
+        r, [&](const std::string& v) { s.layout.names.push_back(v); },
+        [&](int32_t v) { s.layout.counts.push_back(v); });
+    const int nf = equation_count(r.fcs_count);
+    s.listed.assign(static_cast<size_t>(nf), ListedEquation{});
+    for (int e = 0; e < nf; ++e) {
+        const FANGCHENGSHI& f = r.fcs[static_cast<size_t>(e)];
+        ListedEquation& l = s.listed[static_cast<size_t>(e)];
+        l.complete = resolve_side(r, f.fyw, f.fyw_xs, f.fyw_count, l.reactants) &&
+                     resolve_side(r, f.scw, f.scw_xs, f.scw_count, l.products);
+        const bool water = f.extra[2] == kWaterIonisationTag;
+        l.one_way_pass = f.mode != kModeReversible && !water;
+        l.reversible_pass = f.mode != kModeOneWay && !water;
+        l.water_pass = f.mode != kModeOneWay && water;
+        l.condition = parse_condition_token(f.condition);
+    }
 }
 
 } // namespace tesmora::lab

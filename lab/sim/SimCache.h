@@ -1,6 +1,8 @@
 // What the simulation step derives once and keeps: indices over the reagent
-// and equation libraries, and per object what its last equation search saw.
-// Nothing here is stored in a document; everything is rebuilt on demand, so
+// and equation libraries, and per object its species' library records, its
+// equation list resolved against its species, and what its last equation
+// search saw. Nothing here is stored in a document; everything is checked
+// against the records it was derived from and rebuilt on demand, so
 // dropping it at any moment only costs time.
 #pragma once
 
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "lab/sim/Experiment.h"
+#include "lab/sim/ReagentNames.h"
+#include "lab/sim/Reaction.h"
 
 namespace tesmora::lab {
 
@@ -30,6 +34,7 @@ enum PartnerForm { kPartnerSolid = 0, kPartnerDissolved = 1, kPartnerGas = 2 };
 
 struct LibIndex {
     LibStamp stamp;
+    int water = -1; // "H2O(液体)"
     // Per reagent: its "(固体)", "(溶解)" and "(气体)" forms.
     std::vector<std::array<int, 3>> partner;
     // Per species name: the library equations that can qualify in the
@@ -57,22 +62,62 @@ public:
     std::vector<int> candidates; // scratch of the search
 };
 
-// The search inputs of one object as its last search saw them.
-struct SearchInputs {
-    LibStamp stamp;
-    int32_t lizi_fcs = 0;
-    int32_t heated = 0;
-    double wendu = 0;
-    std::vector<std::string> names; // species, then each listed equation's reactants and products
-    std::vector<int32_t> counts;    // species count, list count, then each listed equation's side counts
+// One species of an object as the step reads it: its library position (or
+// -1) and its state, kept while its name stays.
+struct SpeciesSlot {
+    std::string name;
+    int yp = -2; // -2: not looked up yet
+    YpPhase phase = YpPhase::Other;
+};
+
+// The species of one side of a listed equation that take part (coefficient
+// above 0): positions in the object's list, coefficients, states.
+struct ResolvedSide {
+    int n = 0;
+    std::array<int, kFcsSideMax> pos{};
+    std::array<double, kFcsSideMax> coef{};
+    std::array<YpPhase, kFcsSideMax> phase{};
+};
+
+// One equation of an object's list as the passes apply it.
+struct ListedEquation {
+    bool complete = false; // every species it names is in the object's list
+    ResolvedSide reactants, products;
+    bool one_way_pass = false;    // mode not "可逆", not the water ionisation
+    bool reversible_pass = false; // mode not "单向", not the water ionisation
+    bool water_pass = false;      // mode not "单向", the water ionisation
+    Condition condition;          // the whole condition text as one token
+};
+
+// What of an object the resolved list and the search depend on: its species
+// names and its listed equations (sides, coefficients, mode, type, tag and
+// condition), walked in a fixed order.
+struct ObjectLayout {
+    std::vector<std::string> names;
+    std::vector<int32_t> counts;
 };
 
 class RqSimState final : public RqSimCache {
 public:
+    LibStamp species_stamp;
+    std::vector<SpeciesSlot> species;
+
+    bool has_layout = false;
+    ObjectLayout layout;
+    std::vector<ListedEquation> listed; // resolved for `layout`
+
     // The last search appended nothing and found no fault: a search over
-    // the same inputs would do the same.
+    // the same layout, library, ionic option and heat would do the same.
     bool search_idle = false;
-    SearchInputs inputs;
+    LibStamp search_stamp;
+    int32_t search_lizi = 0;
+    int32_t search_heated = 0;
+    double search_wendu = 0;
+    // The library equations that search held back by their conditions
+    // alone; when only the heating or the temperature changes, only these
+    // can come in.
+    std::vector<int> held_back;
+
     // Listed equations whose condition has already reported a bad
     // temperature in run `warned_run`.
     uint64_t warned_run = 0;
@@ -83,10 +128,14 @@ public:
 // rebuilt when the library changed since it was built.
 LabSimState& lab_sim_state(Laboratory& lab);
 const LibIndex& lib_index(Laboratory& lab);
-RqSimState& rq_sim_state(RONGQI& r);
+RqSimState& rq_sim_state(const RONGQI& r);
 
-// Whether the object's search inputs equal `in`, and taking them.
-bool same_search_inputs(const SearchInputs& in, const RONGQI& r, const LibStamp& stamp);
-void take_search_inputs(SearchInputs& in, const RONGQI& r, const LibStamp& stamp);
+// Species k of object r (0 <= k < its count): library position and state.
+const SpeciesSlot& species_slot(const ChemLibrary& lib, const RONGQI& r, int k);
+
+// Whether the object still has the layout its state was derived from;
+// deriving it again (the layout and the resolved list).
+bool same_layout(const RqSimState& s, const RONGQI& r);
+void derive_layout(RqSimState& s, const RONGQI& r);
 
 } // namespace tesmora::lab

@@ -1,0 +1,173 @@
+// One simulation step of a crowded workbench: 1000 objects, of which 800
+// vessels hold 5 to 10 species with the automatic equation search on (half
+// of them with ionic equations), 100 lamps heat 100 of them, and 100 more
+// vessels get hydrochloric acid through a bound variable in every step. The
+// equation library is the shipped one filled up with synthetic equations
+// over synthetic reagents, to 5000 or to 500 equations: the step should
+// hardly notice the library's size. A synthetic equation joins two of 2000
+// synthetic reagents, which the vessels hold a few of, into products of its
+// own, so the vessels' lists stay as a real library leaves them.
+#include "lab/sim/LabStep.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include "platform/Messages.h"
+#include "platform/NumberText.h"
+
+namespace tesmora {
+namespace {
+
+using namespace lab;
+
+constexpr int kSyntheticReagents = 2000;
+constexpr double kStep = 0.005; // the run loop's shortest step
+
+std::string Synthetic(int k)
+{
+    return "Z" + std::to_string(k) + "(溶解)";
+}
+std::string SyntheticProduct(int k)
+{
+    return "Y" + std::to_string(k) + "(溶解)";
+}
+
+void AddSyntheticLibrary(ChemLibrary& lib, int equations, std::mt19937& rng)
+{
+    for (int k = 0; k < 2 * kSyntheticReagents; ++k) {
+        auto y = std::make_unique<YAOPIN>();
+        y->name = y->key_name = k % 2 ? SyntheticProduct(k / 2) : Synthetic(k / 2);
+        y->mol_mass = 50;
+        y->color = static_cast<TColor>(rng() % 0xFFFFFF);
+        lib.allyp.append(std::move(y));
+    }
+    while (lib.allfcs_count() < equations) {
+        auto f = std::make_unique<FANGCHENGSHI>();
+        f->fyw_count = 2;
+        f->scw_count = 1 + static_cast<int>(rng() % 2);
+        const int a = static_cast<int>(rng() % kSyntheticReagents);
+        f->fyw[0] = Synthetic(a);
+        f->fyw[1] = Synthetic((a + 1 + static_cast<int>(rng() % (kSyntheticReagents - 1))) % kSyntheticReagents);
+        f->fyw_xs = {1, 1};
+        for (int j = 0; j < f->scw_count; ++j) {
+            f->scw[static_cast<size_t>(j)] = SyntheticProduct(static_cast<int>(rng() % kSyntheticReagents));
+            f->scw_xs[static_cast<size_t>(j)] = 1;
+        }
+        f->mode = rng() % 10 == 0 ? kModeReversible : kModeOneWay;
+        f->type = rng() % 2 ? kTypeIonic : kTypeOrdinary;
+        f->condition = rng() % 4 == 0 ? "加热" : "";
+        f->speed = 0.01;
+        f->balance = 1;
+        lib.allfcs.append(std::move(f));
+    }
+    ++lib.revision;
+}
+
+RONGQI& Vessel(Experiment& exp, int x, int y)
+{
+    RONGQI& r = *create_rq(exp);
+    r.kind = RQ_SB;
+    r.variant = 250;
+    r.capacity = 250;
+    r.x = x;
+    r.y = y;
+    r.pic_w = 60;
+    r.pic_h = 60;
+    return r;
+}
+
+void Add(RONGQI& r, const std::string& name, double mol)
+{
+    const int k = append_rq_yp(r, name);
+    if (k >= 0)
+        r.yp_mol[static_cast<size_t>(k)] = mol;
+}
+
+struct Scene {
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scoped{sink};
+    Laboratory lab;
+    StepHooks hooks;
+    std::vector<int> acid_vars;
+};
+
+void BuildScene(Scene& s, int equations)
+{
+    std::mt19937 rng(24);
+    Laboratory& lab = s.lab;
+    lab.app_dir = std::string(TESMORA_SOURCE_DIR) + "/data/reactbench";
+    load_libraries(lab);
+    AddSyntheticLibrary(lab.lib, equations, rng);
+    Experiment& exp = lab.exp;
+
+    const char* solutes[] = {"NaCl(溶解)", "NaOH(溶解)", "HCl(溶解)", "CuSO4(溶解)", "AgNO3(溶解)",
+                             "Na2CO3(溶解)", "CaCO3(固体)", "Zn(固体)",   "酚酞(指示剂)", "H2SO4(溶解)"};
+    for (int v = 0; v < 800; ++v) {
+        RONGQI& r = Vessel(exp, 40 + (v % 40) * 80, 100 + (v / 40) * 130);
+        r.lizi_fcs = v % 2;
+        Add(r, "H2O(液体)", 3 + rng() % 3);
+        const int shipped = 1 + static_cast<int>(rng() % 3);
+        for (int k = 0; k < shipped; ++k)
+            Add(r, solutes[rng() % std::size(solutes)], 0.001 * (1 + rng() % 20));
+        const int synthetic = 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < synthetic; ++k)
+            Add(r, Synthetic(static_cast<int>(rng() % kSyntheticReagents)), 0.01);
+    }
+    // Lamps under the first 100 vessels: flame top 18 below their bottoms.
+    for (int v = 0; v < 100; ++v) {
+        RONGQI& l = *create_rq(exp);
+        l.kind = RQ_JIUJD;
+        l.x = exp.myrq[v].x;
+        l.y = exp.myrq[v].y + 60;
+        l.pic_w = 40;
+        l.pic_h = 60;
+    }
+    for (int v = 0; v < 100; ++v) {
+        RONGQI& r = Vessel(exp, 40 + (v % 40) * 80, 2900 + (v / 40) * 130);
+        r.lizi_fcs = 1;
+        Add(r, "H2O(液体)", 5);
+        Add(r, "NaOH(溶解)", 0.05);
+        Add(r, "酚酞(指示剂)", 1e-4);
+        Add(r, "HCl(溶解)", 0);
+        bl var;
+        var.name = "hcl" + std::to_string(v);
+        r.yp_mol_bl[3] = var.name;
+        s.acid_vars.push_back(add_bl(exp.allbl, var));
+    }
+    s.hooks.clock_program = [&s](Laboratory& l) {
+        for (const int k : s.acid_vars) {
+            std::string& value = l.exp.allbl.items[static_cast<size_t>(k)].current;
+            value = platform::FormatReal(platform::ParseReal(value).value_or(0) + 1e-5);
+        }
+    };
+    lab_begin_run(lab, s.hooks);
+    for (int k = 0; k < 20; ++k) // the first searches fill the lists
+        lab_step(lab, kStep, s.hooks);
+}
+
+void BM_LabStep(benchmark::State& state)
+{
+    Scene s;
+    BuildScene(s, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        lab_step(s.lab, kStep, s.hooks);
+        if (s.lab.exp.run_state != kRunning) {
+            state.SkipWithError("the run stopped");
+            return;
+        }
+    }
+    double species = 0, equations = 0;
+    for (const RONGQI& r : s.lab.exp.myrq) {
+        species += r.yp_count;
+        equations += r.fcs_count;
+    }
+    state.counters["species_per_object"] = species / s.lab.exp.myrq_count();
+    state.counters["equations_per_object"] = equations / s.lab.exp.myrq_count();
+    state.counters["heated_wendu"] = s.lab.exp.myrq[0].wendu;
+}
+BENCHMARK(BM_LabStep)->Arg(5000)->Arg(500)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace tesmora
