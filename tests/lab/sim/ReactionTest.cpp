@@ -485,6 +485,38 @@ TEST(LabReaction, ListedEquationsApplyWhateverTheSearchWouldSay)
     EXPECT_EQ(s.Rq(v).wendu, 20.0); // the heat of reaction is not applied
 }
 
+// The vessel dialog edits lists and species between steps; the next step
+// applies what the object holds then.
+TEST(LabReaction, EditsBetweenStepsAreReadAfresh)
+{
+    SimLab s;
+    const int v = s.Vessel(RQ_SB, 100, {{"A(溶解)", 1}, {"C(溶解)", 0}, {"E(溶解)", 0}});
+    RONGQI& r = s.Rq(v);
+    s.List(v, Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}));
+    react_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "C(溶解)"), 0.1, 1e-12);
+    r.fcs[0].scw[0] = "E(溶解)"; // another product
+    react_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "E(溶解)"), 0.1, 1e-12);
+    std::swap(r.yp_name[1], r.yp_name[2]); // the same species in another order
+    std::swap(r.yp_mol[1], r.yp_mol[2]);
+    r.fcs[0].fyw_xs[0] = 2;
+    react_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "A(溶解)"), 0.6, 1e-12);
+    EXPECT_NEAR(s.Mol(v, "E(溶解)"), 0.2, 1e-12);
+    r.fcs[0].condition = "点燃";
+    react_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "A(溶解)"), 0.6, 1e-12);
+    r.fcs[0].condition = "";
+    r.fcs[0].mode = "可逆";
+    r.fcs[0].balance = 1e-9;
+    react_rq(s.lab, v); // no liquid: no concentrations, nothing moves
+    EXPECT_NEAR(s.Mol(v, "A(溶解)"), 0.6, 1e-12);
+    r.fcs_count = 0;
+    react_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "A(溶解)"), 0.6, 1e-12);
+}
+
 TEST(LabReaction, AnEquationOfNeitherModeIsAppliedByBothPasses)
 {
     SimLab s;
