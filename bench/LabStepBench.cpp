@@ -25,13 +25,20 @@ using namespace lab;
 constexpr int kSyntheticReagents = 2000;
 constexpr double kStep = 0.005; // the run loop's shortest step
 
+std::string SyntheticName(char letter, int k)
+{
+    std::string name(1, letter);
+    name += std::to_string(k);
+    name += "(溶解)";
+    return name;
+}
 std::string Synthetic(int k)
 {
-    return "Z" + std::to_string(k) + "(溶解)";
+    return SyntheticName('Z', k);
 }
 std::string SyntheticProduct(int k)
 {
-    return "Y" + std::to_string(k) + "(溶解)";
+    return SyntheticName('Y', k);
 }
 
 void AddSyntheticLibrary(ChemLibrary& lib, int equations, std::mt19937& rng)
