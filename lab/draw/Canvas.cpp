@@ -70,11 +70,56 @@ void ellipse_row(int l, int t, int r, int b, int y, int& x0, int& x1)
     x1 = std::min(r, static_cast<int>(std::floor(cx + half - 0.5)) + 1);
 }
 
+constexpr int kWidestPen = 1000;
+constexpr int64_t kLongLine = 1 << 16;
+
+// A shape's coordinate kept well inside the int range, so that the pen's
+// width can be added to it and sizes taken.
+int coord(int v)
+{
+    return std::clamp(v, -(1 << 29), 1 << 29);
+}
+
+LabRect coords(const LabRect& r)
+{
+    return LabRect{coord(r.left), coord(r.top), coord(r.right), coord(r.bottom)}.normalized();
+}
+
+// Cuts the segment to the box (Liang-Barsky); false when nothing is left.
+bool clip_line(double l, double t, double r, double b, int& x0, int& y0, int& x1, int& y1)
+{
+    const double dx = static_cast<double>(x1) - x0, dy = static_cast<double>(y1) - y0;
+    double u0 = 0, u1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - l, r - x0, y0 - t, b - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double u = q[i] / p[i];
+        if (p[i] < 0)
+            u0 = std::max(u0, u);
+        else
+            u1 = std::min(u1, u);
+    }
+    if (u0 > u1)
+        return false;
+    const int nx0 = static_cast<int>(std::lround(x0 + u0 * dx)), ny0 = static_cast<int>(std::lround(y0 + u0 * dy));
+    const int nx1 = static_cast<int>(std::lround(x0 + u1 * dx)), ny1 = static_cast<int>(std::lround(y0 + u1 * dy));
+    x0 = nx0;
+    y0 = ny0;
+    x1 = nx1;
+    y1 = ny1;
+    return true;
+}
+
 // Both ends of a line beyond one side of the surface, with room for the pen.
 bool outside(const Surface& s, int x0, int y0, int x1, int y1, int reach)
 {
-    return (x0 < -reach && x1 < -reach) || (y0 < -reach && y1 < -reach) || (x0 >= s.w + reach && x1 >= s.w + reach) ||
-           (y0 >= s.h + reach && y1 >= s.h + reach);
+    const int64_t w = s.w + int64_t{reach}, h = s.h + int64_t{reach};
+    return (x0 < -reach && x1 < -reach) || (y0 < -reach && y1 < -reach) || (x0 >= w && x1 >= w) || (y0 >= h && y1 >= h);
 }
 
 } // namespace
@@ -174,11 +219,6 @@ void Canvas::plot(int x, int y, Pixel c)
     Surface(*bmp_).plot(x, y, c);
 }
 
-void Canvas::hspan(int y, int x0, int x1, Pixel c)
-{
-    Surface(*bmp_).span(y, x0, x1, c);
-}
-
 void Canvas::set_pixel(int x, int y, TColor c)
 {
     plot(x, y, to_pixel(c));
@@ -193,7 +233,7 @@ void Canvas::stamp(int x, int y, Pixel c)
 {
     // A round dab of the pen's width centred on the pixel.
     Surface s(*bmp_);
-    int w = pen.width;
+    const int w = std::min(pen.width, kWidestPen);
     int lo = -(w / 2);
     double centre = lo + (w - 1) * 0.5;
     double r2 = w * w * 0.25;
@@ -215,8 +255,17 @@ void Canvas::line(int x0, int y0, int x1, int y1)
     Surface s(*bmp_);
     const Pixel c = to_pixel(pen.color);
     const bool wide = pen.width > 1;
-    if (outside(s, x0, y0, x1, y1, wide ? pen.width : 0))
+    const int reach = wide ? std::min(pen.width, kWidestPen) : 0;
+    if (outside(s, x0, y0, x1, y1, reach))
         return;
+    // A line far longer than the bitmap is cut to the part near it first, so
+    // that its steps stay few and its arithmetic within range.
+    const int64_t span = std::max(std::llabs(int64_t{x1} - x0), std::llabs(int64_t{y1} - y0));
+    if (span > kLongLine + 4LL * (s.w + s.h)) {
+        const double m = reach + 2;
+        if (!clip_line(-m, -m, s.w + m, s.h + m, x0, y0, x1, y1))
+            return;
+    }
     const bool dotted = pen.style == PenStyle::Dot && !wide;
     int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
     int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
@@ -269,7 +318,7 @@ void Canvas::fill_rect(const LabRect& rect)
 {
     if (brush.style == BrushStyle::Clear)
         return;
-    LabRect r = rect.normalized();
+    LabRect r = coords(rect);
     Surface s(*bmp_);
     Pixel c = to_pixel(brush.color);
     for (int y = std::max(r.top, 0); y < std::min(r.bottom, s.h); ++y)
@@ -280,7 +329,7 @@ void Canvas::rect_ring(int l, int t, int r, int b)
 {
     Surface s(*bmp_);
     const Pixel c = to_pixel(pen.color);
-    const int w = std::max(pen.width, 1);
+    const int w = std::clamp(pen.width, 1, kWidestPen);
     if (w == 1 && pen.style == PenStyle::Dot) {
         // Walk the outline clockwise: two pixels on, two off.
         unsigned step = 0;
@@ -315,9 +364,13 @@ void Canvas::rect_ring(int l, int t, int r, int b)
 
 void Canvas::rectangle(int l, int t, int r, int b)
 {
-    LabRect box = LabRect{l, t, r, b}.normalized();
+    LabRect box = LabRect{coord(l), coord(t), coord(r), coord(b)}.normalized();
     if (box.width() <= 0 || box.height() <= 0)
         return;
+    // Far outside the bitmap only the sides can show: bring the corners near.
+    const int margin = kWidestPen + 8;
+    box = {std::clamp(box.left, -margin, width() + margin), std::clamp(box.top, -margin, height() + margin),
+           std::clamp(box.right, -margin, width() + margin), std::clamp(box.bottom, -margin, height() + margin)};
     fill_rect(box);
     rect_ring(box.left, box.top, box.right, box.bottom);
 }
@@ -327,7 +380,7 @@ void Canvas::rectangle(int l, int t, int r, int b)
 
 void Canvas::ellipse_spans(int l, int t, int r, int b, bool fill, const int* sweep_from, const int* sweep_to)
 {
-    LabRect box = LabRect{l, t, r, b}.normalized();
+    LabRect box = LabRect{coord(l), coord(t), coord(r), coord(b)}.normalized();
     l = box.left;
     t = box.top;
     r = box.right;
@@ -472,7 +525,7 @@ void Canvas::text_rect(const LabRect& clip, int x, int y, std::string_view text)
 {
     if (bmp_->empty())
         return;
-    LabRect r = clip.normalized();
+    LabRect r = coords(clip);
     fill_rect(r);
     if (r.width() <= 0 || r.height() <= 0)
         return;
@@ -533,7 +586,7 @@ void Canvas::copy_rect(const LabRect& dest, const Bitmap& src, const LabRect& so
         copy_rect(dest, copy, source);
         return;
     }
-    LabRect d = dest.normalized(), r = source.normalized();
+    LabRect d = coords(dest), r = coords(source);
     if (d.width() <= 0 || d.height() <= 0 || r.width() <= 0 || r.height() <= 0)
         return;
     Surface s(*bmp_);

@@ -115,12 +115,10 @@ public:
 private:
     friend class Bitmap;
     explicit Canvas(Bitmap* owner);
-    void rebind(Bitmap* owner) { bmp_ = owner; }
     void copy_state(const Canvas& other);
     void released(const void* buffer); // the bitmap's buffer moved: drop a painter on the old one
 
     void plot(int x, int y, Pixel c);
-    void hspan(int y, int x0, int x1, Pixel c); // [x0, x1)
     void line(int x0, int y0, int x1, int y1);  // with the pen, end pixel left out
     void stamp(int x, int y, Pixel c);          // one dab of a wide pen
     void rect_ring(int l, int t, int r, int b);

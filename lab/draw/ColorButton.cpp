@@ -356,13 +356,11 @@ void ColorButton::mouseReleaseEvent(QMouseEvent* e)
 
 void ColorButton::enterEvent(QEnterEvent*)
 {
-    inside_ = true;
     set_pressed(down_ || held_);
 }
 
 void ColorButton::leaveEvent(QEvent*)
 {
-    inside_ = false;
     set_pressed(group_index_ != 0 ? down_ : false);
 }
 

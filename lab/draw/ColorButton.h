@@ -95,7 +95,6 @@ private:
     bool down_ = false;
     bool pressed_ = false;
     bool held_ = false;
-    bool inside_ = false;
     std::vector<std::string> caption_;
     LabFont font_;
     mutable Bitmap up_, down_picture_;

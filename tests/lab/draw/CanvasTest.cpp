@@ -1,6 +1,7 @@
 // The canvas conventions the painters rely on, the font sizes, text and
 // copies.
 #include <array>
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -299,6 +300,19 @@ TEST(CanvasShapes, NothingIsWrittenOutsideTheBitmap)
     c.draw(-4, 5, Filled(20, 20, kGreen));
     c.set_pixel(8, 0, kGreen);
     EXPECT_EQ(c.pixel(8, 0), -1);
+
+    // Coordinates at the ends of the int range: clipped quickly, no overflow.
+    Bitmap far(8, 8);
+    Canvas& f = far.canvas();
+    f.pen.style = PenStyle::Dot;
+    f.brush.style = BrushStyle::Clear;
+    f.rectangle(INT_MIN, INT_MIN, INT_MAX, 4);
+    f.pen.style = PenStyle::Solid;
+    f.move_to(INT_MIN / 2, 2);
+    f.line_to(INT_MAX / 2, 2);
+    f.ellipse(INT_MIN, 6, INT_MAX, 8);
+    f.copy_rect({INT_MIN, INT_MIN, INT_MAX, INT_MAX}, b, {0, 0, 8, 8});
+    EXPECT_EQ(far.pixel(3, 3), b.pixel(4, 4)); // the middle of the source at the middle of the range
     EXPECT_EQ(b.pixel(0, 7), kGreen);
     EXPECT_TRUE(FourthBytesOpaque(b));
 }

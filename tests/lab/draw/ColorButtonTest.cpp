@@ -1,6 +1,7 @@
 // The colour button: groups, pressing and releasing, its window, its sphere
 // and caption.
 #include <QApplication>
+#include <QEnterEvent>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -77,6 +78,17 @@ TEST(ColorButtonGroups, APlainButtonNeverStaysDown)
     Mouse(plain, QEvent::MouseButtonRelease, {50, 20});
     EXPECT_FALSE(plain.Pressed());
     EXPECT_FALSE(plain.Down());
+
+    // Held down, the button shows pressed only while the pointer is over it.
+    Mouse(plain, QEvent::MouseButtonPress, {50, 20});
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&plain, &leave);
+    EXPECT_FALSE(plain.Pressed());
+    QEnterEvent enter(QPointF(50, 20), QPointF(50, 20), QPointF(50, 20));
+    QApplication::sendEvent(&plain, &enter);
+    EXPECT_TRUE(plain.Pressed());
+    Mouse(plain, QEvent::MouseButtonRelease, {50, 20});
+    EXPECT_FALSE(plain.Pressed());
 }
 
 TEST(ColorButtonEvents, PressReleaseClickAndDoubleClickInOrder)
