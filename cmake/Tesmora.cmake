@@ -34,11 +34,15 @@ function(tesmora_test name)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
   endif()
+  # The tests' environment goes through `cmake -E env`: a list of variables
+  # given as the ENVIRONMENT property of discovered tests would be split into
+  # separate properties and lost.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;TESMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};TESMORA_BIN_DIR=${TESMORA_BIN_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;TESMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};TESMORA_BIN_DIR=${TESMORA_BIN_DIR}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # tesmora_program(NAME SOURCES ... [LIBS ...]): one of the suite's programs.
