@@ -10,6 +10,7 @@
 
 #include "lab/sim/Extent.h"
 #include "lab/sim/Kinds.h"
+#include "lab/sim/SafeTrunc.h"
 
 namespace tesmora::lab {
 
@@ -26,14 +27,6 @@ int32_t clamp32(int64_t v)
 void shift(int32_t& v, int64_t d)
 {
     v = clamp32(v + d);
-}
-
-// A snapped coordinate: truncated toward zero, within +-1e6.
-int32_t snapped(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return static_cast<int32_t>(std::clamp(v, -1e6, 1e6));
 }
 
 // ---------------------------------------------------------------------------
@@ -434,7 +427,7 @@ void link_rq(Experiment& exp)
                 o.parent = cand.name;
                 int32_t& coord = rule.axis == Axis::X ? o.x : o.y;
                 const int32_t before = coord;
-                coord = snapped(rule.snap(oe, s));
+                coord = safe_trunc(rule.snap(oe, s));
                 const int32_t d = clamp32(static_cast<int64_t>(coord) - before);
                 const int dx = rule.axis == Axis::X ? d : 0;
                 const int dy = rule.axis == Axis::Y ? d : 0;

@@ -4,10 +4,12 @@
 
 #include "lab/sim/Amounts.h"
 #include "lab/sim/Binding.h"
+#include "lab/sim/Carrying.h"
 #include "lab/sim/Curves.h"
 #include "lab/sim/Heating.h"
 #include "lab/sim/LiquidColumn.h"
 #include "lab/sim/SimCache.h"
+#include "lab/sim/TubeLinks.h"
 #include "platform/Messages.h"
 
 namespace tesmora::lab {
@@ -41,7 +43,8 @@ void lab_prepare(Laboratory& lab, const StepHooks& hooks)
     calc_all_rq(lab);
     put_rq_vars(lab.exp);
     check_fun_graph_vars(lab.exp);
-    // The attachments (stands, clamps, tube ends) are relinked here.
+    link_rq(lab.exp);
+    link_dg(lab.exp);
     write_back(lab, hooks);
 }
 

@@ -23,7 +23,8 @@ struct StepHooks {
 };
 
 // What the window does after a load or an edit, without the canvas:
-// derived amounts, bound quantities, curves restarted, and the write-back.
+// derived amounts, bound quantities, curves restarted, the attachments and
+// tube ends relinked, and the write-back.
 void lab_prepare(Laboratory& lab, const StepHooks& hooks = {});
 
 // Starts a run (the window takes its snapshot first): the particle

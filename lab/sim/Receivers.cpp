@@ -7,6 +7,7 @@
 
 #include "lab/sim/Extent.h"
 #include "lab/sim/Kinds.h"
+#include "lab/sim/SafeTrunc.h"
 
 namespace tesmora::lab {
 
@@ -174,14 +175,6 @@ const Row* row_for(ReceiverTable t, int kind, int variant)
     return nullptr;
 }
 
-// A computed pixel position: truncated toward zero, within +-1e6.
-int64_t pixel(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return static_cast<int64_t>(std::clamp(v, -1e6, 1e6));
-}
-
 // The outline's corners around the candidate's centre; a point on an edge
 // is inside.
 bool in_outline(Outline o, const Extent& e, LabPoint p)
@@ -190,8 +183,8 @@ bool in_outline(Outline o, const Extent& e, LabPoint p)
     std::array<int64_t, 8> xs{}, ys{};
     const size_t n = offs.size();
     for (size_t i = 0; i < n; ++i) {
-        xs[i] = pixel(e.x + offs[i].dx * e.z);
-        ys[i] = pixel(e.y + offs[i].dy * e.z);
+        xs[i] = safe_trunc(e.x + offs[i].dx * e.z);
+        ys[i] = safe_trunc(e.y + offs[i].dy * e.z);
     }
     const int64_t px = p.x, py = p.y;
     bool inside = false;
@@ -263,11 +256,6 @@ bool rod_takes_pour(const RONGQI& rod, double z, LabPoint p)
     return std::abs(d1 + d2 - len) <= z;
 }
 
-int32_t trunc_int(double v)
-{
-    return static_cast<int32_t>(pixel(v));
-}
-
 } // namespace
 
 int find_receiver(Experiment& exp, ReceiverTable table, LabPoint p)
@@ -299,7 +287,7 @@ int find_receiver(Experiment& exp, ReceiverTable table, LabPoint p)
         const double d = depth_of(*row, e, p);
         if (d > static_cast<double>(best_depth)) {
             best = j;
-            best_depth = pixel(d);
+            best_depth = safe_trunc(d);
         }
     }
     return best;
@@ -345,7 +333,7 @@ bool pour_lip(const RONGQI& r, double zoom, LabPoint& lip)
     default: return false;
     }
     const Extent e = extent_of(r, zoom);
-    lip = {trunc_int(e.left() + a * zoom), trunc_int(e.bottom() - b * zoom)};
+    lip = {safe_trunc(e.left() + a * zoom), safe_trunc(e.bottom() - b * zoom)};
     return true;
 }
 
@@ -357,9 +345,9 @@ bool dispenser_outlet(const RONGQI& r, double zoom, LabPoint& outlet)
     case RQ_JSDDG:
     case RQ_LD:
     case RQ_CJLD:
-    case RQ_FYLD: outlet = {r.x, trunc_int(e.bottom())}; return true;
-    case RQ_SSDDG: outlet = {trunc_int(r.x - 4 * zoom), trunc_int(e.bottom())}; return true;
-    case RQ_BOLB: outlet = {trunc_int(r.x + r.mouth[2] * zoom), trunc_int(r.y + r.mouth[3] * zoom)}; return true;
+    case RQ_FYLD: outlet = {r.x, safe_trunc(e.bottom())}; return true;
+    case RQ_SSDDG: outlet = {safe_trunc(r.x - 4 * zoom), safe_trunc(e.bottom())}; return true;
+    case RQ_BOLB: outlet = {safe_trunc(r.x + r.mouth[2] * zoom), safe_trunc(r.y + r.mouth[3] * zoom)}; return true;
     default: return false;
     }
 }
