@@ -126,7 +126,7 @@ TEST(PictureObjectFiles, LargePicturesAreCutTo2000Pixels)
 {
     ScratchDir dir("userpics");
     const QImage wide = Ramp(3000, 1500);
-    test::WriteBytes(dir / "wide.bmp", BmpBytes(wide));
+    ASSERT_TRUE(wide.save(QString::fromStdString(dir / "wide.bmp"), "BMP"));
     const QImage read = read_user_picture(dir / "wide.bmp");
     ASSERT_EQ(read.size(), QSize(2000, 1500));
     EXPECT_EQ(read.pixel(0, 0), wide.pixel(0, 0));
