@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <jpeglib.h>
@@ -30,6 +29,18 @@ bool IsFile(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    std::string bytes(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+    return bytes;
 }
 
 // libjpeg stops at its first error, and at the warnings of damaged or
@@ -142,8 +153,7 @@ bool WholeBitmap(const std::string& b)
 
 QImage ReadBitmap(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadWhole(path);
     if (!WholeBitmap(bytes))
         return {};
     QImage image;
@@ -181,9 +191,7 @@ QImage read_jpeg(const std::string& path)
 {
     if (!IsFile(path))
         return {};
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return DecodeJpeg(bytes);
+    return DecodeJpeg(ReadWhole(path));
 }
 
 QImage read_user_picture(const std::string& path)

@@ -3,15 +3,14 @@
 // compacting objects moves the handle with its record, so a vessel is never
 // paired with another's pictures or layers.
 //
-// Today it holds the two layers of an open vessel's precipitate. The
-// apparatus pictures are added here too: the picture as loaded (pic_src),
-// its mask (pic_mask), the working picture (pic), the fourth picture
-// (pic_extra) and the picture set they came from; keep them as members of
-// this class, so that an object has one handle for all it draws with.
+// It holds the object's four pictures and the picture set they came from,
+// and the two layers of an open vessel's precipitate.
 #pragma once
 
 #include "lab/draw/Bitmap.h"
 #include "lab/sim/Records.h"
+
+#include <memory>
 
 namespace tesmora::lab {
 
@@ -43,6 +42,19 @@ public:
 
 class RqDrawing final : public RqPictures {
 public:
+    // The picture as loaded (pic_src), its mask (pic_mask) and the fourth
+    // picture (pic_extra: a stand's gauze, a picture object's picture as
+    // read). Pictures of the picture folders are shared by every object that
+    // shows them; null where the object has no such picture.
+    std::shared_ptr<const Bitmap> pic_src, pic_mask, pic_extra;
+    // The working picture, the object's own: a vessel's copy of pic_src on
+    // which its contents are painted, or the object's picture; null when it
+    // has none. Its size at zoom 1 is the object's RONGQI::pic_w, pic_h.
+    std::unique_ptr<Bitmap> pic;
+    // The picture set the pictures came from (the laboratory's pic_style: 1
+    // shaded, 0 black and white); -1 when they come from no set.
+    int pic_set = -1;
+
     DepositLayers deposit;
 };
 

@@ -1,5 +1,6 @@
 #include "lab/draw/art/Pictures.h"
 
+#include "lab/draw/PixelOps.h"
 #include "lab/draw/art/Apparatus.h"
 #include "modelfile/PictureFile.h"
 
@@ -462,7 +463,10 @@ QImage ContactSheet(const std::string& programDir)
             c.one = QImage(folder + QString::fromStdString(p.name) + ".bmp").convertToFormat(QImage::Format_RGB32);
             if (c.one.isNull())
                 continue;
-            c.two = c.one.scaled(c.one.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            // Zoom 2 as the workbench shows it.
+            Bitmap two;
+            zoom_bitmap(Bitmap(c.one), two, 2.0f);
+            c.two = two.image().copy();
             const QImage mask = p.mask.empty() ? QImage() : QImage(folder + "_" + QString::fromStdString(p.mask) + ".bmp");
             if (!mask.isNull() && mask.size() == c.one.size()) {
                 const QImage big = mask.convertToFormat(QImage::Format_RGB32)

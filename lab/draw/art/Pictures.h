@@ -51,8 +51,8 @@ QImage StartPicture(const PictureSizes& sizes);
 bool WritePictureFolders(const std::string& programDir, const PictureSizes& sizes, std::string& error);
 
 // A contact sheet of the picture folders under `programDir`: every picture
-// of both sets with its name at zoom 1 and zoom 2, its mask laid over the
-// zoom-2 copy as a tint. Pictures that cannot be read are left out.
+// of both sets with its name at zoom 1 and at zoom 2 as the workbench scales
+// it, its mask laid over the zoom-2 copy as a tint. Pictures that cannot be read are left out.
 QImage ContactSheet(const std::string& programDir);
 
 } // namespace tesmora::lab::art
