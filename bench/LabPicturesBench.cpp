@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <set>
 
 namespace tesmora::lab {
 namespace {
@@ -31,24 +30,9 @@ const Kind kKinds[] = {
     {RQ_WENDJ, 100, 0, 0}, {RQ_BOLB, 2, 0, 0},  {RQ_MUK, 1, 0, 0},
 };
 
-std::set<std::string> CatalogueFiles()
-{
-    std::set<std::string> files;
-    for (int kind = 100; kind <= 320; ++kind)
-        for (int variant : {0, 1, 2, 4, 45, 50, 97, 100, 200, 250, 500, 1000})
-            for (int pour : {0, 1, 2})
-                for (int paper : {0, 1}) {
-                    const RqPictureFiles f = rq_picture_files(kind, variant, pour, paper);
-                    for (const std::string& name : {f.pic, f.pic_src, f.pic_mask, f.pic_extra})
-                        if (!name.empty())
-                            files.insert(name);
-                }
-    return files;
-}
-
 void BM_LoadPictureSet(benchmark::State& state)
 {
-    const std::set<std::string> files = CatalogueFiles();
+    const std::vector<std::string> files = catalogue_files();
     const std::string dir = picture_dir(kApp, 1);
     for (auto _ : state) {
         PictureStore store;

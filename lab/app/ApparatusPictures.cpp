@@ -5,7 +5,6 @@
 #include "lab/app/UserPictures.h"
 #include "lab/draw/PixelOps.h"
 #include "lab/draw/RqDrawing.h"
-#include "platform/Messages.h"
 
 #include <cmath>
 
@@ -109,12 +108,7 @@ void load_rq_pictures(RONGQI& r, const PictureContext& ctx, std::vector<std::str
 
 void report_unreadable_pictures(const std::vector<std::string>& unreadable)
 {
-    if (unreadable.empty())
-        return;
-    std::string text = kMsgMissingPicture;
-    for (size_t i = 0; i < unreadable.size(); ++i)
-        text += (i == 0 ? "" : "\n") + unreadable[i];
-    platform::CurrentMessageSink().Info(text, "");
+    say_files(kMsgMissingPicture, unreadable);
 }
 
 void set_rq_bitmap(Experiment& exp, const PictureContext& ctx)

@@ -2,6 +2,8 @@
 
 #include "lab/sim/Kinds.h"
 
+#include <algorithm>
+
 namespace tesmora::lab {
 
 namespace {
@@ -144,6 +146,23 @@ RqPictureFiles rq_picture_files(int kind, int variant, int pour_state, int filte
     default:
         return f;
     }
+}
+
+std::vector<std::string> catalogue_files()
+{
+    std::vector<std::string> files;
+    auto add = [&files](const std::string& name) {
+        if (std::find(files.begin(), files.end(), name) == files.end())
+            files.push_back(name);
+    };
+    for (const VesselRow& row : kVessels) {
+        add(Bmp(row.picture));
+        add(Bmp(row.mask));
+    }
+    for (const char* name : {"ld", "ld_lz", "_ld", "tiejt0", "tieq0", "tiej0", "shimm", "tiejt1", "tieq1", "tiej1",
+                             "shimm1", "jjd", "jjd_g", "wendj", "bolb", "bolb_x"})
+        add(Bmp(name));
+    return files;
 }
 
 std::string picture_dir(const std::string& app_dir, int pic_style)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tesmora::lab {
 
@@ -36,6 +37,9 @@ struct RqPictureFiles {
 };
 
 RqPictureFiles rq_picture_files(int kind, int variant, int pour_state, int filter_paper);
+
+// Every file name the catalogue can give, each once, in a fixed order.
+std::vector<std::string> catalogue_files();
 
 // The folder of a picture set under the program folder: "res" (pic_style 1,
 // shaded) or "res/white" (0, black and white).

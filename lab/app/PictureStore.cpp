@@ -43,15 +43,16 @@ size_t PictureStore::loaded() const
     return size_t(std::count_if(pictures_.begin(), pictures_.end(), [](const auto& e) { return e.second != nullptr; }));
 }
 
-void report_missing_pictures(PictureStore& store)
+void say_files(const char* prefix, const std::vector<std::string>& files)
 {
-    const std::vector<std::string> missing = store.take_unreported();
-    if (missing.empty())
+    if (files.empty())
         return;
-    std::string text = kMsgMissingApparatusPictures;
-    for (size_t i = 0; i < missing.size(); ++i)
-        text += (i == 0 ? "" : "\n") + missing[i];
+    std::string text = prefix;
+    for (size_t i = 0; i < files.size(); ++i)
+        text += (i == 0 ? "" : "\n") + files[i];
     platform::CurrentMessageSink().Info(text, "");
 }
+
+void report_missing_pictures(PictureStore& store) { say_files(kMsgMissingApparatusPictures, store.take_unreported()); }
 
 } // namespace tesmora::lab

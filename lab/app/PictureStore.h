@@ -38,6 +38,9 @@ private:
     std::set<std::string> reported_;
 };
 
+// One message: `prefix` and a file per line; nothing when there is no file.
+void say_files(const char* prefix, const std::vector<std::string>& files);
+
 // One message naming every catalogue picture that could not be read since
 // the last report ("找不到仪器图片文件：" and a file per line); nothing when
 // there is none.

@@ -100,7 +100,7 @@ TEST(PictureCatalogue, OtherApparatusTakeTheirOwnSlots)
 
 TEST(PictureCatalogue, EveryFileItNamesIsInBothDrawnSets)
 {
-    std::set<std::string> files;
+    std::set<std::string> named;
     for (int kind = 100; kind <= 320; ++kind)
         for (int variant : {-100, 0, 1, 2, 4, 45, 50, 97, 100, 200, 250, 500, 1000})
             for (int pour : {0, 1, 2})
@@ -108,8 +108,10 @@ TEST(PictureCatalogue, EveryFileItNamesIsInBothDrawnSets)
                     const RqPictureFiles f = rq_picture_files(kind, variant, pour, paper);
                     for (const std::string& name : {f.pic, f.pic_src, f.pic_mask, f.pic_extra})
                         if (!name.empty())
-                            files.insert(name);
+                            named.insert(name);
                 }
+    const std::vector<std::string> files = catalogue_files();
+    EXPECT_EQ(named, std::set<std::string>(files.begin(), files.end()));
     EXPECT_EQ(files.size(), 42u + 37u + 13u);
     // The tests run in a program folder the build drew the pictures into.
     for (const std::string& name : files)
