@@ -385,13 +385,13 @@ double quotient(const RONGQI& o, const ResolvedSide& s, const Phases& v)
     return q;
 }
 
-// The application's test of a listed equation's whole condition. A
-// temperature that is no number is reported once per run and entry.
-bool conditions_met(Laboratory& lab, RONGQI& o, RqSimState& rs, int e)
+// Listed equation e when it applies in this step: its whole condition
+// passes (a temperature that is no number is reported once per run and
+// entry) and every species it names is in the object's list.
+const ListedEquation* applicable(Laboratory& lab, RqSimState& rs, const RONGQI& o, int e)
 {
-    const CondResult c = test_condition(rs.listed[static_cast<size_t>(e)].condition, o, false);
-    if (c == CondResult::Pass)
-        return true;
+    const ListedEquation& l = rs.listed[static_cast<size_t>(e)];
+    const CondResult c = test_condition(l.condition, o, false);
     if (c == CondResult::NoNumber) {
         const LabSimState& st = lab_sim_state(lab);
         if (rs.warned_run != st.run_serial) {
@@ -403,16 +403,12 @@ bool conditions_met(Laboratory& lab, RONGQI& o, RqSimState& rs, int e)
             report_bad_temperature();
         }
     }
-    return false;
+    return c == CondResult::Pass && l.complete ? &l : nullptr;
 }
 
-void apply_one_way(Laboratory& lab, RONGQI& o, RqSimState& rs, int e, double f)
+// A one-way equation with the step extent xi.
+void apply_one_way(RONGQI& o, const ListedEquation& l, double xi)
 {
-    if (!conditions_met(lab, o, rs, e))
-        return;
-    const ListedEquation& l = rs.listed[static_cast<size_t>(e)];
-    if (!l.complete)
-        return;
     const ResolvedSide& r = l.reactants;
     // The first reactant present as a solid or a gas: its solid products do
     // not fall as precipitate, or its gaseous products do not bubble.
@@ -430,7 +426,6 @@ void apply_one_way(Laboratory& lab, RONGQI& o, RqSimState& rs, int e, double f)
             break;
         }
     }
-    const double xi = step_extent(o.fcs[static_cast<size_t>(e)], lab.exp.sim_dt, f);
     bool enough = true;
     for (int j = 0; j < r.n; ++j)
         if (o.yp_mol[static_cast<size_t>(r.pos[static_cast<size_t>(j)])] < r.coef[static_cast<size_t>(j)] * xi)
@@ -442,19 +437,12 @@ void apply_one_way(Laboratory& lab, RONGQI& o, RqSimState& rs, int e, double f)
     form(o, l.products, ext, o.liquid_h > 1.0 && !solid_reactant, !gas_reactant);
 }
 
-void apply_reversible(Laboratory& lab, RONGQI& o, RqSimState& rs, int e, double f, const Phases& v)
+// A reversible equation driven towards its degree b by halving iterations,
+// none larger than the step extent xi.
+void apply_reversible(ReactStats& stats, RONGQI& o, const ListedEquation& l, double b, double xi, const Phases& v)
 {
-    if (!conditions_met(lab, o, rs, e))
-        return;
-    const ListedEquation& l = rs.listed[static_cast<size_t>(e)];
-    if (!l.complete)
-        return;
     const ResolvedSide& r = l.reactants;
     const ResolvedSide& p = l.products;
-    const FANGCHENGSHI& eq = o.fcs[static_cast<size_t>(e)];
-    ReactStats& stats = lab_sim_state(lab).stats;
-    const double b = eq.balance;
-    const double xi = step_extent(eq, lab.exp.sim_dt, f);
     const bool precipitate = o.liquid_h > 1.0;
     double h = 0;
     int it = 0;
@@ -518,17 +506,25 @@ void react_rq(Laboratory& lab, int i)
     if (!same)
         derive_layout(rs, o);
     const int n = static_cast<int>(rs.listed.size());
+    const double dt = lab.exp.sim_dt;
     for (int e = 0; e < n; ++e)
         if (rs.listed[static_cast<size_t>(e)].one_way_pass)
-            apply_one_way(lab, o, rs, e, f);
+            if (const ListedEquation* l = applicable(lab, rs, o, e))
+                apply_one_way(o, *l, step_extent(o.fcs[static_cast<size_t>(e)], dt, f));
+    // The reversible equations, the water ionisation last.
     const Phases v = phase_totals(lab.lib, o);
-    for (int e = 0; e < n; ++e)
-        if (rs.listed[static_cast<size_t>(e)].reversible_pass)
-            apply_reversible(lab, o, rs, e, f, v);
-    // The water ionisation is settled last.
-    for (int e = 0; e < n; ++e)
-        if (rs.listed[static_cast<size_t>(e)].water_pass)
-            apply_reversible(lab, o, rs, e, f, v);
+    ReactStats& stats = lab_sim_state(lab).stats;
+    for (const bool water : {false, true}) {
+        for (int e = 0; e < n; ++e) {
+            const ListedEquation& le = rs.listed[static_cast<size_t>(e)];
+            if (!(water ? le.water_pass : le.reversible_pass))
+                continue;
+            if (const ListedEquation* l = applicable(lab, rs, o, e)) {
+                const FANGCHENGSHI& eq = o.fcs[static_cast<size_t>(e)];
+                apply_reversible(stats, o, *l, eq.balance, step_extent(eq, dt, f), v);
+            }
+        }
+    }
     double total = 0;
     for (int k = 0; k < species_count(o); ++k)
         total += o.guti_all[static_cast<size_t>(k)];

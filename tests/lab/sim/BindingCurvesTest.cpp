@@ -13,20 +13,9 @@ namespace tesmora {
 namespace {
 
 using namespace lab;
+using simkit::AddVar;
+using simkit::Current;
 using simkit::SimLab;
-
-int AddVar(Experiment& exp, const std::string& name, const std::string& value = "0")
-{
-    bl v;
-    v.name = name;
-    v.current = value;
-    return add_bl(exp.allbl, v);
-}
-
-std::string& Current(Experiment& exp, const std::string& name)
-{
-    return exp.allbl.items[static_cast<size_t>(find_bl(exp.allbl, name))].current;
-}
 
 // --- Bindings ----------------------------------------------------------------------
 
@@ -177,13 +166,19 @@ RecordingCurve* NewCurve(Experiment& exp, int k)
     return p;
 }
 
-TEST(LabCurves, ValuesMapToPixelsOfTheCurvePicture)
+FUN_GRAPH Scaled(double x_scale, double y_scale, double x_org, double y_org)
 {
     FUN_GRAPH g;
-    g.x_scale = 1;
-    g.y_scale = 1;
-    g.x_org = 0;
-    g.y_org = 13;
+    g.x_scale = x_scale;
+    g.y_scale = y_scale;
+    g.x_org = x_org;
+    g.y_org = y_org;
+    return g;
+}
+
+TEST(LabCurves, ValuesMapToPixelsOfTheCurvePicture)
+{
+    FUN_GRAPH g = Scaled(1, 1, 0, 13);
     struct Case {
         double vx, vy;
         bool drawn;
@@ -237,11 +232,7 @@ TEST(LabCurves, TheFrameOfANewCurve)
 
 TEST(LabCurves, TheFrameAroundACentredOriginAndFarAway)
 {
-    FUN_GRAPH g;
-    g.x_scale = 0.1;
-    g.y_scale = 2;
-    g.x_org = 120;
-    g.y_org = 120;
+    FUN_GRAPH g = Scaled(0.1, 2, 120, 120);
     const FunGraphFrame f = fun_graph_frame(g);
     EXPECT_EQ(f.grid.size(), 16u); // 4 + 4 each way, none through the origin
     std::vector<std::string> texts;
@@ -354,12 +345,6 @@ TEST(LabCurves, ACheckWipesTheCurvesAndForgetsNamesThatAreNoVariable)
 
 // --- Closing slots ------------------------------------------------------------------
 
-struct CountingCurve : CurvePicture {
-    int* freed;
-    explicit CountingCurve(int* f) : freed(f) {}
-    ~CountingCurve() override { ++*freed; }
-};
-
 TEST(LabSlots, DeletingAnAnnotationMovesTheLaterOnesDown)
 {
     Experiment exp;
@@ -417,7 +402,7 @@ TEST(LabSlots, DeletingACurveFreesItsPictureAndMovesTheOthersWithTheirs)
         FUN_GRAPH& g = exp.myfun_graph[static_cast<size_t>(k)];
         g.used = 1;
         g.x_var[0] = "v" + std::to_string(k);
-        g.fun_graph_bmp.reset(std::make_unique<CountingCurve>(&freed));
+        g.fun_graph_bmp.reset(std::make_unique<labkit::CountingCurve>(&freed));
         pics.push_back(g.fun_graph_bmp.get());
     }
     exp.myfun_graph[0].used = 0;
@@ -431,7 +416,7 @@ TEST(LabSlots, DeletingACurveFreesItsPictureAndMovesTheOthersWithTheirs)
 
     Experiment only;
     only.myfun_graph[0].used = 1;
-    only.myfun_graph[0].fun_graph_bmp.reset(std::make_unique<CountingCurve>(&freed));
+    only.myfun_graph[0].fun_graph_bmp.reset(std::make_unique<labkit::CountingCurve>(&freed));
     only.myfun_graph[0].used = 0;
     del_fun_graph(only);
     EXPECT_EQ(freed, 2);

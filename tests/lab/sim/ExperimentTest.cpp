@@ -112,12 +112,6 @@ TEST(LabExperiment, RenamingBehindTheTableIsCaughtOnTheOldName)
     EXPECT_EQ(find_rq(exp, "容器0"), 1);
 }
 
-struct CountingCurve : CurvePicture {
-    int* freed;
-    explicit CountingCurve(int* f) : freed(f) {}
-    ~CountingCurve() override { ++*freed; }
-};
-
 TEST(LabExperiment, ClearLabResetsTheExperimentAndKeepsTheRest)
 {
     Laboratory lab;
@@ -150,7 +144,7 @@ TEST(LabExperiment, ClearLabResetsTheExperimentAndKeepsTheRest)
     g.transparent = 1;
     g.x_var[0] = "t";
     int freed = 0;
-    g.fun_graph_bmp.reset(std::make_unique<CountingCurve>(&freed));
+    g.fun_graph_bmp.reset(std::make_unique<labkit::CountingCurve>(&freed));
     bl v;
     v.name = "m";
     add_bl(exp.allbl, v);

@@ -119,6 +119,13 @@ std::string RecordText(const R& r)
     return d.out.str();
 }
 
+// A curve picture that counts how often one is freed.
+struct CountingCurve : CurvePicture {
+    int* freed;
+    explicit CountingCurve(int* f) : freed(f) {}
+    ~CountingCurve() override { ++*freed; }
+};
+
 // Writes UTF-8 lines as a code page 936 file with CR LF ends.
 inline void WriteLines(const std::string& path, const std::vector<std::string>& lines)
 {

@@ -13,20 +13,9 @@ namespace {
 
 using namespace lab;
 using simkit::Equation;
+using simkit::AddVar;
+using simkit::Current;
 using simkit::SimLab;
-
-int AddVar(Experiment& exp, const std::string& name, const std::string& value = "0")
-{
-    bl v;
-    v.name = name;
-    v.current = value;
-    return add_bl(exp.allbl, v);
-}
-
-std::string& Current(Experiment& exp, const std::string& name)
-{
-    return exp.allbl.items[static_cast<size_t>(find_bl(exp.allbl, name))].current;
-}
 
 struct FrameCount : CurvePicture {
     int frames = 0;

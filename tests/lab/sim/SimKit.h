@@ -104,6 +104,21 @@ inline FANGCHENGSHI Reversible(labkit::Side reactants, labkit::Side products, do
     return f;
 }
 
+// A variable with a current value; its index.
+inline int AddVar(Experiment& exp, const std::string& name, const std::string& value = "0")
+{
+    bl v;
+    v.name = name;
+    v.current = value;
+    return add_bl(exp.allbl, v);
+}
+
+// The current value of the variable `name`, which must exist.
+inline std::string& Current(Experiment& exp, const std::string& name)
+{
+    return exp.allbl.items[static_cast<size_t>(find_bl(exp.allbl, name))].current;
+}
+
 // A laboratory over the fixture reagents and the given equations, read
 // from code page 936 files; messages are recorded.
 class SimLab {
