@@ -25,11 +25,13 @@ namespace {
 
 // Calls f(k, v) for the steps k >= 1 whose value v = base + sign * 30 k
 // lies in the range [lo, hi] (open at either end when asked). The first
-// and last k come from arithmetic, so a far origin costs nothing.
+// and last k come from arithmetic, so a far origin costs nothing. Beyond
+// 1e15 pixels a step of 30 is lost in the rounding of the origin itself:
+// such an origin has no steps inside.
 template <class F>
 void each_step(double base, int sign, double lo, double hi, bool open, F f)
 {
-    if (!std::isfinite(base))
+    if (!std::isfinite(base) || std::fabs(base) > 1e15)
         return;
     const double from = (sign > 0 ? lo - base : base - hi) / kFunGraphCell;
     const double to = (sign > 0 ? hi - base : base - lo) / kFunGraphCell;

@@ -266,6 +266,13 @@ TEST(LabCurves, TheFrameAroundACentredOriginAndFarAway)
     EXPECT_EQ(on_axis, 8);
     g.x_org = std::nan("");
     EXPECT_TRUE(fun_graph_frame(g).labels.empty());
+    // Farther than the rounding of a double can count steps.
+    for (const double org : {1e300, -1e300, 1e16}) {
+        g.x_org = g.y_org = org;
+        const FunGraphFrame f = fun_graph_frame(g);
+        EXPECT_TRUE(f.grid.empty()) << org;
+        EXPECT_EQ(f.labels.size(), 1u) << org;
+    }
 }
 
 TEST(LabCurves, EachStepAddsOneSegmentPerSeries)
