@@ -335,29 +335,22 @@ Phases phase_totals(const ChemLibrary& lib, const RONGQI& o)
     return v;
 }
 
-// Mol per litre of the species' own phase; 0 for a species of no named
-// state or in a phase of no volume, so that such a side counts as absent.
-double concentration(const RONGQI& o, int k, YpPhase ph, const Phases& v)
+// The volume of a species' own phase, which its concentration is taken
+// in; 0 for a species of no named state.
+double phase_volume(YpPhase ph, const Phases& v)
 {
-    double vol = 0;
     switch (ph) {
     case YpPhase::Liquid:
     case YpPhase::Dissolved:
     case YpPhase::Ion:
-        vol = v.liquid;
-        break;
+        return v.liquid;
     case YpPhase::Gas:
-        vol = v.gas;
-        break;
+        return v.gas;
     case YpPhase::Solid:
-        vol = v.solid;
-        break;
+        return v.solid;
     default:
         return 0;
     }
-    if (!(vol > 1e-10))
-        return 0;
-    return o.yp_mol[static_cast<size_t>(k)] / vol * 1000;
 }
 
 // c to a whole positive power; small powers by multiplying, which the
@@ -376,14 +369,30 @@ double power(double c, double n)
     }
 }
 
-double quotient(const RONGQI& o, const ResolvedSide& s, const Phases& v)
-{
-    double q = 1;
-    for (int j = 0; j < s.n; ++j)
-        q *= power(concentration(o, s.pos[static_cast<size_t>(j)], s.phase[static_cast<size_t>(j)], v),
-                   s.coef[static_cast<size_t>(j)]);
-    return q;
-}
+// One side's product of concentrations (mol per litre of each species' own
+// phase) to their coefficients. A species in a phase of no volume, or of no
+// named state, has concentration 0, so that such a side counts as absent.
+struct SideQuotient {
+    const ResolvedSide& s;
+    std::array<double, kFcsSideMax> volume{};
+
+    SideQuotient(const ResolvedSide& side, const Phases& v) : s(side)
+    {
+        for (int j = 0; j < s.n; ++j)
+            volume[static_cast<size_t>(j)] = phase_volume(s.phase[static_cast<size_t>(j)], v);
+    }
+    double operator()(const RONGQI& o) const
+    {
+        double q = 1;
+        for (int j = 0; j < s.n; ++j) {
+            const size_t jj = static_cast<size_t>(j);
+            const double vol = volume[jj];
+            const double c = vol > 1e-10 ? o.yp_mol[static_cast<size_t>(s.pos[jj])] / vol * 1000 : 0.0;
+            q *= power(c, s.coef[jj]);
+        }
+        return q;
+    }
+};
 
 // Listed equation e when it applies in this step: its whole condition
 // passes (a temperature that is no number is reported once per run and
@@ -443,6 +452,7 @@ void apply_reversible(ReactStats& stats, RONGQI& o, const ListedEquation& l, dou
 {
     const ResolvedSide& r = l.reactants;
     const ResolvedSide& p = l.products;
+    const SideQuotient reactant_quotient(r, v), product_quotient(p, v);
     const bool precipitate = o.liquid_h > 1.0;
     double h = 0;
     int it = 0;
@@ -452,8 +462,8 @@ void apply_reversible(ReactStats& stats, RONGQI& o, const ListedEquation& l, dou
             break;
         }
         ++it;
-        const double qr = quotient(o, r, v);
-        const double qp = quotient(o, p, v);
+        const double qr = reactant_quotient(o);
+        const double qp = product_quotient(o);
         if (!std::isfinite(qr) || !std::isfinite(qp))
             break;
         bool forward = false;

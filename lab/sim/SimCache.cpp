@@ -6,11 +6,6 @@
 
 namespace tesmora::lab {
 
-LibStamp lib_stamp(const ChemLibrary& lib)
-{
-    return LibStamp{lib.revision, lib.allyp_count(), lib.allfcs_count()};
-}
-
 namespace {
 
 void build_index(LibIndex& idx, const ChemLibrary& lib)
@@ -69,7 +64,7 @@ RqSimState& rq_sim_state(const RONGQI& r)
     return static_cast<RqSimState&>(*r.sim_cache);
 }
 
-const SpeciesSlot& species_slot(const ChemLibrary& lib, const RONGQI& r, int k)
+const SpeciesSlot& species_slot_lookup(const ChemLibrary& lib, const RONGQI& r, int k)
 {
     RqSimState& s = rq_sim_state(r);
     const LibStamp stamp = lib_stamp(lib);

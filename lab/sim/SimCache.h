@@ -27,7 +27,10 @@ struct LibStamp {
     int fcs_count = -1;
     bool operator==(const LibStamp&) const = default;
 };
-LibStamp lib_stamp(const ChemLibrary& lib);
+inline LibStamp lib_stamp(const ChemLibrary& lib)
+{
+    return LibStamp{lib.revision, lib.allyp_count(), lib.allfcs_count()};
+}
 
 // Partner forms of one reagent's formula, as library positions or -1.
 enum PartnerForm { kPartnerSolid = 0, kPartnerDissolved = 1, kPartnerGas = 2 };
@@ -131,7 +134,19 @@ const LibIndex& lib_index(Laboratory& lab);
 RqSimState& rq_sim_state(const RONGQI& r);
 
 // Species k of object r (0 <= k < its count): library position and state.
-const SpeciesSlot& species_slot(const ChemLibrary& lib, const RONGQI& r, int k);
+const SpeciesSlot& species_slot_lookup(const ChemLibrary& lib, const RONGQI& r, int k);
+inline const SpeciesSlot& species_slot(const ChemLibrary& lib, const RONGQI& r, int k)
+{
+    // The usual case, inline: the slot is there and its name unchanged.
+    if (r.sim_cache) {
+        const RqSimState& s = static_cast<const RqSimState&>(*r.sim_cache);
+        const size_t kk = static_cast<size_t>(k);
+        if (kk < s.species.size() && s.species[kk].yp != -2 && s.species_stamp == lib_stamp(lib) &&
+            s.species[kk].name == r.yp_name[kk])
+            return s.species[kk];
+    }
+    return species_slot_lookup(lib, r, k);
+}
 
 // Whether the object still has the layout its state was derived from;
 // deriving it again (the layout and the resolved list).
