@@ -15,7 +15,7 @@ bool WritePageOrSay(ReferenceContext& ctx, const std::string& html)
 {
     if (ctx.pages.WritePage(html))
         return true;
-    platform::CurrentMessageSink().Error(kPageWriteError, "Pelmaris");
+    platform::CurrentMessageSink().Error(kPageWriteError, kProductTitle);
     return false;
 }
 

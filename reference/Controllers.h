@@ -14,6 +14,9 @@
 
 namespace tesmora::reference {
 
+// The product title; also the caption of the program's messages.
+inline constexpr const char* kProductTitle = "Pelmaris";
+
 // What every renderer needs: the database, the page folder and the program
 // folder (with its trailing '/') whose "background.bmp" the pages name.
 struct ReferenceContext {

@@ -46,13 +46,16 @@ struct TabInfo {
     const char* close;
     const char* open;
     const char* search;
+    const char* modify;      // the data-modify toggle ("" none)
+    const char* maintenance; // its item of "数据维护"
+    const char* maintenanceCaption;
 };
 constexpr TabInfo kTabs[5] = {
-    {"TabSheet1", "元素周期表", "N13", "SpeedButton1", "SpeedButton2", "SpeedButton7"},
-    {"TabSheet2", "化学药品", "N14", "SpeedButton4", "SpeedButton3", "SpeedButton10"},
-    {"TabSheet4", "概念常识", "N16", "SpeedButton17", "SpeedButton16", "SpeedButton20"},
-    {"TabSheet3", "化学家", "N17", "SpeedButton12", "SpeedButton11", "SpeedButton15"},
-    {"TabSheet5", "用户DIY", "N28", "SpeedButton22", "SpeedButton21", "SpeedButton25"},
+    {"TabSheet1", "元素周期表", "N13", "SpeedButton1", "SpeedButton2", "SpeedButton7", "sbDIY1", "Ndm1", "元素资料"},
+    {"TabSheet2", "化学药品", "N14", "SpeedButton4", "SpeedButton3", "SpeedButton10", "sbDIY2", "Ndm2", "化学药品资料"},
+    {"TabSheet4", "概念常识", "N16", "SpeedButton17", "SpeedButton16", "SpeedButton20", "sbDIY3", "Ndm3", "概念常识资料"},
+    {"TabSheet3", "化学家", "N17", "SpeedButton12", "SpeedButton11", "SpeedButton15", "sbDIY4", "Ndm4", "化学家资料"},
+    {"TabSheet5", "用户DIY", "N28", "SpeedButton22", "SpeedButton21", "SpeedButton25", "", "Ndm5", "用户DIY"},
 };
 
 } // namespace
@@ -72,87 +75,6 @@ std::string BuildText()
     char digits[16];
     std::snprintf(digits, sizeof digits, "%s%02d%02d", year.c_str(), month, day);
     return std::string("（Build ") + digits + "）";
-}
-
-QIcon GlyphIcon(const QString& glyph)
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(40, 70, 140), green(40, 130, 60), red(190, 40, 40), grey(150, 150, 150);
-    QPen pen(ink, 1.6);
-    p.setPen(pen);
-    const auto arrow = [&](bool left, const QColor& c) {
-        QPainterPath path;
-        if (left) {
-            path.moveTo(3, 8);
-            path.lineTo(10, 2);
-            path.lineTo(10, 14);
-        } else {
-            path.moveTo(13, 8);
-            path.lineTo(6, 2);
-            path.lineTo(6, 14);
-        }
-        path.closeSubpath();
-        p.fillPath(path, c);
-    };
-    const auto page = [&](const QColor& fill) {
-        p.setPen(QPen(QColor(90, 90, 90), 1));
-        p.setBrush(fill);
-        p.drawRect(QRectF(3.5, 1.5, 9, 13));
-        p.setPen(QPen(QColor(150, 150, 150), 1));
-        for (int y = 5; y <= 11; y += 3)
-            p.drawLine(5, y, 11, y);
-    };
-    const auto folder = [&]() {
-        p.setPen(QPen(QColor(150, 110, 30), 1));
-        p.setBrush(QColor(245, 205, 100));
-        p.drawRect(QRectF(1.5, 4.5, 12, 9));
-        p.drawRect(QRectF(1.5, 2.5, 5, 2));
-    };
-    const auto plus = [&]() {
-        p.setPen(QPen(green, 2.2));
-        p.drawLine(QPointF(12, 9), QPointF(12, 15));
-        p.drawLine(QPointF(9, 12), QPointF(15, 12));
-    };
-    const auto cross = [&]() {
-        p.setPen(QPen(red, 2.2));
-        p.drawLine(QPointF(9, 9), QPointF(15, 15));
-        p.drawLine(QPointF(15, 9), QPointF(9, 15));
-    };
-    if (glyph == "previous")
-        arrow(true, ink);
-    else if (glyph == "next")
-        arrow(false, ink);
-    else if (glyph == "unused")
-        arrow(false, grey);
-    else if (glyph == "search") {
-        p.setPen(QPen(ink, 2));
-        p.setBrush(QColor(220, 235, 255));
-        p.drawEllipse(QPointF(6.5, 6.5), 4.5, 4.5);
-        p.setPen(QPen(QColor(120, 80, 30), 2.6));
-        p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
-    } else if (glyph == "close" || glyph == "open") {
-        p.setPen(QPen(QColor(90, 90, 90), 1));
-        p.setBrush(QColor(255, 255, 255));
-        p.drawRect(QRectF(1.5, 2.5, 13, 11));
-        p.fillRect(QRectF(2, 3, 4, 10), QColor(180, 200, 230));
-        arrow(glyph == "close", ink);
-    } else if (glyph == "newpkg") {
-        folder();
-        plus();
-    } else if (glyph == "delpkg") {
-        folder();
-        cross();
-    } else if (glyph == "addfile") {
-        page(Qt::white);
-        plus();
-    } else if (glyph == "delfile") {
-        page(Qt::white);
-        cross();
-    }
-    return QIcon(pm);
 }
 
 TAbout::TAbout(QWidget* parent) : QDialog(parent)
@@ -277,6 +199,26 @@ bool TMainForm::Start()
         return false;
     }
     LoadEtsFile(*skin);
+    // The editors, the data entry and the resource library write through
+    // the same connection.
+    db::Connection& db = dataModule_->ADOConnection1();
+    EleModiFrame1->db = &db;
+    for (TFieldModiFrame* f : std::initializer_list<TFieldModiFrame*>{ChemModiFrame1, ConceptModiFrame1, chemicModiFrame1})
+        f->db = &db;
+    inputForm = new TinputForm(db, this);
+    ressetup = new Tressetup(this);
+    respsetup = new Trespsetup(this);
+    userdiy1->db = &db;
+    userdiy1->ressetup = ressetup;
+    userdiy1->respsetup = respsetup;
+    userdiy1->navigate = [this](const std::string& path) { OpenResourceFile(path); };
+    userdiy1->SpeedButton23 = buttons_.value("SpeedButton23");
+    userdiy1->SpeedButton24 = buttons_.value("SpeedButton24");
+    userdiy1->SpeedButton27 = buttons_.value("SpeedButton27");
+    userdiy1->SpeedButton28 = buttons_.value("SpeedButton28");
+    userdiy1->runModal = [this](QDialog& d) { return runModal(d); };
+    inputForm->ele2chemFrame1->runModal = [this](QDialog& d) { return runModal(d); };
+    userdiy1->LoadResourceTree();
     SetLeftWidth(620);
     ShowNamedFrames(leftframes, "Frame31");
     ShowNamedFrames(rightframes, "Frame11");
@@ -331,6 +273,22 @@ void TMainForm::BuildMenus()
         connect(a, &QAction::triggered, this, [this, tab] { CategoryItemClick(tab); });
     }
     actions_.value("N13")->setChecked(true);
+
+    QMenu* maintenance = menuBar()->addMenu("数据维护");
+    maintenance->setObjectName("Ndm");
+    maintenanceGroup_ = new QActionGroup(this);
+    maintenanceGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (int tab = 0; tab < 5; ++tab) {
+        QAction* a = MakeAction(maintenance, kTabs[tab].maintenance, kTabs[tab].maintenanceCaption);
+        a->setCheckable(true);
+        maintenanceGroup_->addAction(a);
+        if (tab == 4)
+            a->setVisible(false);
+        else
+            connect(a, &QAction::triggered, this, [this, tab] { NdmClick(tab); });
+    }
+    maintenance->addSeparator();
+    connect(MakeAction(maintenance, "N4", "数据录入…"), &QAction::triggered, this, [this] { N4Click(); });
 
     QMenu* net = menuBar()->addMenu("网络");
     connect(MakeAction(net, "N8", "访问软件主页"), &QAction::triggered, this, [this] { N8Click(); });
@@ -408,6 +366,30 @@ void TMainForm::BuildTabs()
     connect(MakeButton(t4, "SpeedButton25", "search", "查找资料", true), &QToolButton::clicked, this, [this] { SpeedButton25Click(); });
     connect(MakeButton(t4, "SpeedButton22", "close", "关闭DIY资源树"), &QToolButton::clicked, this, [this] { CloseListClick(4); });
     connect(MakeButton(t4, "SpeedButton21", "open", "打开DIY资源树"), &QToolButton::clicked, this, [this] { OpenListClick(4); });
+    // The data-modify toggles; each is grouped with its tab's search toggle.
+    const std::function<void()> modifyHandlers[4] = {[this] { sbDIY1Click(); }, [this] { sbDIY2Click(); },
+                                                     [this] { sbDIY3Click(); }, [this] { sbDIY4Click(); }};
+    for (int tab = 0; tab < 4; ++tab) {
+        QToolButton* toggle = MakeButton(PageControl1->widget(tab), kTabs[tab].modify, "modify", "数据修改", true);
+        modifyToggles.push_back({toggle, modifyHandlers[tab]});
+        connect(toggle, &QToolButton::clicked, this, [this, tab](bool down) {
+            if (down) {
+                const QSignalBlocker block(buttons_.value(kTabs[tab].search));
+                buttons_.value(kTabs[tab].search)->setChecked(false);
+            }
+            modifyToggles[static_cast<size_t>(tab)].handler();
+        });
+        connect(buttons_.value(kTabs[tab].search), &QToolButton::clicked, this, [toggle](bool down) {
+            if (down) {
+                const QSignalBlocker block(toggle);
+                toggle->setChecked(false);
+            }
+        });
+    }
+    connect(buttons_.value("SpeedButton23"), &QToolButton::clicked, this, [this] { SpeedButton23Click(); });
+    connect(buttons_.value("SpeedButton24"), &QToolButton::clicked, this, [this] { SpeedButton24Click(); });
+    connect(buttons_.value("SpeedButton27"), &QToolButton::clicked, this, [this] { SpeedButton27Click(); });
+    connect(buttons_.value("SpeedButton28"), &QToolButton::clicked, this, [this] { SpeedButton28Click(); });
     for (int tab = 0; tab < 5; ++tab) {
         static_cast<QHBoxLayout*>(PageControl1->widget(tab)->layout())->addStretch(1);
         buttons_.value(kTabs[tab].open)->hide();
@@ -460,22 +442,24 @@ void TMainForm::BuildPanes()
     chemicsort1->setObjectName("chemicsort1");
     lookupchemics1 = new SearchFrame(kChemists, Panel1);
     lookupchemics1->setObjectName("lookupchemics1");
-    // The user's resource library takes this place once it is there.
-    userdiy1 = new QWidget(Panel1);
-    userdiy1->setObjectName("userdiy1");
-    auto* pending = new QVBoxLayout(userdiy1);
-    auto* note = new QLabel("用户资源库尚未提供。", userdiy1);
-    note->setFont(SongFont(12));
-    note->setStyleSheet("color: #707070;");
-    note->setAlignment(Qt::AlignCenter);
-    pending->addWidget(note);
+    userdiy1 = new Tuserdiy(Panel1);
     leftframes = {Frame31, Frame61, ChemicalSort1, conceptsort1, lookupChemicals1, lookupConcepts1, chemicsort1,
                   lookupchemics1, userdiy1};
     for (QWidget* f : leftframes)
         left->addWidget(f);
     Frame11 = new TFrame1(Panel2);
-    right->addWidget(Frame11);
-    rightframes = {Frame11};
+    EleModiFrame1 = new TEleModiFrame(Panel2);
+    EleModiFrame1->setObjectName("EleModiFrame1");
+    ChemModiFrame1 = new TChemModiFrame(Panel2);
+    ChemModiFrame1->setObjectName("ChemModiFrame1");
+    ConceptModiFrame1 = new TConceptModiFrame(Panel2);
+    ConceptModiFrame1->setObjectName("ConceptModiFrame1");
+    chemicModiFrame1 = new TchemicModiFrame(Panel2);
+    chemicModiFrame1->setObjectName("chemicModiFrame1");
+    rightframes = {Frame11, EleModiFrame1, ChemModiFrame1, ConceptModiFrame1, chemicModiFrame1};
+    for (QWidget* f : rightframes)
+        right->addWidget(f);
+    ShowNamedFrames(rightframes, "Frame11");
     ShowNamedFrames(leftframes, "Frame31");
 
     Frame31->Image1->mouseDown = [this](int x, int y) { Frame31Image1MouseDown(x, y); };
@@ -524,6 +508,8 @@ void TMainForm::PageControl1Change()
     if (!started_)
         return;
     const int tab = CurrentTab();
+    for (const TabInfo& t : kTabs)
+        actions_.value(t.maintenance)->setChecked(false);
     if (!Frame11->isHidden())
         pane().Navigate("about:blank");
     actions_.value(kTabs[tab].item)->setChecked(true);
@@ -543,6 +529,8 @@ void TMainForm::PageControl1Change()
         SelectElement(nowelenum());
         ShowElementInfo(nowelenum());
     }
+    if (l.userPage >= 0)
+        userdiy1->PageControl1->setCurrentIndex(l.userPage);
     if (l.resetNameList) {
         NameListFrame* lists[4] = {nullptr, ChemicalSort1, conceptsort1, chemicsort1};
         lists[tab]->model.Reset(DataModule1().ADOConnection1());
@@ -647,6 +635,7 @@ void TMainForm::SpeedButton15Click()
 void TMainForm::SpeedButton25Click()
 {
     ShowNamedFrames(leftframes, "userdiy1");
+    userdiy1->PageControl1->setCurrentIndex(buttons_.value("SpeedButton25")->isChecked() ? 1 : 0);
     SetLeftWidth(200);
 }
 
@@ -659,7 +648,9 @@ void TMainForm::OpenListClick(int tab)
         ShowNamedFrames(leftframes, buttons_.value("SpeedButton20")->isChecked() ? "lookupConcepts1" : "conceptsort1");
     if (tab == 4) {
         ShowNamedFrames(leftframes, "userdiy1");
-        if (!buttons_.value("SpeedButton25")->isChecked())
+        const bool search = buttons_.value("SpeedButton25")->isChecked();
+        userdiy1->PageControl1->setCurrentIndex(search ? 1 : 0);
+        if (!search)
             ShowNamedFrames(rightframes, "Frame11");
     }
 }
@@ -790,6 +781,198 @@ void TMainForm::CppWebBrowser1BeforeNavigate2(const std::string& url, bool& canc
         Complain("不能从资料页面打开此类文件或地址。");
         return;
     }
+}
+
+void TMainForm::SpeedButton5Click()
+{
+    steps_.Previous();
+    if (buttons_.value("sbDIY1")->isChecked())
+        EleModiFrame1->EditElement(nowelenum());
+}
+
+void TMainForm::SpeedButton6Click()
+{
+    steps_.Next();
+    if (buttons_.value("sbDIY1")->isChecked())
+        EleModiFrame1->EditElement(nowelenum());
+}
+
+// ---- Data modify ----
+
+namespace {
+void SetEnabled(std::initializer_list<QToolButton*> buttons, bool on)
+{
+    for (QToolButton* b : buttons)
+        b->setEnabled(on);
+}
+} // namespace
+
+void TMainForm::sbDIY1Click()
+{
+    QToolButton* toggle = buttons_.value("sbDIY1");
+    QToolButton* b1 = buttons_.value("SpeedButton1");
+    QToolButton* b2 = buttons_.value("SpeedButton2");
+    QToolButton* b7 = buttons_.value("SpeedButton7");
+    if (toggle->isChecked()) {
+        actions_.value("Ndm1")->setChecked(true);
+        if (nowelenum() <= 0) {
+            // No element to edit: the toggle springs back, and the search
+            // toggle it released is pressed again when its frame shows.
+            const QSignalBlocker blockToggle(toggle);
+            toggle->setChecked(false);
+            if (!Frame61->isHidden()) {
+                const QSignalBlocker blockSearch(b7);
+                b7->setChecked(true);
+            }
+            return;
+        }
+        SpeedButton1Click();
+        SetEnabled({b1, b2, b7}, false);
+        Frame11->hide();
+        EleModiFrame1->EditElement(nowelenum());
+        WebBSetDesignMode(*EleModiFrame1->CppWebBrowser1, true);
+        EleModiFrame1->show();
+        return;
+    }
+    actions_.value("Ndm1")->setChecked(false);
+    SpeedButton2Click();
+    b1->show();
+    b2->hide();
+    SetEnabled({b1, b7}, true);
+    b2->setEnabled(false);
+    Frame11->show();
+    EleModiFrame1->hide();
+}
+
+namespace {
+// Steps 5 to 8 of a field editor's toggle: design mode, the name box seeded
+// from the tab's name list, every name, the selected field.
+void StartFieldEditor(TFieldModiFrame* editor, NameListFrame* names)
+{
+    editor->EnableDesignMode();
+    editor->Edit1->setText(names->Edit1->text());
+    editor->FillNameList("");
+    editor->LoadFieldValue();
+}
+} // namespace
+
+void TMainForm::sbDIY2Click()
+{
+    QToolButton* b3 = buttons_.value("SpeedButton3");
+    QToolButton* b4 = buttons_.value("SpeedButton4");
+    QToolButton* b10 = buttons_.value("SpeedButton10");
+    if (buttons_.value("sbDIY2")->isChecked()) {
+        actions_.value("Ndm2")->setChecked(true);
+        CloseListClick(1);
+        SetEnabled({b4, b3, b10}, false);
+        Frame11->hide();
+        EleModiFrame1->hide();
+        ChemModiFrame1->show();
+        StartFieldEditor(ChemModiFrame1, ChemicalSort1);
+        return;
+    }
+    actions_.value("Ndm2")->setChecked(false);
+    OpenListClick(1);
+    b3->hide();
+    b4->show();
+    SetEnabled({b4, b3, b10}, true);
+    Frame11->show();
+    EleModiFrame1->hide();
+    ChemModiFrame1->hide();
+}
+
+void TMainForm::sbDIY3Click()
+{
+    QToolButton* b16 = buttons_.value("SpeedButton16");
+    QToolButton* b20 = buttons_.value("SpeedButton20");
+    if (buttons_.value("sbDIY3")->isChecked()) {
+        actions_.value("Ndm3")->setChecked(true);
+        CloseListClick(2);
+        SetEnabled({b16, b20}, false);
+        ShowNamedFrames(rightframes, "ConceptModiFrame1");
+        StartFieldEditor(ConceptModiFrame1, conceptsort1);
+        return;
+    }
+    actions_.value("Ndm3")->setChecked(false);
+    b16->setEnabled(true);
+    OpenListClick(2);
+    b20->setEnabled(true);
+    ShowNamedFrames(rightframes, "Frame11");
+    ShowNamedFrames(leftframes, "conceptsort1");
+}
+
+void TMainForm::sbDIY4Click()
+{
+    QToolButton* b11 = buttons_.value("SpeedButton11");
+    QToolButton* b12 = buttons_.value("SpeedButton12");
+    QToolButton* b15 = buttons_.value("SpeedButton15");
+    if (buttons_.value("sbDIY4")->isChecked()) {
+        actions_.value("Ndm4")->setChecked(true);
+        CloseListClick(3);
+        SetEnabled({b12, b11, b15}, false);
+        Frame11->hide();
+        ShowNamedFrames(rightframes, "chemicModiFrame1");
+        StartFieldEditor(chemicModiFrame1, chemicsort1);
+        return;
+    }
+    actions_.value("Ndm4")->setChecked(false);
+    OpenListClick(3);
+    b11->hide();
+    b12->show();
+    SetEnabled({b12, b15}, true);
+    b11->setEnabled(false);
+    ShowNamedFrames(rightframes, "Frame11");
+}
+
+void TMainForm::PressModifyToggle(int tab)
+{
+    QToolButton* toggle = buttons_.value(kTabs[tab].modify);
+    {
+        const QSignalBlocker block(buttons_.value(kTabs[tab].search));
+        buttons_.value(kTabs[tab].search)->setChecked(false);
+    }
+    toggle->setChecked(true);
+    modifyToggles[static_cast<size_t>(tab)].handler();
+}
+
+void TMainForm::NdmClick(int tab)
+{
+    // The item's check mark has already been inverted.
+    QAction* item = actions_.value(kTabs[tab].maintenance);
+    QToolButton* toggle = buttons_.value(kTabs[tab].modify);
+    if (item->isChecked()) {
+        {
+            const QSignalBlocker block(PageControl1);
+            PageControl1->setCurrentIndex(tab);
+        }
+        PageControl1Change();
+        PressModifyToggle(tab);
+        if (!toggle->isChecked())
+            item->setChecked(false);
+        return;
+    }
+    toggle->setChecked(false);
+    modifyToggles[static_cast<size_t>(tab)].handler();
+}
+
+void TMainForm::N4Click() { runModal(*inputForm); }
+
+void TMainForm::OpenResourceFile(const std::string& path)
+{
+    std::string local;
+    const AddressKind kind = ClassifyAddress(path, &local);
+    if ((kind == AddressKind::Page || kind == AddressKind::Picture || kind == AddressKind::LocalFile) &&
+        !std::filesystem::is_regular_file(local)) {
+        Complain("找不到资源文件：" + path);
+        return;
+    }
+    if (kind == AddressKind::Page || kind == AddressKind::Picture) {
+        if (!pane().Load(local))
+            Complain("无法打开资源文件：" + path);
+        return;
+    }
+    // Other files and addresses: the pane's own questions and refusals.
+    pane().Navigate(path);
 }
 
 void TMainForm::SetLegendVisible(bool visible) { Frame31->SetLegendVisible(visible); }

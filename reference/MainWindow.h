@@ -5,9 +5,13 @@
 #pragma once
 
 #include "reference/Controllers.h"
+#include "reference/EditorFrames.h"
 #include "reference/ElementGrid.h"
 #include "reference/Frames.h"
+#include "reference/Glyphs.h"
+#include "reference/InputForm.h"
 #include "reference/Skin.h"
+#include "reference/UserDiy.h"
 #include "reference/db/DataModule.h"
 
 #include <QDialog>
@@ -29,7 +33,6 @@ class QToolButton;
 
 namespace tesmora::reference {
 
-inline constexpr const char* kProductTitle = "Pelmaris";
 inline constexpr const char* kInitErrorMessage = "程序初始化错误!";
 
 // "（Build yyyymmdd）" of this build.
@@ -72,8 +75,16 @@ public:
     SearchFrame* lookupChemicals1 = nullptr;
     SearchFrame* lookupConcepts1 = nullptr;
     SearchFrame* lookupchemics1 = nullptr;
-    QWidget* userdiy1 = nullptr;
+    Tuserdiy* userdiy1 = nullptr;
     TFrame1* Frame11 = nullptr;
+    TEleModiFrame* EleModiFrame1 = nullptr;
+    TChemModiFrame* ChemModiFrame1 = nullptr;
+    TConceptModiFrame* ConceptModiFrame1 = nullptr;
+    TchemicModiFrame* chemicModiFrame1 = nullptr;
+    // Created once the database is open.
+    TinputForm* inputForm = nullptr;
+    Tressetup* ressetup = nullptr;
+    Trespsetup* respsetup = nullptr;
     std::vector<QWidget*> leftframes;
     std::vector<QWidget*> rightframes;
     HtmlPane& pane() { return *Frame11->CppWebBrowser1; }
@@ -105,8 +116,8 @@ public:
     void CategoryItemClick(int tab); // N13Click, N14Click, N16Click, N17Click, N28Click
     void SpeedButton1Click();        // close the periodic table
     void SpeedButton2Click();        // open it again
-    void SpeedButton5Click() { steps_.Previous(); }
-    void SpeedButton6Click() { steps_.Next(); }
+    void SpeedButton5Click(); // previous element
+    void SpeedButton6Click(); // next element
     void SpeedButton7Click();
     void SpeedButton10Click();
     void SpeedButton20Click();
@@ -122,6 +133,21 @@ public:
     bool ShowElementInfo(int elenum);
     void CppWebBrowser1BeforeNavigate2(const std::string& url, bool& cancel);
     void SetLegendVisible(bool visible);
+    // The data-modify toggles and the "数据维护" items of tabs 0 … 3.
+    void sbDIY1Click();
+    void sbDIY2Click();
+    void sbDIY3Click();
+    void sbDIY4Click();
+    void NdmClick(int tab); // Ndm1Click … Ndm4Click
+    void N4Click();         // 数据录入…
+    // Resource buttons of tab 4.
+    void SpeedButton23Click() { userdiy1->mi_newpkgClick(); }
+    void SpeedButton24Click() { userdiy1->mi_delpkgClick(); }
+    void SpeedButton27Click() { userdiy1->mi_addfileClick(); }
+    void SpeedButton28Click() { userdiy1->mi_delfileClick(); }
+    // Shows a resource file: pages and pictures in the pane, other files
+    // after a question on the desktop, programs never.
+    void OpenResourceFile(const std::string& path);
     void LoadEtsFile(const Skin& skin);
     void N2Click();  // 界面设置…
     void N5Click();  // 导出当前资料
@@ -137,6 +163,9 @@ public:
     void ShowPageFile();
 
 private:
+    // Presses a tab's data-modify toggle, releasing its search toggle, and
+    // runs its handler.
+    void PressModifyToggle(int tab);
     void BuildMenus();
     void BuildTabs();
     void BuildPanes();
@@ -157,10 +186,8 @@ private:
     QHash<QString, QAction*> actions_;
     QHash<QString, QToolButton*> buttons_;
     QActionGroup* categoryGroup_ = nullptr;
+    QActionGroup* maintenanceGroup_ = nullptr;
 };
-
-// Glyphs of the tool buttons, drawn by the program.
-QIcon GlyphIcon(const QString& glyph);
 
 // The about box.
 class TAbout : public QDialog {

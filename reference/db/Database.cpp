@@ -79,6 +79,8 @@ void Connection::ExecScript(const std::string& sql)
     }
 }
 
+void Connection::SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
+
 bool Connection::readOnly() const { return sqlite3_db_readonly(db_, "main") == 1; }
 
 // ---- Query ----

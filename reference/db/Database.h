@@ -60,6 +60,8 @@ public:
 
     // How long a statement waits for another program's lock, in ms.
     static constexpr int kBusyTimeoutMs = 5000;
+    // Another wait (tests that meet a held lock need not wait 5 s).
+    void SetBusyTimeout(int ms);
 
 private:
     Connection(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
