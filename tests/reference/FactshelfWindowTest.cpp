@@ -5,7 +5,7 @@
 #include "platform/Messages.h"
 #include "platform/TextLines.h"
 #include "reference/MainWindow.h"
-#include "reference/ReferenceTestKit.h"
+#include "reference/FactshelfWindowKit.h"
 
 #include <gtest/gtest.h>
 
@@ -27,101 +27,12 @@
 
 using namespace tesmora;
 using namespace tesmora::reference;
-using tesmora::test::ScratchDir;
+using namespace tesmora::test;
 
 // The print system's D-Bus client keeps a buffer for the process's life.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {
-
-// A program folder with the shipped files, and a working folder elsewhere.
-class ProgramFolder {
-public:
-    ProgramFolder()
-    {
-        for (const char* f : {"chems.qdx", "default.ets", "background.bmp"})
-            std::filesystem::copy_file(test::BinDir() + "/" + f, program / f);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(work.path());
-    }
-    ~ProgramFolder() { std::filesystem::current_path(old_); }
-    std::string dir() const { return program.path().string() + "/"; }
-    ScratchDir program{"fsprogram"};
-    ScratchDir work{"fswork"};
-    ScratchDir temp{"fstemp"};
-
-private:
-    std::filesystem::path old_;
-};
-
-// Types text as key presses (QTest's key clicks know ASCII only).
-void TypeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
-
-std::string Shot(QWidget& w, const char* name)
-{
-    const std::string path = std::string(TESMORA_TEST_SHOT_DIR) + "/" + name;
-    QApplication::processEvents();
-    EXPECT_TRUE(w.grab().save(QString::fromStdString(path)));
-    return path;
-}
-
-class WindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        form = std::make_unique<TMainForm>(TMainForm::Options{folder.dir(), folder.temp.path().string()});
-        ASSERT_TRUE(form->Start()) << (sink.entries.empty() ? "" : sink.entries[0].text);
-        form->openUrl = [this](const std::string& url) { opened.push_back(url); };
-        form->runModal = [this](QDialog& d) {
-            modal = d.objectName().toStdString();
-            d.show();
-            QApplication::processEvents();
-            Shot(d, "factshelf-about.png");
-            return 1;
-        };
-        form->resize(1280, 860);
-        form->show();
-        QApplication::processEvents();
-    }
-    std::string PaneText() { return form->pane().BodyInnerText(); }
-    void ClickAnchor(const QString& href)
-    {
-        HtmlPane& pane = form->pane();
-        for (QTextBlock b = pane.document()->begin(); b.isValid(); b = b.next())
-            for (auto it = b.begin(); !it.atEnd(); ++it)
-                if (it.fragment().charFormat().anchorHref() == href) {
-                    QTextCursor c(pane.document());
-                    c.setPosition(it.fragment().position() + 1);
-                    pane.ensureCursorVisible();
-                    const QPoint at = pane.cursorRect(c).center();
-                    QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, at);
-                    return;
-                }
-        ADD_FAILURE() << "no anchor " << href.toStdString();
-    }
-    void ClickItem(QListWidget* list, const QString& text)
-    {
-        const auto found = list->findItems(text, Qt::MatchExactly);
-        ASSERT_FALSE(found.isEmpty()) << text.toStdString();
-        list->setCurrentItem(found.front());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
-    }
-
-    platform::RecordingMessageSink sink;
-    platform::ScopedMessageSink scoped{sink};
-    ProgramFolder folder;
-    std::unique_ptr<TMainForm> form;
-    std::vector<std::string> opened;
-    std::string modal;
-};
 
 TEST(FactshelfStart, EachFailureIsSaidOnceAndEndsTheStart)
 {

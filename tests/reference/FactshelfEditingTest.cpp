@@ -1,0 +1,182 @@
+// factshelf's editors in the window: the data-modify toggles and the
+// "数据维护" items, the chemicals editor's formatting surviving save, page and
+// reload, and the element editor following the element shown.
+#include "reference/FactshelfWindowKit.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QToolButton>
+
+using namespace tesmora;
+using namespace tesmora::reference;
+using namespace tesmora::test;
+
+namespace {
+
+class EditingTest : public WindowTest {
+protected:
+    // Selects the first occurrence of `text` in a pane.
+    static void Select(HtmlPane& pane, const QString& text)
+    {
+        const QTextCursor found = pane.document()->find(text);
+        ASSERT_FALSE(found.isNull()) << text.toStdString();
+        pane.setTextCursor(found);
+    }
+    std::string Stored(const std::string& sql)
+    {
+        db::Query q(form->DataModule1().ADOConnection1());
+        q.SetSql(sql);
+        q.Open();
+        return q.RecordCount() > 0 ? q.Field(q.columnNames().front()) : "<none>";
+    }
+};
+
+TEST_F(EditingTest, ChemicalDescriptionFormattedSavedAndShown)
+{
+    form->PageControl1->setCurrentIndex(1);
+    QToolButton* toggle = form->button("sbDIY2");
+    toggle->click();
+    ASSERT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(form->action("Ndm2")->isChecked());
+    EXPECT_TRUE(form->Frame11->isHidden());
+    EXPECT_FALSE(form->ChemModiFrame1->isHidden());
+    EXPECT_EQ(form->Panel1->width(), 1);
+    EXPECT_FALSE(form->button("SpeedButton10")->isEnabled());
+    TChemModiFrame* ed = form->ChemModiFrame1;
+    EXPECT_GE(ed->ListBox1->count(), 60);
+    ClickItem(ed->ListBox1, "氯化钠");
+    EXPECT_EQ(ed->Edit1->text(), "氯化钠");
+    ClickItem(ed->ListBox2, "药品描述");
+    HtmlPane& pane = *ed->CppWebBrowser1;
+    ASSERT_NE(pane.BodyInnerText().find("调味品"), std::string::npos);
+
+    // Formatting made with the tool bar, and an anchor pasted in.
+    Select(pane, "调味品");
+    ed->Panel5->SpeedButton(1)->click();
+    Select(pane, "化工原料");
+    ed->Panel5->SpeedButton(2)->click();
+    Select(pane, "生理盐水");
+    ed->Panel5->SpeedButton(3)->click();
+    QTextCursor end(pane.document());
+    end.movePosition(QTextCursor::End);
+    end.insertText("H2O与x2");
+    end.insertHtml(" <a href='link:5'>水</a>");
+    Select(pane, "2O");
+    QTextCursor two = pane.textCursor();
+    two.setPosition(two.selectionStart());
+    two.setPosition(two.position() + 1, QTextCursor::KeepAnchor);
+    pane.setTextCursor(two);
+    ed->Panel5->SpeedButton(6)->click();
+    Select(pane, "x2");
+    QTextCursor square = pane.textCursor();
+    square.setPosition(square.selectionEnd() - 1);
+    square.setPosition(square.selectionEnd() + 1, QTextCursor::KeepAnchor);
+    pane.setTextCursor(square);
+    ed->Panel5->SpeedButton(5)->click();
+    Shot(*form, "factshelf-editor-chemical.png");
+    ed->Panel5->SpeedButton(4)->click();
+    EXPECT_TRUE(sink.entries.empty()) << sink.entries.back().text;
+
+    const std::string stored = Stored("select describe1 from chemicals where chemname='氯化钠'");
+    for (const char* piece : {"<b>调味品</b>", "<i>化工原料</i>", "<u>生理盐水</u>", "H<sub>2</sub>O",
+                              "x<sup>2</sup>", "<a href='link:5'>水</a>"})
+        EXPECT_NE(stored.find(piece), std::string::npos) << piece << " in " << stored;
+
+    // The page shows it; the editor loads it as it was saved.
+    toggle->click();
+    EXPECT_FALSE(form->Frame11->isHidden());
+    EXPECT_TRUE(form->ChemModiFrame1->isHidden());
+    EXPECT_FALSE(form->action("Ndm2")->isChecked());
+    ClickItem(form->ChemicalSort1->ListBox1, "氯化钠");
+    const std::string page = form->pane().BodyInnerHtml();
+    for (const char* piece : {"<b>调味品</b>", "<i>化工原料</i>", "<u>生理盐水</u>", "H<sub>2</sub>O", "x<sup>2</sup>",
+                              "href='link:5'"})
+        EXPECT_NE(page.find(piece), std::string::npos) << piece << " in " << page;
+    Shot(*form, "factshelf-editor-page.png");
+    toggle->click();
+    EXPECT_EQ(ed->Edit1->text(), "氯化钠");
+    EXPECT_EQ(pane.BodyInnerHtml(), stored);
+    // Releasing by changing the tab.
+    form->action("N13")->trigger();
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(form->ChemModiFrame1->isHidden());
+}
+
+TEST_F(EditingTest, ElementEditorFollowsTheElementShown)
+{
+    QToolButton* toggle = form->button("sbDIY1");
+    QToolButton* search = form->button("SpeedButton7");
+    // No element yet: the toggle springs back, and the search toggle it
+    // released is pressed again.
+    search->click();
+    ASSERT_FALSE(form->Frame61->isHidden());
+    toggle->click();
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(search->isChecked());
+    EXPECT_TRUE(form->action("Ndm1")->isChecked());
+    search->click();
+
+    QTest::mouseClick(form->Frame31->Image1, Qt::LeftButton, {}, QPoint(30 + 7 * 34, 25 + 3 * 41 + 20));
+    ASSERT_EQ(form->nowelenum(), 26);
+    toggle->click();
+    ASSERT_TRUE(toggle->isChecked());
+    TEleModiFrame* ed = form->EleModiFrame1;
+    EXPECT_FALSE(ed->isHidden());
+    EXPECT_TRUE(form->Frame11->isHidden());
+    EXPECT_EQ(form->Panel1->width(), 1);
+    EXPECT_FALSE(form->button("SpeedButton7")->isEnabled());
+    EXPECT_EQ(ed->Edit1->text(), "第26号元素铁");
+    ClickItem(ed->ListBox1, "元素发现人");
+    EXPECT_EQ(ed->CppWebBrowser1->BodyInnerHtml(), "古代已知");
+    ed->Panel5->SpeedButton(4)->click();
+    // A four-character discoverer stays four characters.
+    EXPECT_EQ(Stored("select finder from eleinfo where elenum=26"), "古代已知");
+    // The next element is edited as well as shown.
+    form->button("SpeedButton6")->click();
+    EXPECT_EQ(form->nowelenum(), 27);
+    EXPECT_EQ(ed->Edit1->text().left(8), "第27号元素钴");
+    EXPECT_EQ(ed->CppWebBrowser1->BodyInnerHtml(), Stored("select finder from eleinfo where elenum=27"));
+    Shot(*form, "factshelf-editor-element.png");
+    toggle->click();
+    EXPECT_TRUE(ed->isHidden());
+    EXPECT_FALSE(form->Frame11->isHidden());
+    EXPECT_EQ(form->Panel1->width(), 620);
+    EXPECT_NE(PaneText().find("元素名称：钴"), std::string::npos);
+}
+
+TEST_F(EditingTest, MaintenanceItemsPressTheToggles)
+{
+    form->action("Ndm3")->trigger();
+    EXPECT_EQ(form->PageControl1->currentIndex(), 2);
+    EXPECT_TRUE(form->button("sbDIY3")->isChecked());
+    EXPECT_TRUE(form->action("Ndm3")->isChecked());
+    EXPECT_FALSE(form->ConceptModiFrame1->isHidden());
+    EXPECT_GE(form->ConceptModiFrame1->ListBox1->count(), 30);
+    EXPECT_EQ(form->ConceptModiFrame1->ListBox2, nullptr);
+    ClickItem(form->ConceptModiFrame1->ListBox1, "化合价");
+    EXPECT_NE(form->ConceptModiFrame1->CppWebBrowser1->BodyInnerText().find("化合价"), std::string::npos);
+    form->action("Ndm3")->trigger();
+    EXPECT_FALSE(form->button("sbDIY3")->isChecked());
+    EXPECT_FALSE(form->Frame11->isHidden());
+    EXPECT_FALSE(form->conceptsort1->isHidden());
+    // Closing the list afterwards leaves its open button usable.
+    form->button("SpeedButton17")->click();
+    EXPECT_FALSE(form->button("SpeedButton16")->isHidden());
+    EXPECT_TRUE(form->button("SpeedButton16")->isEnabled());
+    // The chemists' toggle from its item; the elements' item without an
+    // element springs back.
+    form->action("Ndm4")->trigger();
+    EXPECT_EQ(form->PageControl1->currentIndex(), 3);
+    EXPECT_FALSE(form->chemicModiFrame1->isHidden());
+    EXPECT_NE(form->chemicModiFrame1->ListBox2, nullptr);
+    form->action("Ndm1")->trigger();
+    EXPECT_EQ(form->PageControl1->currentIndex(), 0);
+    EXPECT_FALSE(form->button("sbDIY1")->isChecked());
+    EXPECT_FALSE(form->action("Ndm1")->isChecked());
+    EXPECT_FALSE(form->Frame11->isHidden());
+}
+
+} // namespace
