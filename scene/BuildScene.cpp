@@ -298,6 +298,42 @@ void MarkCoincidentPoints(MoleculeTable& table, int m, float x, float y, float z
     }
 }
 
+namespace build {
+
+void CoincidentPoints::Index(Molecule& molecule)
+{
+    points_.clear();
+    const int records = RecordsInUse(molecule);
+    auto add = [this](const Vec3& at, uint8_t& mark) {
+        if (!std::isnan(at.x)) // a NaN coordinate never matches (nor sorts)
+            points_.push_back({at.x, &at, &mark});
+    };
+    for (int r = 0; r < records; ++r) {
+        AtomRecord& record = molecule.records[r];
+        add(record.position, record.marks[0]);
+        for (NeighbourSlot& slot : record.slots)
+            add(slot.neighbourPosition, slot.marks[1]);
+    }
+    std::sort(points_.begin(), points_.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
+}
+
+void CoincidentPoints::Mark(Vec3 p)
+{
+    constexpr float kTolerance = 0.00001f;
+    if (std::isnan(p.x))
+        return;
+    // Every x that passes the float test |x - p.x| < tolerance lies in this
+    // wider range; the test itself decides, as MarkCoincidentPoints does.
+    const double low = double(p.x) - 2.0 * kTolerance, high = double(p.x) + 2.0 * kTolerance;
+    auto it = std::lower_bound(points_.begin(), points_.end(), low,
+                               [](const Point& a, double x) { return double(a.x) < x; });
+    for (; it != points_.end() && double(it->x) <= high; ++it)
+        if (NearlyEqual(*it->at, p, kTolerance))
+            *it->mark = 1;
+}
+
+} // namespace build
+
 void BuildScene(const SceneBuildContext& context)
 {
     if (context.molecules.moleculeCount > kMaxMolecules)

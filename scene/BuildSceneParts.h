@@ -6,8 +6,10 @@
 
 #include "molecule/Geometry.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tesmora::build {
 
@@ -77,6 +79,26 @@ enum class RingFarEnd {
     MarkedThroughSlot2, // marked all the same through slot 2 of a record after the first
 };
 
+// The records and slot ends of one molecule by position, for marking the
+// points that coincide with a point (what MarkCoincidentPoints does) without
+// comparing every one: sorted by x once, a query looks only at the points
+// whose x is near. Positions must not change between Index and the marks.
+class CoincidentPoints {
+public:
+    void Index(Molecule& molecule);
+    // Record mark 0 of every record at p, slot mark 1 of every slot whose
+    // neighbour is at p; each coordinate within 0.00001.
+    void Mark(Vec3 p);
+
+private:
+    struct Point {
+        float x;
+        const Vec3* at;
+        uint8_t* mark;
+    };
+    std::vector<Point> points_;
+};
+
 // The marking walk the sphere, symbol and line models share, so that every
 // atom point and every bond is built once. A record's own point, not yet
 // marked, is marked with every coincident point and handed to
@@ -87,12 +109,18 @@ enum class RingFarEnd {
 template <typename AtomFn, typename BondFn>
 void WalkAtomsAndBonds(MoleculeTable& table, RingFarEnd ringFarEnd, AtomFn&& atom, BondFn&& bond)
 {
+    CoincidentPoints coincident;
+    int indexed = -1;
     ForEachRecordInUse(table, [&](int m, int i, AtomRecord& record) {
         if (IsEmptyName(record.name))
             return;
+        if (indexed != m) {
+            coincident.Index(table.molecules[m]);
+            indexed = m;
+        }
         if (record.marks[0] == 0) {
             record.marks[0] = 1;
-            MarkCoincidentPoints(table, m, record.position.x, record.position.y, record.position.z);
+            coincident.Mark(record.position);
             atom(record);
         }
         for (int s = 0; s < kSlotsPerRecord; ++s) {
@@ -100,10 +128,8 @@ void WalkAtomsAndBonds(MoleculeTable& table, RingFarEnd ringFarEnd, AtomFn&& ato
             if (slot.marks[1] != 0 || slot.element == kEmpty)
                 continue;
             slot.marks[1] = 1;
-            if (!IsRingBond(slot.bondName) || (ringFarEnd == RingFarEnd::MarkedThroughSlot2 && s == 2 && i != 0)) {
-                const Vec3 p = slot.neighbourPosition;
-                MarkCoincidentPoints(table, m, p.x, p.y, p.z);
-            }
+            if (!IsRingBond(slot.bondName) || (ringFarEnd == RingFarEnd::MarkedThroughSlot2 && s == 2 && i != 0))
+                coincident.Mark(slot.neighbourPosition);
             bond(record, slot);
         }
     });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace tesmora {
 
@@ -150,7 +151,15 @@ void TSence::SetGlyphSource(std::shared_ptr<GlyphSource> source)
 
 TOGLObject* SceneStore::NewObject(int kind, int vertexCount, const float* points)
 {
-    SceneObjects.push_back(std::make_unique<TOGLObject>(kind, vertexCount, points));
+    if (spareObjects_.empty()) {
+        SceneObjects.push_back(std::make_unique<TOGLObject>(kind, vertexCount, points));
+    } else {
+        std::unique_ptr<TOGLObject> obj = std::move(spareObjects_.back());
+        spareObjects_.pop_back();
+        std::destroy_at(obj.get());
+        std::construct_at(obj.get(), kind, vertexCount, points);
+        SceneObjects.push_back(std::move(obj));
+    }
     return SceneObjects.back().get();
 }
 
@@ -168,9 +177,11 @@ TBTexts* SceneStore::NewFlatText(const SceneFont& font, uint32_t colour)
 
 void SceneStore::FreeAll(TSence& scene)
 {
-    for (auto& obj : SceneObjects) {
-        scene.FreeObject(obj.get());
-        obj.reset();
+    // Kept in reverse, so that the next build takes them in the same order.
+    spareObjects_.reserve(spareObjects_.size() + SceneObjects.size());
+    for (auto it = SceneObjects.rbegin(); it != SceneObjects.rend(); ++it) {
+        scene.FreeObject(it->get());
+        spareObjects_.push_back(std::move(*it));
     }
     SceneObjects.clear();
     for (auto& text : SolidTexts) {

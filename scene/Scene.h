@@ -159,6 +159,10 @@ private:
 
 // The items of one window's scene, in creation order. The store owns them;
 // the scene's lists refer to them. "Count" is the size of each vector.
+//
+// Objects that FreeAll takes off the scene are kept and made anew in place
+// for the next build: a rebuild of a large scene allocates nothing. A new
+// object is exactly what its constructor makes, whether it is fresh or kept.
 class SceneStore {
 public:
     std::vector<std::unique_ptr<TOGLObject>> SceneObjects;
@@ -178,6 +182,9 @@ public:
     // FreeFlatText), destroys it and sets the three counts to 0. The scene's
     // lists keep their (now null) entries until EmptyLists/ClearLists.
     void FreeAll(TSence& scene);
+
+private:
+    std::vector<std::unique_ptr<TOGLObject>> spareObjects_;
 };
 
 } // namespace tesmora

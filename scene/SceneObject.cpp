@@ -31,6 +31,26 @@ void SetMaterialRecord(MaterialRecord& state, const MaterialValues& values)
 
 } // namespace
 
+SceneVertex* VertexTable::More()
+{
+    if (!more_)
+        more_ = std::make_unique<SceneVertex[]>(size_t(kCapacity - kInPlace));
+    return more_.get();
+}
+
+const SceneVertex& VertexTable::Unwritten()
+{
+    static const SceneVertex unwritten;
+    return unwritten;
+}
+
+float* RingOutline::Points()
+{
+    if (!points_)
+        points_ = std::make_unique<float[]>(size_t(3 * kPoints));
+    return points_.get();
+}
+
 TOGLObject::TOGLObject(int kind, int vertexCount, const float* points)
 {
     Kind = uint8_t(kind);

@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace tesmora {
@@ -62,10 +63,70 @@ struct MaterialRecord {
     int calls = 0;            // number of material calls so far
 };
 
+// The vertices of a scene object. Points, lines, spheres, sticks, cones and
+// disks use at most two, which are held in place; a polygon's others (up to
+// 100 in all) go to the heap when first written. A vertex never written
+// reads as (0, 0, 0, 1).
+class VertexTable {
+public:
+    static constexpr int kCapacity = 100;
+    static constexpr int kInPlace = 2;
+
+    VertexTable() = default;
+    VertexTable(const VertexTable&) = delete;
+    VertexTable& operator=(const VertexTable&) = delete;
+
+    SceneVertex& operator[](int i) { return i < kInPlace ? inPlace_[i] : More()[i - kInPlace]; }
+    const SceneVertex& operator[](int i) const
+    {
+        return i < kInPlace ? inPlace_[i] : more_ ? more_[size_t(i - kInPlace)] : Unwritten();
+    }
+
+private:
+    SceneVertex* More();
+    static const SceneVertex& Unwritten();
+
+    SceneVertex inPlace_[kInPlace];
+    std::unique_ptr<SceneVertex[]> more_;
+};
+
+// The 60 outline points of a ring disk, x, y and z apart (RingPoints.x[k]).
+// Only ring disks have them: they go to the heap when first written, and an
+// object that has none reads zeros.
+class RingOutline {
+public:
+    static constexpr int kPoints = 60;
+
+    class Axis {
+    public:
+        float& operator[](int k) { return owner_->Points()[axis_ * kPoints + k]; }
+        float operator[](int k) const { return owner_->points_ ? owner_->points_[size_t(axis_ * kPoints + k)] : 0.0f; }
+
+    private:
+        friend class RingOutline;
+        Axis(RingOutline* owner, int axis) : owner_(owner), axis_(axis) {}
+        RingOutline* owner_;
+        int axis_;
+    };
+
+    RingOutline() = default;
+    RingOutline(const RingOutline&) = delete;
+    RingOutline& operator=(const RingOutline&) = delete;
+
+    Axis x{this, 0};
+    Axis y{this, 1};
+    Axis z{this, 2};
+
+private:
+    float* Points();
+
+    std::unique_ptr<float[]> points_;
+};
+
 class TOGLObject {
 public:
-    static constexpr int kMaxVertices = 100;
-    static constexpr int kRingPoints = 60;
+    static constexpr int kMaxVertices = VertexTable::kCapacity;
+    static constexpr int kRingPoints = RingOutline::kPoints;
 
     // points holds x, y, z triples. Points and lines take 1 and 2 vertices
     // whatever the count; a polygon takes count vertices, cut to 100; a
@@ -76,11 +137,7 @@ public:
     TOGLObject& operator=(const TOGLObject&) = delete;
 
     uint8_t RotatingSide = 0;
-    struct {
-        float x[kRingPoints] = {};
-        float y[kRingPoints] = {};
-        float z[kRingPoints] = {};
-    } RingPoints;
+    RingOutline RingPoints;
     float Height = 0;
     float BaseRadius = 0;
     float TopRadius = 0;
@@ -99,7 +156,7 @@ public:
     Float4 HighlightColor{0.9f, 0.9f, 0.9f, 1};
     MaterialValues Material;
     int ListIndex = -1;
-    SceneVertex Vertices[kMaxVertices];
+    VertexTable Vertices;
     int VertexCount = 0;
     uint8_t Kind = kPointObject;
     Float4 Color{1, 0, 0, 1};

@@ -2,6 +2,7 @@
 // each display model makes for a molecule table and the library structures,
 // in which order, with which shape, colour and name; the re-centring; and the
 // rebuild sequence.
+#include "scene/BuildSceneParts.h"
 #include "scene/SceneBuildKit.h"
 
 #include <set>
@@ -907,6 +908,49 @@ TEST(SceneBuildRebuild, TwoRebuildsGiveTheSameSceneAsOne)
         ASSERT_FALSE(once.empty());
         RebuildScene(env.Context());
         EXPECT_EQ(Snapshot(env), once) << model;
+    }
+}
+
+// The walk finds coincident points through a lookup by position; it marks
+// exactly what comparing every point marks, at the edges of the tolerance,
+// far from the origin and with points that are not numbers.
+TEST(SceneBuildRebuild, CoincidentPointLookupMarksWhatComparingAllDoes)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    const Vec3 points[] = {{1, 2, 3},          {1.000009f, 2, 3}, {1.00001f, 2, 3}, {1, 2.0000095f, 3},
+                           {0.99999f, 2, 3},   {0, 0, 0},         {-0.0f, 0, 0},    {1e7f, 1, 1},
+                           {1e7f + 1, 1, 1},   {nan, 2, 3},       {1, nan, 3},      {inf, 0, 0},
+                           {-inf, 0, 0},       {3e38f, 0, 0},     {1, 2, 3.00002f}, {1.0000049f, 2, 3}};
+    const int n = int(std::size(points));
+    auto fill = [&](Molecule& m) {
+        m = Molecule{};
+        m.recordCount = n;
+        for (int r = 0; r < n; ++r) {
+            m.records[r].position = points[r];
+            for (int s = 0; s < kSlotsPerRecord; ++s)
+                m.records[r].slots[s].neighbourPosition = points[(r + 3 * s + 1) % n];
+        }
+    };
+    auto marks = [&](const Molecule& m) {
+        std::vector<int> out;
+        for (int r = 0; r < n; ++r) {
+            out.push_back(m.records[r].marks[0]);
+            for (const NeighbourSlot& s : m.records[r].slots)
+                out.push_back(s.marks[1]);
+        }
+        return out;
+    };
+    auto table = std::make_unique<MoleculeTable>();
+    table->moleculeCount = 1;
+    for (const Vec3& p : points) {
+        fill(table->molecules[0]);
+        MarkCoincidentPoints(*table, 0, p.x, p.y, p.z);
+        const std::vector<int> compared = marks(table->molecules[0]);
+        fill(table->molecules[0]);
+        build::CoincidentPoints lookup;
+        lookup.Index(table->molecules[0]);
+        lookup.Mark(p);
+        EXPECT_EQ(marks(table->molecules[0]), compared) << p.x << " " << p.y << " " << p.z;
     }
 }
 

@@ -53,6 +53,53 @@ TEST(SceneObject, ConstructorTakesTheVerticesOfItsKind)
     EXPECT_FLOAT_EQ(line.Vertices[2].x, 0.0f);
 }
 
+// The store keeps the objects a rebuild frees and makes them anew: what a
+// kept object carried (selection, a turn, a polygon's or a ring's points)
+// never shows through.
+TEST(SceneObject, AKeptObjectIsMadeExactlyAsANewOne)
+{
+    float pts[3 * 8];
+    for (int i = 0; i < 3 * 8; ++i)
+        pts[i] = float(i + 1);
+    TSence scene(100, 100);
+    SceneStore store;
+    for (int kind : {kPolygonObject, kDiskObject, kStickObject}) {
+        TOGLObject* used = store.NewObject(kind, 8, pts);
+        used->Selected = 1;
+        used->RotatingSide = 1;
+        used->HighlightColor = {0.1f, 0.2f, 0.3f, 1};
+        used->SetName("C1AAA");
+        used->SetShape(kind, 5, 2, 1, 25);
+        used->SetOrientation(10, 20, 30);
+        used->Vertices[50].x = 7;
+        used->RingPoints.y[59] = 3;
+        scene.AddObject(used);
+    }
+    store.FreeAll(scene);
+    for (int kind : {kLineObject, kSphereObject, kPolygonObject}) {
+        SCOPED_TRACE(kind);
+        const TOGLObject* kept = store.NewObject(kind, 3, pts);
+        const TOGLObject fresh(kind, 3, pts);
+        EXPECT_EQ(kept->Kind, fresh.Kind);
+        EXPECT_EQ(kept->VertexCount, fresh.VertexCount);
+        EXPECT_EQ(kept->Selected, 0);
+        EXPECT_EQ(kept->RotatingSide, 0);
+        EXPECT_EQ(kept->ListIndex, -1);
+        EXPECT_EQ(kept->NameView(), "");
+        EXPECT_FLOAT_EQ(kept->HighlightColor.r, fresh.HighlightColor.r);
+        EXPECT_FLOAT_EQ(kept->OrientAngle, fresh.OrientAngle);
+        EXPECT_FLOAT_EQ(kept->Slices, fresh.Slices);
+        EXPECT_FLOAT_EQ(kept->Radius, fresh.Radius);
+        for (int i = 0; i < TOGLObject::kMaxVertices; ++i) {
+            EXPECT_FLOAT_EQ(kept->Vertices[i].x, fresh.Vertices[i].x) << i;
+            EXPECT_FLOAT_EQ(kept->Vertices[i].w, fresh.Vertices[i].w) << i;
+        }
+        for (int k = 0; k < TOGLObject::kRingPoints; ++k)
+            EXPECT_FLOAT_EQ(kept->RingPoints.y[k], 0.0f) << k;
+    }
+    EXPECT_EQ(store.ObjectCount(), 3);
+}
+
 TEST(SceneObject, SetShapeFillsTheFieldsOfItsKind)
 {
     TOGLObject sphere(kSphereObject, 1, nullptr), stick(kStickObject, 2, nullptr), cone(kConeObject, 1, nullptr),
