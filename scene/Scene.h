@@ -81,6 +81,11 @@ public:
     // Shared material state left by the builders' material calls.
     MaterialRecord LastMaterial;
 
+    // A frame leaves out the objects that lie wholly outside the view volume
+    // and the inside of every sphere that no depth plane cuts: the pixels are
+    // the same either way. False draws everything (for comparing).
+    bool SkipUnseen = true;
+
     // Gives the view fields their first values again (the axis stays) and,
     // when GL is up, re-applies the GL state, viewport and projection.
     void ResetView(float width, float height);

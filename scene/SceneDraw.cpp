@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace tesmora {
@@ -53,6 +54,133 @@ void DrawListTransformed(const std::vector<Item*>& list, const Float3& scale, co
     }
 }
 
+// A 4 x 4 matrix as GL keeps it: column by column.
+struct Matrix {
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    Matrix operator*(const Matrix& b) const
+    {
+        Matrix r;
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row) {
+                double v = 0;
+                for (int k = 0; k < 4; ++k)
+                    v += m[k * 4 + row] * b.m[col * 4 + k];
+                r.m[col * 4 + row] = v;
+            }
+        return r;
+    }
+};
+
+Matrix ScaleMatrix(const Float3& s)
+{
+    Matrix r;
+    r.m[0] = s.x;
+    r.m[5] = s.y;
+    r.m[10] = s.z;
+    return r;
+}
+
+// What glRotatef(angle, x, y, z) multiplies by.
+Matrix RotationMatrix(float degrees, double x, double y, double z)
+{
+    const double len = std::sqrt(x * x + y * y + z * z);
+    Matrix r;
+    if (!(len > 0))
+        return r;
+    x /= len, y /= len, z /= len;
+    const double a = double(degrees) * 3.14159265358979323846 / 180, c = std::cos(a), s = std::sin(a), t = 1 - c;
+    const double rows[3][3] = {{x * x * t + c, x * y * t - z * s, x * z * t + y * s},
+                               {y * x * t + z * s, y * y * t + c, y * z * t - x * s},
+                               {z * x * t - y * s, z * y * t + x * s, z * z * t + c}};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            r.m[col * 4 + row] = rows[row][col];
+    return r;
+}
+
+// The six planes of the view volume in the objects' own coordinates, from
+// the matrices in force and the scene's scale and turn. An object whose
+// bounding sphere lies wholly outside one plane draws nothing; a sphere
+// that lies wholly between the two depth planes shows no inside.
+class ViewVolume {
+public:
+    ViewVolume(const Float3& scale, const Float3& rotation)
+    {
+        Matrix projection, modelview;
+        glGetDoublev(GL_PROJECTION_MATRIX, projection.m);
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview.m);
+        const Matrix all = projection * modelview * ScaleMatrix(scale) * RotationMatrix(rotation.x, 1, 0, 0) *
+                           RotationMatrix(rotation.y, 0, 1, 0) * RotationMatrix(rotation.z, 0, 0, 1);
+        auto row = [&](int i, int k) { return all.m[k * 4 + i]; };
+        usable_ = true;
+        for (int p = 0; p < 6; ++p) {
+            const int axis = p / 2;
+            const double sign = p % 2 == 0 ? 1 : -1;
+            double plane[4];
+            for (int k = 0; k < 4; ++k)
+                plane[k] = row(3, k) + sign * row(axis, k);
+            const double len = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+            if (!std::isfinite(len) || !(len > 0) || !std::isfinite(plane[3])) {
+                usable_ = false;
+                return;
+            }
+            for (int k = 0; k < 4; ++k)
+                planes_[p][k] = plane[k] / len;
+        }
+    }
+
+    // Distance of a point inside plane p (negative: outside).
+    double Inside(int p, const Float3& c) const
+    {
+        return planes_[p][0] * c.x + planes_[p][1] * c.y + planes_[p][2] * c.z + planes_[p][3];
+    }
+
+    bool Outside(const BoundingSphere& b) const
+    {
+        if (!usable_ || !b.known)
+            return false;
+        for (int p = 0; p < 6; ++p)
+            if (Inside(p, b.centre) < -double(b.radius))
+                return true;
+        return false;
+    }
+
+    // Planes 4 and 5 are the near and far depth planes.
+    bool BetweenDepthPlanes(const BoundingSphere& b) const
+    {
+        return usable_ && b.known && Inside(4, b.centre) > double(b.radius) && Inside(5, b.centre) > double(b.radius);
+    }
+
+private:
+    bool usable_ = false;
+    double planes_[6][4] = {};
+};
+
+// The objects with the scene's scale and turn, each unless the view volume
+// shows that it draws nothing (and a sphere without its inside when no
+// depth plane can cut it).
+void DrawObjects(const std::vector<TOGLObject*>& list, const Float3& scale, const Float3& rotation, bool skipUnseen,
+                 SceneGl& gl)
+{
+    if (!skipUnseen) {
+        DrawListTransformed(list, scale, rotation, gl);
+        return;
+    }
+    const ViewVolume volume(scale, rotation);
+    for (TOGLObject* obj : list) {
+        if (!obj)
+            continue;
+        obj->SceneScale = scale;
+        obj->SceneRotation = rotation;
+        const BoundingSphere bounds = BoundsForDraw(*obj);
+        if (volume.Outside(bounds))
+            continue;
+        const bool closedOnly = obj->Kind == kSphereObject && volume.BetweenDepthPlanes(bounds);
+        obj->DrawTransformed(gl, closedOnly ? TOGLObject::Passes::OutsideOnly : TOGLObject::Passes::Both);
+    }
+}
+
 } // namespace
 
 // ---- TOGLObject ----
@@ -79,11 +207,13 @@ void Turn(const TOGLObject& obj, bool negative)
 
 // A quadric drawn twice: inside first (front faces culled), then outside.
 template <class F>
-void DrawTwice(F draw)
+void DrawTwice(F draw, TOGLObject::Passes passes = TOGLObject::Passes::Both)
 {
     glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    draw();
+    if (passes == TOGLObject::Passes::Both) {
+        glCullFace(GL_FRONT);
+        draw();
+    }
     glCullFace(GL_BACK);
     draw();
     glDisable(GL_CULL_FACE);
@@ -91,16 +221,16 @@ void DrawTwice(F draw)
 
 } // namespace
 
-void TOGLObject::DrawTransformed(SceneGl& gl) const
+void TOGLObject::DrawTransformed(SceneGl& gl, Passes passes) const
 {
     glPushMatrix();
     glScalef(SceneScale.x, SceneScale.y, SceneScale.z);
     RotateLikeScene(SceneRotation);
-    Draw(gl);
+    Draw(gl, passes);
     glPopMatrix();
 }
 
-void TOGLObject::Draw(SceneGl& gl) const
+void TOGLObject::Draw(SceneGl& gl, Passes passes) const
 {
     if (Visible != 1)
         return;
@@ -129,7 +259,7 @@ void TOGLObject::Draw(SceneGl& gl) const
         SetDrawColor(*this);
         TranslateToVertex0(*this);
         Turn(*this, false);
-        DrawPrimitive(gl);
+        DrawPrimitive(gl, passes);
         break;
     case kStickObject:
         SetDrawColor(*this);
@@ -167,7 +297,7 @@ void TOGLObject::Draw(SceneGl& gl) const
     glPopMatrix();
 }
 
-void TOGLObject::DrawPrimitive(SceneGl& gl) const
+void TOGLObject::DrawPrimitive(SceneGl& gl, Passes passes) const
 {
     QuadricSteps st = StepsForDraw(*this);
     switch (Kind) {
@@ -190,7 +320,7 @@ void TOGLObject::DrawPrimitive(SceneGl& gl) const
         break;
     case kSphereObject: {
         GLUquadric* q = gl.Quadric();
-        DrawTwice([&] { gluSphere(q, Radius, st.slices, st.stacks); });
+        DrawTwice([&] { gluSphere(q, Radius, st.slices, st.stacks); }, passes);
         break;
     }
     case kStickObject: {
@@ -406,7 +536,7 @@ void TSence::DrawAll()
     glHint(GL_LINE_SMOOTH_HINT, GL_FASTEST);
     glEnable(GL_NORMALIZE);
     SceneGl& gl = *gl_;
-    DrawListTransformed(ObjectList, Scale, Rotation, gl);
+    DrawObjects(ObjectList, Scale, Rotation, SkipUnseen, gl);
     DrawListTransformed(SolidTextList, Scale, Rotation, gl);
     DrawListTransformed(FlatTextList, Scale, Rotation, gl);
     for (TLight* light : LightList) {

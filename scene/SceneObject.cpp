@@ -158,6 +158,77 @@ QuadricSteps StepsForDraw(const TOGLObject& obj)
     return {steps(obj.Slices), steps(obj.Stacks), steps(obj.Loops)};
 }
 
+BoundingSphere BoundsForDraw(const TOGLObject& obj)
+{
+    BoundingSphere b;
+    auto finite = [](float v) { return std::isfinite(v); };
+    auto vertex = [&](int i, Float3& out) {
+        const SceneVertex& v = obj.Vertices[i];
+        out = {v.x, v.y, v.z};
+        return v.w == 1.0f && finite(v.x) && finite(v.y) && finite(v.z);
+    };
+    auto distance = [](Float3 a, Float3 c) {
+        const double dx = double(a.x) - c.x, dy = double(a.y) - c.y, dz = double(a.z) - c.z;
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    double radius = 0;
+    switch (obj.Kind) {
+    case kPointObject:
+        if (!vertex(0, b.centre))
+            return {};
+        break;
+    case kLineObject: {
+        Float3 a, c;
+        if (!vertex(0, a) || !vertex(1, c))
+            return {};
+        b.centre = {(a.x + c.x) / 2, (a.y + c.y) / 2, (a.z + c.z) / 2};
+        radius = std::max(distance(a, b.centre), distance(c, b.centre));
+        break;
+    }
+    case kPolygonObject: {
+        if (!vertex(0, b.centre))
+            return {};
+        for (int i = 1; i < std::min(obj.VertexCount, int(TOGLObject::kMaxVertices)); ++i) {
+            Float3 p;
+            if (!vertex(i, p))
+                return {};
+            radius = std::max(radius, distance(p, b.centre));
+        }
+        break;
+    }
+    case kSphereObject:
+        if (!vertex(0, b.centre))
+            return {};
+        radius = std::fabs(double(obj.Radius));
+        break;
+    case kStickObject:
+        // The stick runs from vertex 0 for its height, whatever its turn.
+        if (!vertex(0, b.centre))
+            return {};
+        radius = std::fabs(double(obj.Height)) + std::max(std::fabs(double(obj.BaseRadius)), std::fabs(double(obj.TopRadius)));
+        break;
+    case kConeObject:
+        // The cone one way, the flat cone of height 1 the other.
+        if (!vertex(0, b.centre))
+            return {};
+        radius = std::max(std::fabs(double(obj.Height)), 1.0) + std::fabs(double(obj.BaseRadius));
+        break;
+    case kDiskObject:
+        if (!vertex(0, b.centre))
+            return {};
+        radius = std::max(std::fabs(double(obj.OuterRadius)), std::fabs(double(obj.InnerRadius)));
+        break;
+    default:
+        return {};
+    }
+    if (!std::isfinite(radius))
+        return {};
+    // A little more than needed: rounding never makes a drawn part look outside.
+    b.radius = float(radius * 1.001 + 0.001);
+    b.known = std::isfinite(b.radius);
+    return b;
+}
+
 Color3 DrawColor(const TOGLObject& obj)
 {
     const Float4& c = obj.Selected ? obj.HighlightColor : obj.Color;

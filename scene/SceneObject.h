@@ -181,10 +181,25 @@ public:
     void ApplyDefaultMaterial(MaterialRecord& state) const;
 
     // Drawing; needs a current GL context (the scene's drawing state).
-    void DrawTransformed(SceneGl& gl) const;
-    void Draw(SceneGl& gl) const;
-    void DrawPrimitive(SceneGl& gl) const;
+    // A sphere is drawn inside first, then outside; the inside shows only
+    // where a depth plane cuts the sphere, so a caller that knows no plane
+    // can may leave it out (OutsideOnly; other kinds ignore it).
+    enum class Passes { Both, OutsideOnly };
+    void DrawTransformed(SceneGl& gl, Passes passes = Passes::Both) const;
+    void Draw(SceneGl& gl, Passes passes = Passes::Both) const;
+    void DrawPrimitive(SceneGl& gl, Passes passes = Passes::Both) const;
 };
+
+// A sphere in an object's own coordinates (before the scene's scale and
+// turn) that holds everything the object draws. `known` is false when no
+// such sphere can be told (values that are not finite, a vertex with w not
+// 1): such an object is always drawn.
+struct BoundingSphere {
+    bool known = false;
+    Float3 centre;
+    float radius = 0;
+};
+BoundingSphere BoundsForDraw(const TOGLObject& obj);
 
 // The turn that Draw applies to a sphere, stick, cone or disk. The axis is
 // always a usable unit vector: when the stored axis is (nearly) zero, as for

@@ -1,6 +1,7 @@
 // The scene drawn into its GL view on the X server, checked by reading the
 // pixels back from the framebuffer and by picking.
 #include "platform/Messages.h"
+#include "scene/BuildScene.h"
 #include "scene/GlyphSource.h"
 #include "scene/Scene.h"
 #include "scene/SceneView.h"
@@ -13,6 +14,9 @@
 
 #include <cmath>
 #include <map>
+#include <string>
+
+#include "support/LargestModel.h"
 
 namespace tesmora {
 namespace {
@@ -277,6 +281,42 @@ TEST_F(SceneFrame, DoubleByteGlyphIsOutlinedOnceAndReleased)
     EXPECT_FALSE(scene.GlReady());
     EXPECT_TRUE(resources->cachedLists.empty());
     EXPECT_TRUE(resources->pendingDelete.empty());
+}
+
+// The largest model at the stored view (most of it outside, spheres cut by
+// the far plane), turned, and zoomed out (all of it inside): the frame that
+// skips what cannot show is the frame that draws everything.
+TEST_F(SceneFrame, SkippingWhatCannotShowKeepsEveryPixel)
+{
+    static const largest::LargestModel model;
+    DisplaySettings settings;
+    settings.precision = 8; // coarse spheres and sticks keep the frames that draw everything short
+    settings.reducedPrecision = 6;
+    RebuildScene(SceneBuildContext{.store = store, .scene = scene, .molecules = *model.table,
+                                   .library = *model.library, .settings = settings,
+                                   .libraryItemCount = 2 * kMaxLibraryItems});
+    ASSERT_GT(store.ObjectCount(), 20000);
+    view->resize(400, 300);
+    QTest::qWait(50);
+    struct View {
+        const char* what;
+        Float3 rotation;
+        float scale;
+    } views[] = {{"stored", {0, 0, 0}, 1}, {"turned", {25, 50, 0}, 1}, {"zoomed out", {25, 50, 0}, 0.05f}};
+    for (const View& v : views) {
+        SCOPED_TRACE(v.what);
+        scene.Rotation = v.rotation;
+        scene.Scale = {v.scale, v.scale, v.scale};
+        scene.SkipUnseen = false;
+        const QImage all = Frame();
+        scene.SkipUnseen = true;
+        const QImage skipped = Frame();
+        EXPECT_FALSE(Drawn(all).empty());
+        EXPECT_TRUE(all == skipped) << "the frames differ";
+        if (std::string(v.what) == "zoomed out") {
+            EXPECT_TRUE(all.save("scene-largest-model-zoomed-out.png"));
+        }
+    }
 }
 
 TEST(SceneView, WithoutAContextNothingIsDrawnAndTheFailureIsShown)
