@@ -106,6 +106,7 @@ void WriteStructure(Writer& w, const ShowStruct& st)
 class Reader {
 public:
     Reader(const std::vector<std::string>& lines, const std::string& name) : in_(lines, name), name_(name) {}
+    Reader(platform::ByteLines& lines, const std::string& name) : in_(lines, name), name_(name) {}
 
     bool failed() const { return in_.failed() || overCapacity_; }
     bool overCapacity() const { return overCapacity_; }
@@ -409,11 +410,11 @@ platform::TextResult SaveModelFile(const ModelDocument& doc, const std::string& 
     return ModelToLines(doc).Save(path);
 }
 
-ModelReadResult ReadModelLines(const std::vector<std::string>& lines, ModelDocument& doc,
-                               const ModelReadOptions& options)
+namespace {
+
+ModelReadResult ReadModel(Reader& r, ModelDocument& doc, const ModelReadOptions& options)
 {
     ModelReadResult res;
-    Reader r(lines, options.sourceName);
 
     const int32_t magic = r.Int();
     if (r.failed())
@@ -434,24 +435,43 @@ ModelReadResult ReadModelLines(const std::vector<std::string>& lines, ModelDocum
     return res;
 }
 
+// The bytes are checked whole first (a file that is not code page 936 text
+// is refused before any of it is parsed), then parsed line by line without
+// holding the lines.
+ModelReadResult ReadCheckedBytes(const std::string& bytes, ModelDocument& doc, const ModelReadOptions& options,
+                                 const std::string& textName)
+{
+    const platform::TextResult tr = platform::ByteLines::Check(bytes);
+    if (!tr.ok())
+        return Fail(ModelReadResult{}, ModelReadStatus::Unreadable, textName + ": " + tr.detail, doc);
+    platform::ByteLines lines(bytes);
+    Reader r(lines, options.sourceName);
+    return ReadModel(r, doc, options);
+}
+
+} // namespace
+
+ModelReadResult ReadModelLines(const std::vector<std::string>& lines, ModelDocument& doc,
+                               const ModelReadOptions& options)
+{
+    Reader r(lines, options.sourceName);
+    return ReadModel(r, doc, options);
+}
+
 ModelReadResult ReadModelBytes(const std::string& bytes, ModelDocument& doc, const ModelReadOptions& options)
 {
-    platform::TextLines lines;
-    const platform::TextResult tr = platform::TextLines::FromBytes(bytes, lines);
-    if (!tr.ok())
-        return Fail(ModelReadResult{}, ModelReadStatus::Unreadable, options.sourceName + ": " + tr.detail, doc);
-    return ReadModelLines(lines.lines, doc, options);
+    return ReadCheckedBytes(bytes, doc, options, options.sourceName);
 }
 
 ModelReadResult ReadModelFile(const std::string& path, ModelDocument& doc, ModelReadOptions options)
 {
     if (options.sourceName.empty())
         options.sourceName = path;
-    platform::TextLines lines;
-    const platform::TextResult tr = platform::TextLines::Load(path, lines);
+    std::string bytes;
+    const platform::TextResult tr = platform::ReadFileBytes(path, bytes);
     if (!tr.ok())
         return Fail(ModelReadResult{}, ModelReadStatus::Unreadable, tr.detail, doc);
-    return ReadModelLines(lines.lines, doc, options);
+    return ReadCheckedBytes(bytes, doc, options, path);
 }
 
 } // namespace tesmora

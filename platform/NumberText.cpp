@@ -222,6 +222,16 @@ std::optional<float> ParseFloat(std::string_view text)
 
 std::optional<int32_t> ParseInt(std::string_view text)
 {
+    // Most integers in the files are short runs of digits ("0" above all):
+    // those need no trimming and cannot overflow.
+    if (!text.empty() && text.size() <= 9) {
+        int32_t v = 0;
+        size_t i = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            v = v * 10 + (text[i] - '0');
+        if (i == text.size())
+            return v;
+    }
     std::string_view s = TrimBlanks(text);
     if (!StripPlus(s) || s.empty())
         return std::nullopt;

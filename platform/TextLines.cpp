@@ -4,6 +4,7 @@
 
 #include "platform/NumberText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -33,15 +34,28 @@ public:
 
     bool Convert(const std::string& in, std::string& out)
     {
+        if (&in == &out) {
+            const std::string copy = in;
+            return Convert(copy.data(), copy.size(), out);
+        }
+        return Convert(in.data(), in.size(), out);
+    }
+
+    // Converts `size` bytes at `in` into `out`, whose storage is reused:
+    // a caller that converts line after line into one string allocates
+    // only when a line needs more room than any before.
+    bool Convert(const char* in, size_t size, std::string& out)
+    {
         out.clear();
         if (!valid())
             return false;
         iconv(cd_, nullptr, nullptr, nullptr, nullptr); // initial shift state
-        if (in.empty())
+        if (size == 0)
             return true;
-        std::string buf(in.size() * 2 + 16, '\0');
-        char* src = const_cast<char*>(in.data());
-        size_t srcLeft = in.size();
+        std::string& buf = out;
+        buf.resize(std::max(buf.capacity(), size * 2 + 16));
+        char* src = const_cast<char*>(in);
+        size_t srcLeft = size;
         size_t used = 0;
         while (srcLeft > 0) {
             char* dst = buf.data() + used;
@@ -53,6 +67,7 @@ public:
                     buf.resize(buf.size() * 2);
                     continue;
                 }
+                out.clear();
                 return false; // EILSEQ (bad or unrepresentable) or EINVAL (cut short)
             }
         }
@@ -64,12 +79,13 @@ public:
             used = buf.size() - dstLeft;
             if (r != static_cast<size_t>(-1))
                 break;
-            if (errno != E2BIG)
+            if (errno != E2BIG) {
+                out.clear();
                 return false;
+            }
             buf.resize(buf.size() * 2);
         }
         buf.resize(used);
-        out = std::move(buf);
         return true;
     }
 
@@ -78,6 +94,23 @@ private:
 };
 
 constexpr const char* kDiskEncoding = "CP936";
+
+// True when no byte of the range has its high bit set: plain ASCII, which
+// reads the same in code page 936 and in UTF-8.
+bool IsAscii(const char* p, size_t n)
+{
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        high |= word;
+    }
+    for (; i < n; ++i)
+        high |= static_cast<unsigned char>(p[i]);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
 
 std::string ErrnoText(int err)
 {
@@ -137,6 +170,11 @@ TextResult TextLines::ToBytes(std::string& out) const
         return {TextStatus::CannotConvert, "no converter for code page 936"};
     std::string converted;
     for (size_t i = 0; i < lines.size(); ++i) {
+        if (IsAscii(lines[i].data(), lines[i].size())) {
+            out += lines[i];
+            out += "\r\n";
+            continue;
+        }
         if (!conv.Convert(lines[i], converted)) {
             out.clear();
             return {TextStatus::CannotConvert,
@@ -148,47 +186,129 @@ TextResult TextLines::ToBytes(std::string& out) const
     return {};
 }
 
-// Line ends are CR LF or a bare LF; a CR not followed by LF stays part of
-// the line. The last line needs no line end. So "a\r\nb\r\n" and "a\r\nb"
-// are both two lines, "a\r\n\r\n" is "a" and an empty line, and an empty
-// input is no lines at all. Splitting before converting is safe: in code
-// page 936 the bytes CR and LF never occur inside a double-byte character.
+namespace {
+
+// The end of the line that starts at `start` (before its CR LF or LF) and
+// where the next one starts. Line ends are CR LF or a bare LF; a CR not
+// followed by LF stays part of the line. The last line needs no line end.
+// So "a\r\nb\r\n" and "a\r\nb" are both two lines, "a\r\n\r\n" is "a"
+// and an empty line, and an empty input is no lines at all. Splitting
+// before converting is safe: in code page 936 the bytes CR and LF never
+// occur inside a double-byte character.
+void LineAt(const std::string& bytes, size_t start, size_t& end, size_t& next)
+{
+    const char* data = bytes.data();
+    const void* found = std::memchr(data + start, '\n', bytes.size() - start);
+    const size_t lf = found ? static_cast<size_t>(static_cast<const char*>(found) - data) : std::string::npos;
+    end = lf == std::string::npos ? bytes.size() : lf;
+    next = lf == std::string::npos ? bytes.size() : lf + 1;
+    if (lf != std::string::npos && end > start && data[end - 1] == '\r')
+        --end;
+}
+
+TextResult NotCodePage936(size_t lineNo)
+{
+    return {TextStatus::CannotConvert, "line " + std::to_string(lineNo) + " is not valid code page 936 text"};
+}
+
+} // namespace
+
+// A plain ASCII line is taken as it is; only the others go through iconv.
 TextResult TextLines::FromBytes(const std::string& bytes, TextLines& out)
 {
     out.lines.clear();
     Converter conv("UTF-8", kDiskEncoding);
     if (!conv.valid())
         return {TextStatus::CannotConvert, "no converter for code page 936"};
+    out.lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    const char* data = bytes.data();
     size_t start = 0;
-    std::string raw;
     std::string converted;
     while (start < bytes.size()) {
-        size_t lf = bytes.find('\n', start);
-        size_t end = lf == std::string::npos ? bytes.size() : lf;
-        size_t next = lf == std::string::npos ? bytes.size() : lf + 1;
-        if (lf != std::string::npos && end > start && bytes[end - 1] == '\r')
-            --end;
-        raw.assign(bytes, start, end - start);
-        if (!conv.Convert(raw, converted)) {
+        size_t end = 0, next = 0;
+        LineAt(bytes, start, end, next);
+        if (IsAscii(data + start, end - start)) {
+            out.lines.emplace_back(data + start, end - start);
+        } else if (conv.Convert(data + start, end - start, converted)) {
+            out.lines.emplace_back(converted);
+        } else {
             const size_t lineNo = out.lines.size() + 1;
             out.lines.clear();
-            return {TextStatus::CannotConvert,
-                    "line " + std::to_string(lineNo) + " is not valid code page 936 text"};
+            return NotCodePage936(lineNo);
         }
-        out.lines.push_back(std::move(converted));
-        converted.clear();
         start = next;
     }
     return {};
 }
 
-TextResult TextLines::Load(const std::string& path, TextLines& out)
+TextResult ByteLines::Check(const std::string& bytes)
 {
-    out.lines.clear();
+    Converter conv("UTF-8", kDiskEncoding);
+    if (!conv.valid())
+        return {TextStatus::CannotConvert, "no converter for code page 936"};
+    // Only the lines that hold a byte above 0x7F can fail: find those, and
+    // count the line ends on the way to tell their numbers.
+    const char* data = bytes.data();
+    size_t lineNo = 1, counted = 0, start = 0;
+    std::string converted;
+    while (start < bytes.size()) {
+        size_t high = start;
+        while (high < bytes.size() && static_cast<unsigned char>(data[high]) < 0x80) {
+            if (high + 8 <= bytes.size() && IsAscii(data + high, 8))
+                high += 8;
+            else if (static_cast<unsigned char>(data[high]) < 0x80)
+                ++high;
+        }
+        if (high >= bytes.size())
+            break;
+        // The line that holds it begins after the last line end before it.
+        lineNo += static_cast<size_t>(std::count(data + counted, data + high, '\n'));
+        counted = high;
+        size_t lineStart = high;
+        while (lineStart > 0 && data[lineStart - 1] != '\n')
+            --lineStart;
+        size_t end = 0, next = 0;
+        LineAt(bytes, lineStart, end, next);
+        if (!conv.Convert(data + lineStart, end - lineStart, converted))
+            return NotCodePage936(lineNo);
+        lineNo += static_cast<size_t>(std::count(data + counted, data + next, '\n'));
+        counted = next;
+        start = next;
+    }
+    return {};
+}
+
+ByteLines::ByteLines(const std::string& bytes) : bytes_(bytes) {}
+
+ByteLines::~ByteLines() { delete static_cast<Converter*>(converter_); }
+
+bool ByteLines::Next(std::string_view& line)
+{
+    if (AtEnd())
+        return false;
+    size_t end = 0, next = 0;
+    LineAt(bytes_, pos_, end, next);
+    const char* data = bytes_.data() + pos_;
+    const size_t size = end - pos_;
+    pos_ = next;
+    if (IsAscii(data, size)) {
+        line = std::string_view(data, size);
+        return true;
+    }
+    if (!converter_)
+        converter_ = new Converter("UTF-8", kDiskEncoding);
+    if (!static_cast<Converter*>(converter_)->Convert(data, size, converted_))
+        converted_.clear(); // Check refuses such text before it is read
+    line = converted_;
+    return true;
+}
+
+TextResult ReadFileBytes(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {TextStatus::CannotRead, path + ": " + ErrnoText(errno)};
-    std::string bytes;
     char chunk[65536];
     for (;;) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -197,6 +317,7 @@ TextResult TextLines::Load(const std::string& path, TextLines& out)
                 continue;
             int err = errno;
             ::close(fd);
+            bytes.clear();
             return {TextStatus::CannotRead, path + ": " + ErrnoText(err)};
         }
         if (n == 0)
@@ -204,7 +325,17 @@ TextResult TextLines::Load(const std::string& path, TextLines& out)
         bytes.append(chunk, static_cast<size_t>(n));
     }
     ::close(fd);
-    TextResult r = FromBytes(bytes, out);
+    return {};
+}
+
+TextResult TextLines::Load(const std::string& path, TextLines& out)
+{
+    out.lines.clear();
+    std::string bytes;
+    TextResult r = ReadFileBytes(path, bytes);
+    if (!r.ok())
+        return r;
+    r = FromBytes(bytes, out);
     if (!r.ok())
         r.detail = path + ": " + r.detail;
     return r;
@@ -263,19 +394,25 @@ TextResult WriteFileAtomically(const std::string& path, const std::string& bytes
 }
 
 LineReader::LineReader(const std::vector<std::string>& lines, std::string fileName)
-    : lines_(lines), fileName_(std::move(fileName))
+    : lines_(&lines), fileName_(std::move(fileName))
 {
 }
 
-const std::string* LineReader::Next()
+LineReader::LineReader(ByteLines& lines, std::string fileName) : stream_(&lines), fileName_(std::move(fileName)) {}
+
+bool LineReader::Next(std::string_view& line)
 {
     if (failed())
-        return nullptr;
-    if (pos_ >= lines_.size()) {
+        return false;
+    if (atEnd()) {
         error_ = fileName_ + ", line " + std::to_string(pos_ + 1) + ": missing (the file ends early)";
-        return nullptr;
+        return false;
     }
-    return &lines_[pos_++];
+    ++pos_;
+    if (stream_)
+        return stream_->Next(line);
+    line = (*lines_)[pos_ - 1];
+    return true;
 }
 
 void LineReader::Fail(const std::string& what)
@@ -288,21 +425,21 @@ void LineReader::Fail(const std::string& what)
 }
 
 namespace {
-std::string Quoted(const std::string& s)
+std::string Quoted(std::string_view s)
 {
     constexpr size_t kMax = 40;
-    return "\"" + (s.size() > kMax ? s.substr(0, kMax) + "..." : s) + "\"";
+    return "\"" + std::string(s.size() > kMax ? s.substr(0, kMax) : s) + (s.size() > kMax ? "..." : "") + "\"";
 }
 } // namespace
 
 bool LineReader::ReadInt(int32_t& out)
 {
-    const std::string* line = Next();
-    if (!line)
+    std::string_view line;
+    if (!Next(line))
         return false;
-    std::optional<int32_t> v = ParseInt(*line);
+    std::optional<int32_t> v = ParseInt(line);
     if (!v) {
-        Fail(Quoted(*line) + " is not an integer");
+        Fail(Quoted(line) + " is not an integer");
         return false;
     }
     out = *v;
@@ -311,12 +448,12 @@ bool LineReader::ReadInt(int32_t& out)
 
 bool LineReader::ReadFloat(float& out)
 {
-    const std::string* line = Next();
-    if (!line)
+    std::string_view line;
+    if (!Next(line))
         return false;
-    std::optional<float> v = ParseFloat(*line);
+    std::optional<float> v = ParseFloat(line);
     if (!v) {
-        Fail(Quoted(*line) + " is not a number");
+        Fail(Quoted(line) + " is not a number");
         return false;
     }
     out = *v;
@@ -325,12 +462,12 @@ bool LineReader::ReadFloat(float& out)
 
 bool LineReader::ReadDouble(double& out)
 {
-    const std::string* line = Next();
-    if (!line)
+    std::string_view line;
+    if (!Next(line))
         return false;
-    std::optional<double> v = ParseReal(*line);
+    std::optional<double> v = ParseReal(line);
     if (!v) {
-        Fail(Quoted(*line) + " is not a number");
+        Fail(Quoted(line) + " is not a number");
         return false;
     }
     out = *v;
@@ -339,10 +476,10 @@ bool LineReader::ReadDouble(double& out)
 
 bool LineReader::ReadString(std::string& out)
 {
-    const std::string* line = Next();
-    if (!line)
+    std::string_view line;
+    if (!Next(line))
         return false;
-    out = *line;
+    out.assign(line);
     return true;
 }
 

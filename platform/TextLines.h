@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tesmora::platform {
@@ -45,10 +46,41 @@ public:
     TextResult Save(const std::string& path) const;
 };
 
+// Reads a whole file as it is (CannotRead naming the file when it cannot).
+TextResult ReadFileBytes(const std::string& path, std::string& bytes);
+
 // Writes bytes to path through a temporary file in the same folder and a
 // rename; on failure the old file is untouched and the temporary removed.
 // The data is flushed to disk before the rename. The new file gets `mode`.
 TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = 0644);
+
+// The lines of a text in code page 936 taken one after the other, without
+// holding them all: a plain ASCII line is a view into the bytes, any other is
+// converted into one reused buffer (valid until the next line is taken).
+// Lines end as FromBytes ends them. Check the bytes first: a text that
+// FromBytes refuses must not be read this way.
+class ByteLines {
+public:
+    // What FromBytes says of the bytes, without keeping any line: Ok, or the
+    // same error naming the same line.
+    static TextResult Check(const std::string& bytes);
+
+    // The bytes must stay as they are while the lines are taken.
+    explicit ByteLines(const std::string& bytes);
+    ~ByteLines();
+    ByteLines(const ByteLines&) = delete;
+    ByteLines& operator=(const ByteLines&) = delete;
+
+    // The next line; false after the last one.
+    bool Next(std::string_view& line);
+    bool AtEnd() const { return pos_ >= bytes_.size(); }
+
+private:
+    const std::string& bytes_;
+    size_t pos_ = 0;
+    std::string converted_;
+    void* converter_ = nullptr; // made when the first line needs it
+};
 
 // Walks a running line index and converts lines. The first failure sticks:
 // later reads return false too, and error() names the file and line (1-based).
@@ -58,6 +90,8 @@ TextResult WriteFileAtomically(const std::string& path, const std::string& bytes
 class LineReader {
 public:
     LineReader(const std::vector<std::string>& lines, std::string fileName);
+    // Takes the lines one by one from `lines` (checked with ByteLines::Check).
+    LineReader(ByteLines& lines, std::string fileName);
 
     bool ReadInt(int32_t& out);
     bool ReadFloat(float& out);
@@ -67,13 +101,14 @@ public:
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
     size_t position() const { return pos_; } // index of the next line
-    bool atEnd() const { return pos_ >= lines_.size(); }
+    bool atEnd() const { return stream_ ? stream_->AtEnd() : pos_ >= lines_->size(); }
 
 private:
-    const std::string* Next();
+    bool Next(std::string_view& line);
     void Fail(const std::string& what);
 
-    const std::vector<std::string>& lines_;
+    const std::vector<std::string>* lines_ = nullptr;
+    ByteLines* stream_ = nullptr;
     std::string fileName_;
     size_t pos_ = 0;
     std::string error_;

@@ -165,6 +165,13 @@ TEST(NumberTextParse, FloatAndIntRanges)
         {"12a", std::nullopt},
         {"0x1F", std::nullopt},
         {"- 1", std::nullopt},
+        {"0", 0},
+        {"007", 7},
+        {"999999999", 999999999},
+        {"9999999999", std::nullopt},
+        {"1234567890", 1234567890},
+        {"5 ", 5},
+        {"12\r", 12},
     };
     for (const IntCase& c : ints)
         EXPECT_EQ(ParseInt(c.text), c.value) << "'" << c.text << "'";

@@ -101,11 +101,46 @@ TEST(TextLinesSplit, CrLfOrBareLfAndTheLastLine)
         {"\n\n", {"", ""}},
         {"a\rb\r\n", {"a\rb"}}, // a lone CR is no line end
         {"\xB0\xE6\xB1\xBE\n1", {"版本", "1"}},
+        // Long plain lines, and a character after eight plain bytes.
+        {"0.209999993443489\r\n12345678\xB0\xE6\r\n-1.5E-5", {"0.209999993443489", "12345678版", "-1.5E-5"}},
     };
     for (const Case& c : cases) {
         TextLines doc;
         ASSERT_TRUE(TextLines::FromBytes(c.bytes, doc).ok());
         EXPECT_EQ(doc.lines, c.lines) << testing::PrintToString(c.bytes);
+    }
+}
+
+// Lines taken one by one from the bytes are the lines FromBytes gives, and
+// the check of the bytes says what FromBytes says.
+TEST(TextLinesSplit, LinesTakenOneByOneMatchTheWholeSplit)
+{
+    const std::string cases[] = {
+        "",
+        "2107\r\n1\r\n\xB0\xE6\xB1\xBE\r\n\r\n0.209999993443489\r\n",
+        "a\rb\n\nlast",
+        std::string(3000, '\n') + "12345678\xB0\xE6\r\n9",
+        "ok\r\n\xFF\xFF\r\n",
+        "1\n2\n3\n\xB0",
+        "\xB0\xE6\n" + std::string(100, 'x') + "\n\x81\r\nmore",
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 40)));
+        TextLines whole;
+        const TextResult split = TextLines::FromBytes(bytes, whole);
+        const TextResult checked = ByteLines::Check(bytes);
+        EXPECT_EQ(checked.status, split.status);
+        EXPECT_EQ(checked.detail, split.detail);
+        if (!split.ok())
+            continue;
+        ByteLines lines(bytes);
+        std::vector<std::string> taken;
+        std::string_view line;
+        while (lines.Next(line))
+            taken.emplace_back(line);
+        EXPECT_EQ(taken, whole.lines);
+        LineReader reader(lines, "f.txt");
+        EXPECT_TRUE(reader.atEnd());
     }
 }
 
@@ -119,6 +154,7 @@ TEST_F(TextLinesFiles, InvalidBytesAndMissingFileAreReportedWithFileAndLine)
         {"ok\r\n\xFF\xFF\r\n", "line 2"},
         {"\x81\r\n", "line 1"},        // lead byte cut short by the line end
         {"1\n2\n3\n\xB0", "line 4"},   // lead byte cut short by the end of file
+        {std::string(2000, '\n') + "0.123456789\xFF", "line 2001"}, // after many plain lines
     };
     for (const Case& c : cases) {
         const fs::path p = dir / "bad.txt";
