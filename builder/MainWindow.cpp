@@ -112,7 +112,10 @@ TForm1::TForm1(std::string commandLine, QWidget* parent)
         const QPoint p = devicePos(e);
         model_->MouseMove(p.x(), p.y());
         ApplyCursor();
+        if (model_->state().redrawPending)
+            WantFrame();
     };
+    view_->onResized = [this] { WantFrame(); };
     view_->onRelease = [this](QMouseEvent* e) { Run([&] { model_->MouseUp(ButtonOf(e->button())); }); };
     view_->onWheel = [this](int delta) {
         if (delta > 0)
@@ -140,8 +143,8 @@ TForm1::TForm1(std::string commandLine, QWidget* parent)
             Run([&] { model_->ScrollChanged(v); });
     });
 
-    // The idle handler runs from a 1 ms timer: it keeps the command states
-    // up to date and renders by its call count, without keeping a core busy.
+    // The idle handler runs from a 1 ms timer while a frame is wanted and
+    // renders by its call count; a window that sits still runs no timer.
     idleTimer_ = new QTimer(this);
     idleTimer_->setInterval(1);
     connect(idleTimer_, &QTimer::timeout, this, &TForm1::IdleTick);
@@ -622,6 +625,8 @@ void TForm1::SyncControls()
 {
     if (!model_)
         return;
+    model_->UpdateIdleStates();
+    WantFrame();
     syncing_ = true;
     const ControlStates& c = model_->state().controls;
     button("SpeedButton1")->setChecked(c.selectDown);
@@ -673,9 +678,20 @@ void TForm1::IdleTick()
     if (!(model_->state().controls == synced_) || model_->state().cursor != syncedCursor_ ||
         model_->caption() != syncedCaption_)
         SyncControls();
-    if (render)
+    if (render) {
         view_->RenderNow();
+        if (!model_->FrameWanted())
+            idleTimer_->stop();
+    }
 }
+
+void TForm1::WantFrame()
+{
+    if (shown_ && idleTimer_ && !idleTimer_->isActive() && !model_->state().shutDownDone)
+        idleTimer_->start();
+}
+
+bool TForm1::IdleHandlerRunning() const { return idleTimer_->isActive(); }
 
 void TForm1::showEvent(QShowEvent* e)
 {
@@ -685,7 +701,7 @@ void TForm1::showEvent(QShowEvent* e)
     shown_ = true;
     view_->setFocus();
     Run([this] { model_->Show(commandLine_); }, true);
-    idleTimer_->start();
+    WantFrame();
 }
 
 // FormResize: the main window's own size changed (not the view's: showing

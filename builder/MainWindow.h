@@ -68,10 +68,17 @@ public:
     void SetSaveForm(TSaveFileForm* form);
     void SetHalogenPicker(TForm6* form);
 
-    // Shows the model's control states in the widgets.
+    // Brings the idle handler's states up to date, shows the model's control
+    // states in the widgets and asks for a frame.
     void SyncControls();
-    // One call of the idle handler (also driven by a 1 ms timer).
+    // One call of the idle handler, driven by a 1 ms timer while a frame is
+    // wanted.
     void IdleTick();
+    // Something may have changed what the view shows: the idle handler runs
+    // (and counts its calls to the next frame) until a frame is drawn and no
+    // other one is wanted; then no timer runs and the program sleeps.
+    void WantFrame();
+    bool IdleHandlerRunning() const;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -257,6 +257,14 @@ bool MainWindowModel::Idle()
 {
     if (st_.shutDownDone)
         return false;
+    UpdateIdleStates();
+    return st_.idle.Tick(st_.redrawPending, st_.controls.autoRotateTimer);
+}
+
+void MainWindowModel::UpdateIdleStates()
+{
+    if (st_.shutDownDone)
+        return;
     ControlStates& c = st_.controls;
     scene_->ClearColor.r = st_.display.background.r;
     scene_->ClearColor.g = st_.display.background.g;
@@ -273,7 +281,6 @@ bool MainWindowModel::Idle()
     c.deleteEnabled = !c.dragDown;
     if (!AxisSet())
         SetScrollPosition(0);
-    return st_.idle.Tick(st_.redrawPending, c.autoRotateTimer);
 }
 
 void MainWindowModel::RotateStep()

@@ -118,6 +118,14 @@ public:
     // One idle call: keeps the enabled states up to date and answers whether
     // a frame is due now.
     bool Idle();
+    // The states an idle call keeps up to date (the background colour, the
+    // compile, VRML, drag and delete commands, the scroll bar without an
+    // axis), brought up to date now; the window runs it after every handler,
+    // so they are right while no idle call runs.
+    void UpdateIdleStates();
+    // A frame is still wanted after the one just drawn: a key or drag left a
+    // redraw pending, or the auto-rotation runs.
+    bool FrameWanted() const { return st_.redrawPending || st_.controls.autoRotateTimer; }
     // One auto-rotation step (the 50 ms timer); the window renders after it.
     void RotateStep();
     void StartAutoRotation(RotateAxis axis);

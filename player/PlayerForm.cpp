@@ -96,7 +96,7 @@ TPlayerForm::TPlayerForm(QWidget* parent) : QWidget(parent)
         model_->TimerTick();
         SyncControls();
     });
-    // The idle handler runs from a 1 ms timer.
+    // The idle handler runs from a 1 ms timer while a frame is wanted.
     idleTimer_ = new QTimer(this);
     idleTimer_->setInterval(1);
     connect(idleTimer_, &QTimer::timeout, this, &TPlayerForm::IdleTick);
@@ -118,7 +118,10 @@ TPlayerForm::TPlayerForm(QWidget* parent) : QWidget(parent)
     view_->onMove = [this](QMouseEvent* e) {
         const QPoint p = e->position().toPoint();
         model_->MouseMove(p.x(), p.y());
+        if (model_->FrameWanted())
+            WantFrame();
     };
+    view_->onResized = [this] { WantFrame(); };
     view_->onRelease = [this](QMouseEvent* e) {
         model_->MouseUp(ButtonOf(e->button()));
         SyncControls();
@@ -138,6 +141,14 @@ TPlayerForm::TPlayerForm(QWidget* parent) : QWidget(parent)
     });
     idleTimer_->start();
 }
+
+void TPlayerForm::WantFrame()
+{
+    if (!closed_ && !idleTimer_->isActive())
+        idleTimer_->start();
+}
+
+bool TPlayerForm::IdleHandlerRunning() const { return idleTimer_->isActive(); }
 
 TPlayerForm::~TPlayerForm()
 {
@@ -275,6 +286,8 @@ void TPlayerForm::N2Click()
 
 void TPlayerForm::SyncControls()
 {
+    model_->UpdateIdleStates();
+    WantFrame();
     const MenuStates& s = model_->Menu();
     n54_->setChecked(s.selectChecked);
     n5_->setChecked(s.turnChecked);
@@ -308,8 +321,11 @@ void TPlayerForm::IdleTick()
 {
     const bool render = model_->Idle();
     SyncControls();
-    if (render)
+    if (render) {
         view_->update();
+        if (!model_->FrameWanted())
+            idleTimer_->stop();
+    }
 }
 
 void TPlayerForm::showEvent(QShowEvent* e)
@@ -337,6 +353,7 @@ void TPlayerForm::FormShow()
 
 void TPlayerForm::closeEvent(QCloseEvent* e)
 {
+    closed_ = true;
     idleTimer_->stop();
     timer1_->stop();
     model_->Close();

@@ -68,8 +68,12 @@ public:
     void N1Click();
     void N2Click();
     // Shows the model's states in the menu, the scroll bar, the cursor and
-    // the auto-rotation timer.
+    // the auto-rotation timer, and asks for a frame.
     void SyncControls();
+    // Something may have changed what the view shows: the idle handler runs
+    // until a frame is drawn and no other one is wanted; then no timer runs.
+    void WantFrame();
+    bool IdleHandlerRunning() const;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -97,6 +101,7 @@ private:
     TForm9* form9_ = nullptr;
     TForm3* form3_ = nullptr;
     bool showHandled_ = false;
+    bool closed_ = false;
     // The items whose states SyncControls shows, and the view cursors
     // (registered when the window is first shown).
     QAction* n54_ = nullptr;

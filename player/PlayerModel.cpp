@@ -229,6 +229,12 @@ bool PlayerModel::AxisSet() const
 
 bool PlayerModel::Idle()
 {
+    UpdateIdleStates();
+    return idle_.Tick(redrawPending_, timerRunning_);
+}
+
+void PlayerModel::UpdateIdleStates()
+{
     const Rgb& bg = doc_.display.background;
     scene_->ClearColor.r = bg.r;
     scene_->ClearColor.g = bg.g;
@@ -237,7 +243,6 @@ bool PlayerModel::Idle()
         scroll_.visible = false;
         SetScrollPosition(0);
     }
-    return idle_.Tick(redrawPending_, timerRunning_);
 }
 
 void PlayerModel::TimerTick()

@@ -104,6 +104,12 @@ public:
     // One idle call: clear colour, scroll bar without axis; answers whether a
     // frame is due.
     bool Idle();
+    // What an idle call keeps up to date, brought up to date now (the window
+    // runs it after every command, so it is right while no idle call runs).
+    void UpdateIdleStates();
+    // A frame is still wanted after the one just drawn: a drag left a redraw
+    // pending, or the auto-rotation runs.
+    bool FrameWanted() const { return redrawPending_ || timerRunning_; }
     // One tick of the auto-rotation timer: a rotation step, then a frame.
     void TimerTick();
     bool TimerRunning() const { return timerRunning_; }

@@ -98,6 +98,7 @@ void SceneView::ResizeGl(int deviceWidth, int deviceHeight)
 
 void SceneView::PaintGl()
 {
+    ++framesDrawn_;
     if (scene_) {
         SceneGlScope scope(*gl_);
         scene_->Render();

@@ -35,6 +35,8 @@ public:
     void PickAt(const QPoint& pos, int borderOffset = 0);
     // Asks for one frame (drawn when the event loop next runs).
     void RenderNow();
+    // Frames drawn so far (a probe: a window that sits still draws none).
+    int FramesDrawn() const { return framesDrawn_; }
 
 protected:
     void InitGl() override;
@@ -50,6 +52,7 @@ private:
     TSence* scene_ = nullptr;
     std::shared_ptr<SceneGl> gl_;
     bool reported_ = false;
+    int framesDrawn_ = 0;
     QMetaObject::Connection contextConnection_;
 };
 

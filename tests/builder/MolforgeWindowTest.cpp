@@ -303,5 +303,30 @@ TEST_F(MolforgeWindow, SpecialRotationTurnsOnTheFirstBondPick)
     EXPECT_TRUE(sink.entries.empty());
 }
 
+// A window that sits still draws no frame and runs no timer, whatever model
+// it shows; what the idle handler kept up to date follows its inputs at once.
+TEST_F(MolforgeWindow, ASettledWindowDrawsNothingAndRunsNoTimer)
+{
+    Start(TESMORA_EXAMPLE_MODELS "/乙酸.mq3");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form().IdleHandlerRunning(); }, 10000)) << "the idle handler runs on";
+    QTest::qWait(300); // the last frame asked for is drawn
+    const int frames = form().view()->FramesDrawn();
+    EXPECT_GT(frames, 0);
+    QTest::qWait(1000);
+    EXPECT_EQ(form().view()->FramesDrawn(), frames) << "frames drawn while the window sits still";
+    EXPECT_FALSE(form().IdleHandlerRunning());
+    EXPECT_TRUE(form().action("C1")->isEnabled());
+    EXPECT_FALSE(form().button("SpeedButton14")->isEnabled());
+
+    // Select mode enables the drag button without any idle call, and wants
+    // one frame; then all is quiet again.
+    QTest::mouseClick(form().button("SpeedButton1"), Qt::LeftButton);
+    EXPECT_TRUE(form().button("SpeedButton14")->isEnabled());
+    EXPECT_TRUE(form().IdleHandlerRunning());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form().view()->FramesDrawn() > frames; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form().IdleHandlerRunning(); }, 10000));
+    EXPECT_TRUE(sink.entries.empty());
+}
+
 } // namespace
 } // namespace tesmora::builder

@@ -4,6 +4,8 @@
 
 #include "platform/Messages.h"
 
+#include "PlayerTestKit.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -95,6 +97,44 @@ TEST(PlayerWindow, AboutBox)
     ASSERT_NE(ok, nullptr);
     QTimer::singleShot(0, ok, &QPushButton::click);
     EXPECT_EQ(about.exec(), QDialog::Accepted);
+}
+
+// A window that sits still draws no frame and runs no timer; a command that
+// changes the view wants one frame, and then it is quiet again.
+TEST(PlayerWindow, ASettledWindowDrawsNothingAndRunsNoTimer)
+{
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scoped(sink);
+    playertest::ScratchDir dir;
+    ModelDocument doc;
+    playertest::AddEthanol(doc.table(), 1, {0, 0, 0});
+    std::string exe;
+    ASSERT_TRUE(BuildAttachedModel(playertest::FakeProgram(), playertest::ModelBytes(doc), exe));
+    playertest::WriteAll(dir / "copy.exe", exe);
+
+    PlayerForms forms = CreatePlayerForms();
+    TPlayerForm& form = *forms.main;
+    form.executablePath = dir / "copy.exe";
+    bool started = false;
+    form.afterStart = [&](StartResult r) {
+        started = true;
+        EXPECT_EQ(r, StartResult::Read);
+    };
+    form.show();
+    QTRY_VERIFY(started);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.IdleHandlerRunning(); }, 10000)) << "the idle handler runs on";
+    QTest::qWait(300); // the last frame asked for is drawn
+    const int frames = form.view()->FramesDrawn();
+    EXPECT_GT(frames, 0);
+    QTest::qWait(1000);
+    EXPECT_EQ(form.view()->FramesDrawn(), frames) << "frames drawn while the window sits still";
+    EXPECT_FALSE(form.IdleHandlerRunning());
+
+    form.item("N43")->trigger(); // zoom in
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.view()->FramesDrawn() > frames; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.IdleHandlerRunning(); }, 10000));
+    EXPECT_TRUE(sink.entries.empty());
+    form.close();
 }
 
 } // namespace
