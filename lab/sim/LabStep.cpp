@@ -6,6 +6,8 @@
 #include "lab/sim/Binding.h"
 #include "lab/sim/Carrying.h"
 #include "lab/sim/Curves.h"
+#include "lab/sim/Dispensers.h"
+#include "lab/sim/GasPaths.h"
 #include "lab/sim/Heating.h"
 #include "lab/sim/LiquidColumn.h"
 #include "lab/sim/SimCache.h"
@@ -83,13 +85,15 @@ void lab_step(Laboratory& lab, double dt, const StepHooks& hooks)
 
     find_heated(lab);
     heat_rq(lab);
-    // The dispensers' flows come here.
+    flow_dispensers(lab);
     const int n = exp.myrq_count();
     for (int i = 0; i < n; ++i)
         if (exp.myrq[i].pour_state == 0)
             step_rq(lab, i);
     calc_all_rq(lab);
-    // Venting and the gas paths come here.
+    vent_rq(lab);
+    build_big_dg(lab);
+    flow_big_dg(lab);
     calc_all_rq(lab);
 
     put_rq_vars(exp);

@@ -61,6 +61,10 @@ public:
     LibIndex index;
     bool in_step = false;
     uint64_t run_serial = 1; // counts runs; per-run memories compare against it
+    // The runs in which the gas stages last reported too many tubes and a
+    // negative gas total (each shows once per run).
+    uint64_t tubes_warned_run = 0;
+    uint64_t gas_warned_run = 0;
     ReactStats stats;
     std::vector<int> candidates; // scratch of the search
 };

@@ -92,7 +92,7 @@ TEST_F(ShippedRun, ALampBoilsAWaterBeakerDryAndHeatsItTo800)
     EXPECT_EQ(Rq(b).wendu, 800.0);
     EXPECT_NEAR(dry_steps, 700 / 5, 2);
     EXPECT_NEAR(Mol(b, "H2O(液体)"), 0, 1e-12);
-    EXPECT_NEAR(Mol(b, "H2O(气体)"), 50 / kWaterMolarMass, 1e-9);
+    EXPECT_NEAR(Mol(b, "H2O(气体)"), 0, 1e-12); // lighter than air, the steam left the open beaker
     EXPECT_EQ(Rq(b).fcs[0].condition, "温度>99");
     EXPECT_EQ(Rq(b).liquid_h, 0.0);
     EXPECT_TRUE(sink.texts().empty());
