@@ -7,6 +7,7 @@
 // found by fuzzing and random editing into <folder>/regressions/<target>/.
 //   fuzz_seed_writer <folder>
 #include "fuzz/EngineEdits.h"
+#include "lab/sim/Library.h"
 #include "molecule/Attach.h"
 #include "molecule/NewMolecule.h"
 #include "modelfile/AttachedModel.h"
@@ -246,6 +247,28 @@ int main(int argc, char** argv)
         apart.fb_offx = 3;
         apart.fb_offy = 4;
         Write("skin_reader", "series-apart", reference::SkinFileBytes(apart, larger));
+    }
+    // The laboratory's libraries: the shipped reagents and equations, and a
+    // few records of each saved again by the writers.
+    {
+        const fs::path res = fs::path(TESMORA_SOURCE_DIR) / "data" / "reactbench" / "res";
+        const std::string yp = ReadAll((res / "allyp.txt").string());
+        const std::string fcs = ReadAll((res / "allfcs.txt").string());
+        Write("chem_library", "shipped", yp + '\0' + fcs);
+        lab::ChemLibrary lib;
+        lab::load_yp_lib(lib, (res / "allyp.txt").string());
+        lab::load_fcs_lib(lib, (res / "allfcs.txt").string());
+        lab::ChemLibrary few;
+        for (int i = 0; i < 4 && i < lib.allyp_count(); ++i)
+            few.allyp.append(std::make_unique<lab::YAOPIN>(lib.allyp[i]));
+        for (int i = 0; i < 4 && i < lib.allfcs_count(); ++i)
+            few.allfcs.append(std::make_unique<lab::FANGCHENGSHI>(lib.allfcs[i]));
+        const std::string ypPath = (out / "chem-yp.tmp").string(), fcsPath = (out / "chem-fcs.tmp").string();
+        lab::save_yp_lib(few, ypPath);
+        lab::save_fcs_lib(few, fcsPath);
+        Write("chem_library", "few", ReadAll(ypPath) + '\0' + ReadAll(fcsPath));
+        fs::remove(ypPath);
+        fs::remove(fcsPath);
     }
     Write("settings", "conf",
           "# Tesmora\nproduct_web_address = https://tesmora.example/\n"

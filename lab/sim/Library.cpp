@@ -517,6 +517,9 @@ LibReport save_yp_lib(ChemLibrary& lib, const std::string& path)
     out.lines.reserve(static_cast<size_t>(lib.allyp.count()) * 13 + 2);
     out.Add(kYpLibHeader);
     for (YAOPIN& y : lib.allyp) {
+        // A line break inside the name is written as a blank; the name is
+        // checked as it will read back.
+        y.name = one_line(y.name);
         if (!normalise_yp_name(y.name))
             name_faults.push_back(kMsgBadReagentName);
         normalise_yp(y);

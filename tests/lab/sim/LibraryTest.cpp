@@ -316,6 +316,18 @@ TEST_F(LabLibraryFiles, ReagentNamesAreCheckedFromTheEnd)
     EXPECT_EQ(r.messages, (std::vector<std::string>{"药品名称输入错误", "药品名称输入错误"}));
     EXPECT_EQ(find_yp(lib, "NaCl(固体)"), 0); // the lookup follows the new name
     EXPECT_EQ(find_yp(lib, "K(固体)x"), 2);
+
+    // A line break in a name is saved as a blank, and the name is checked
+    // as it will read back: a second save gives the same file.
+    ChemLibrary broken;
+    AddReagent(broken, labkit::Reagent("O2(气体)\r\x01", 32));
+    save_yp_lib(broken, yp);
+    EXPECT_EQ(broken.allyp[0].name, "O2(气体)");
+    const std::string first = ReadBytes(yp);
+    ChemLibrary again;
+    load_yp_lib(again, yp);
+    save_yp_lib(again, yp);
+    EXPECT_EQ(ReadBytes(yp), first);
 }
 
 TEST_F(LabLibraryFiles, EquationWriterNamesByPositionAndSettlesModeAndType)
