@@ -659,9 +659,11 @@ Drawing Gauze(int variant)
 
 Drawing Lamp()
 {
-    // 48 x 70: a squat glass body with a short neck, a porcelain wick holder
+    // 48 x 72: a squat glass body with a short neck, a porcelain wick holder
     // and the wick, whose top is 17 rows above the centre where the flame
-    // stands; the cap sits over the neck (see LampCap).
+    // stands; the cap sits over the neck (see LampCap). Standing on an iron
+    // stand's base, its flame reaches the gauze and a tube in the clamp at
+    // their usual heights.
     Drawing d;
     d.draw = [](Sketch& s) {
         QPainterPath half;
@@ -669,15 +671,15 @@ Drawing Lamp()
         half.lineTo(-6.5, -8);
         half.lineTo(-6.5, -5);
         half.cubicTo(-15, -4.5, -22.5, 2, -22.5, 13);
-        half.cubicTo(-22.5, 24, -21, 31, -17.5, 35);
-        half.lineTo(0, 35);
+        half.cubicTo(-22.5, 24, -21, 32, -17.5, 36);
+        half.lineTo(0, 36);
         QPainterPath in;
         in.moveTo(0, -8);
         in.lineTo(-4.5, -8);
         in.lineTo(-4.5, -3.5);
         in.cubicTo(-14, -3, -20.5, 3, -20.5, 13);
-        in.cubicTo(-20.5, 23, -19.2, 29.5, -16.5, 32.5);
-        in.lineTo(0, 32.5);
+        in.cubicTo(-20.5, 23, -19.2, 30.5, -16.5, 33.5);
+        in.lineTo(0, 33.5);
         const QPainterPath inside = Mirror(in);
         s.Vessel(Mirror(half), inside);
         s.Part(inside.intersected(RectPath(-30, 14, 30, 40)), Stuff::Alcohol);

@@ -383,32 +383,39 @@ QImage StartPicture(const PictureSizes& sizes)
     front.setColorAt(1, QColor(64, 38, 18, 230));
     p.fillRect(QRect(0, h - 18, w, 18), front);
 
-    // An iron stand heating a beaker of blue solution on its gauze.
-    const double s = 1.25, base = benchTop + 12, standX = 118;
-    const double standLeft = standX - kStandWidth[0] * s / 2, ringTop = base - 72 * s;
+    // An iron stand heating a beaker of blue solution on its gauze, the ring
+    // set a little higher than usual so that the flame shows.
+    const double s = 1.25, base = benchTop + 12, standX = 118, ringHeight = 86;
+    const double standLeft = standX - kStandWidth[0] * s / 2, ringTop = base - ringHeight * s;
     Stand(p, Illustration("tiejt0", sizes, s), standX, base);
     const QImage lamp = Illustration("jjd", sizes, s);
     const double lampBottom = base - kStandBase * s;
     const double wickTop = lampBottom - lamp.height() / 2.0 - 17 * s;
     {
-        // The flame, spread under the gauze.
+        // The flame, spreading under the gauze: a pale blue cone round the
+        // wick in a yellow-orange body.
         const double top = ringTop + 4 * s, x = standX;
-        QPainterPath flame;
-        flame.moveTo(x - 3, wickTop + 1);
-        flame.cubicTo(x - 16, wickTop - 6, x - 22, top + 6, x - 30, top + 1);
-        flame.lineTo(x + 30, top + 1);
-        flame.cubicTo(x + 22, top + 6, x + 16, wickTop - 6, x + 3, wickTop + 1);
-        flame.closeSubpath();
+        QPainterPath outer;
+        outer.moveTo(x - 4, wickTop + 2);
+        outer.cubicTo(x - 14, wickTop - 8, x - 12, top + 8, x - 24, top + 1);
+        outer.lineTo(x + 24, top + 1);
+        outer.cubicTo(x + 12, top + 8, x + 14, wickTop - 8, x + 4, wickTop + 2);
+        outer.closeSubpath();
         QLinearGradient glow(0, top, 0, wickTop);
-        glow.setColorAt(0, QColor(238, 150, 120, 170));
-        glow.setColorAt(0.45, QColor(255, 212, 120));
-        glow.setColorAt(1, QColor(150, 170, 255));
-        p.fillPath(flame, glow);
+        glow.setColorAt(0, QColor(246, 160, 96, 200));
+        glow.setColorAt(0.5, QColor(255, 214, 110));
+        glow.setColorAt(1, QColor(255, 236, 170));
+        p.fillPath(outer, glow);
+        QPainterPath core;
+        core.moveTo(x - 3, wickTop + 1);
+        core.cubicTo(x - 6, wickTop - 8, x - 2, wickTop - 16, x, wickTop - 19);
+        core.cubicTo(x + 2, wickTop - 16, x + 6, wickTop - 8, x + 3, wickTop + 1);
+        core.closeSubpath();
+        p.fillPath(core, QColor(150, 176, 255, 200));
     }
     Stand(p, lamp, standX, lampBottom);
     const QImage beaker = Illustration("sb200", sizes, s, 0.5, QColor(64, 132, 224));
     Stand(p, beaker, standX + 2, ringTop + 4 * s);
-    Stand(p, Illustration("bolb_x", sizes, s * 0.7), standX + 14, ringTop - 6 * s);
     const QImage ring = Illustration("tieq0", sizes, s), gauze = Illustration("shimm", sizes, s);
     Stand(p, ring, standLeft + s + ring.width() / 2.0, ringTop + ring.height());
     Stand(p, gauze, standLeft + 25 * s + gauze.width() / 2.0, ringTop + 4 * s + gauze.height());

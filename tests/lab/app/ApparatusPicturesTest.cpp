@@ -120,7 +120,7 @@ TEST_F(ApparatusPicturesTest, StandsLampsThermometersRodsAndOtherKinds)
     EXPECT_EQ(odd.pic_w, 0);
     EXPECT_EQ(Drawing(lamp).pic_src, Stored("jjd_g.bmp"));
     EXPECT_EQ(Drawing(lamp).pic_mask, nullptr);
-    EXPECT_EQ(lamp.pic_h, 70);
+    EXPECT_EQ(lamp.pic_h, 72);
     EXPECT_EQ(thermometer.pic_h, 132);
     EXPECT_TRUE(Drawing(rod).pic->transparent);
     EXPECT_EQ(Drawing(rod).pic->transparent_color, kWhite);

@@ -401,10 +401,11 @@ TEST(Lamp, FlameCapAndHeatingHeights)
     EXPECT_GT(72 - flameTop, 12);
     EXPECT_LT(72 - flameTop, 38);
     // On a side-view stand with the clamp at its default 100, a lying test
-    // tube (12 under the clamp line) and a hard glass tube (11 under it)
-    // are heated by that lamp: gaps of 6..25 and 6..28.
+    // tube (12 under the clamp line) and a hard glass tube (11 under it,
+    // measured 1 above its bottom) are heated by that lamp: gaps of 6..25
+    // and 6..28.
     const double tubeBottom = 100 - 12 - SizeOf("sg97").height / 2.0;
-    const double glassBottom = 100 - 11 - SizeOf("blg").height / 2.0;
+    const double glassBottom = 100 - 11 - SizeOf("blg").height / 2.0 + 1;
     EXPECT_GT(tubeBottom - flameTop, 6);
     EXPECT_LT(tubeBottom - flameTop, 25);
     EXPECT_GT(glassBottom - flameTop, 6);
