@@ -203,7 +203,7 @@ AddressKind ClassifyAddress(const std::string& url, std::string* localPath)
     std::string ext = p.extension().string();
     std::string lower = ext;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return char(std::tolower((unsigned char)c)); });
-    if (ext == ".htm" || ext == ".html" || ext == ".txt")
+    if (lower == ".htm" || lower == ".html" || lower == ".txt")
         return AddressKind::Page;
     for (const char* program : {".exe", ".com", ".bat", ".cmd", ".sh", ".desktop", ".appimage", ".run", ".bin", ".jar", ".py", ".pl"})
         if (lower == program)

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -207,6 +208,9 @@ Tuserdiy::Tuserdiy(QWidget* parent) : QFrame(parent)
 
     TreeView1 = Named(new ResourceTreeView, "TreeView1");
     TreeView1->setHeaderHidden(true);
+    // Deep titles widen the column and bring a scroll bar instead of being cut.
+    TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TreeView1->header()->setStretchLastSection(false);
     TreeView1->setIndentation(25);
     TreeView1->setIconSize(QSize(22, 22));
     TreeView1->setFont(SongFont(13));

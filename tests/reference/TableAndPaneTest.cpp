@@ -218,6 +218,7 @@ TEST(PaneAddresses, LinksFileAnchorsAndOtherAddresses)
     EXPECT_EQ(ClassifyAddress("about:blank"), AddressKind::Blank);
     EXPECT_EQ(ClassifyAddress(pages + "/a.htm"), AddressKind::Page);
     EXPECT_EQ(ClassifyAddress("file://" + pages + "/a.htm"), AddressKind::Page);
+    EXPECT_EQ(ClassifyAddress("/tmp/课件.HTM"), AddressKind::Page);
     EXPECT_EQ(ClassifyAddress("/tmp/x.png"), AddressKind::Picture);
     EXPECT_EQ(ClassifyAddress("/tmp/x.pdf"), AddressKind::LocalFile);
     EXPECT_EQ(ClassifyAddress("/tmp/x.exe"), AddressKind::Refused);
