@@ -89,6 +89,40 @@ public:
             rebuild();
     }
 
+    // Puts the records in a new order: the record at position p becomes the
+    // one at old position order[p]. `order` must name every position once;
+    // anything else leaves the table as it is.
+    void reorder(const std::vector<int>& order)
+    {
+        if (order.size() != items_.size())
+            return;
+        std::vector<char> seen(items_.size(), 0);
+        for (int i : order) {
+            if (!valid(i) || seen[static_cast<size_t>(i)])
+                return;
+            seen[static_cast<size_t>(i)] = 1;
+        }
+        std::vector<std::unique_ptr<T>> moved;
+        moved.reserve(items_.size());
+        for (int i : order)
+            moved.push_back(std::move(items_[static_cast<size_t>(i)]));
+        items_ = std::move(moved);
+        if constexpr (Named)
+            rebuild();
+    }
+
+    // A table of copies of the records (an editor's working copy).
+    RecordTable clone() const
+    {
+        RecordTable t;
+        t.items_.reserve(items_.size());
+        for (const auto& rec : items_)
+            t.items_.push_back(std::make_unique<T>(*rec));
+        if constexpr (Named)
+            t.rebuild();
+        return t;
+    }
+
     // The first index whose record has this name, or -1.
     int find(std::string_view name) const
         requires Named

@@ -1,0 +1,319 @@
+#include "lab/library/FormKit.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "lab/draw/Fonts.h"
+
+namespace tesmora::lab {
+
+// --- The grid --------------------------------------------------------------------
+
+StringGridModel::StringGridModel(StringGrid& grid, bool editable, int fixed_cols, QObject* parent)
+    : QAbstractTableModel(parent), grid_(grid), editable_(editable), fixed_cols_(fixed_cols)
+{
+}
+
+int StringGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : grid_.row_count() - 1;
+}
+
+int StringGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : grid_.col_count();
+}
+
+QVariant StringGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return qtext(grid_.cell(index.column(), index.row() + 1));
+    if (role == Qt::BackgroundRole && index.column() < fixed_cols_)
+        return QPalette().button();
+    return {};
+}
+
+QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return qtext(grid_.cell(section, 0));
+    return section + 1;
+}
+
+Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (editable_ && index.column() >= fixed_cols_)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool StringGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!editable_ || role != Qt::EditRole || !index.isValid())
+        return false;
+    grid_.set_cell(index.column(), index.row() + 1, utext(value.toString()));
+    emit dataChanged(index, index);
+    return true;
+}
+
+void StringGridModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+StringGridView::StringGridView(StringGrid& grid, QWidget* parent, bool editable, int fixed_cols)
+    : QTableView(parent), grid_(grid), model_(new StringGridModel(grid, editable, fixed_cols, this))
+{
+    setModel(model_);
+    setSelectionBehavior(editable ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(editable ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(20);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setMinimumSectionSize(16);
+    setWordWrap(false);
+    setAlternatingRowColors(false);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                if (syncing_ || !current.isValid())
+                    return;
+                if (onSelectCell)
+                    onSelectCell(current.row() + 1);
+            });
+}
+
+void StringGridView::setColumnWidths(std::initializer_list<int> widths)
+{
+    int c = 0;
+    for (int w : widths)
+        setColumnWidth(c++, w);
+}
+
+void StringGridView::reload()
+{
+    syncing_ = true;
+    model_->reload();
+    syncing_ = false;
+    showSelectedRow();
+}
+
+void StringGridView::showSelectedRow()
+{
+    syncing_ = true;
+    const int r = grid_.row() - 1;
+    if (r >= 0 && r < model_->rowCount()) {
+        const int col = std::max(0, currentIndex().column());
+        const QModelIndex idx = model_->index(r, col);
+        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
+                                                   (selectionBehavior() == SelectRows ? QItemSelectionModel::Rows
+                                                                                      : QItemSelectionModel::NoUpdate));
+        scrollTo(idx);
+    } else {
+        selectionModel()->clearSelection();
+    }
+    syncing_ = false;
+}
+
+QPoint StringGridView::cellCentre(int col, int row) const
+{
+    const QRect r = visualRect(model_->index(row - 1, col));
+    return r.center();
+}
+
+void StringGridView::mousePressEvent(QMouseEvent* e)
+{
+    drag_from_ = 0;
+    if (onRowMoved && e->button() == Qt::LeftButton) {
+        const QModelIndex idx = indexAt(e->position().toPoint());
+        if (idx.isValid())
+            drag_from_ = idx.row() + 1;
+    }
+    QTableView::mousePressEvent(e);
+}
+
+void StringGridView::mouseMoveEvent(QMouseEvent* e)
+{
+    if (drag_from_ > 0 && (e->buttons() & Qt::LeftButton)) {
+        setCursor(Qt::SizeVerCursor);
+        return; // a row drag: the selection stays on the dragged row
+    }
+    QTableView::mouseMoveEvent(e);
+}
+
+void StringGridView::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && drag_from_ > 0) {
+        unsetCursor();
+        const int from = drag_from_;
+        drag_from_ = 0;
+        const QModelIndex idx = indexAt(e->position().toPoint());
+        QTableView::mouseReleaseEvent(e);
+        if (idx.isValid() && idx.row() + 1 != from && onRowMoved)
+            onRowMoved(from, idx.row() + 1);
+        return;
+    }
+    QTableView::mouseReleaseEvent(e);
+    if (e->button() == Qt::RightButton && onRightButtonUp)
+        onRightButtonUp(e->globalPosition().toPoint());
+}
+
+// --- Fields --------------------------------------------------------------------------
+
+void FieldBinder::bind(QLineEdit* edit, std::string& field)
+{
+    edits_.emplace_back(edit, &field);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [&field](const QString& t) { field = utext(t); });
+}
+
+void FieldBinder::bind(QComboBox* combo, std::string& field)
+{
+    combos_.emplace_back(combo, &field);
+    QObject::connect(combo, &QComboBox::currentTextChanged, combo,
+                     [&field](const QString& t) { field = utext(t); });
+}
+
+void FieldBinder::pull() const
+{
+    for (const auto& [edit, field] : edits_) {
+        const QString t = qtext(*field);
+        if (edit->text() != t) {
+            QSignalBlocker block(edit);
+            edit->setText(t);
+        }
+    }
+    for (const auto& [combo, field] : combos_) {
+        const QString t = qtext(*field);
+        if (combo->currentText() != t) {
+            QSignalBlocker block(combo);
+            combo->setEditText(t);
+        }
+    }
+}
+
+void apply_focus(QWidget* root, std::string& focus)
+{
+    if (focus.empty())
+        return;
+    if (QWidget* w = root->findChild<QWidget*>(qtext(focus)))
+        w->setFocus(Qt::OtherFocusReason);
+    focus.clear();
+}
+
+QPushButton* make_button(QWidget* parent, const char* name, const char* caption)
+{
+    auto* b = new QPushButton(qtext(caption), parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QString qtext(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string utext(const QString& s)
+{
+    return s.toStdString();
+}
+
+QColor to_qcolor(TColor c)
+{
+    return QColor(color_r(c), color_g(c), color_b(c));
+}
+
+TColor from_qcolor(const QColor& c)
+{
+    return rgb(c.red(), c.green(), c.blue());
+}
+
+bool choose_color(QWidget* parent, TColor& color)
+{
+    const QColor chosen = QColorDialog::getColor(to_qcolor(color), parent, QStringLiteral("颜色"));
+    if (!chosen.isValid())
+        return false;
+    color = from_qcolor(chosen);
+    return true;
+}
+
+namespace {
+
+// The swatch beside the font choice: its colour, clicked to change.
+class ColourSwatch : public QPushButton {
+public:
+    ColourSwatch(TColor c, QWidget* parent) : QPushButton(parent), color_(c)
+    {
+        setFixedSize(48, 22);
+        paint();
+        connect(this, &QPushButton::clicked, this, [this] {
+            if (choose_color(this, color_))
+                paint();
+        });
+    }
+    TColor color() const { return color_; }
+
+private:
+    void paint() { setStyleSheet(QStringLiteral("background-color: %1;").arg(to_qcolor(color_).name())); }
+    TColor color_;
+};
+
+} // namespace
+
+bool choose_lab_font(QWidget* parent, LabFont& font)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("字体"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* fonts = new QFontDialog(&dialog);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts->setWindowFlags(Qt::Widget);
+    fonts->setCurrentFont(to_qfont(font));
+    layout->addWidget(fonts);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("颜色："), &dialog));
+    auto* swatch = new ColourSwatch(font.color, &dialog);
+    row->addWidget(swatch);
+    row->addStretch(1);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    row->addWidget(buttons);
+    layout->addLayout(row);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QFont q = fonts->currentFont();
+    font.name = utext(q.family());
+    if (q.pixelSize() > 0)
+        set_font_height(font, -q.pixelSize());
+    else
+        set_font_size(font, qRound(q.pointSizeF()));
+    font.style = static_cast<uint8_t>((q.bold() ? kFontBold : 0) | (q.italic() ? kFontItalic : 0) |
+                                      (q.underline() ? kFontUnderline : 0) | (q.strikeOut() ? kFontStrikeOut : 0));
+    font.color = swatch->color();
+    return true;
+}
+
+} // namespace tesmora::lab

@@ -1,0 +1,76 @@
+// The reagent library editor ("药品编辑器") without its window: the list of
+// reagents under one of six state filters, the edit row, and the commands
+// of its buttons. It edits a copy of the laboratory's reagent table; only a
+// successful "保存" or "确定" makes the copy the laboratory's table and its
+// file, so "取消" and the close box drop every change.
+//
+// The list is a view: a row is tied to its reagent only by the name in its
+// second cell, and every command finds the reagent by that name.
+#pragma once
+
+#include <string>
+
+#include "lab/library/DialogKit.h"
+#include "lab/sim/Experiment.h"
+
+namespace tesmora::lab {
+
+// The six filters of the list, in the order of their radio buttons.
+inline constexpr int kYpFilters = 6;
+extern const char* const kYpFilterCaptions[kYpFilters];
+
+class YpEditRules {
+public:
+    explicit YpEditRules(Laboratory& lab);
+
+    // The working copy of the reagent table.
+    const YpTable& table() const { return work_; }
+
+    // StringGrid1: "序号", "药品名称", "分子量", "化合价", "20℃时溶解度", "颜色值".
+    StringGrid StringGrid1{6, 1};
+    // The checked radio button, 0 "显示所有药品" .. 5 "显示所有离子".
+    int filter = 0;
+    // The edit row: name, molar mass, valence, solubility and the swatch.
+    std::string Edit1, Edit2, Edit3, Edit4;
+    TColor swatch = kWhite;
+    // The control that a failed check gives the focus to ("Edit1" ...).
+    std::string focus;
+
+    // The dialog is shown: the program folder becomes the laboratory's
+    // (empty keeps it), the working copy is taken, all reagents are listed
+    // and the edit row shows row 1.
+    void FormShow(const std::string& program_dir);
+    // A list row is selected: the edit row shows it.
+    void StringGrid1SelectCell(int row);
+    // The colour chosen with the swatch's colour dialog.
+    void Shape1MouseUp(TColor chosen) { swatch = chosen; }
+    // Empties the edit row; the swatch turns white.
+    void SpeedButton1Click();
+    // A filter's radio button: the list is rebuilt for it.
+    void RadioButton1Click(int checked);
+    // "名称查询": finds the first reagent whose name begins with Edit1.
+    void BitBtn7Click();
+    // "添加", "修改", "删除", "按字母排序".
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void BitBtn6Click();
+    void BitBtn8Click();
+    // "保存": saves and says "保存完成。"; true when the file was written.
+    bool BitBtn1Click();
+    // "确定": saves; true when the dialog may close.
+    bool BitBtn3Click();
+
+private:
+    void rebuild_list();
+    bool passes(const YAOPIN& y) const;
+    // Checks 1 to 5 of Add and the name's size; false after a message.
+    bool check_entry();
+    // The three numbers of the edit row, converted and checked.
+    bool read_numbers(double& mol_mass, double& valence, double& solubility);
+    void fill(YAOPIN& y, double mol_mass, double valence, double solubility) const;
+
+    Laboratory& lab_;
+    YpTable work_;
+};
+
+} // namespace tesmora::lab
