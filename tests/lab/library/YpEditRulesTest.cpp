@@ -1,0 +1,326 @@
+// The reagent library editor's rules: the checks of Add and Modify in their
+// order, the filters, the name query, delete and sort, and what a save, a
+// failed save and leaving without saving do to the table and the file.
+#include "lab/library/YpEditRules.h"
+#include "lab/sim/ReagentNames.h"
+#include "LibraryKit.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tesmora {
+namespace {
+
+using namespace lab;
+using labkit::AddReagent;
+using labkit::Reagent;
+using labkit::RecordText;
+
+class YpEdit : public libkit::LabFixture {
+protected:
+    // A small library: two solids, a liquid, a gas and an indicator.
+    void Small()
+    {
+        for (const char* n : {"NaCl(固体)", "H2O(液体)", "CO2(气体)", "Zn(固体)", "酚酞(指示剂)"})
+            AddReagent(lab.lib, Reagent(n, 10));
+    }
+    void Show()
+    {
+        editor.FormShow("");
+        sink.clear();
+    }
+    void Type(const char* name, const char* mol_mass, const char* valence, const char* solubility)
+    {
+        editor.Edit1 = name;
+        editor.Edit2 = mol_mass;
+        editor.Edit3 = valence;
+        editor.Edit4 = solubility;
+    }
+    std::vector<std::string> Listed() const
+    {
+        std::vector<std::string> names;
+        for (int r = 1; r < editor.StringGrid1.row_count(); ++r)
+            names.push_back(editor.StringGrid1.cell(1, r));
+        return names;
+    }
+
+    YpEditRules editor{lab};
+};
+
+TEST_F(YpEdit, AddChecksInOrderAndAddsOnlyWhenAllPass)
+{
+    Small();
+    const std::string long_name = std::string(94, 'X') + "(固体)"; // 100 bytes
+    struct Case {
+        const char* name;
+        const char* mol_mass;
+        const char* valence;
+        const char* solubility;
+        std::string message;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {"", "", "", "", "请输入药品名称", ""},
+        {"KCl(固体)", "", "", "", "请输入分子量", ""},
+        {"KCl(固体)", "74.5", "", "", "请输入化合价", ""},
+        {"KCl(固体)", "74.5", "1", "", "请输入此药品在20℃时的溶解度。没有溶解度的药品请输入0", ""},
+        {"KCl", "74.5", "1", "34", "您输入的药品名称不符合Tesmora的命名规范，请重新输入", "Edit1"},
+        {"KCl(固体)x", "74.5", "1", "34", "您输入的药品名称不符合Tesmora的命名规范，请重新输入", "Edit1"},
+        {"KCl(粉末)", "74.5", "1", "34", "您输入的药品名称不符合Tesmora的命名规范，请重新输入", "Edit1"},
+        {long_name.c_str(), "74.5", "1", "34", "药品名称太长，最多99个字节（一个汉字占两个字节），请重新输入。", "Edit1"},
+        {"H2O(液体)", "18", "0", "0", "您输入的药品名称与药品库中的药品名称有重复，请检查输入是否正确。", "Edit1"},
+        {"KCl(固体)", "abc", "1", "34", "请输入一个实数", "Edit2"},
+        {"KCl(固体)", "inf", "1", "34", "请输入一个实数", "Edit2"},
+        {"KCl(固体)", "0", "1", "34", "分子量必须是大于零的实数，请重新输入。", "Edit2"},
+        {"KCl(固体)", "74.5", "nan", "34", "请输入一个实数", "Edit3"},
+        {"KCl(固体)", "74.5", "1", "-1", "溶解度不能小于零，请重新输入。", "Edit4"},
+        {"H2O(液体) x", "18", "0", "0", "添加完成。", ""}, // the suffix ends at the blank
+        {"KCl(固体)", " 74.5 ", "-1", "0", "添加完成。", ""},
+    };
+    for (const Case& c : cases) {
+        lab.lib.allyp.clear();
+        Small();
+        Show();
+        Type(c.name, c.mol_mass, c.valence, c.solubility);
+        editor.BitBtn4Click();
+        EXPECT_EQ(Said(), std::vector<std::string>{c.message}) << c.name << " " << c.mol_mass;
+        EXPECT_EQ(editor.focus, c.focus) << c.name;
+        EXPECT_EQ(editor.table().count(), c.message == "添加完成。" ? 6 : 5) << c.name;
+    }
+    // The record added last, as typed, its normalised name from formula and suffix.
+    const YAOPIN& added = editor.table()[5];
+    EXPECT_EQ(added.name, "KCl(固体)");
+    EXPECT_EQ(added.key_name, "KCl(固体)");
+    EXPECT_EQ(added.mol_mass, 74.5);
+    EXPECT_EQ(added.valence, -1);
+    EXPECT_EQ(added.density, 0);
+    EXPECT_EQ(lab.lib.allyp_count(), 5); // the laboratory's table waits for a save
+}
+
+TEST_F(YpEdit, ModifyKeepsItsOwnNameRefusesAnotherAndLeavesABadRecordAlone)
+{
+    Small();
+    Show();
+    editor.StringGrid1SelectCell(4); // Zn(固体)
+    const std::string before = RecordText(editor.table()[3]);
+
+    editor.Edit1 = "NaCl(固体)";
+    editor.BitBtn5Click();
+    EXPECT_EQ(LastSaid(), "您输入的药品名称与药品库中的药品名称有重复，请检查输入是否正确。");
+
+    editor.Edit1 = "Zn(固体)";
+    editor.Edit2 = "65.4x";
+    editor.BitBtn5Click();
+    EXPECT_EQ(LastSaid(), "请输入一个实数");
+    EXPECT_EQ(editor.focus, "Edit2");
+    editor.Edit2 = "65.4";
+    editor.Edit4 = "-0.5";
+    editor.BitBtn5Click();
+    EXPECT_EQ(RecordText(editor.table()[3]), before); // nothing half-written
+
+    editor.Edit4 = "0";
+    editor.swatch = rgb(1, 2, 3);
+    editor.BitBtn5Click();
+    EXPECT_EQ(LastSaid(), "修改完成。");
+    EXPECT_EQ(editor.table()[3].mol_mass, 65.4);
+    EXPECT_EQ(editor.table()[3].color, rgb(1, 2, 3));
+    EXPECT_EQ(editor.StringGrid1.row(), 4);
+
+    editor.Edit1 = "Zn(液体)"; // renamed: found by its new name only
+    editor.BitBtn5Click();
+    EXPECT_EQ(editor.table().find("Zn(液体)"), 3);
+    EXPECT_EQ(editor.table().find("Zn(固体)"), -1);
+    EXPECT_EQ(editor.table().count(), 5);
+}
+
+TEST_F(YpEdit, QueryInEitherCaseSelectsTheFirstMatchUnderAllReagents)
+{
+    Small();
+    AddReagent(lab.lib, Reagent("nacl(溶解)", 58.44));
+    Show();
+    editor.RadioButton1Click(3); // gases
+    editor.Edit1 = "NACL";
+    editor.BitBtn7Click();
+    EXPECT_EQ(editor.filter, 0);
+    EXPECT_EQ(editor.StringGrid1.row(), 1);
+    EXPECT_EQ(editor.Edit1, "NaCl(固体)");
+    editor.Edit1 = "z";
+    editor.BitBtn7Click();
+    EXPECT_EQ(editor.StringGrid1.row(), 4);
+    editor.Edit1 = "Q";
+    editor.BitBtn7Click();
+    EXPECT_EQ(LastSaid(), "没有查找到此种药品。");
+    EXPECT_EQ(editor.StringGrid1.row(), 4);
+}
+
+TEST_F(YpEdit, FiltersAndAddingUnderAFilterSelectsTheLastRow)
+{
+    Small();
+    Show();
+    editor.RadioButton1Click(1);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"NaCl(固体)", "Zn(固体)"}));
+    editor.RadioButton1Click(5);
+    EXPECT_EQ(editor.StringGrid1.row_count(), 1); // only the header
+    EXPECT_EQ(editor.StringGrid1.row(), 0);
+    editor.RadioButton1Click(0);
+    EXPECT_EQ(Listed().back(), "酚酞(指示剂)"); // indicators only under all reagents
+
+    editor.RadioButton1Click(1);
+    Type("O2(气体)", "32", "0", "0");
+    editor.BitBtn4Click();
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"NaCl(固体)", "Zn(固体)"}));
+    EXPECT_EQ(editor.StringGrid1.row(), 2);
+    EXPECT_EQ(editor.Edit1, "Zn(固体)"); // the edit row follows the selected row
+}
+
+TEST_F(YpEdit, EmptyTableShowsOnlyTheHeaderAndAnEmptyWhiteEditRow)
+{
+    editor.Edit1 = "left over";
+    editor.swatch = 5;
+    Show();
+    EXPECT_EQ(editor.StringGrid1.row_count(), 1);
+    EXPECT_EQ(editor.StringGrid1.cell(1, 0), "药品名称");
+    EXPECT_EQ(editor.StringGrid1.row(), 0);
+    EXPECT_EQ(editor.Edit1, "");
+    EXPECT_EQ(editor.swatch, kWhite);
+    sink.answers.push_back(platform::Answer::Ok);
+    editor.BitBtn6Click(); // the question, then nothing to delete
+    EXPECT_EQ(Said(), std::vector<std::string>{"您确定要删除这个药品吗?"});
+}
+
+TEST_F(YpEdit, DeleteAsksFirstAndSortOrdersTheWholeTable)
+{
+    Small();
+    Show();
+    editor.StringGrid1SelectCell(2);
+    sink.answers.push_back(platform::Answer::Cancel);
+    editor.BitBtn6Click();
+    EXPECT_EQ(editor.table().count(), 5);
+    EXPECT_EQ(sink.entries.back().caption, "提示");
+    sink.answers.push_back(platform::Answer::Ok);
+    editor.BitBtn6Click();
+    EXPECT_EQ(LastSaid(), "删除完成。");
+    EXPECT_EQ(editor.table().find("H2O(液体)"), -1);
+
+    editor.RadioButton1Click(1);
+    editor.BitBtn8Click();
+    EXPECT_EQ(LastSaid(), "排序完成。");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"NaCl(固体)", "Zn(固体)"}));
+    std::vector<std::string> all;
+    for (const YAOPIN& y : editor.table())
+        all.push_back(y.name);
+    EXPECT_EQ(all, (std::vector<std::string>{"CO2(气体)", "NaCl(固体)", "Zn(固体)", "酚酞(指示剂)"}));
+}
+
+TEST_F(YpEdit, AFullTableRefusesAnotherReagent)
+{
+    for (int i = 0; i < kMaxYp; ++i)
+        AddReagent(lab.lib, Reagent("R" + std::to_string(i) + "(固体)", 10));
+    Show();
+    Type("KCl(固体)", "74.5", "1", "34");
+    editor.BitBtn4Click();
+    EXPECT_EQ(LastSaid(), "药品库中已经有5000种药品，不能再添加。");
+    EXPECT_EQ(editor.table().count(), kMaxYp);
+}
+
+TEST_F(YpEdit, SaveWritesTheFileAndThenReplacesTheLaboratorysTable)
+{
+    Small();
+    Show();
+    const uint32_t revision = lab.lib.revision;
+    Type("KCl(固体)  ", "74.5", "1", "34");
+    editor.BitBtn4Click();
+    ASSERT_TRUE(editor.BitBtn1Click());
+    EXPECT_EQ(LastSaid(), "保存完成。");
+    ASSERT_EQ(lab.lib.allyp_count(), 6);
+    const YAOPIN& saved = lab.lib.allyp[5];
+    EXPECT_EQ(saved.name, "KCl(固体)"); // blanks after the suffix cut by the save
+    EXPECT_EQ(saved.state, "固体");
+    EXPECT_EQ(saved.density, 1.0);
+    EXPECT_EQ(find_yp(lab.lib, "KCl(固体)"), 5);
+    EXPECT_GT(lab.lib.revision, revision);
+    EXPECT_EQ(editor.StringGrid1.cell(1, 6), "KCl(固体)");
+
+    Laboratory reread;
+    EXPECT_TRUE(load_yp_lib(reread.lib, YpFile()).empty());
+    YAOPIN expected = saved;
+    expected.flag = 0; // the editor's mark is not stored
+    EXPECT_EQ(RecordText(reread.lib.allyp[5]), RecordText(expected));
+}
+
+TEST_F(YpEdit, LeavingWithoutSavingKeepsTableAndFileByteForByte)
+{
+    UseShippedLibraries();
+    const std::string file = test::ReadBytes(YpFile());
+    const std::string table = RecordText(lab.lib.allyp[0]);
+    const int count = lab.lib.allyp_count();
+    Show();
+    editor.StringGrid1SelectCell(1);
+    editor.Edit2 = "19";
+    editor.BitBtn5Click();
+    editor.BitBtn8Click();
+    sink.answers.push_back(platform::Answer::Ok);
+    editor.BitBtn6Click();
+    EXPECT_EQ(lab.lib.allyp_count(), count);
+    EXPECT_EQ(RecordText(lab.lib.allyp[0]), table);
+    EXPECT_EQ(test::ReadBytes(YpFile()), file);
+}
+
+// Makes every write of this process fail for a scope: a read-only folder,
+// or for root (who writes there anyway) a file size limit of nothing.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const std::string& folder) : folder_(folder)
+    {
+        if (::geteuid() != 0) {
+            ::chmod(folder_.c_str(), 0555);
+            return;
+        }
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = old_;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~UnwritableFolder()
+    {
+        if (::geteuid() != 0) {
+            ::chmod(folder_.c_str(), 0755);
+            return;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    std::string folder_;
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+TEST_F(YpEdit, ASaveIntoAReadOnlyFolderKeepsTheOldFileAndSaysSo)
+{
+    UseShippedLibraries();
+    const std::string file = test::ReadBytes(YpFile());
+    Show();
+    editor.StringGrid1SelectCell(1);
+    editor.Edit2 = "19";
+    editor.BitBtn5Click();
+    bool saved = true;
+    {
+        UnwritableFolder guard(dir / "res");
+        saved = editor.BitBtn3Click();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(LastSaid(), "不能保存药品库文件：" + YpFile());
+    EXPECT_EQ(test::ReadBytes(YpFile()), file);
+    const auto res = std::filesystem::directory_iterator(dir.path() / "res");
+    EXPECT_EQ(std::distance(begin(res), end(res)), 2); // no temporary file left beside it
+    EXPECT_EQ(lab.lib.allyp[0].mol_mass, 18.02);
+    EXPECT_EQ(editor.table()[0].mol_mass, 19); // the edits stay in the dialog
+}
+
+} // namespace
+} // namespace tesmora
