@@ -59,13 +59,15 @@ TForm_fcs_edit::TForm_fcs_edit(Laboratory& lab, QWidget* parent, std::string pro
         box->addWidget(new QLabel(qtext(caption), this));
         view = new StringGridView(g, this, true);
         view->setObjectName(name);
-        view->setColumnWidths({60, 150});
-        view->setMinimumWidth(232);
+        view->setColumnWidths({60, 118});
+        view->setMinimumWidth(200);
         box->addWidget(view, 1);
         return box;
     };
     auto* params = new QGroupBox(QStringLiteral("方程式参数："), this);
+    params->setMinimumWidth(220);
     auto* form = new QFormLayout(params);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->setVerticalSpacing(3);
     auto line = [&](const char* name, std::string& field) {
         auto* e = new QLineEdit(params);

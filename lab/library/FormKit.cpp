@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -84,7 +85,9 @@ StringGridView::StringGridView(StringGrid& grid, QWidget* parent, bool editable,
     setModel(model_);
     setSelectionBehavior(editable ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(editable ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                                   QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(20);
@@ -106,8 +109,25 @@ StringGridView::StringGridView(StringGrid& grid, QWidget* parent, bool editable,
 void StringGridView::setColumnWidths(std::initializer_list<int> widths)
 {
     int c = 0;
-    for (int w : widths)
+    int total = 0;
+    for (int w : widths) {
         setColumnWidth(c++, w);
+        total += w;
+    }
+    fitColumns();
+    setMinimumWidth(total + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
+}
+
+void StringGridView::fitColumns()
+{
+    // At least as wide as the header's caption in the font on screen; a
+    // column the user widened stays as it is.
+    const QFontMetrics fm = horizontalHeader()->fontMetrics();
+    for (int c = 0; c < grid_.col_count(); ++c) {
+        const int caption = fm.horizontalAdvance(qtext(grid_.cell(c, 0))) + 10;
+        if (columnWidth(c) < caption)
+            setColumnWidth(c, caption);
+    }
 }
 
 void StringGridView::reload()
@@ -115,6 +135,7 @@ void StringGridView::reload()
     syncing_ = true;
     model_->reload();
     syncing_ = false;
+    fitColumns();
     showSelectedRow();
 }
 
@@ -189,8 +210,7 @@ void FieldBinder::bind(QLineEdit* edit, std::string& field)
 void FieldBinder::bind(QComboBox* combo, std::string& field)
 {
     combos_.emplace_back(combo, &field);
-    QObject::connect(combo, &QComboBox::currentTextChanged, combo,
-                     [&field](const QString& t) { field = utext(t); });
+    QObject::connect(combo, &QComboBox::editTextChanged, combo, [&field](const QString& t) { field = utext(t); });
 }
 
 void FieldBinder::pull() const

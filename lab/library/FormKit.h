@@ -73,6 +73,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    void fitColumns();
+
     StringGrid& grid_;
     StringGridModel* model_;
     bool syncing_ = false;

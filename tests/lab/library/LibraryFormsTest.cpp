@@ -1,0 +1,494 @@
+// The library editors and the vessel dialogs as widgets on Qt's offscreen
+// platform, with the shipped libraries: what the controls show and send to
+// the rules, the dialogs each one opens (modal, as the program opens them),
+// and a lesson's preparation from a new reagent and equation to a beaker
+// whose equation list the automatic search fills. Each dialog's picture is
+// kept in lab_library_pictures/ beside the test programs.
+#include "lab/library/AddYpForm.h"
+#include "lab/library/FcsEditForm.h"
+#include "lab/library/VesselForm.h"
+#include "lab/library/YpEditForm.h"
+#include "lab/sim/Amounts.h"
+#include "lab/sim/LabStep.h"
+#include "lab/sim/LibraryText.h"
+#include "lab/sim/ReagentNames.h"
+#include "platform/NumberText.h"
+#include "LibraryKit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace tesmora {
+namespace {
+
+using namespace lab;
+
+void Keep(QWidget& w, const std::string& name)
+{
+    std::filesystem::create_directories("lab_library_pictures");
+    EXPECT_TRUE(w.grab().save(QString::fromStdString("lab_library_pictures/" + name + ".png"))) << name;
+}
+
+template <class W = QWidget>
+W* Child(QWidget& root, const char* name)
+{
+    W* w = root.findChild<W*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void Click(QWidget& root, const char* name)
+{
+    if (auto* b = Child<QAbstractButton>(root, name))
+        QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void TypeInto(QLineEdit* e, const char* text)
+{
+    // Key clicks for ASCII; other characters arrive as an input method's text.
+    e->selectAll();
+    const QString t = QString::fromUtf8(text);
+    if (t.isEmpty())
+        QTest::keyClick(e, Qt::Key_Delete);
+    else if (std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        QTest::keyClicks(e, t);
+    else
+        e->insert(t);
+}
+
+void Type(QWidget& root, const char* name, const char* text)
+{
+    if (auto* e = Child<QLineEdit>(root, name))
+        TypeInto(e, text);
+}
+
+void TypeCombo(QWidget& root, const char* name, const char* text)
+{
+    if (auto* c = Child<QComboBox>(root, name))
+        TypeInto(c->lineEdit(), text);
+}
+
+void ClickRow(StringGridView* grid, int row, int col = 1)
+{
+    grid->scrollTo(grid->model()->index(row - 1, col));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellCentre(col, row));
+}
+
+// Runs `drive` on the next modal dialog once it is shown.
+void WhenModal(std::function<void(QDialog&)> drive)
+{
+    QTimer::singleShot(0, [drive = std::move(drive)] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        drive(*d);
+    });
+}
+
+class Forms : public libkit::LabFixture {
+protected:
+    Forms() { UseShippedLibraries(); }
+};
+
+TEST_F(Forms, ReagentEditor)
+{
+    TForm_yp_edit form(lab);
+    form.chooseColor = [](TColor& c) {
+        c = rgb(200, 30, 30);
+        return true;
+    };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("药品编辑器"));
+    EXPECT_EQ(form.grid()->model()->rowCount(), lab.lib.allyp_count());
+    EXPECT_EQ(Child<QLineEdit>(form, "Edit1")->text(), QStringLiteral("H2O(液体)"));
+
+    ClickRow(form.grid(), 2);
+    EXPECT_EQ(Child<QLineEdit>(form, "Edit1")->text(), qtext(lab.lib.allyp[1].name));
+    QTest::mouseClick(form.findChild<QWidget*>("Shape1"), Qt::LeftButton);
+    EXPECT_EQ(form.rules().swatch, rgb(200, 30, 30));
+    Type(form, "Edit2", "18.5");
+    Click(form, "BitBtn5");
+    EXPECT_EQ(LastSaid(), "修改完成。");
+    EXPECT_EQ(form.rules().table()[1].mol_mass, 18.5);
+
+    Type(form, "Edit1", "KCl");
+    Click(form, "BitBtn4");
+    EXPECT_EQ(LastSaid(), "您输入的药品名称不符合Tesmora的命名规范，请重新输入");
+    EXPECT_EQ(form.focusWidget(), form.findChild<QWidget*>("Edit1"));
+
+    form.filterButton(3)->click();
+    const int gases = form.grid()->model()->rowCount();
+    EXPECT_LT(gases, lab.lib.allyp_count());
+    Keep(form, "reagent-editor");
+
+    Click(form, "BitBtn3");
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(lab.lib.allyp[1].mol_mass, 18.5);
+}
+
+TEST_F(Forms, EquationEditorOpensTheReagentEditorModally)
+{
+    TForm_fcs_edit form(lab);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_FALSE(Child<QLineEdit>(form, "Edit3")->isVisible());
+    EXPECT_EQ(form.list()->model()->rowCount(), lab.lib.allfcs_count());
+    ClickRow(form.list(), 3);
+    EXPECT_EQ(form.rules().StringGrid2.cell(1, 1), lab.lib.allfcs[2].fyw[0]);
+    Click(form, "BitBtn13");
+    for (int r = 1; r <= form.list()->model()->rowCount(); ++r)
+        EXPECT_EQ(lab.lib.allfcs[std::stoi(form.rules().StringGrid1.cell(2, r))].type, "离子");
+    Keep(form, "equation-editor");
+
+    bool opened = false;
+    WhenModal([&](QDialog& d) {
+        opened = d.windowTitle() == QStringLiteral("药品编辑器");
+        Click(d, "BitBtn2");
+    });
+    Click(form, "BitBtn7");
+    EXPECT_TRUE(opened);
+    Click(form, "BitBtn2");
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+}
+
+class VesselForms : public Forms {
+protected:
+    VesselForms()
+    {
+        rq = Beaker({{"Zn(固体)", 0.1}, {"HCl(溶解)", 0.2}, {"H2O(液体)", 5}});
+        RONGQI& r = lab.exp.myrq[rq];
+        for (const FANGCHENGSHI& f : lab.lib.allfcs)
+            if (r.fcs_count < 3 && f.fyw_count > 0 && f.fyw[0] == "Zn(固体)")
+                r.fcs[static_cast<size_t>(r.fcs_count++)] = f;
+        sink.clear();
+    }
+    int rq = -1;
+};
+
+TEST_F(VesselForms, SpeciesPageAndItsDialogs)
+{
+    TForm5 form5(lab);
+    TForm4 form(lab, &form5);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(lab.form4_shown, 1);
+    EXPECT_EQ(shown_vessel_dialog(), &form);
+    EXPECT_EQ(form.speciesGrid()->model()->rowCount(), 3);
+    Keep(form, "vessel-species");
+
+    auto* mass = Child<QRadioButton>(form, "RadioButton2");
+    mass->click();
+    EXPECT_TRUE(Child<QLineEdit>(form, "Edit3")->isVisible());
+    EXPECT_FALSE(Child<QLineEdit>(form, "Edit2")->isVisible());
+    ClickRow(form.speciesGrid(), 2);
+    EXPECT_EQ(Child<QLineEdit>(form, "Edit1")->text(), QStringLiteral("HCl(溶解)"));
+
+    // "添加" opens the long-lived add-reagent dialog for the grid.
+    WhenModal([&](QDialog& d) {
+        EXPECT_EQ(form5.rules().add_yp_target, 1);
+        form5.pages()->setCurrentIndex(static_cast<int>(AddYpPage::Gas));
+        Type(d, "Edit14", "o2");
+        QTest::keyClick(Child<QLineEdit>(d, "Edit14"), Qt::Key_Return);
+        Type(d, "Edit6", "0.5");
+        Click(d, "BitBtn1");
+        Click(d, "BitBtn2");
+    });
+    Click(form, "BitBtn3");
+    EXPECT_EQ(form5.rules().add_yp_target, 0);
+    EXPECT_EQ(form.rules().form4_rq.yp_count, 4);
+    EXPECT_EQ(form.rules().form4_rq.yp_name[3], "O2(气体)");
+    EXPECT_EQ(form.speciesGrid()->model()->rowCount(), 4);
+
+    // "定义变量" for the selected row.
+    ClickRow(form.speciesGrid(), 1);
+    WhenModal([&](QDialog& d) {
+        EXPECT_EQ(Child<QLabel>(d, "Label5")->text(), QStringLiteral("Zn(固体)"));
+        Type(d, "Edit1", "nzn");
+        Keep(d, "species-variables");
+        Click(d, "BitBtn1");
+    });
+    Click(form, "BitBtn8");
+    EXPECT_EQ(form.rules().form4_rq.yp_mol_bl[0], "nzn");
+
+    Click(form, "BitBtn1");
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(lab.form4_shown, 0);
+    EXPECT_EQ(shown_vessel_dialog(), nullptr);
+    EXPECT_EQ(lab.exp.myrq[rq].yp_count, 4);
+    EXPECT_GE(find_bl(lab.exp.allbl, "nzn"), 0);
+}
+
+TEST_F(VesselForms, EquationPageDragsCopiesAndSearches)
+{
+    TForm4 form(lab, nullptr, nullptr, 1);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.pages()->currentIndex(), 1);
+    StringGridView* grid = form.equationGrid();
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    const std::string first = form.rules().StringGrid2.cell(1, 1);
+    const std::string third = form.rules().StringGrid2.cell(1, 3);
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, grid->cellCentre(0, 3));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, grid->cellCentre(1, 1));
+    EXPECT_EQ(form.rules().StringGrid2.cell(1, 1), third);
+    EXPECT_EQ(form.rules().StringGrid2.cell(1, 3), first);
+    EXPECT_EQ(Child<QLineEdit>(form, "Edit6")->text(), qtext(real_text(form.rules().form4_rq.fcs[0].speed)));
+    EXPECT_FALSE(Child<QLineEdit>(form, "Edit4")->isVisible());
+    Keep(form, "vessel-equations");
+
+    QApplication::clipboard()->clear();
+    Click(form, "Button1");
+    EXPECT_EQ(QApplication::clipboard()->text(), qtext(equation_copy_text(form.rules().form4_rq.fcs[0])));
+    ClickRow(grid, 2);
+    form.popupMenu()->findChild<QAction*>("N1")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), qtext(equation_copy_text(form.rules().form4_rq.fcs[1])));
+
+    Click(form, "BitBtn12");
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    WhenModal([&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("搜索方程式"));
+        Click(d, "CheckBox1"); // the ionisation of the acid
+        Keep(d, "equation-search");
+        Click(d, "BitBtn1");
+    });
+    Click(form, "BitBtn6");
+    EXPECT_GT(form.rules().form4_rq.fcs_count, 0);
+    EXPECT_EQ(grid->model()->rowCount(), form.rules().form4_rq.fcs_count);
+
+    // The first library equation that the list does not hold yet.
+    int fresh = 0;
+    const RONGQI& copy = form.rules().form4_rq;
+    auto listed = [&](int i) {
+        for (int k = 0; k < copy.fcs_count; ++k)
+            if (same_fcs(copy.fcs[static_cast<size_t>(k)], lab.lib.allfcs[i]))
+                return true;
+        return false;
+    };
+    while (listed(fresh))
+        ++fresh;
+    WhenModal([&](QDialog& d) {
+        auto* add = dynamic_cast<TForm_fcs_add*>(&d);
+        ASSERT_NE(add, nullptr);
+        EXPECT_EQ(add->grid()->model()->rowCount(), lab.lib.allfcs_count());
+        ClickRow(add->grid(), fresh + 1);
+        Keep(d, "equation-add");
+        Click(d, "BitBtn1");
+        Click(d, "BitBtn2");
+    });
+    const int before = form.rules().form4_rq.fcs_count;
+    Click(form, "BitBtn11");
+    EXPECT_EQ(form.rules().form4_rq.fcs_count, before + 1);
+
+    form.reject();
+    EXPECT_EQ(lab.exp.myrq[rq].fcs_count, 3);
+    EXPECT_EQ(lab.form4_shown, 0);
+}
+
+TEST_F(VesselForms, SettingsPageAndLabel)
+{
+    lab.exp.myrq[rq].label.lines.clear();
+    TForm4 form(lab, nullptr, nullptr, 2);
+    form.chooseFont = [](LabFont& f) {
+        f.name = "黑体";
+        f.height = -20;
+        f.color = rgb(0, 128, 0);
+        return true;
+    };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* ionic = Child<QCheckBox>(form, "CheckBox2");
+    Child<QCheckBox>(form, "CheckBox1")->click();
+    EXPECT_FALSE(ionic->isEnabled());
+    Child<QCheckBox>(form, "CheckBox1")->click();
+    EXPECT_TRUE(ionic->isEnabled());
+    form.memo()->setFocus();
+    form.memo()->insertPlainText(QStringLiteral("锌 "));
+    Click(form, "SpeedButton6");
+    Click(form, "SpeedButton10");
+    QTest::keyClicks(form.memo(), QStringLiteral("nzn"));
+    EXPECT_EQ(form.memo()->toPlainText(), QStringLiteral("锌 ↑{nzn}"));
+    Click(form, "BitBtn13");
+    Keep(form, "vessel-settings");
+    Click(form, "BitBtn1");
+    const ZHU_SHI_S& label = lab.exp.myrq[rq].label;
+    EXPECT_EQ(label.lines, std::vector<std::string>{"锌 ↑{nzn}"});
+    EXPECT_EQ(label.font_name, "黑体");
+    EXPECT_EQ(label.h, 22); // trunc(1 x 20 x 1.1)
+    EXPECT_GT(label.w, 0);
+    EXPECT_EQ(label.y, 35);
+}
+
+TEST_F(VesselForms, DuringARunTheDialogOnlyShowsAndFollowsTheRun)
+{
+    lab_begin_run(lab);
+    TForm4 form(lab, nullptr);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (const char* b : {"BitBtn1", "BitBtn3", "BitBtn4", "BitBtn5", "BitBtn10", "BitBtn8", "BitBtn6", "BitBtn7",
+                          "BitBtn9", "BitBtn11", "BitBtn12"})
+        EXPECT_FALSE(Child<QPushButton>(form, b)->isEnabled()) << b;
+    EXPECT_TRUE(Child<QPushButton>(form, "Button1")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(form, "BitBtn2")->isEnabled());
+    StepHooks hooks;
+    hooks.vessel_dialog = refresh_vessel_dialog;
+    lab_step(lab, 1.0, hooks);
+    const RONGQI& live = lab.exp.myrq[rq];
+    EXPECT_EQ(form.speciesGrid()->model()->rowCount(), live.yp_count);
+    EXPECT_EQ(form.speciesGrid()->model()->index(0, 2).data().toString(),
+              qtext(platform::FormatRealDigits(live.yp_mol[0], 4)));
+    Keep(form, "vessel-during-run");
+    Click(form, "BitBtn2");
+    EXPECT_EQ(lab.form4_shown, 0);
+}
+
+TEST_F(Forms, AddReagentDialogPages)
+{
+    const int rq = Beaker();
+    TForm5 form(lab);
+    int prepared = 0;
+    form.rules().prepar = [&] { ++prepared; };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Keep(form, "add-reagent-solids");
+
+    form.pages()->setCurrentIndex(static_cast<int>(AddYpPage::Liquid));
+    Child<QRadioButton>(form, "RadioButton5")->click();
+    EXPECT_TRUE(Child<QLineEdit>(form, "Edit5")->isVisible());
+    EXPECT_FALSE(Child<QLineEdit>(form, "Edit3")->isVisible());
+    Type(form, "Edit13", "h2o");
+    QTest::keyClick(Child<QLineEdit>(form, "Edit13"), Qt::Key_Return);
+    EXPECT_EQ(Child<QLineEdit>(form, "Edit13")->text(), QStringLiteral("H2O(液体)"));
+    EXPECT_EQ(form.rules().pages[1].grid.cell(1, form.rules().pages[1].grid.row()), "H2O(液体)");
+    Type(form, "Edit5", "50");
+    Click(form, "BitBtn1");
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(lab.exp.myrq[rq].yp_ml[0], 50);
+
+    form.pages()->setCurrentIndex(static_cast<int>(AddYpPage::Solution));
+    ClickRow(form.grid(static_cast<int>(AddYpPage::Solution)), 1);
+    EXPECT_EQ(yp_state_view(utext(Child<QLineEdit>(form, "Edit17")->text())), "(溶液)");
+    Type(form, "Edit19", "zz");
+    QTest::keyClick(Child<QLineEdit>(form, "Edit19"), Qt::Key_Return); // Enter there does nothing
+    EXPECT_TRUE(Said().empty());
+    Keep(form, "add-reagent-solution");
+    Click(form, "BitBtn2");
+    EXPECT_FALSE(form.isVisible());
+
+    // Shown again: the page and the typed name stay, the amounts are reset.
+    form.show();
+    EXPECT_EQ(form.pages()->currentIndex(), static_cast<int>(AddYpPage::Solution));
+    EXPECT_EQ(Child<QLineEdit>(form, "Edit19")->text(), QStringLiteral("0.1"));
+    EXPECT_EQ(Child<QLineEdit>(form, "Edit5")->text(), QStringLiteral("0"));
+    form.close();
+}
+
+// A teacher prepares zinc and hydrochloric acid: zinc chloride and the
+// equation are added to the libraries and saved, a beaker is filled through
+// "添加药品", the zinc's amount is bound to a variable, and "自动搜索" finds
+// the new equation.
+TEST_F(Forms, ALessonFromNewLibraryEntriesToAFilledBeaker)
+{
+    {
+        TForm_yp_edit editor(lab);
+        editor.show();
+        Type(editor, "Edit1", "ZnCl2(溶解)");
+        Type(editor, "Edit2", "136.3");
+        Type(editor, "Edit3", "0");
+        Type(editor, "Edit4", "395");
+        Click(editor, "BitBtn4");
+        EXPECT_EQ(LastSaid(), "添加完成。");
+        Click(editor, "BitBtn1");
+        EXPECT_EQ(LastSaid(), "保存完成。");
+        Click(editor, "BitBtn2");
+    }
+    ASSERT_GE(find_yp(lab.lib, "ZnCl2(溶解)"), 0);
+    {
+        TForm_fcs_edit editor(lab);
+        editor.show();
+        FcsEditRules& r = editor.rules();
+        const char* species[2][2][2] = {{{"1", "Zn(固体)"}, {"2", "HCl(溶解)"}},
+                                        {{"1", "ZnCl2(溶解)"}, {"1", "H2(气体)"}}};
+        for (int side = 0; side < 2; ++side) {
+            StringGridView* grid = side == 0 ? editor.reactants() : editor.products();
+            for (int row = 0; row < kFcsSideMax; ++row)
+                for (int col = 0; col < 2; ++col)
+                    grid->model()->setData(grid->model()->index(row, col),
+                                           row < 2 ? QString::fromUtf8(species[side][row][col]) : QString());
+        }
+        Type(editor, "Edit1", "");
+        Type(editor, "Edit2", "0.01");
+        Type(editor, "Edit5", "0");
+        TypeCombo(editor, "ComboBox1", "单向");
+        TypeCombo(editor, "ComboBox2", "普通");
+        sink.answers.push_back(platform::Answer::Ok); // should it look like a library equation
+        Click(editor, "BitBtn4");
+        EXPECT_EQ(LastSaid(), "添加完成。");
+        EXPECT_EQ(equation_text(r.table()[r.table().count() - 1]),
+                  "1Zn(固体) + 2HCl(溶解) == 1ZnCl2(溶解) + 1H2(气体)");
+        Click(editor, "BitBtn3");
+        EXPECT_EQ(editor.result(), QDialog::Accepted);
+    }
+    Laboratory reread;
+    reread.app_dir = lab.app_dir;
+    load_libraries(reread);
+    EXPECT_EQ(reread.lib.allfcs_count(), lab.lib.allfcs_count());
+
+    const int rq = Beaker();
+    TForm5 form5(lab);
+    form5.show();
+    form5.pages()->setCurrentIndex(static_cast<int>(AddYpPage::Solid));
+    Type(form5, "Edit12", "zn");
+    QTest::keyClick(Child<QLineEdit>(form5, "Edit12"), Qt::Key_Return);
+    Type(form5, "Edit1", "0.1");
+    Click(form5, "BitBtn1");
+    form5.pages()->setCurrentIndex(static_cast<int>(AddYpPage::Solution));
+    Type(form5, "Edit17", "HCl(溶液)");
+    Type(form5, "Edit19", "1");
+    Type(form5, "Edit18", "50");
+    Click(form5, "BitBtn1");
+    form5.close();
+    const RONGQI& beaker = lab.exp.myrq[rq];
+    ASSERT_EQ(beaker.yp_count, 3);
+    EXPECT_EQ(beaker.yp_name[0], "Zn(固体)");
+    EXPECT_NEAR(beaker.yp_mol[2], 0.05, 1e-12);
+
+    TForm4 form(lab, &form5);
+    form.show();
+    WhenModal([&](QDialog& d) {
+        Type(d, "Edit1", "n_zn");
+        Click(d, "BitBtn1");
+    });
+    Click(form, "BitBtn8");
+    form.pages()->setCurrentIndex(1);
+    WhenModal([&](QDialog& d) { Click(d, "BitBtn1"); });
+    Click(form, "BitBtn6");
+    Keep(form, "lesson-zinc-equations");
+    Click(form, "BitBtn1");
+    std::vector<std::string> texts;
+    for (int k = 0; k < beaker.fcs_count; ++k)
+        texts.push_back(equation_text(beaker.fcs[static_cast<size_t>(k)]));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "1Zn(固体) + 2HCl(溶解) == 1ZnCl2(溶解) + 1H2(气体)"),
+              texts.end());
+    EXPECT_EQ(beaker.yp_mol_bl[0], "n_zn");
+    EXPECT_GE(find_bl(lab.exp.allbl, "n_zn"), 0);
+    for (const std::string& s : Said()) // completions, and nothing refused
+        EXPECT_TRUE(s == "添加完成。" || s == "保存完成。" || s.find("是否确定添加") != std::string::npos) << s;
+}
+
+} // namespace
+} // namespace tesmora
