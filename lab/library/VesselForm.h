@@ -15,6 +15,7 @@
 #include <QDialog>
 
 #include "lab/library/FormKit.h"
+#include "lab/library/LabDialogs.h"
 #include "lab/library/VesselRules.h"
 
 class QCheckBox;
@@ -97,9 +98,6 @@ private:
 
 // The vessel-properties dialog being shown, or null.
 TForm4* shown_vessel_dialog();
-// For the step hooks (StepHooks::vessel_dialog): refreshes the dialog
-// being shown from the live object.
-void refresh_vessel_dialog(Laboratory& lab);
 
 class TForm4_sub_bl : public QDialog {
 public:

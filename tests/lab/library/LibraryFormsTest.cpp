@@ -6,6 +6,7 @@
 // kept in lab_library_pictures/ beside the test programs.
 #include "lab/library/AddYpForm.h"
 #include "lab/library/FcsEditForm.h"
+#include "lab/library/LabDialogs.h"
 #include "lab/library/VesselForm.h"
 #include "lab/library/YpEditForm.h"
 #include "lab/sim/Amounts.h"
@@ -395,6 +396,55 @@ TEST_F(Forms, AddReagentDialogPages)
     EXPECT_EQ(Child<QLineEdit>(form, "Edit19")->text(), QStringLiteral("0.1"));
     EXPECT_EQ(Child<QLineEdit>(form, "Edit5")->text(), QStringLiteral("0"));
     form.close();
+}
+
+// The window's entry points open each dialog modally under the window: the
+// editors, the long-lived add-reagent dialog beside the vessel with target
+// 0, and the vessel dialog on the tab sheet the selection asks for.
+TEST_F(Forms, EntryPointsOpenTheirDialogsModallyUnderTheWindow)
+{
+    QWidget window;
+    window.setGeometry(0, 0, 700, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int rq = Beaker();
+
+    for (auto open : {exec_yp_editor, exec_fcs_editor}) {
+        QString title;
+        WhenModal([&](QDialog& d) {
+            title = d.windowTitle();
+            EXPECT_EQ(d.parentWidget(), &window);
+            Click(d, "BitBtn2");
+        });
+        open(lab, &window);
+        EXPECT_TRUE(title == QStringLiteral("药品编辑器") || title == QStringLiteral("方程式编辑器")) << title.toStdString();
+    }
+
+    int prepared = 0;
+    std::unique_ptr<TForm5> form5 = create_add_reagent_dialog(lab, &window, [&] { ++prepared; });
+    WhenModal([&](QDialog& d) {
+        EXPECT_EQ(d.x(), window.mapToGlobal(QPoint(120, 0)).x());
+        Type(d, "Edit12", "Zn(固体)");
+        Type(d, "Edit1", "0.2");
+        Click(d, "BitBtn1");
+        Click(d, "BitBtn2");
+    });
+    exec_add_reagent(*form5, 120);
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(lab.exp.myrq[rq].yp_name[0], "Zn(固体)");
+
+    for (const auto& [sheet, page] : std::vector<std::pair<int, int>>{{1, 0}, {2, 1}, {3, 2}, {0, 0}}) {
+        int shownPage = -1;
+        WhenModal([&](QDialog& d) {
+            shownPage = static_cast<TForm4&>(d).pages()->currentIndex();
+            Click(d, "BitBtn2");
+        });
+        EXPECT_FALSE(exec_vessel_dialog(lab, form5.get(), &window, sheet));
+        EXPECT_EQ(shownPage, page) << sheet;
+    }
+    WhenModal([&](QDialog& d) { Click(d, "BitBtn1"); });
+    EXPECT_TRUE(exec_vessel_dialog(lab, form5.get(), &window, 1));
+    EXPECT_EQ(lab.form4_shown, 0);
 }
 
 // A teacher prepares zinc and hydrochloric acid: zinc chloride and the
