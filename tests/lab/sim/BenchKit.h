@@ -47,13 +47,18 @@ inline constexpr PictureRow kPictureSizes[] = {
     {RQ_PICOBJ, kAny, 0, 100, 100},
 };
 
+// A variant or pour state without a picture of its own takes the kind's
+// first picture.
 inline std::pair<int, int> PictureSize(int kind, int variant, int pour_state)
 {
     for (const PictureRow& r : kPictureSizes)
         if (r.kind == kind && (r.variant == kAny || r.variant == variant) &&
             (r.pour_state == kAny || r.pour_state == (pour_state == 2 ? 2 : 0)))
             return {r.w, r.h};
-    ADD_FAILURE() << "no picture size for kind " << kind << " variant " << variant;
+    for (const PictureRow& r : kPictureSizes)
+        if (r.kind == kind)
+            return {r.w, r.h};
+    ADD_FAILURE() << "no picture for kind " << kind;
     return {10, 10};
 }
 
