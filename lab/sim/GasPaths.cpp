@@ -318,18 +318,21 @@ void vent_rq(Laboratory& lab)
         double free = std::max(0.0, o.capacity - o.all_yeti_ml);
         double gas = 0, mass = 0;
         for (int k = 0; k < count; ++k) {
-            if (!is_gas(lib, o, k))
+            const SpeciesSlot& slot = species_slot(lib, o, k);
+            if (slot.phase != YpPhase::Gas)
                 continue;
             const size_t kk = static_cast<size_t>(k);
             gas += o.yp_mol[kk];
-            const int y = species_slot(lib, o, k).yp;
-            if (y >= 0)
-                mass += lib.allyp[y].mol_mass * o.yp_mol[kk];
+            if (slot.yp >= 0)
+                mass += lib.allyp[slot.yp].mol_mass * o.yp_mol[kk];
         }
         if (!(gas >= 1e-20))
             continue;
-        double v = gas * kGasMlPerMol;
+        const double v = gas * kGasMlPerMol;
         const double mean = mass / gas;
+        // The derived amounts are current on entry (a calc_all_rq comes
+        // first); they are recomputed only when something moved.
+        bool changed = false;
 
         const int water = o.kind == RQ_JQP && o.pour_state == 1 ? find_rq_immersed(exp, i) : -1;
         if (water >= 0) {
@@ -346,45 +349,56 @@ void vent_rq(Laboratory& lab)
                     const double g = o.yp_g[kk] - o.yp_g[kk] * share;
                     const double mol = o.yp_mol[kk] - o.yp_mol[kk] * share;
                     const bool all = g < 0 || mol < 0;
-                    double out = all ? o.yp_mol[kk] : o.yp_mol[kk] - mol;
                     int j = find_rq_yp(w, o.yp_name[kk]);
                     if (j < 0)
                         j = append_rq_yp(w, o.yp_name[kk]);
                     if (j < 0)
                         continue; // the water's list is full: this one stays in the jar
-                    out = within(out, o.yp_mol[kk]);
+                    const double out = within(all ? o.yp_mol[kk] : o.yp_mol[kk] - mol, o.yp_mol[kk]);
                     w.yp_mol[static_cast<size_t>(j)] += out;
                     o.yp_g[kk] = all ? 0.0 : g;
                     o.yp_mol[kk] = all ? 0.0 : o.yp_mol[kk] - out;
                 }
                 calc_rq(lab, water);
+                changed = true;
             }
         } else {
-            // Exchange with the air.
-            for (int k = 0; k < count; ++k) {
-                if (!is_gas(lib, o, k) || (o.pour_state != 0 && o.pour_state != 1))
-                    continue;
-                const int y = species_slot(lib, o, k).yp;
-                if (y < 0)
-                    continue;
-                const double m = lib.allyp[y].mol_mass;
-                const bool leaves = o.pour_state == 0 ? m < mean - 0.01 : m > mean + 0.01;
-                if (leaves) {
-                    o.yp_g[static_cast<size_t>(k)] = 0;
-                    o.yp_mol[static_cast<size_t>(k)] = 0;
+            // Exchange with the air: the lighter gases rise out of an
+            // upright vessel, the heavier fall out of one mouth down.
+            double left = gas;
+            if (o.pour_state == 0 || o.pour_state == 1) {
+                for (int k = 0; k < count; ++k) {
+                    const SpeciesSlot& slot = species_slot(lib, o, k);
+                    if (slot.phase != YpPhase::Gas || slot.yp < 0)
+                        continue;
+                    const double m = lib.allyp[slot.yp].mol_mass;
+                    if (o.pour_state == 0 ? m < mean - 0.01 : m > mean + 0.01) {
+                        const size_t kk = static_cast<size_t>(k);
+                        left -= o.yp_mol[kk];
+                        changed = changed || o.yp_mol[kk] != 0 || o.yp_g[kk] != 0;
+                        o.yp_g[kk] = 0;
+                        o.yp_mol[kk] = 0;
+                    }
                 }
             }
-            const double left = gas_mol(lib, o) * kGasMlPerMol;
+            if (changed)
+                left = gas_mol(lib, o);
             const int air = find_rq_yp(o, kInertGasName);
-            if (left < free && air >= 0)
-                o.yp_mol[static_cast<size_t>(air)] += 0.001 * (1 / 22.4) * (free - left);
+            if (left * kGasMlPerMol < free && air >= 0) {
+                o.yp_mol[static_cast<size_t>(air)] += 0.001 * (1 / 22.4) * (free - left * kGasMlPerMol);
+                changed = true;
+            }
         }
 
-        calc_rq(lab, i);
-        free = std::max(0.0, o.capacity - o.all_yeti_ml);
-        v = gas_mol(lib, o) * kGasMlPerMol;
-        if (v > free && v > 1e-20) {
-            const double share = (v - free) / v;
+        double now = v;
+        if (changed) {
+            calc_rq(lab, i);
+            free = std::max(0.0, o.capacity - o.all_yeti_ml);
+            now = gas_mol(lib, o) * kGasMlPerMol;
+        }
+        if (now > free && now > 1e-20) {
+            // What exceeds the free volume leaves.
+            const double share = (now - free) / now;
             for (int k = 0; k < count; ++k) {
                 if (!is_gas(lib, o, k))
                     continue;
@@ -392,8 +406,8 @@ void vent_rq(Laboratory& lab)
                 o.yp_g[kk] -= o.yp_g[kk] * share;
                 o.yp_mol[kk] -= o.yp_mol[kk] * share;
             }
+            calc_rq(lab, i);
         }
-        calc_rq(lab, i);
     }
 }
 
