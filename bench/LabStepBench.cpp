@@ -7,6 +7,12 @@
 // hardly notice the library's size. A synthetic equation joins two of 2000
 // synthetic reagents, which the vessels hold a few of, into products of its
 // own, so the vessels' lists stay as a real library leaves them.
+//
+// With the flows, 300 of the 800 vessels give way (a document holds at most
+// 1000 objects) to 100 open burettes of hydrochloric acid over beakers and
+// 100 stoppered flasks of zinc and sulfuric acid, each with a tube up into
+// a gas jar held mouth down above it: every step drains the burettes and
+// carries the hydrogen along 100 gas paths.
 #include "lab/sim/LabStep.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +22,7 @@
 
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
+#include "tests/lab/sim/WorkbenchGeometry.h"
 
 namespace tesmora {
 namespace {
@@ -100,7 +107,32 @@ struct Scene {
     std::vector<int> acid_vars;
 };
 
-void BuildScene(Scene& s, int equations)
+// An open burette of hydrochloric acid whose outlet lies 10 pixels above
+// the top of beaker `b`.
+void AddBurette(Laboratory& lab, int b)
+{
+    const RONGQI& beaker = lab.exp.myrq[b];
+    const int x = beaker.x, top = beaker.y - beaker.pic_h / 2;
+    RONGQI& r = *benchkit::place_object(lab.exp, RQ_SSDDG, 0, x + 4, top - 10 - 116);
+    r.tap() = 0;
+    Add(r, "H2O(液体)", 2.7);
+    Add(r, "HCl(溶解)", 0.05);
+}
+
+// A stoppered flask of zinc and sulfuric acid at (x, y), a gas jar mouth
+// down 100 pixels above it and a straight tube from the one into the other.
+void AddGasRig(Laboratory& lab, int x, int y)
+{
+    RONGQI& flask = *benchkit::place_object(lab.exp, RQ_PDSP, 100, x, y);
+    flask.capped = 1;
+    Add(flask, "H2O(液体)", 2.7);
+    Add(flask, "H2SO4(溶解)", 0.05);
+    Add(flask, "Zn(固体)", 0.05);
+    benchkit::place_object(lab.exp, RQ_JQP, 0, x, y - 100, 1);
+    benchkit::place_tube(lab.exp, 4, x, y - 20, x, y - 100);
+}
+
+void BuildScene(Scene& s, int equations, bool flows)
 {
     std::mt19937 rng(24);
     Laboratory& lab = s.lab;
@@ -111,7 +143,8 @@ void BuildScene(Scene& s, int equations)
 
     const char* solutes[] = {"NaCl(溶解)", "NaOH(溶解)", "HCl(溶解)", "CuSO4(溶解)", "AgNO3(溶解)",
                              "Na2CO3(溶解)", "CaCO3(固体)", "Zn(固体)",   "酚酞(指示剂)", "H2SO4(溶解)"};
-    for (int v = 0; v < 800; ++v) {
+    const int vessels = flows ? 500 : 800;
+    for (int v = 0; v < vessels; ++v) {
         RONGQI& r = Vessel(exp, 40 + (v % 40) * 80, 100 + (v / 40) * 130);
         r.lizi_fcs = v % 2;
         Add(r, "H2O(液体)", 3 + rng() % 3);
@@ -143,6 +176,12 @@ void BuildScene(Scene& s, int equations)
         r.yp_mol_bl[3] = var.name;
         s.acid_vars.push_back(add_bl(exp.allbl, var));
     }
+    if (flows) {
+        for (int v = 200; v < 300; ++v)
+            AddBurette(lab, v);
+        for (int k = 0; k < 100; ++k)
+            AddGasRig(lab, 40 + (k % 40) * 80, 2000 + (k / 40) * 260);
+    }
     s.hooks.clock_program = [&s](Laboratory& l) {
         for (const int k : s.acid_vars) {
             std::string& value = l.exp.allbl.items[static_cast<size_t>(k)].current;
@@ -154,10 +193,11 @@ void BuildScene(Scene& s, int equations)
         lab_step(lab, kStep, s.hooks);
 }
 
+// Arguments: the library's size, and 1 for the flows.
 void BM_LabStep(benchmark::State& state)
 {
     Scene s;
-    BuildScene(s, static_cast<int>(state.range(0)));
+    BuildScene(s, static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
         lab_step(s.lab, kStep, s.hooks);
         if (s.lab.exp.run_state != kRunning) {
@@ -173,8 +213,9 @@ void BM_LabStep(benchmark::State& state)
     state.counters["species_per_object"] = species / s.lab.exp.myrq_count();
     state.counters["equations_per_object"] = equations / s.lab.exp.myrq_count();
     state.counters["heated_wendu"] = s.lab.exp.myrq[0].wendu;
+    state.counters["gas_paths"] = s.lab.exp.big_dg_count;
 }
-BENCHMARK(BM_LabStep)->Arg(5000)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabStep)->Args({5000, 0})->Args({500, 0})->Args({5000, 1})->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tesmora
