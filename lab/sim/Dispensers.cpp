@@ -5,6 +5,7 @@
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/Receivers.h"
 #include "lab/sim/SafeTrunc.h"
+#include "lab/sim/SimCache.h"
 #include "lab/sim/Transfers.h"
 
 namespace tesmora::lab {
@@ -110,6 +111,9 @@ void flow_dispensers(Laboratory& lab)
     Experiment& exp = lab.exp;
     const double dt = exp.sim_dt;
     const int n = exp.myrq_count();
+    // Nothing moves during the flows: every search reads the same places.
+    ReceiverPlaces& places = lab_sim_state(lab).places;
+    places.gather(exp);
 
     // Glass rods: is there a receiver below the lower end?
     for (int i = 0; i < n; ++i) {
@@ -118,14 +122,14 @@ void flow_dispensers(Laboratory& lab)
             continue;
         LabPoint end;
         dispenser_outlet(rod, exp.zoom, end);
-        rod.capped = find_receiver(exp, ReceiverTable::Rod, end) >= 0 ? 1 : 0;
+        rod.capped = find_receiver(exp, places, ReceiverTable::Rod, end) >= 0 ? 1 : 0;
     }
 
     // Tilted vessels pour from their lips.
     for (int i = 0; i < n; ++i) {
         if (exp.myrq[i].pour_state != 2)
             continue;
-        const int r = find_pour_receiver(exp, i);
+        const int r = find_pour_receiver(exp, places, i);
         if (r < 0)
             continue;
         pour_liquid(lab, i, r, 25 * dt);
@@ -143,7 +147,7 @@ void flow_dispensers(Laboratory& lab)
         if (d.kind == RQ_BOLB) {
             d.capped = 0;
             d.rod_flowing() = 0;
-            const int r = find_dispenser_receiver(exp, i);
+            const int r = find_dispenser_receiver(exp, places, i);
             if (r < 0)
                 continue;
             d.capped = 1;
@@ -155,7 +159,7 @@ void flow_dispensers(Laboratory& lab)
                 pour_solid(lab, i, r, 100);
             continue;
         }
-        const int r = find_dispenser_receiver(exp, i);
+        const int r = find_dispenser_receiver(exp, places, i);
         if (r < 0)
             continue;
         pour_liquid(lab, i, r, 20 * dt);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <span>
 
 #include "lab/sim/Extent.h"
@@ -160,19 +161,20 @@ struct KindIndex {
     }
 };
 
-const Row* row_for(ReceiverTable t, int kind, int variant)
+// The position of the row for this kind and variant in table t, or -1.
+int row_index(ReceiverTable t, int kind, int variant)
 {
     static const KindIndex index;
     if (kind < kKindBase || kind >= kKindBase + kKindSpan)
-        return nullptr;
+        return -1;
     const int first = index.first[static_cast<size_t>(t)][static_cast<size_t>(kind - kKindBase)];
     if (first < 0)
-        return nullptr;
+        return -1;
     const std::span<const Row> rows = rows_of(t);
     for (size_t r = static_cast<size_t>(first); r < rows.size() && rows[r].kind == kind; ++r)
         if (rows[r].variant == kAnyVariant || rows[r].variant == variant)
-            return &rows[r];
-    return nullptr;
+            return static_cast<int>(r);
+    return -1;
 }
 
 // The outline's corners around the candidate's centre; a point on an edge
@@ -242,49 +244,92 @@ double depth_of(const Row& row, const Extent& e, LabPoint p)
     return p.y - (ref - 50 * e.z);
 }
 
+using Box = ReceiverPlaces::Box;
+
+// The box around a candidate's windows: across, every window lies within
+// half the picture width plus 40 z of the centre; down, between 50 z above
+// the top and 33 z below the centre or the bottom. Two pixels spare the
+// roundings; a zoom that is no number boxes nothing out.
+Box window_box(const Extent& e)
+{
+    const double z = std::abs(e.z);
+    if (!std::isfinite(z))
+        return {-HUGE_VAL, HUGE_VAL, -HUGE_VAL, HUGE_VAL};
+    const double across = (std::abs(e.w) / 2.0 + 40) * z + 2;
+    const double half_h = std::abs(e.h) / 2.0;
+    return {e.x - across, e.x + across, e.y - (half_h + 50) * z - 2, e.y + (half_h + 33) * z + 2};
+}
+
+// The ends of a glass rod on the workbench.
+struct RodEnds {
+    double x1, y1, x2, y2;
+};
+RodEnds rod_ends(const RONGQI& rod, double z)
+{
+    return {rod.x + rod.mouth[0] * z, rod.y + rod.mouth[1] * z, rod.x + rod.mouth[2] * z, rod.y + rod.mouth[3] * z};
+}
+
+// The points within a zoomed pixel of a rod lie in an ellipse around it, no
+// farther from the rod's box than the ellipse's half width and the pixel.
+Box rod_box(const RodEnds& r, double z)
+{
+    const double za = std::abs(z);
+    const double l = std::sqrt((r.x2 - r.x1) * (r.x2 - r.x1) + (r.y2 - r.y1) * (r.y2 - r.y1));
+    const double reach = std::sqrt((2 * l + za) * za) / 2 + za + 1;
+    if (!std::isfinite(reach))
+        return {-HUGE_VAL, HUGE_VAL, -HUGE_VAL, HUGE_VAL};
+    return {std::min(r.x1, r.x2) - reach, std::max(r.x1, r.x2) + reach, std::min(r.y1, r.y2) - reach,
+            std::max(r.y1, r.y2) + reach};
+}
+
 // A slanted glass rod that a pour lands on: p within one zoomed pixel of
 // the segment between its ends.
 bool rod_takes_pour(const RONGQI& rod, double z, LabPoint p)
 {
     if (rod.variant != 2 || rod.capped != 1)
         return false;
-    const double x1 = rod.x + rod.mouth[0] * z, y1 = rod.y + rod.mouth[1] * z;
-    const double x2 = rod.x + rod.mouth[2] * z, y2 = rod.y + rod.mouth[3] * z;
-    const double d1 = std::hypot(p.x - x1, p.y - y1);
-    const double d2 = std::hypot(p.x - x2, p.y - y2);
-    const double len = std::hypot(x2 - x1, y2 - y1);
+    const RodEnds r = rod_ends(rod, z);
+    if (!rod_box(r, z).holds(p))
+        return false;
+    const double d1 = std::hypot(p.x - r.x1, p.y - r.y1);
+    const double d2 = std::hypot(p.x - r.x2, p.y - r.y2);
+    const double len = std::hypot(r.x2 - r.x1, r.y2 - r.y1);
     return std::abs(d1 + d2 - len) <= z;
 }
 
-} // namespace
-
-int find_receiver(Experiment& exp, ReceiverTable table, LabPoint p)
+// The search over the places that `place(j)` gives for j = 0 .. n - 1,
+// passing over those for which `near(j)` is false.
+template <typename PlaceOf, typename Near>
+int search(Experiment& exp, int n, PlaceOf place, Near near, ReceiverTable table, LabPoint p)
 {
     const double z = exp.zoom;
     const bool skip_turned = table != ReceiverTable::Drop;
     int best = -1;
     int64_t best_depth = 0;
-    const int n = exp.myrq_count();
     for (int j = 0; j < n; ++j) {
-        RONGQI& c = exp.myrq[j];
+        if (!near(j))
+            continue;
+        const ReceiverPlaces::Place c = place(j);
         if (skip_turned && (c.pour_state == 1 || c.pour_state == 2))
             continue;
         if (table == ReceiverTable::Pour && c.kind == RQ_BOLB) {
-            if (rod_takes_pour(c, z, p)) {
+            RONGQI& rod = exp.myrq[j];
+            if (rod_takes_pour(rod, z, p)) {
                 best = j;
                 best_depth = 1000;
-                c.rod_hit_x = p.x;
-                c.rod_hit_y() = p.y;
+                rod.rod_hit_x = p.x;
+                rod.rod_hit_y() = p.y;
             }
             continue;
         }
-        const Row* row = row_for(table, c.kind, c.variant);
-        if (!row)
+        const int r = c.row[static_cast<size_t>(table)];
+        if (r < 0)
             continue;
-        const Extent e = extent_of(c, z);
-        if (!window_holds(*row, e, p))
+        const Row& row = rows_of(table)[static_cast<size_t>(r)];
+        const Extent e{static_cast<double>(c.x), static_cast<double>(c.y), c.w, c.h, z};
+        if (!window_box(e).holds(p) || !window_holds(row, e, p))
             continue;
-        const double d = depth_of(*row, e, p);
+        const double d = depth_of(row, e, p);
         if (d > static_cast<double>(best_depth)) {
             best = j;
             best_depth = safe_trunc(d);
@@ -293,17 +338,65 @@ int find_receiver(Experiment& exp, ReceiverTable table, LabPoint p)
     return best;
 }
 
+// An object's place with its rows in the tables `tables` (the others -1).
+ReceiverPlaces::Place place_of(const RONGQI& r, std::initializer_list<ReceiverTable> tables)
+{
+    ReceiverPlaces::Place p{r.kind, r.variant, r.pour_state, r.x, r.y, r.pic_w, r.pic_h, {-1, -1, -1, -1}};
+    for (const ReceiverTable t : tables)
+        p.row[static_cast<size_t>(t)] = static_cast<int8_t>(row_index(t, r.kind, r.variant));
+    return p;
+}
+
+constexpr std::initializer_list<ReceiverTable> kAllTables = {ReceiverTable::Rod, ReceiverTable::Dispenser,
+                                                             ReceiverTable::Pour, ReceiverTable::Drop};
+
+} // namespace
+
+void ReceiverPlaces::gather(const Experiment& exp)
+{
+    places_.clear();
+    boxes_.clear();
+    const double z = exp.zoom;
+    for (const RONGQI& r : exp.myrq) {
+        const Place p = place_of(r, kAllTables);
+        places_.push_back(p);
+        if (r.kind == RQ_BOLB)
+            boxes_.push_back(rod_box(rod_ends(r, z), z));
+        else if (p.row != std::array<int8_t, 4>{-1, -1, -1, -1})
+            boxes_.push_back(window_box(extent_of(r, z)));
+        else
+            boxes_.push_back({HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL});
+    }
+}
+
+int find_receiver(Experiment& exp, ReceiverTable table, LabPoint p)
+{
+    return search(
+        exp, exp.myrq_count(), [&exp, table](int j) { return place_of(exp.myrq[j], {table}); },
+        [](int) { return true; }, table, p);
+}
+
+int find_receiver(Experiment& exp, const ReceiverPlaces& places, ReceiverTable table, LabPoint p)
+{
+    const std::vector<ReceiverPlaces::Place>& all = places.places();
+    const std::vector<Box>& boxes = places.boxes();
+    const int n = std::min(exp.myrq_count(), static_cast<int>(all.size()));
+    return search(
+        exp, n, [&all](int j) { return all[static_cast<size_t>(j)]; },
+        [&boxes, p](int j) { return boxes[static_cast<size_t>(j)].holds(p); }, table, p);
+}
+
 int find_draw_up_source(const Experiment& exp, LabPoint tip)
 {
     const double z = exp.zoom;
     const int n = exp.myrq_count();
     for (int j = 0; j < n; ++j) {
         const RONGQI& c = exp.myrq[j];
-        const Row* row = row_for(ReceiverTable::Drop, c.kind, c.variant);
-        if (!row)
+        const int r = row_index(ReceiverTable::Drop, c.kind, c.variant);
+        if (r < 0)
             continue;
         const Extent e = extent_of(c, z);
-        if (across_ok(*row, e, tip.x) && e.bottom() - c.liquid_h * z < tip.y && tip.y < e.bottom() - 3 * z)
+        if (across_ok(rows_of(ReceiverTable::Drop)[static_cast<size_t>(r)], e, tip.x) && e.bottom() - c.liquid_h * z < tip.y && tip.y < e.bottom() - 3 * z)
             return j;
     }
     return -1;
@@ -365,12 +458,28 @@ int find_pour_receiver(Experiment& exp, int source)
     return find_receiver(exp, ReceiverTable::Pour, lip);
 }
 
+int find_pour_receiver(Experiment& exp, const ReceiverPlaces& places, int source)
+{
+    LabPoint lip;
+    if (!exp.myrq.valid(source) || !pour_lip(exp.myrq[source], exp.zoom, lip))
+        return -1;
+    return find_receiver(exp, places, ReceiverTable::Pour, lip);
+}
+
 int find_dispenser_receiver(Experiment& exp, int dispenser)
 {
     LabPoint outlet;
     if (!exp.myrq.valid(dispenser) || !dispenser_outlet(exp.myrq[dispenser], exp.zoom, outlet))
         return -1;
     return find_receiver(exp, dispenser_table(exp.myrq[dispenser].kind), outlet);
+}
+
+int find_dispenser_receiver(Experiment& exp, const ReceiverPlaces& places, int dispenser)
+{
+    LabPoint outlet;
+    if (!exp.myrq.valid(dispenser) || !dispenser_outlet(exp.myrq[dispenser], exp.zoom, outlet))
+        return -1;
+    return find_receiver(exp, places, dispenser_table(exp.myrq[dispenser].kind), outlet);
 }
 
 double receiver_liquid_h(const RONGQI& r)

@@ -11,7 +11,9 @@
 // Windows, offsets and outlines are pixels at zoom 1 and scale with the zoom.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "lab/sim/Experiment.h"
 
@@ -29,6 +31,35 @@ struct LabPoint {
     bool operator==(const LabPoint&) const = default;
 };
 
+// Where every object lies, gathered into one small array for the many
+// searches of one pass: an object's record is large and its place a few
+// numbers, so a pass over a crowded workbench reads the places instead of
+// the records. Valid while no object is added, removed, moved, resized or
+// turned; what the objects hold may change.
+class ReceiverPlaces {
+public:
+    void gather(const Experiment& exp);
+
+    struct Place {
+        int32_t kind, variant, pour_state;
+        int32_t x, y, w, h;
+        std::array<int8_t, 4> row; // per table, the object's row in it or -1
+    };
+    // Around an object, a box outside which none of its windows, outlines
+    // or (a slanted glass rod) its body holds a point; empty for an object
+    // that never receives.
+    struct Box {
+        double x0, x1, y0, y1;
+        bool holds(LabPoint p) const { return x0 <= p.x && p.x <= x1 && y0 <= p.y && p.y <= y1; }
+    };
+    const std::vector<Place>& places() const { return places_; }
+    const std::vector<Box>& boxes() const { return boxes_; }
+
+private:
+    std::vector<Place> places_;
+    std::vector<Box> boxes_;
+};
+
 // The receiver of liquid leaving at p, or -1. Objects inverted or tilted
 // (pour state 1 or 2) never receive, except in the Drop table. In the Pour
 // table a slanted glass rod with a receiver below it (`capped` 1) takes the
@@ -36,6 +67,8 @@ struct LabPoint {
 // vessel, a later such rod over an earlier one, and every rod that p lies
 // on gets p as its hit point (`rod_hit_x`, `rod_hit_y`).
 int find_receiver(Experiment& exp, ReceiverTable table, LabPoint p);
+// The same, reading the objects' places from `places`, gathered from exp.
+int find_receiver(Experiment& exp, const ReceiverPlaces& places, ReceiverTable table, LabPoint p);
 
 // The first object (table order) of the Drop table's kinds whose window
 // holds the tip and whose liquid the tip dips into, more than 3 pixels
@@ -59,6 +92,8 @@ ReceiverTable dispenser_table(int kind);
 // lip or outlet.
 int find_pour_receiver(Experiment& exp, int source);
 int find_dispenser_receiver(Experiment& exp, int dispenser);
+int find_pour_receiver(Experiment& exp, const ReceiverPlaces& places, int source);
+int find_dispenser_receiver(Experiment& exp, const ReceiverPlaces& places, int dispenser);
 
 // Height of a receiver's liquid column in picture pixels at zoom 1, from
 // its liquid volume clipped to its capacity: 0 for a capacity not above 0

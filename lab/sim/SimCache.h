@@ -17,6 +17,7 @@
 #include "lab/sim/Experiment.h"
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/Reaction.h"
+#include "lab/sim/Receivers.h"
 
 namespace tesmora::lab {
 
@@ -67,6 +68,7 @@ public:
     uint64_t gas_warned_run = 0;
     ReactStats stats;
     std::vector<int> candidates; // scratch of the search
+    ReceiverPlaces places;       // scratch of the flows
 };
 
 // One species of an object as the step reads it: its library position (or

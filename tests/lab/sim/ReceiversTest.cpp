@@ -5,7 +5,9 @@
 #include "BenchKit.h"
 
 #include <cmath>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@ namespace tesmora {
 namespace {
 
 using namespace lab;
+using benchkit::At;
 using benchkit::Bench;
 
 constexpr double kCx = 300, kCy = 400; // the candidate's centre at zoom 1
@@ -367,6 +370,45 @@ TEST_P(ReceiverSearch, ReceiverSurfaces)
         EXPECT_NEAR(receiver_liquid_h(b.Rq(i)), c.h, 1e-9) << c.kind << " " << c.capacity << " " << c.liquid;
         EXPECT_NEAR(receiver_surface_y(b.Rq(i), z()), b.Rq(i).y + (b.Rq(i).pic_h / 2.0 - c.h) * z(), 1e-9);
     }
+}
+
+// A pass reads the places gathered once: on a crowded bench of every
+// receiving kind, turned objects and slanted rods, each table finds what
+// the search over the records finds, and the same rods get hit.
+TEST_P(ReceiverSearch, GatheredPlacesFindWhatTheRecordsFind)
+{
+    std::mt19937 rng(21);
+    const int kinds[] = {RQ_SG, RQ_SB, RQ_ZXP, RQ_YDSP, RQ_PDSP, RQ_JQP, RQ_ZFM, RQ_GKP,
+                         RQ_XKP, RQ_LD, RQ_CJLD, RQ_BOLB, RQ_SSDDG, RQ_JIUJD};
+    Bench b(z());
+    for (int n = 0; n < 120; ++n) {
+        const int kind = kinds[rng() % std::size(kinds)];
+        const int variant = kind == RQ_SB ? 100 : kind == RQ_ZXP ? (rng() % 2 ? 100 : 250) : kind == RQ_SG ? (rng() % 3 ? 0 : 45)
+                          : kind == RQ_BOLB ? 2 : 0;
+        const int i = b.Place(kind, variant, 100 + rng() % 200, 100 + rng() % 200, rng() % 5 == 0 ? 2 : 0);
+        b.Rq(i).capped = kind == RQ_BOLB && rng() % 2;
+    }
+    ReceiverPlaces places;
+    places.gather(b.exp());
+    int found = 0;
+    for (int k = 0; k < 2000; ++k) {
+        const LabPoint p{At(50 + rng() % 300, z()), At(20 + rng() % 330, z())};
+        for (ReceiverTable t : {ReceiverTable::Rod, ReceiverTable::Dispenser, ReceiverTable::Pour, ReceiverTable::Drop}) {
+            for (RONGQI& r : b.exp().myrq)
+                r.rod_hit_x = r.rod_hit_y() = -1;
+            const int gathered = find_receiver(b.exp(), places, t, p);
+            std::vector<std::pair<int, int>> hits;
+            for (const RONGQI& r : b.exp().myrq)
+                hits.emplace_back(r.rod_hit_x, r.rod_hit_y());
+            for (RONGQI& r : b.exp().myrq)
+                r.rod_hit_x = r.rod_hit_y() = -1;
+            ASSERT_EQ(gathered, find_receiver(b.exp(), t, p)) << Name(t) << " " << p.x << "," << p.y;
+            for (int i = 0; i < b.exp().myrq_count(); ++i)
+                ASSERT_EQ(hits[static_cast<size_t>(i)], std::make_pair(b.Rq(i).rod_hit_x, b.Rq(i).rod_hit_y())) << i;
+            found += gathered >= 0;
+        }
+    }
+    EXPECT_GT(found, 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zoom, ReceiverSearch, ::testing::Values(1.0, 2.0));
