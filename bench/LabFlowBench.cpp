@@ -94,13 +94,6 @@ void BM_LinkOnRelease(benchmark::State& state)
 }
 BENCHMARK(BM_LinkOnRelease)->Unit(benchmark::kMillisecond);
 
-void Add(RONGQI& r, const char* name, double mol)
-{
-    const int k = append_rq_yp(r, name);
-    if (k >= 0)
-        r.yp_mol[static_cast<size_t>(k)] = mol;
-}
-
 struct FlowBench {
     platform::RecordingMessageSink sink;
     platform::ScopedMessageSink scoped{sink};
@@ -119,14 +112,14 @@ void BuildFlowBench(FlowBench& b)
         place_object(exp, RQ_BOLB, 2, ox + 100, oy + 200);
         place_object(exp, RQ_ZXP, 250, ox + 121, oy + 308);
         RONGQI& beaker = *place_object(exp, RQ_SB, 100, ox + 102, oy + 125, 2);
-        Add(beaker, "H2O(液体)", 5);
-        Add(beaker, "NaCl(溶解)", 0.05);
+        benchkit::put_species(beaker, "H2O(液体)", 5);
+        benchkit::put_species(beaker, "NaCl(溶解)", 0.05);
         // An open burette 20 pixels over a beaker.
         place_object(exp, RQ_SB, 200, ox + 250, oy + 300);
         RONGQI& burette = *place_object(exp, RQ_SSDDG, 0, ox + 254, oy + 135);
         burette.tap() = 0;
-        Add(burette, "H2O(液体)", 2.7);
-        Add(burette, "HCl(溶解)", 0.05);
+        benchkit::put_species(burette, "H2O(液体)", 2.7);
+        benchkit::put_species(burette, "HCl(溶解)", 0.05);
         // What stands about: an empty funnel, a bottle, a jar, a test tube
         // and a lamp.
         place_object(exp, RQ_LD, 0, ox + 350, oy + 200);

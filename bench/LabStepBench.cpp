@@ -92,13 +92,6 @@ RONGQI& Vessel(Experiment& exp, int x, int y)
     return r;
 }
 
-void Add(RONGQI& r, const std::string& name, double mol)
-{
-    const int k = append_rq_yp(r, name);
-    if (k >= 0)
-        r.yp_mol[static_cast<size_t>(k)] = mol;
-}
-
 struct Scene {
     platform::RecordingMessageSink sink;
     platform::ScopedMessageSink scoped{sink};
@@ -115,8 +108,8 @@ void AddBurette(Laboratory& lab, int b)
     const int x = beaker.x, top = beaker.y - beaker.pic_h / 2;
     RONGQI& r = *benchkit::place_object(lab.exp, RQ_SSDDG, 0, x + 4, top - 10 - 116);
     r.tap() = 0;
-    Add(r, "H2O(液体)", 2.7);
-    Add(r, "HCl(溶解)", 0.05);
+    benchkit::put_species(r, "H2O(液体)", 2.7);
+    benchkit::put_species(r, "HCl(溶解)", 0.05);
 }
 
 // A stoppered flask of zinc and sulfuric acid at (x, y), a gas jar mouth
@@ -125,9 +118,9 @@ void AddGasRig(Laboratory& lab, int x, int y)
 {
     RONGQI& flask = *benchkit::place_object(lab.exp, RQ_PDSP, 100, x, y);
     flask.capped = 1;
-    Add(flask, "H2O(液体)", 2.7);
-    Add(flask, "H2SO4(溶解)", 0.05);
-    Add(flask, "Zn(固体)", 0.05);
+    benchkit::put_species(flask, "H2O(液体)", 2.7);
+    benchkit::put_species(flask, "H2SO4(溶解)", 0.05);
+    benchkit::put_species(flask, "Zn(固体)", 0.05);
     benchkit::place_object(lab.exp, RQ_JQP, 0, x, y - 100, 1);
     benchkit::place_tube(lab.exp, 4, x, y - 20, x, y - 100);
 }
@@ -147,13 +140,13 @@ void BuildScene(Scene& s, int equations, bool flows)
     for (int v = 0; v < vessels; ++v) {
         RONGQI& r = Vessel(exp, 40 + (v % 40) * 80, 100 + (v / 40) * 130);
         r.lizi_fcs = v % 2;
-        Add(r, "H2O(液体)", 3 + rng() % 3);
+        benchkit::put_species(r, "H2O(液体)", 3 + rng() % 3);
         const int shipped = 1 + static_cast<int>(rng() % 3);
         for (int k = 0; k < shipped; ++k)
-            Add(r, solutes[rng() % std::size(solutes)], 0.001 * (1 + rng() % 20));
+            benchkit::put_species(r, solutes[rng() % std::size(solutes)], 0.001 * (1 + rng() % 20));
         const int synthetic = 1 + static_cast<int>(rng() % 4);
         for (int k = 0; k < synthetic; ++k)
-            Add(r, Synthetic(static_cast<int>(rng() % kSyntheticReagents)), 0.01);
+            benchkit::put_species(r, Synthetic(static_cast<int>(rng() % kSyntheticReagents)), 0.01);
     }
     // Lamps under the first 100 vessels: flame top 18 below their bottoms.
     for (int v = 0; v < 100; ++v) {
@@ -167,10 +160,10 @@ void BuildScene(Scene& s, int equations, bool flows)
     for (int v = 0; v < 100; ++v) {
         RONGQI& r = Vessel(exp, 40 + (v % 40) * 80, 2900 + (v / 40) * 130);
         r.lizi_fcs = 1;
-        Add(r, "H2O(液体)", 5);
-        Add(r, "NaOH(溶解)", 0.05);
-        Add(r, "酚酞(指示剂)", 1e-4);
-        Add(r, "HCl(溶解)", 0);
+        benchkit::put_species(r, "H2O(液体)", 5);
+        benchkit::put_species(r, "NaOH(溶解)", 0.05);
+        benchkit::put_species(r, "酚酞(指示剂)", 1e-4);
+        benchkit::put_species(r, "HCl(溶解)", 0);
         bl var;
         var.name = "hcl" + std::to_string(v);
         r.yp_mol_bl[3] = var.name;

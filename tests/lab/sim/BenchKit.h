@@ -73,12 +73,8 @@ public:
     // volumes computed.
     void Fill(int i, std::initializer_list<std::pair<const char*, double>> species)
     {
-        for (const auto& [name, mol] : species) {
-            int k = find_rq_yp(Rq(i), name);
-            if (k < 0)
-                k = append_rq_yp(Rq(i), name);
-            Rq(i).yp_mol[static_cast<size_t>(k)] = mol;
-        }
+        for (const auto& [name, mol] : species)
+            put_species(Rq(i), name, mol);
         Calc(i);
     }
     // Water in ml.

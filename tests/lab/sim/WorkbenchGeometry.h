@@ -3,11 +3,13 @@
 // table (the sizes of the shipped pictures, but set here), positions are
 // given at zoom 1 and scaled by the workbench's zoom, and new objects get
 // the window's creation defaults (capacities, taps, glass rod ends, stand
-// heights). Shared by the geometry tests and the benchmarks.
+// heights). Shared by the geometry tests and the benchmarks, with a way to
+// put species into what was placed.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "lab/sim/Experiment.h"
@@ -143,6 +145,17 @@ inline DAOGUAN* place_tube(Experiment& exp, int shape, double x1, double y1, dou
     d->x2 = At(x2, z);
     d->y2 = At(y2, z);
     return d;
+}
+
+// Sets object r's amount of a species in mol, appending the species when r
+// lacks it; nothing when r's list is full.
+inline void put_species(RONGQI& r, const std::string& name, double mol)
+{
+    int k = find_rq_yp(r, name);
+    if (k < 0)
+        k = append_rq_yp(r, name);
+    if (k >= 0)
+        r.yp_mol[static_cast<size_t>(k)] = mol;
 }
 
 } // namespace tesmora::benchkit
