@@ -8,11 +8,12 @@
 // synthetic reagents, which the vessels hold a few of, into products of its
 // own, so the vessels' lists stay as a real library leaves them.
 //
-// With the flows, 300 of the 800 vessels give way (a document holds at most
+// With the flows, 200 of the 800 vessels give way (a document holds at most
 // 1000 objects) to 100 open burettes of hydrochloric acid over beakers and
-// 100 stoppered flasks of zinc and sulfuric acid, each with a tube up into
-// a gas jar held mouth down above it: every step drains the burettes and
-// carries the hydrogen along 100 gas paths.
+// 50 stoppered flasks of zinc and sulfuric acid, each with a tube up into a
+// gas jar held mouth down above it: every step drains the burettes and
+// carries the hydrogen along 100 gas paths, the most a step builds (a tube
+// between two vessels is traced from both of its ends).
 #include "lab/sim/LabStep.h"
 
 #include <benchmark/benchmark.h>
@@ -136,7 +137,7 @@ void BuildScene(Scene& s, int equations, bool flows)
 
     const char* solutes[] = {"NaCl(溶解)", "NaOH(溶解)", "HCl(溶解)", "CuSO4(溶解)", "AgNO3(溶解)",
                              "Na2CO3(溶解)", "CaCO3(固体)", "Zn(固体)",   "酚酞(指示剂)", "H2SO4(溶解)"};
-    const int vessels = flows ? 500 : 800;
+    const int vessels = flows ? 600 : 800;
     for (int v = 0; v < vessels; ++v) {
         RONGQI& r = Vessel(exp, 40 + (v % 40) * 80, 100 + (v / 40) * 130);
         r.lizi_fcs = v % 2;
@@ -172,8 +173,8 @@ void BuildScene(Scene& s, int equations, bool flows)
     if (flows) {
         for (int v = 200; v < 300; ++v)
             AddBurette(lab, v);
-        for (int k = 0; k < 100; ++k)
-            AddGasRig(lab, 40 + (k % 40) * 80, 2000 + (k / 40) * 260);
+        for (int k = 0; k < 50; ++k)
+            AddGasRig(lab, 40 + (k % 40) * 80, 2100 + (k / 40) * 260);
     }
     s.hooks.clock_program = [&s](Laboratory& l) {
         for (const int k : s.acid_vars) {
@@ -199,14 +200,21 @@ void BM_LabStep(benchmark::State& state)
         }
     }
     double species = 0, equations = 0;
+    int draining = 0, collecting = 0; // burettes that lost liquid, jars that hold hydrogen
     for (const RONGQI& r : s.lab.exp.myrq) {
         species += r.yp_count;
         equations += r.fcs_count;
+        draining += r.kind == RQ_SSDDG && r.all_yeti_ml < 48;
+        const int h2 = r.kind == RQ_JQP ? find_rq_yp(r, "H2(气体)") : -1;
+        collecting += h2 >= 0 && r.yp_mol[static_cast<size_t>(h2)] > 0;
     }
     state.counters["species_per_object"] = species / s.lab.exp.myrq_count();
     state.counters["equations_per_object"] = equations / s.lab.exp.myrq_count();
     state.counters["heated_wendu"] = s.lab.exp.myrq[0].wendu;
     state.counters["gas_paths"] = s.lab.exp.big_dg_count;
+    state.counters["burettes_draining"] = draining;
+    state.counters["jars_collecting"] = collecting;
+    state.counters["messages"] = static_cast<double>(s.sink.texts().size());
 }
 BENCHMARK(BM_LabStep)->Args({5000, 0})->Args({500, 0})->Args({5000, 1})->Unit(benchmark::kMillisecond);
 
