@@ -219,26 +219,28 @@ void join(DAOGUAN& t, int te, DAOGUAN& r, int re)
     (re == 1 ? r.link1_name : r.link2_name) = t.name;
 }
 
-// Joins end te of tube ti to the first open end re of another tube lying on it.
+// Joins end te of tube ti, while it is open, to the first open end re of
+// another tube lying on it. Once joined it takes no other.
 void join_pass(Experiment& exp, int ti, int te, int re)
 {
     const double z = exp.zoom;
     const int n = exp.dg_count();
+    DAOGUAN& t = exp.mydg[ti];
+    if ((te == 1 ? t.link1 : t.link2) != 0)
+        return;
+    const double tx = te == 1 ? t.x1 : t.x2, ty = te == 1 ? t.y1 : t.y2;
     for (int ri = 0; ri < n; ++ri) {
         if (ri == ti)
             continue;
-        DAOGUAN& t = exp.mydg[ti];
         DAOGUAN& r = exp.mydg[ri];
-        const int tl = te == 1 ? t.link1 : t.link2;
-        const int rl = re == 1 ? r.link1 : r.link2;
-        if (tl != 0 || rl != 0)
+        if ((re == 1 ? r.link1 : r.link2) != 0)
             continue;
-        const double tx = te == 1 ? t.x1 : t.x2, ty = te == 1 ? t.y1 : t.y2;
         const double rx = re == 1 ? r.x1 : r.x2, ry = re == 1 ? r.y1 : r.y2;
         if (!near(tx, ty, rx, ry, z))
             continue;
         join(t, te, r, re);
         move_linked_dg(exp, r.name);
+        return;
     }
 }
 
