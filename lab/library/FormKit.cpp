@@ -1,5 +1,7 @@
 #include "lab/library/FormKit.h"
 
+#include <algorithm>
+
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -108,26 +110,27 @@ StringGridView::StringGridView(StringGrid& grid, QWidget* parent, bool editable,
 
 void StringGridView::setColumnWidths(std::initializer_list<int> widths)
 {
-    int c = 0;
-    int total = 0;
-    for (int w : widths) {
-        setColumnWidth(c++, w);
-        total += w;
-    }
+    widths_.assign(widths);
+    for (size_t c = 0; c < widths_.size(); ++c)
+        setColumnWidth(static_cast<int>(c), widths_[c]);
     fitColumns();
-    setMinimumWidth(total + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
 }
 
 void StringGridView::fitColumns()
 {
     // At least as wide as the header's caption in the font on screen; a
-    // column the user widened stays as it is.
+    // column the user widened stays as it is. The view is wide enough for
+    // every column so that no caption hides behind a scroll bar.
     const QFontMetrics fm = horizontalHeader()->fontMetrics();
+    int total = 0;
     for (int c = 0; c < grid_.col_count(); ++c) {
         const int caption = fm.horizontalAdvance(qtext(grid_.cell(c, 0))) + 10;
         if (columnWidth(c) < caption)
             setColumnWidth(c, caption);
+        const int given = static_cast<size_t>(c) < widths_.size() ? widths_[static_cast<size_t>(c)] : 0;
+        total += std::max(given, caption);
     }
+    setMinimumWidth(total + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
 }
 
 void StringGridView::reload()

@@ -77,6 +77,7 @@ private:
 
     StringGrid& grid_;
     StringGridModel* model_;
+    std::vector<int> widths_; // as the form asked for them
     bool syncing_ = false;
     int drag_from_ = 0;
 };

@@ -136,6 +136,19 @@ TForm4::~TForm4()
         rules_.FormClose();
 }
 
+QGridLayout* TForm4::commandGrid(QWidget* page, std::initializer_list<Command> commands)
+{
+    auto* grid = new QGridLayout;
+    int k = 0;
+    for (const Command& c : commands) {
+        QPushButton* b = make_button(page, c.name, c.caption);
+        connect(b, &QPushButton::clicked, this, [this, h = c.handler] { run([this, h] { (rules_.*h)(); }); });
+        grid->addWidget(b, k / 2, k % 2);
+        ++k;
+    }
+    return grid;
+}
+
 QWidget* TForm4::buildSpeciesPage()
 {
     auto* page = new QWidget(this);
@@ -174,24 +187,11 @@ QWidget* TForm4::buildSpeciesPage()
     amount->addWidget(molUnit_);
     amount->addWidget(massUnit_);
     side->addLayout(amount);
-    auto* commands = new QGridLayout;
-    struct Cmd {
-        const char* name;
-        const char* caption;
-        void (VesselRules::*handler)();
-    };
-    const Cmd cmds[] = {{"BitBtn3", "添加", &VesselRules::BitBtn3Click},
-                        {"BitBtn4", "修改", &VesselRules::BitBtn4Click},
-                        {"BitBtn5", "删除", &VesselRules::BitBtn5Click},
-                        {"BitBtn10", "全部删除", &VesselRules::BitBtn10Click},
-                        {"BitBtn8", "定义变量", &VesselRules::BitBtn8Click}};
-    int k = 0;
-    for (const Cmd& c : cmds) {
-        QPushButton* b = make_button(page, c.name, c.caption);
-        connect(b, &QPushButton::clicked, this, [this, h = c.handler] { run([this, h] { (rules_.*h)(); }); });
-        commands->addWidget(b, k / 2, k % 2);
-        ++k;
-    }
+    QGridLayout* commands = commandGrid(page, {{"BitBtn3", "添加", &VesselRules::BitBtn3Click},
+                                               {"BitBtn4", "修改", &VesselRules::BitBtn4Click},
+                                               {"BitBtn5", "删除", &VesselRules::BitBtn5Click},
+                                               {"BitBtn10", "全部删除", &VesselRules::BitBtn10Click},
+                                               {"BitBtn8", "定义变量", &VesselRules::BitBtn8Click}});
     side->addLayout(commands);
     side->addStretch(1);
 
@@ -229,27 +229,14 @@ QWidget* TForm4::buildEquationPage()
     details->addRow(QStringLiteral("平衡常数:"), bound_edit(page, "Edit7", rules_.Edit7, fields_));
     details->addRow(QStringLiteral("平衡方式:"), bound_edit(page, "Edit8", rules_.Edit8, fields_));
 
-    auto* commands = new QGridLayout;
-    struct Cmd {
-        const char* name;
-        const char* caption;
-        void (VesselRules::*handler)();
-    };
-    const Cmd cmds[] = {{"BitBtn11", "添加", &VesselRules::BitBtn11Click},
-                        {"BitBtn9", "删除", &VesselRules::BitBtn9Click},
-                        {"BitBtn12", "全部删除", &VesselRules::BitBtn12Click},
-                        {"BitBtn6", "自动搜索", &VesselRules::BitBtn6Click},
-                        {"BitBtn7", "修改", &VesselRules::BitBtn7Click}};
-    int k = 0;
-    for (const Cmd& c : cmds) {
-        QPushButton* b = make_button(page, c.name, c.caption);
-        connect(b, &QPushButton::clicked, this, [this, h = c.handler] { run([this, h] { (rules_.*h)(); }); });
-        commands->addWidget(b, k / 2, k % 2);
-        ++k;
-    }
+    QGridLayout* commands = commandGrid(page, {{"BitBtn11", "添加", &VesselRules::BitBtn11Click},
+                                               {"BitBtn9", "删除", &VesselRules::BitBtn9Click},
+                                               {"BitBtn12", "全部删除", &VesselRules::BitBtn12Click},
+                                               {"BitBtn6", "自动搜索", &VesselRules::BitBtn6Click},
+                                               {"BitBtn7", "修改", &VesselRules::BitBtn7Click}});
     QPushButton* copyButton = make_button(page, "Button1", "复制方程式");
     connect(copyButton, &QPushButton::clicked, this, [this] { copyEquation(); });
-    commands->addWidget(copyButton, k / 2, k % 2);
+    commands->addWidget(copyButton, 2, 1); // beside the fifth
 
     auto* side = new QVBoxLayout;
     side->addLayout(details);

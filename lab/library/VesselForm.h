@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 
 #include <QDialog>
 
@@ -19,6 +20,7 @@
 #include "lab/library/VesselRules.h"
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -68,6 +70,13 @@ protected:
 
 private:
     void run(const std::function<void()>& handler);
+    // A page's command buttons, two to a row, each running its rule.
+    struct Command {
+        const char* name;
+        const char* caption;
+        void (VesselRules::*handler)();
+    };
+    QGridLayout* commandGrid(QWidget* page, std::initializer_list<Command> commands);
     void insertSymbol(int k);
     void copyEquation();
     QWidget* buildSpeciesPage();

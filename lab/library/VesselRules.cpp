@@ -302,16 +302,20 @@ void VesselRules::rebuild_fcs_list()
         StringGrid2.set_cell(1, k + 1, equation_text(form4_rq.fcs[static_cast<size_t>(k)]));
 }
 
+void VesselRules::show_details(const FANGCHENGSHI& f)
+{
+    Edit4 = real_text(f.heat);
+    Edit5 = f.condition;
+    Edit6 = real_text(f.speed);
+    Edit7 = real_text(f.balance);
+    Edit8 = f.mode;
+}
+
 void VesselRules::detail_fill(int row)
 {
     const int k = row - 1;
     if (k >= 0 && k < equation_count(form4_rq.fcs_count)) {
-        const FANGCHENGSHI& f = form4_rq.fcs[static_cast<size_t>(k)];
-        Edit4 = real_text(f.heat);
-        Edit5 = f.condition;
-        Edit6 = real_text(f.speed);
-        Edit7 = real_text(f.balance);
-        Edit8 = f.mode;
+        show_details(form4_rq.fcs[static_cast<size_t>(k)]);
     } else {
         Edit4.clear();
         Edit5.clear();
@@ -453,14 +457,8 @@ void VesselRules::refresh_from_live()
         StringGrid2.set_cell(1, r, r <= m ? equation_text(live.fcs[static_cast<size_t>(r - 1)]) : std::string());
     }
     const int k = StringGrid2.row() - 1;
-    if (k >= 0 && k < m) {
-        const FANGCHENGSHI& f = live.fcs[static_cast<size_t>(k)];
-        Edit4 = real_text(f.heat);
-        Edit5 = f.condition;
-        Edit6 = real_text(f.speed);
-        Edit7 = real_text(f.balance);
-        Edit8 = f.mode;
-    }
+    if (k >= 0 && k < m)
+        show_details(live.fcs[static_cast<size_t>(k)]);
 }
 
 // --- Species variables ----------------------------------------------------------

@@ -126,6 +126,7 @@ public:
 private:
     void rebuild_fcs_list();
     void detail_fill(int row);
+    void show_details(const FANGCHENGSHI& f);
     int selected_species() const { return StringGrid1.row() - 1; }
 
     Laboratory& lab_;
