@@ -16,7 +16,10 @@
 // (xvfb-run -a -s "-screen 0 1280x1024x24" build-rel/bench/classroom_speed_bench).
 // TESMORA_IDLE_SECONDS shortens the 20 s idle measurement.
 #include "builder/MainWindow.h"
+#include "modelfile/AttachedModel.h"
 #include "modelfile/ModelFile.h"
+#include "platform/Messages.h"
+#include "platform/TextLines.h"
 #include "player/PlayerForm.h"
 #include "scene/BuildScene.h"
 #include "scene/Scene.h"
@@ -28,6 +31,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QOpenGLContext>
 #include <QTest>
 #include <QTimer>
@@ -40,6 +44,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -146,6 +151,158 @@ void BM_Goal_ReadLargestModel(benchmark::State& state)
     state.counters["goal_ratio"] = bestRead / bestScan / kGoalRatio;
 }
 BENCHMARK(BM_Goal_ReadLargestModel)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// ---- One frame at the stored view ----------------------------------------------
+
+void BM_Goal_FrameAtStoredView(benchmark::State& state)
+{
+    constexpr double kGoalSpeedUp = 10;
+    SceneStore store;
+    TSence scene(760, 480);
+    DisplaySettings settings;
+    RebuildScene(SceneBuildContext{.store = store, .scene = scene, .molecules = *Model().table,
+                                   .library = *Model().library, .settings = settings,
+                                   .libraryItemCount = 2 * kMaxLibraryItems});
+    TLight light(0);
+    light.Apply();
+    scene.AddLight(&light);
+    SceneView view(&scene);
+    view.resize(760, 480);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view) || (view.grabFramebuffer(), !view.GlUsable())) {
+        state.SkipWithError("no OpenGL view (run under an X server)");
+        return;
+    }
+    // One frame as the view draws it, finished before the clock stops.
+    auto frame = [&](bool skipUnseen) {
+        scene.SkipUnseen = skipUnseen;
+        view.makeCurrent();
+        const auto start = Clock::now();
+        {
+            SceneGlScope scope(scene.Gl());
+            scene.Render();
+        }
+        glFinish();
+        const double seconds = Seconds(Clock::now() - start);
+        view.doneCurrent();
+        return seconds;
+    };
+    frame(false);
+    frame(true);
+    double everything = 1e9, skipping = 1e9;
+    for (auto _ : state) {
+        everything = std::min(everything, frame(false));
+        skipping = std::min(skipping, frame(true));
+    }
+    const double speedUp = everything / skipping;
+    state.counters["objects"] = double(store.ObjectCount());
+    state.counters["before_ms"] = 1000 * everything;
+    state.counters["now_ms"] = 1000 * skipping;
+    state.counters["speed_up"] = speedUp;
+    state.counters["goal_ratio"] = kGoalSpeedUp / speedUp;
+    view.SetScene(nullptr);
+    scene.FreeLight(&light);
+    store.FreeAll(scene);
+}
+BENCHMARK(BM_Goal_FrameAtStoredView)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- Sitting still ------------------------------------------------------------------
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Runs the event loop as the program does, for `ms` milliseconds.
+void RunEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int IdleSeconds()
+{
+    const char* text = std::getenv("TESMORA_IDLE_SECONDS");
+    const int s = text ? std::atoi(text) : 20;
+    return s > 0 ? s : 20;
+}
+
+// Shows a window with the largest model, waits until it has settled, then
+// measures the CPU the process takes and the frames its view draws while it
+// sits still.
+template <typename Window>
+void MeasureIdle(benchmark::State& state, Window& window, SceneView& view,
+                 const std::function<bool()>& idleHandlerRunning)
+{
+    constexpr double kGoalPercent = 1; // "about nothing": under one percent of a core
+    QElapsedTimer settle;
+    settle.start();
+    while ((idleHandlerRunning() || settle.elapsed() < 1000) && settle.elapsed() < 120000)
+        RunEventLoop(50);
+    RunEventLoop(300);
+    const int seconds = IdleSeconds();
+    double cpu = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        const int framesBefore = view.FramesDrawn();
+        const double cpuBefore = ProcessCpuSeconds();
+        const auto start = Clock::now();
+        RunEventLoop(seconds * 1000);
+        cpu = (ProcessCpuSeconds() - cpuBefore) / Seconds(Clock::now() - start);
+        frames = view.FramesDrawn() - framesBefore;
+    }
+    state.counters["seconds"] = seconds;
+    state.counters["cpu_percent"] = 100 * cpu;
+    state.counters["frames_while_idle"] = frames;
+    state.counters["goal_ratio"] = 100 * cpu / kGoalPercent;
+    window.close();
+}
+
+std::string WriteScratch(const std::string& name, const std::string& bytes)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tesmora-classroom-bench";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / name).string();
+    platform::WriteFileAtomically(path, bytes, 0755);
+    return path;
+}
+
+void BM_Goal_IdleMolforge(benchmark::State& state)
+{
+    platform::RecordingMessageSink messages;
+    platform::ScopedMessageSink scoped(messages);
+    builder::MolforgeForms forms = builder::CreateForms(WriteScratch("largest.mq3", ModelFileBytes()));
+    builder::TForm1& form = *forms.form1;
+    form.model().askSave = [] { return builder::SaveChoice::NotSaved; };
+    form.resize(812, 576);
+    form.show();
+    MeasureIdle(state, form, *form.view(), [&] { return form.IdleHandlerRunning(); });
+    // (The settings dialog says once that its preview picture is missing
+    // beside the benchmark; the model itself is read without a word.)
+    if (form.model().table().moleculeCount != kMaxMolecules)
+        state.SkipWithError("the largest model was not read");
+}
+BENCHMARK(BM_Goal_IdleMolforge)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_Goal_IdleMolplayer(benchmark::State& state)
+{
+    platform::RecordingMessageSink messages;
+    platform::ScopedMessageSink scoped(messages);
+    // A player copy with the model attached, as the compile command makes it.
+    std::string program(4096, '\0'), copy;
+    BuildAttachedModel(program, ModelFileBytes(), copy);
+    player::PlayerForms forms = player::CreatePlayerForms();
+    player::TPlayerForm& form = *forms.main;
+    form.executablePath = WriteScratch("largest-player", copy);
+    form.show();
+    MeasureIdle(state, form, *form.view(), [&] { return form.IdleHandlerRunning(); });
+    if (form.model().Table().moleculeCount != kMaxMolecules || !messages.entries.empty())
+        state.SkipWithError("the largest model was not read");
+}
+BENCHMARK(BM_Goal_IdleMolplayer)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 } // namespace tesmora
