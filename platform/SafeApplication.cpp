@@ -1,5 +1,9 @@
 #include "platform/SafeApplication.h"
 
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
+
 #include <clocale>
 #include <cstdio>
 #include <exception>
@@ -9,6 +13,7 @@ namespace tesmora::platform {
 SafeApplication::SafeApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     std::setlocale(LC_NUMERIC, "C");
+    InstallChineseTranslations();
     MessageSink* previous = SetMessageSink(&qtSink_);
     if (previous == nullptr)
         installedSink_ = true;
@@ -20,6 +25,27 @@ SafeApplication::~SafeApplication()
 {
     if (installedSink_ && &CurrentMessageSink() == &qtSink_)
         SetMessageSink(nullptr);
+}
+
+bool SafeApplication::InstallChineseTranslations()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    static QPointer<QTranslator> installed; // goes with the application that owns it
+    if (installed && installed->parent() == app)
+        return true;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* translator = new QTranslator(app);
+    // "qt" gathers the catalogues of Qt's modules; "qtbase" alone holds the
+    // dialogs and message boxes.
+    if (!translator->load("qt_zh_CN", folder) && !translator->load("qtbase_zh_CN", folder)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
 }
 
 void SafeApplication::ReportException(const std::exception* e)

@@ -21,6 +21,13 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // Qt's own texts (the buttons of every message box, the file, colour,
+    // font and print dialogs) in Chinese, whatever the user's locale: loads
+    // Qt's Chinese translations into the application. The constructor does
+    // it; answers whether they were found (without them those texts stay
+    // English and everything else works as before).
+    static bool InstallChineseTranslations();
+
     // How a caught exception is reported; also usable by code that catches
     // exceptions itself (for example around a modal loop of its own).
     static void ReportException(const std::exception* e);

@@ -13,6 +13,7 @@ PACKAGES=(
   clang libclang-rt-dev
   xvfb xauth x11-utils
   fonts-wqy-zenhei fonts-dejavu-core
+  qt6-translations-l10n
   locales
 )
 

@@ -101,4 +101,39 @@ TEST(PlatformSafeApplication, QtSinkShowsModalBoxesAndReturnsTheButton)
     EXPECT_EQ(shownText, QString::fromUtf8("不能删除该原子"));
 }
 
+// Qt's own texts are Chinese whatever the user's locale says: the buttons
+// of every box and the standard dialogs.
+TEST(PlatformSafeApplication, QtsOwnTextsAreChineseWhateverTheLocale)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("LANG", "en_US.UTF-8", 1);
+    setenv("LANGUAGE", "en", 1);
+    static char arg0[] = "platform_app_test";
+    static char* argv[] = {arg0, nullptr};
+    int argc = 1;
+    SafeApplication app(argc, argv);
+    const struct {
+        const char* context;
+        const char* english;
+        const char* chinese;
+    } texts[] = {
+        {"QPlatformTheme", "OK", "确定"},          {"QPlatformTheme", "Cancel", "取消"},
+        {"QPlatformTheme", "&Yes", "是(&Y)"},      {"QFileDialog", "Open", "打开"},
+        {"QColorDialog", "Select Color", "选择颜色"}, {"QFontDialog", "Select Font", "选择字体"},
+        {"QPrintDialog", "Print", "打印"},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(QCoreApplication::translate(t.context, t.english).toStdString(), t.chinese) << t.english;
+
+    QString ok, cancel;
+    OnNextBox([&](QMessageBox* box) {
+        ok = box->button(QMessageBox::Ok)->text();
+        cancel = box->button(QMessageBox::Cancel)->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(CurrentMessageSink().Ask("?", "c", AskButtons::OkCancel), Answer::Ok);
+    EXPECT_EQ(ok.toStdString(), "确定");
+    EXPECT_EQ(cancel.toStdString(), "取消");
+}
+
 } // namespace
