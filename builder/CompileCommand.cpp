@@ -29,7 +29,7 @@ CompileResult CompileCommand::Compile(const ModelDocument& doc, const std::strin
     if (!TemplateInstalled()) {
         CompileResult missing;
         missing.message = kMsgPlayerTemplateMissing;
-        missing.detail = TemplatePath() + ": not installed";
+        missing.detail = TemplatePath() + "：没有安装";
         return missing;
     }
     return CompileToExe(doc, TemplatePath(), targetPath);

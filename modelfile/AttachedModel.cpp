@@ -33,19 +33,19 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::string& why)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        why = path + ": " + std::strerror(errno);
+        why = path + "：" + platform::SystemErrorText(errno);
         return false;
     }
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     if (size < 0) {
-        why = path + ": cannot tell the file size";
+        why = path + "：无法得知文件的大小";
         return false;
     }
     in.seekg(0, std::ios::beg);
     out.resize(static_cast<size_t>(size));
     if (size > 0 && !in.read(out.data(), size)) {
-        why = path + ": cannot read";
+        why = path + "：无法读取";
         return false;
     }
     return true;
@@ -136,7 +136,7 @@ CompileResult CompileModelBytesToExe(const std::string& templatePath, std::strin
         return res;
     std::string out;
     if (!BuildAttachedModel(templateBytes, modelBytes, out)) {
-        res.detail = "the player or the model is larger than 4 GB";
+        res.detail = "播放程序或模型大于 4 GB";
         return res;
     }
     templateBytes.clear();

@@ -48,8 +48,8 @@ LibraryLoadStatus ReadLibraryStructureLines(const std::vector<std::string>& line
     in.ReadInt(atoms);
     in.ReadInt(bonds);
     if (!in.failed() && (atoms < 0 || atoms > kMaxLibraryItems || bonds < 0 || bonds > kMaxLibraryItems)) {
-        detail = sourceName + ", lines 3-4: atom count " + platform::FormatInt(atoms) + " and bond count " +
-                 platform::FormatInt(bonds) + " must lie in 0-" + platform::FormatInt(kMaxLibraryItems);
+        detail = sourceName + "，第 3–4 行：原子数 " + platform::FormatInt(atoms) + " 和键数 " +
+                 platform::FormatInt(bonds) + " 应在 0 到 " + platform::FormatInt(kMaxLibraryItems) + " 之间";
         return LibraryLoadStatus::TooLarge;
     }
     float cr = 0, cg = 0, cb = 0;

@@ -138,7 +138,7 @@ public:
     {
         const int32_t v = Int();
         if (!failed() && (v < 0 || v > max))
-            Refuse(std::string(what) + " " + FormatInt(v) + " is outside 0-" + FormatInt(max));
+            Refuse(std::string(what) + " " + FormatInt(v) + " 不在 0 到 " + FormatInt(max) + " 之间");
         return failed() ? 0 : v;
     }
     // A value the tables use as an index or a code: refuse it when `valid` is false.
@@ -153,7 +153,7 @@ public:
         if (failed())
             return;
         if (s.size() > static_cast<size_t>(kMaxFieldName) || s.find('\0') != std::string::npos) {
-            Refuse("the name \"" + s.substr(0, 40) + "\" does not fit in " + FormatInt(kMaxFieldName) + " bytes");
+            Refuse("名称“" + platform::ShortText(s) + "”超过了 " + FormatInt(kMaxFieldName) + " 个字节");
             return;
         }
         std::memset(field, 0, kNameSize);
@@ -186,7 +186,7 @@ private:
     void Refuse(const std::string& what)
     {
         overCapacity_ = true;
-        capacityError_ = name_ + ", line " + FormatInt(static_cast<int64_t>(in_.position())) + ": " + what;
+        capacityError_ = platform::AtLine(name_, in_.position()) + "：" + what;
     }
 
     platform::LineReader in_;
@@ -209,11 +209,11 @@ bool IsElementCode(int32_t e)
 void ReadSlot(Reader& r, NeighbourSlot& s)
 {
     s.element = r.Int();
-    r.Check(IsElementCode(s.element), "element code " + FormatInt(s.element) + " is unknown");
+    r.Check(IsElementCode(s.element), "元素代码 " + FormatInt(s.element) + " 是未知的");
     r.Field(s.neighbourName);
     r.Vec(s.neighbourPosition);
     s.bondOrder = r.Int();
-    r.Check(s.bondOrder >= kNoBond && s.bondOrder <= kTriple, "bond order " + FormatInt(s.bondOrder) + " is outside 0-3");
+    r.Check(s.bondOrder >= kNoBond && s.bondOrder <= kTriple, "键级 " + FormatInt(s.bondOrder) + " 不在 0 到 3 之间");
     r.Field(s.bondName);
     r.Vec(s.direction);
 }
@@ -221,10 +221,10 @@ void ReadSlot(Reader& r, NeighbourSlot& s)
 void ReadRecord(Reader& r, AtomRecord& rec)
 {
     rec.index = r.Int();
-    r.Check(rec.index >= -1 && rec.index < kMaxRecords, "record index " + FormatInt(rec.index) + " is outside -1-99");
+    r.Check(rec.index >= -1 && rec.index < kMaxRecords, "记录序号 " + FormatInt(rec.index) + " 不在 -1 到 99 之间");
     rec.slotCount = r.Int();
     r.Check(rec.slotCount >= 0 && rec.slotCount <= kSlotsPerRecord,
-            "slot count " + FormatInt(rec.slotCount) + " is outside 0-4");
+            "键位数 " + FormatInt(rec.slotCount) + " 不在 0 到 4 之间");
     r.Field(rec.name);
     r.Vec(rec.position);
     for (int k : kSlotFileOrder)
@@ -254,8 +254,8 @@ struct ScratchModel {
 void ReadStructure(Reader& r, ScratchStructure& st)
 {
     st.name = r.Text();
-    st.atomCount = r.Count(kMaxLibraryItems, "atom count");
-    st.bondCount = r.Count(kMaxLibraryItems, "bond count");
+    st.atomCount = r.Count(kMaxLibraryItems, "原子数");
+    st.bondCount = r.Count(kMaxLibraryItems, "键数");
     st.atoms.resize(static_cast<size_t>(st.atomCount));
     st.bonds.resize(static_cast<size_t>(st.bondCount));
     for (int i = 0; i < st.atomCount && !r.failed(); ++i) {
@@ -313,15 +313,15 @@ void ReadBody(Reader& r, ScratchModel& doc, bool& versionMismatch)
     doc.display.lineWidth = r.Real();
 
     MoleculeTable& t = *doc.molecules;
-    t.moleculeCount = r.Count(kMaxMolecules, "molecule count");
+    t.moleculeCount = r.Count(kMaxMolecules, "分子数");
     for (int m = 0; m < t.moleculeCount && !r.failed(); ++m) {
         Molecule& mol = t.molecules[m];
-        mol.recordCount = r.Count(kMaxRecords, "record count");
+        mol.recordCount = r.Count(kMaxRecords, "记录数");
         for (int i = 0; i < mol.recordCount && !r.failed(); ++i)
             ReadRecord(r, mol.records[i]);
     }
 
-    doc.structureCount = r.Count(kMaxLibraryStructures, "structure count");
+    doc.structureCount = r.Count(kMaxLibraryStructures, "结构数");
     for (int s = 0; s < doc.structureCount && !r.failed(); ++s)
         ReadStructure(r, doc.structures[s]);
 }
@@ -443,7 +443,7 @@ ModelReadResult ReadCheckedBytes(const std::string& bytes, ModelDocument& doc, c
 {
     const platform::TextResult tr = platform::ByteLines::Check(bytes);
     if (!tr.ok())
-        return Fail(ModelReadResult{}, ModelReadStatus::Unreadable, textName + ": " + tr.detail, doc);
+        return Fail(ModelReadResult{}, ModelReadStatus::Unreadable, textName + "：" + tr.detail, doc);
     platform::ByteLines lines(bytes);
     Reader r(lines, options.sourceName);
     return ReadModel(r, doc, options);

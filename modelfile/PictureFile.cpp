@@ -109,11 +109,11 @@ bool EncodeBmp(const RgbImage& image, std::string& out)
 bool EncodeJpeg(const RgbImage& image, int quality, std::string& out, std::string& why)
 {
     if (!image.valid()) {
-        why = "empty picture";
+        why = "图片是空的";
         return false;
     }
     if (image.width > JPEG_MAX_DIMENSION || image.height > JPEG_MAX_DIMENSION) {
-        why = "picture too large for JPEG";
+        why = "图片太大，不能存为 JPEG";
         return false;
     }
 
@@ -161,7 +161,7 @@ PictureResult WritePictureAs(const std::string& path, const RgbImage& image, Pic
     }
     if (!image.valid()) {
         res.status = PictureStatus::NoImage;
-        res.detail = path + ": empty picture";
+        res.detail = path + "：图片是空的";
         return res;
     }
     std::string bytes;
@@ -169,7 +169,7 @@ PictureResult WritePictureAs(const std::string& path, const RgbImage& image, Pic
     const bool encoded = kind == PictureKind::Bmp ? EncodeBmp(image, bytes) : EncodeJpeg(image, kJpegQuality, bytes, why);
     if (!encoded) {
         res.status = PictureStatus::CannotEncode;
-        res.detail = path + ": " + (why.empty() ? std::string("picture too large") : why);
+        res.detail = path + "：" + (why.empty() ? std::string("图片太大") : why);
         return res;
     }
     const platform::TextResult written = platform::WriteFileAtomically(path, bytes);

@@ -112,10 +112,7 @@ bool IsAscii(const char* p, size_t n)
 }
 
 
-std::string ErrnoText(int err)
-{
-    return std::strerror(err);
-}
+std::string ErrnoText(int err) { return SystemErrorText(err); }
 
 std::string DirectoryOf(const std::string& path)
 {
@@ -150,6 +147,46 @@ bool WriteAll(int fd, const char* data, size_t size)
 
 } // namespace
 
+std::string LineText(size_t line) { return "第 " + std::to_string(line) + " 行"; }
+
+std::string AtLine(const std::string& fileName, size_t line) { return fileName + "，" + LineText(line); }
+
+std::string SystemErrorText(int error)
+{
+    switch (error) {
+    case ENOENT: return "文件或文件夹不存在";
+    case EACCES:
+    case EPERM: return "没有访问权限";
+    case EISDIR: return "这是一个文件夹";
+    case ENOTDIR: return "路径中有一项不是文件夹";
+    case ENOSPC: return "磁盘空间不足";
+    case EDQUOT: return "超出了磁盘配额";
+    case EROFS: return "磁盘是只读的";
+    case ENAMETOOLONG: return "文件名太长";
+    case EEXIST: return "文件已经存在";
+    case ENOTEMPTY: return "文件夹不是空的";
+    case EBUSY:
+    case ETXTBSY: return "文件正在使用中";
+    case EMFILE:
+    case ENFILE: return "打开的文件太多";
+    case EIO: return "读写设备时出错";
+    case EFBIG: return "文件太大";
+    case EINVAL: return "无效的参数";
+    default: return "系统错误 " + std::to_string(error) + "（" + std::strerror(error) + "）";
+    }
+}
+
+std::string ShortText(std::string_view text)
+{
+    constexpr size_t kMax = 40;
+    if (text.size() <= kMax)
+        return std::string(text);
+    size_t cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut)) + "…";
+}
+
 bool Utf8ToCp936(const std::string& utf8, std::string& out)
 {
     Converter conv(kDiskEncoding, "UTF-8");
@@ -167,7 +204,7 @@ TextResult TextLines::ToBytes(std::string& out) const
     out.clear();
     Converter conv(kDiskEncoding, "UTF-8");
     if (!conv.valid())
-        return {TextStatus::CannotConvert, "no converter for code page 936"};
+        return {TextStatus::CannotConvert, "系统缺少代码页 936（GBK）的转换表"};
     std::string converted;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (IsAscii(lines[i].data(), lines[i].size())) {
@@ -178,7 +215,7 @@ TextResult TextLines::ToBytes(std::string& out) const
         if (!conv.Convert(lines[i], converted)) {
             out.clear();
             return {TextStatus::CannotConvert,
-                    "line " + std::to_string(i + 1) + " holds a character that code page 936 cannot represent"};
+                    LineText(i + 1) + "含有代码页 936（GBK）无法表示的字符"};
         }
         out += converted;
         out += "\r\n";
@@ -208,7 +245,7 @@ void LineAt(const std::string& bytes, size_t start, size_t& end, size_t& next)
 
 TextResult NotCodePage936(size_t lineNo)
 {
-    return {TextStatus::CannotConvert, "line " + std::to_string(lineNo) + " is not valid code page 936 text"};
+    return {TextStatus::CannotConvert, LineText(lineNo) + "不是有效的代码页 936（GBK）文本"};
 }
 
 } // namespace
@@ -219,7 +256,7 @@ TextResult TextLines::FromBytes(const std::string& bytes, TextLines& out)
     out.lines.clear();
     Converter conv("UTF-8", kDiskEncoding);
     if (!conv.valid())
-        return {TextStatus::CannotConvert, "no converter for code page 936"};
+        return {TextStatus::CannotConvert, "系统缺少代码页 936（GBK）的转换表"};
     out.lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     const char* data = bytes.data();
     size_t start = 0;
@@ -245,7 +282,7 @@ TextResult ByteLines::Check(const std::string& bytes)
 {
     Converter conv("UTF-8", kDiskEncoding);
     if (!conv.valid())
-        return {TextStatus::CannotConvert, "no converter for code page 936"};
+        return {TextStatus::CannotConvert, "系统缺少代码页 936（GBK）的转换表"};
     // Only the lines that hold a byte above 0x7F can fail: find those, and
     // count the line ends on the way to tell their numbers.
     const char* data = bytes.data();
@@ -308,7 +345,7 @@ TextResult ReadFileBytes(const std::string& path, std::string& bytes)
     bytes.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return {TextStatus::CannotRead, path + ": " + ErrnoText(errno)};
+        return {TextStatus::CannotRead, path + "：" + ErrnoText(errno)};
     char chunk[65536];
     for (;;) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -318,7 +355,7 @@ TextResult ReadFileBytes(const std::string& path, std::string& bytes)
             int err = errno;
             ::close(fd);
             bytes.clear();
-            return {TextStatus::CannotRead, path + ": " + ErrnoText(err)};
+            return {TextStatus::CannotRead, path + "：" + ErrnoText(err)};
         }
         if (n == 0)
             break;
@@ -337,7 +374,7 @@ TextResult TextLines::Load(const std::string& path, TextLines& out)
         return r;
     r = FromBytes(bytes, out);
     if (!r.ok())
-        r.detail = path + ": " + r.detail;
+        r.detail = path + "：" + r.detail;
     return r;
 }
 
@@ -346,7 +383,7 @@ TextResult TextLines::Save(const std::string& path) const
     std::string bytes;
     TextResult r = ToBytes(bytes);
     if (!r.ok()) {
-        r.detail = path + ": " + r.detail;
+        r.detail = path + "：" + r.detail;
         return r;
     }
     return WriteFileAtomically(path, bytes);
@@ -355,34 +392,34 @@ TextResult TextLines::Save(const std::string& path) const
 TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode)
 {
     if (path.empty() || path.back() == '/')
-        return {TextStatus::CannotWrite, path + ": not a file name"};
+        return {TextStatus::CannotWrite, path + "：不是文件名"};
 
     // The temporary lives in the target's folder so that the rename is
     // atomic (same file system); mkstemp picks a fresh, unguessable name.
     std::string tmpl = DirectoryOf(path) + "/." + BaseNameOf(path) + ".XXXXXX";
     int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
-        return {TextStatus::CannotWrite, path + ": cannot create a temporary file: " + ErrnoText(errno)};
+        return {TextStatus::CannotWrite, path + "：无法创建临时文件：" + ErrnoText(errno)};
 
     auto fail = [&](const std::string& what, int err) {
         if (fd >= 0)
             ::close(fd);
         ::unlink(tmpl.c_str());
-        return TextResult{TextStatus::CannotWrite, path + ": " + what + ": " + ErrnoText(err)};
+        return TextResult{TextStatus::CannotWrite, path + "：" + what + "：" + ErrnoText(err)};
     };
 
     if (::fchmod(fd, static_cast<mode_t>(mode & 07777)) != 0)
-        return fail("cannot set permissions", errno);
+        return fail("无法设置权限", errno);
     if (!WriteAll(fd, bytes.data(), bytes.size()))
-        return fail("cannot write", errno);
+        return fail("无法写入", errno);
     if (::fsync(fd) != 0)
-        return fail("cannot flush to disk", errno);
+        return fail("无法写到磁盘上", errno);
     int closeResult = ::close(fd);
     fd = -1;
     if (closeResult != 0)
-        return fail("cannot write", errno);
+        return fail("无法写入", errno);
     if (::rename(tmpl.c_str(), path.c_str()) != 0)
-        return fail("cannot replace the file", errno);
+        return fail("无法替换原来的文件", errno);
 
     // Make the rename itself durable; a failure here loses nothing.
     int dirFd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -405,7 +442,7 @@ bool LineReader::Next(std::string_view& line)
     if (failed())
         return false;
     if (atEnd()) {
-        error_ = fileName_ + ", line " + std::to_string(pos_ + 1) + ": missing (the file ends early)";
+        error_ = AtLine(fileName_, pos_ + 1) + "：缺少这一行（文件提前结束了）";
         return false;
     }
     ++pos_;
@@ -421,15 +458,11 @@ void LineReader::Fail(const std::string& what)
         return;
     // Called after Next() has consumed the offending line, so pos_ is its
     // 1-based number.
-    error_ = fileName_ + ", line " + std::to_string(pos_) + ": " + what;
+    error_ = AtLine(fileName_, pos_) + "：" + what;
 }
 
 namespace {
-std::string Quoted(std::string_view s)
-{
-    constexpr size_t kMax = 40;
-    return "\"" + std::string(s.size() > kMax ? s.substr(0, kMax) : s) + (s.size() > kMax ? "..." : "") + "\"";
-}
+std::string Quoted(std::string_view s) { return "“" + ShortText(s) + "”"; }
 } // namespace
 
 bool LineReader::ReadInt(int32_t& out)
@@ -439,7 +472,7 @@ bool LineReader::ReadInt(int32_t& out)
         return false;
     std::optional<int32_t> v = ParseInt(line);
     if (!v) {
-        Fail(Quoted(line) + " is not an integer");
+        Fail(Quoted(line) + "不是整数");
         return false;
     }
     out = *v;
@@ -453,7 +486,7 @@ bool LineReader::ReadFloat(float& out)
         return false;
     std::optional<float> v = ParseFloat(line);
     if (!v) {
-        Fail(Quoted(line) + " is not a number");
+        Fail(Quoted(line) + "不是数字");
         return false;
     }
     out = *v;
@@ -467,7 +500,7 @@ bool LineReader::ReadDouble(double& out)
         return false;
     std::optional<double> v = ParseReal(line);
     if (!v) {
-        Fail(Quoted(line) + " is not a number");
+        Fail(Quoted(line) + "不是数字");
         return false;
     }
     out = *v;

@@ -11,6 +11,16 @@ namespace tesmora::platform {
 
 enum class TextStatus { Ok, CannotRead, CannotWrite, CannotConvert };
 
+// The parts of the messages that say where and why a file could not be read
+// or written, in the programs' language: "第 12 行", "甲烷.mq3，第 12 行",
+// and what a system error number means ("文件或文件夹不存在").
+std::string LineText(size_t line);
+std::string AtLine(const std::string& fileName, size_t line);
+std::string SystemErrorText(int error);
+// A text as a message quotes it: at most 40 bytes, cut before a whole
+// character, "…" when cut.
+std::string ShortText(std::string_view text);
+
 struct TextResult {
     TextStatus status = TextStatus::Ok;
     std::string detail; // file name and what went wrong, for the caller's message
