@@ -574,7 +574,7 @@ TEST(ModelFileReader, DamagedFilesAreRefusedWithoutTouchingBeyondTheTables)
         EXPECT_EQ(res.status, c.status);
         EXPECT_EQ(res.message, "不能打开文件");
         if (c.line != 0) {
-            EXPECT_NE(res.detail.find("bad.mq3, line " + std::to_string(c.line + 1)), std::string::npos) << res.detail;
+            EXPECT_NE(res.detail.find("bad.mq3，第 " + std::to_string(c.line + 1) + " 行"), std::string::npos) << res.detail;
         }
         EXPECT_TRUE(res.documentName.empty());
         EXPECT_EQ(doc.table().moleculeCount, 0);

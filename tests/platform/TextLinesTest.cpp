@@ -151,10 +151,10 @@ TEST_F(TextLinesFiles, InvalidBytesAndMissingFileAreReportedWithFileAndLine)
         const char* line;
     };
     const Case cases[] = {
-        {"ok\r\n\xFF\xFF\r\n", "line 2"},
-        {"\x81\r\n", "line 1"},        // lead byte cut short by the line end
-        {"1\n2\n3\n\xB0", "line 4"},   // lead byte cut short by the end of file
-        {std::string(2000, '\n') + "0.123456789\xFF", "line 2001"}, // after many plain lines
+        {"ok\r\n\xFF\xFF\r\n", "第 2 行"},
+        {"\x81\r\n", "第 1 行"},        // lead byte cut short by the line end
+        {"1\n2\n3\n\xB0", "第 4 行"},   // lead byte cut short by the end of file
+        {std::string(2000, '\n') + "0.123456789\xFF", "第 2001 行"}, // after many plain lines
     };
     for (const Case& c : cases) {
         const fs::path p = dir / "bad.txt";
@@ -188,7 +188,7 @@ TEST_F(TextLinesFiles, FailedSaveKeepsTheOldFile)
     emoji.Add("新 😀");
     TextResult r = emoji.Save(target.string());
     EXPECT_EQ(r.status, TextStatus::CannotConvert);
-    EXPECT_NE(r.detail.find("line 2"), std::string::npos) << r.detail;
+    EXPECT_NE(r.detail.find("第 2 行"), std::string::npos) << r.detail;
     EXPECT_EQ(ReadFile(target), old);
     EXPECT_EQ(Listing(dir), std::set<std::string>{"model.mq3"});
     std::string bytes;
@@ -254,7 +254,7 @@ TEST(TextLinesReader, ConvertsLinesAndNamesTheFirstBadLine)
     EXPECT_EQ(bad, -1);             // nothing stored
     ASSERT_TRUE(r.failed());
     EXPECT_NE(r.error().find("三维例子/甲烷.mq3"), std::string::npos) << r.error();
-    EXPECT_NE(r.error().find("line 6"), std::string::npos) << r.error();
+    EXPECT_NE(r.error().find("第 6 行"), std::string::npos) << r.error();
     const std::string first = r.error();
     EXPECT_FALSE(r.ReadInt(n)); // sticky: the good line 7 is not read
     EXPECT_FALSE(r.ReadString(name));
@@ -270,11 +270,11 @@ TEST(TextLinesReader, MissingLinesAndNonNumbers)
         const char* line;
     };
     const Case cases[] = {
-        {{}, 1, "line 1"},
-        {{"1", "2"}, 3, "line 3"},
-        {{"1", "2.5"}, 2, "line 2"},
-        {{"1", ""}, 2, "line 2"},
-        {{"99999999999"}, 1, "line 1"},
+        {{}, 1, "第 1 行"},
+        {{"1", "2"}, 3, "第 3 行"},
+        {{"1", "2.5"}, 2, "第 2 行"},
+        {{"1", ""}, 2, "第 2 行"},
+        {{"99999999999"}, 1, "第 1 行"},
     };
     for (const Case& c : cases) {
         LineReader r(c.lines, "f.txt");
@@ -282,7 +282,7 @@ TEST(TextLinesReader, MissingLinesAndNonNumbers)
         for (int i = 0; i < c.reads - 1; ++i)
             ASSERT_TRUE(r.ReadInt(v));
         EXPECT_FALSE(r.ReadInt(v));
-        EXPECT_NE(r.error().find(std::string("f.txt, ") + c.line), std::string::npos) << r.error();
+        EXPECT_NE(r.error().find(std::string("f.txt，") + c.line), std::string::npos) << r.error();
     }
 }
 
