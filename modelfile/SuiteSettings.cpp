@@ -66,6 +66,24 @@ bool AcceptableAddress(std::string_view value, std::initializer_list<std::string
     return false;
 }
 
+// A GUID as 8-4-4-4-12 hex digits, in braces or not; the digits without them.
+bool AcceptableGuid(std::string_view value, std::string& out)
+{
+    if (value.size() == 38 && value.front() == '{' && value.back() == '}')
+        value = value.substr(1, 36);
+    if (value.size() != 36)
+        return false;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (dash ? c != '-' : !hex)
+            return false;
+    }
+    out = value;
+    return true;
+}
+
 std::string HomeFolder()
 {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/')
@@ -135,6 +153,11 @@ SuiteSettings ParseSuiteSettings(std::string_view text, std::string_view sourceN
                 problem("factshelf_database_password holds control characters");
             else
                 settings.factshelfDatabasePassword = value;
+        } else if (key == "courseware_viewer_clsid") {
+            if (value.empty())
+                settings.coursewareViewerClsid.clear();
+            else if (!AcceptableGuid(value, settings.coursewareViewerClsid))
+                problem("courseware_viewer_clsid must be a class id like 01234567-89AB-CDEF-0123-456789ABCDEF");
         } else {
             problem("unknown key \"" + std::string(key) + "\"");
         }

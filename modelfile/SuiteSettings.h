@@ -10,6 +10,7 @@
 //     contact_mail_address = mailto:support@tesmora.example
 //     animation_command = /usr/bin/some-encoder
 //     factshelf_database_password = ...
+//     courseware_viewer_clsid = 01234567-89AB-CDEF-0123-456789ABCDEF
 //
 // UTF-8, one "key = value" a line, blanks around key and value dropped, the
 // last occurrence of a key wins. A missing file, an unknown key or a value
@@ -34,6 +35,10 @@ struct SuiteSettings {
     std::string animationCommand;
     // The reference database's password (factshelf). Never logged or shown.
     std::string factshelfDatabasePassword;
+    // The class id of the courseware viewer control that reactbench's web
+    // courseware pages embed: a GUID as 8-4-4-4-12 hex digits (braces
+    // dropped); empty when not set (the suite ships no viewer).
+    std::string coursewareViewerClsid;
     // Lines that were ignored and why ("tesmora.conf line 3: ..."), for a log.
     std::vector<std::string> problems;
 };

@@ -1,0 +1,942 @@
+#include "lab/app/ExperimentDocument.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "platform/NumberText.h"
+#include "platform/TextLines.h"
+
+namespace tesmora::lab {
+
+namespace {
+
+using platform::FormatInt;
+using platform::FormatReal;
+
+constexpr int32_t kNextIdMax = std::numeric_limits<int32_t>::max() - 1; // creating one more stays in range
+
+bool has_line_break(std::string_view s)
+{
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+double usable_zoom(double zoom)
+{
+    return std::isfinite(zoom) && zoom > 0 ? zoom : 1.0;
+}
+
+int32_t trunc_to_int32(double v)
+{
+    if (!(v > -2147483648.0))
+        return std::numeric_limits<int32_t>::min();
+    if (!(v < 2147483647.0))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(v); // truncates toward zero
+}
+
+int clamp_count(int32_t n, int max)
+{
+    return n < 0 ? 0 : (n > max ? max : n);
+}
+
+template <class Slots>
+int slots_in_use(const Slots& slots)
+{
+    int n = 0;
+    while (n < static_cast<int>(slots.size()) && slots[static_cast<size_t>(n)].used != 0)
+        ++n;
+    return n;
+}
+
+// ---- Writer ----------------------------------------------------------------
+
+class DocWriter {
+public:
+    DocWriter(std::vector<std::string>& out, double zoom) : out_(out), zoom_(zoom) {}
+
+    void integer(int64_t v) { out_.push_back(FormatInt(v)); }
+    void real(double v)
+    {
+        // Whole numbers below 10^15 have no point or exponent in the general
+        // format: the common case, written without the general formatter.
+        if (std::fabs(v) < 1e15 && v == std::trunc(v))
+            integer(static_cast<int64_t>(v));
+        else
+            out_.push_back(FormatReal(v));
+    }
+    void text(const std::string& s) { out_.push_back(has_line_break(s) ? single_line(s) : s); }
+    void bit(bool on) { out_.emplace_back(on ? "1" : "0"); }
+    void position(int32_t p) { integer(stored_position(p, zoom_)); }
+
+    template <class T, size_t N>
+    void integers(const std::array<T, N>& a)
+    {
+        for (const T& v : a)
+            integer(v);
+    }
+
+    template <class Rec>
+    void font(const Rec& r)
+    {
+        integer(r.font_charset);
+        integer(r.font_color);
+        integer(r.font_height);
+        integer(r.font_pitch);
+        integer(r.font_size);
+        bit(r.font_style & kFontBold);
+        bit(r.font_style & kFontItalic);
+        bit(r.font_style & kFontUnderline);
+        bit(r.font_style & kFontStrikeOut);
+        text(r.font_name);
+    }
+
+    void text_block(const std::vector<std::string>& lines)
+    {
+        integer(static_cast<int64_t>(lines.size()));
+        for (const std::string& s : lines)
+            text(s);
+    }
+
+private:
+    std::vector<std::string>& out_;
+    double zoom_;
+};
+
+void write_fcs(DocWriter& w, const FANGCHENGSHI& f)
+{
+    const int r = side_count(f.fyw_count);
+    const int p = side_count(f.scw_count);
+    w.integer(f.flag);
+    w.text(f.name);
+    w.integer(r);
+    w.integer(p);
+    for (size_t k = 0; k < static_cast<size_t>(r); ++k) {
+        w.text(f.fyw[k]);
+        w.integer(f.fyw_xs[k]);
+    }
+    for (size_t k = 0; k < static_cast<size_t>(p); ++k) {
+        w.text(f.scw[k]);
+        w.integer(f.scw_xs[k]);
+    }
+    w.real(f.heat);
+    w.text(f.condition);
+    w.real(f.speed);
+    w.real(f.balance);
+    w.text(f.mode);
+}
+
+void write_rq(DocWriter& w, const RONGQI& r)
+{
+    w.integer(r.used);
+    w.text(r.name);
+    w.integer(r.kind);
+    w.integer(r.variant);
+    w.position(r.x);
+    w.position(r.y);
+    w.integer(r.pour_state);
+    w.real(r.clamp_angle);
+    w.real(r.capacity);
+    w.real(r.liquid_h);
+    // The eighteen ints from capped to ring_h.
+    w.integer(r.capped);
+    w.integers(r.mouth);
+    w.integer(r.stopper_color);
+    w.integer(r.capped2);
+    w.integers(r.mouth2);
+    w.integer(r.stopper2_color);
+    w.integer(r.clamp);
+    w.integer(r.ring);
+    w.integer(r.rod_hit_x);
+    w.integer(r.clamp_h);
+    w.integer(r.spare_int);
+    w.integer(r.ring_h);
+    w.text(r.parent);
+    w.integer(r.attach);
+    w.real(r.wendu);
+    w.text(r.pic_file);
+    w.text(r.spare_text[0]);
+    w.text(r.spare_text[1]);
+    w.integer(r.stream_color);
+    w.integer(r.heated);
+    w.integer(r.smart_fcs);
+    w.real(r.over_qiti);
+    w.real(r.spare_real[0]);
+    w.real(r.spare_real[1]);
+    const int species = species_count(r);
+    w.integer(species);
+    for (size_t k = 0; k < static_cast<size_t>(species); ++k) {
+        w.text(r.yp_name[k]);
+        w.real(r.yp_g[k]);
+        w.real(r.yp_mol[k]);
+    }
+    const int equations = equation_count(r.fcs_count);
+    w.integer(equations);
+    for (size_t e = 0; e < static_cast<size_t>(equations); ++e)
+        write_fcs(w, r.fcs[e]);
+    // The block of 20 ints.
+    w.integer(r.lizi_fcs);
+    w.integer(r.rongjie);
+    w.integer(r.speed);
+    w.integers(r.int_spare);
+}
+
+void write_dg(DocWriter& w, const DAOGUAN& d)
+{
+    w.integer(d.used);
+    w.text(d.name);
+    w.position(d.x1);
+    w.position(d.y1);
+    w.position(d.x2);
+    w.position(d.y2);
+    w.integers(d.reserved_ints);
+    w.integer(d.shape);
+    w.text(d.link1_name);
+    w.integer(d.link1);
+    w.integer(d.moved1);
+    w.text(d.link2_name);
+    w.integer(d.link2);
+    w.integer(d.moved2);
+    w.integer(d.path_flag);
+    w.integer(d.path_spare);
+    w.integer(d.visited);
+    w.integers(d.visit_spare);
+    for (double v : d.reserved_d)
+        w.real(v);
+}
+
+void write_fun_graph(DocWriter& w, const FUN_GRAPH& g)
+{
+    w.integer(g.used);
+    w.position(g.x);
+    w.position(g.y);
+    w.real(g.x_scale);
+    w.real(g.y_scale);
+    w.real(g.x_org);
+    w.real(g.y_org);
+    w.integer(g.back_color);
+    w.integer(g.axis_color);
+    w.integer(g.transparent);
+    for (size_t s = 0; s < static_cast<size_t>(kFunGraphSeries); ++s) {
+        w.integer(g.series_color[s]);
+        w.integer(g.spare_a[s]);
+        w.real(g.last_x[s]);
+        w.real(g.cur_x[s]);
+        w.integer(g.spare_b[s]);
+        w.real(g.last_y[s]);
+        w.real(g.cur_y[s]);
+        w.text(g.x_var[s]);
+        w.text(g.y_var[s]);
+    }
+}
+
+void write_zhu_shi(DocWriter& w, const ZHU_SHI_S& z)
+{
+    w.integer(z.used);
+    w.position(z.x);
+    w.position(z.y);
+    w.integer(z.w);
+    w.integer(z.h);
+    w.font(z);
+    w.text_block(z.lines);
+}
+
+void write_button(DocWriter& w, const BUTTON& b)
+{
+    w.integer(b.used);
+    w.position(b.x);
+    w.position(b.y);
+    w.integer(b.text_w);
+    w.integer(b.text_h);
+    w.font(b);
+    w.text(b.caption);
+    w.integer(b.w);
+    w.integer(b.h);
+    w.integer(b.border_style);
+    w.integer(b.color1);
+    w.integer(b.color2);
+    w.integer(b.color3);
+    w.integer(b.color4);
+    w.integers(b.spare);
+}
+
+void write_label(DocWriter& w, const ZHU_SHI_S& label)
+{
+    // Offsets from the object's centre at zoom 1: stored as they are.
+    w.integer(label.used);
+    w.integer(label.x);
+    w.integer(label.y);
+    w.integer(label.w);
+    w.integer(label.h);
+    w.font(label);
+    w.text_block(label.lines);
+}
+
+// ---- Reader ----------------------------------------------------------------
+
+// Walks the lines with a running index. The first fault sticks: every later
+// read returns a neutral value, and the loops stop at the next check.
+class DocReader {
+public:
+    DocReader(const std::vector<std::string>& lines, size_t start) : lines_(lines), pos_(start) {}
+
+    bool failed() const { return fault_line_ != 0; }
+    size_t fault_line() const { return fault_line_; }
+    const std::string& why() const { return why_; }
+    bool at_end() const { return pos_ >= lines_.size(); }
+    size_t left() const { return pos_ < lines_.size() ? lines_.size() - pos_ : 0; }
+
+    int32_t integer() { return ranged(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()); }
+    int32_t count(int32_t max) { return ranged(0, max); }
+    int32_t position() { return ranged(-kDocPositionLimit, kDocPositionLimit); }
+    uint8_t byte() { return static_cast<uint8_t>(ranged(0, 255)); }
+
+    int32_t ranged(int32_t lo, int32_t hi)
+    {
+        const std::string* line = next();
+        if (!line)
+            return 0;
+        const std::optional<int32_t> v = platform::ParseInt(*line);
+        if (!v)
+            return fail_int(0, "\"" + clip(*line) + "\" is not an integer");
+        if (*v < lo || *v > hi)
+            return fail_int(0, std::to_string(*v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+        return *v;
+    }
+
+    double real() { return real_in(-std::numeric_limits<double>::infinity(), true); }
+    // A real that must be above `floor` (strictly) when `or_equal` is false.
+    double real_in(double floor, bool or_equal)
+    {
+        const std::string* line = next();
+        if (!line)
+            return 0;
+        const std::optional<double> v = platform::ParseReal(*line);
+        if (!v)
+            return fail_real("\"" + clip(*line) + "\" is not a number");
+        if (!std::isfinite(*v))
+            return fail_real("\"" + clip(*line) + "\" is not a finite number");
+        if (or_equal ? *v < floor : *v <= floor)
+            return fail_real(*line + " is too small here");
+        return *v;
+    }
+    double zoom()
+    {
+        const double z = real();
+        if (!failed() && (z < kDocZoomMin || z > kDocZoomMax))
+            return fail_real("zoom " + platform::FormatReal(z) + " is outside 1..2");
+        return z;
+    }
+
+    bool bit()
+    {
+        const std::string* line = next();
+        return line && *line == "1";
+    }
+
+    void text(std::string& out)
+    {
+        if (const std::string* line = next())
+            out = *line;
+    }
+
+    // A text block: its line count (no more than the lines left), then the lines.
+    void text_block(std::vector<std::string>& out)
+    {
+        const int32_t n = count(std::numeric_limits<int32_t>::max());
+        if (failed())
+            return;
+        if (static_cast<size_t>(n) > left()) {
+            fail_int(0, "a text of " + std::to_string(n) + " lines runs past the end");
+            return;
+        }
+        out.assign(lines_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                   lines_.begin() + static_cast<std::ptrdiff_t>(pos_ + static_cast<size_t>(n)));
+        pos_ += static_cast<size_t>(n);
+    }
+
+    template <class Rec>
+    void font(Rec& r)
+    {
+        r.font_charset = byte();
+        r.font_color = integer();
+        r.font_height = integer();
+        r.font_pitch = byte();
+        r.font_size = integer();
+        uint8_t style = 0;
+        if (bit())
+            style |= kFontBold;
+        if (bit())
+            style |= kFontItalic;
+        if (bit())
+            style |= kFontUnderline;
+        if (bit())
+            style |= kFontStrikeOut;
+        r.font_style = style;
+        text(r.font_name);
+    }
+
+    template <class T, size_t N>
+    void integers(std::array<T, N>& a)
+    {
+        for (T& v : a)
+            v = integer();
+    }
+
+    void fail_here(const std::string& why) { fail_int(0, why); }
+
+private:
+    const std::string* next()
+    {
+        if (failed())
+            return nullptr;
+        if (pos_ >= lines_.size()) {
+            fault_line_ = pos_ + 1;
+            why_ = "the document ends early";
+            return nullptr;
+        }
+        return &lines_[pos_++];
+    }
+
+    // After next() has taken the bad line, pos_ is its 1-based number.
+    int32_t fail_int(int32_t neutral, const std::string& why)
+    {
+        if (!failed()) {
+            fault_line_ = pos_;
+            why_ = why;
+        }
+        return neutral;
+    }
+    double fail_real(const std::string& why)
+    {
+        fail_int(0, why);
+        return 0;
+    }
+
+    static std::string clip(const std::string& s)
+    {
+        constexpr size_t kMax = 40;
+        return s.size() > kMax ? s.substr(0, kMax) + "..." : s;
+    }
+
+    const std::vector<std::string>& lines_;
+    size_t pos_;
+    size_t fault_line_ = 0;
+    std::string why_;
+};
+
+void read_fcs(DocReader& in, FANGCHENGSHI& f)
+{
+    f.flag = in.integer();
+    in.text(f.name);
+    f.fyw_count = in.count(kFcsSideMax);
+    f.scw_count = in.count(kFcsSideMax);
+    for (size_t k = 0; k < static_cast<size_t>(f.fyw_count) && !in.failed(); ++k) {
+        in.text(f.fyw[k]);
+        f.fyw_xs[k] = in.integer();
+    }
+    for (size_t k = 0; k < static_cast<size_t>(f.scw_count) && !in.failed(); ++k) {
+        in.text(f.scw[k]);
+        f.scw_xs[k] = in.integer();
+    }
+    f.heat = in.real();
+    in.text(f.condition);
+    f.speed = in.real();
+    f.balance = in.real();
+    in.text(f.mode);
+    // Not stored: an equation read from a document has an empty type.
+}
+
+void read_rq(DocReader& in, RONGQI& r, int version)
+{
+    r.used = in.integer();
+    in.text(r.name);
+    r.kind = in.integer();
+    r.variant = in.integer();
+    r.x = in.position();
+    r.y = in.position();
+    r.pour_state = in.integer();
+    r.clamp_angle = in.real();
+    // Vessels, bottles and dispensers divide by their capacity.
+    r.capacity = has_amounts(r.kind) ? in.real_in(0, false) : in.real();
+    r.liquid_h = in.real();
+    r.capped = in.integer();
+    in.integers(r.mouth);
+    r.stopper_color = in.integer();
+    r.capped2 = in.integer();
+    in.integers(r.mouth2);
+    r.stopper2_color = in.integer();
+    r.clamp = in.integer();
+    r.ring = in.integer();
+    r.rod_hit_x = in.integer();
+    r.clamp_h = in.integer();
+    r.spare_int = in.integer();
+    r.ring_h = in.integer();
+    in.text(r.parent);
+    r.attach = in.integer();
+    r.wendu = in.real();
+    if (version >= 3) {
+        in.text(r.pic_file);
+        in.text(r.spare_text[0]);
+        in.text(r.spare_text[1]);
+    }
+    r.stream_color = in.integer();
+    r.heated = in.integer();
+    r.smart_fcs = in.integer();
+    r.over_qiti = in.real();
+    r.spare_real[0] = in.real();
+    r.spare_real[1] = in.real();
+    r.yp_count = in.count(kRqYpMax);
+    for (size_t k = 0; k < static_cast<size_t>(r.yp_count) && !in.failed(); ++k) {
+        in.text(r.yp_name[k]);
+        r.yp_g[k] = in.real();
+        r.yp_mol[k] = in.real();
+    }
+    r.fcs_count = in.count(kRqFcsMax);
+    for (size_t e = 0; e < static_cast<size_t>(r.fcs_count) && !in.failed(); ++e)
+        read_fcs(in, r.fcs[e]);
+    if (version >= 3) {
+        r.lizi_fcs = in.integer();
+        r.rongjie = in.integer();
+        r.speed = in.integer();
+        in.integers(r.int_spare);
+    } else {
+        r.lizi_fcs = 0;
+        r.rongjie = 0;
+        r.int_spare = {};
+        r.speed = 10;
+    }
+}
+
+void read_dg(DocReader& in, DAOGUAN& d)
+{
+    d.used = in.integer();
+    in.text(d.name);
+    d.x1 = in.position();
+    d.y1 = in.position();
+    d.x2 = in.position();
+    d.y2 = in.position();
+    in.integers(d.reserved_ints);
+    d.shape = in.integer();
+    in.text(d.link1_name);
+    d.link1 = in.integer();
+    d.moved1 = in.integer();
+    in.text(d.link2_name);
+    d.link2 = in.integer();
+    d.moved2 = in.integer();
+    d.path_flag = in.integer();
+    d.path_spare = in.integer();
+    d.visited = in.integer();
+    in.integers(d.visit_spare);
+    for (double& v : d.reserved_d)
+        v = in.real();
+}
+
+void read_fun_graph(DocReader& in, FUN_GRAPH& g)
+{
+    g.used = in.integer();
+    g.x = in.position();
+    g.y = in.position();
+    g.x_scale = in.real();
+    g.y_scale = in.real();
+    g.x_org = in.real();
+    g.y_org = in.real();
+    g.back_color = in.integer();
+    g.axis_color = in.integer();
+    g.transparent = in.integer();
+    for (size_t s = 0; s < static_cast<size_t>(kFunGraphSeries); ++s) {
+        g.series_color[s] = in.integer();
+        g.spare_a[s] = in.integer();
+        g.last_x[s] = in.real();
+        g.cur_x[s] = in.real();
+        g.spare_b[s] = in.integer();
+        g.last_y[s] = in.real();
+        g.cur_y[s] = in.real();
+        in.text(g.x_var[s]);
+        in.text(g.y_var[s]);
+    }
+}
+
+void read_zhu_shi(DocReader& in, ZHU_SHI_S& z)
+{
+    z.used = in.integer();
+    z.x = in.position();
+    z.y = in.position();
+    z.w = in.integer();
+    z.h = in.integer();
+    in.font(z);
+    z.lines.clear();
+    in.text_block(z.lines);
+}
+
+void read_button(DocReader& in, BUTTON& b)
+{
+    b.used = in.integer();
+    b.x = in.position();
+    b.y = in.position();
+    b.text_w = in.integer();
+    b.text_h = in.integer();
+    in.font(b);
+    in.text(b.caption);
+    b.w = in.integer();
+    b.h = in.integer();
+    b.border_style = in.integer();
+    b.color1 = in.integer();
+    b.color2 = in.integer();
+    b.color3 = in.integer();
+    b.color4 = in.integer();
+    in.integers(b.spare);
+}
+
+void read_label(DocReader& in, ZHU_SHI_S& label)
+{
+    label.used = in.integer();
+    label.x = in.position(); // an offset, bounded like a position
+    label.y = in.position();
+    label.w = in.integer();
+    label.h = in.integer();
+    in.font(label);
+    label.lines.clear();
+    in.text_block(label.lines);
+}
+
+void read_program(DocReader& in, cx& p, int version)
+{
+    p.line_count = in.count(kCxLines);
+    in.integers(p.extra);
+    // Version 2 fills all 500 line slots whatever the line count.
+    const int stored = version == 2 ? kCxLines : p.line_count;
+    for (size_t k = 0; k < static_cast<size_t>(stored) && !in.failed(); ++k)
+        in.text(p.line[k]);
+}
+
+template <class Slots>
+void scale_slots_in_use(Slots& slots, double zoom)
+{
+    for (auto& s : slots) {
+        if (s.used == 0)
+            break;
+        s.x = scaled_position(s.x, zoom);
+        s.y = scaled_position(s.y, zoom);
+    }
+}
+
+// The number of lines experiment_lines writes, to size its list once.
+size_t document_line_count(const Experiment& exp)
+{
+    size_t n = 5 + 25 * static_cast<size_t>(exp.dg_count());
+    for (const RONGQI& r : exp.myrq) {
+        const auto species = static_cast<size_t>(species_count(r));
+        n += 62 + 5 * species + 16 + r.label.lines.size();
+        for (int e = 0; e < equation_count(r.fcs_count); ++e) {
+            const FANGCHENGSHI& f = r.fcs[static_cast<size_t>(e)];
+            n += 9 + 2 * static_cast<size_t>(side_count(f.fyw_count) + side_count(f.scw_count));
+        }
+    }
+    n += 1 + 7 * static_cast<size_t>(clamp_count(exp.allbl.count, kBlMax));
+    n += 1 + 55 * static_cast<size_t>(slots_in_use(exp.myfun_graph));
+    n += 1;
+    for (int i = 0; i < slots_in_use(exp.myzhu_shi_s); ++i)
+        n += 16 + exp.myzhu_shi_s[static_cast<size_t>(i)].lines.size();
+    n += 1;
+    for (int i = 0; i < clamp_count(exp.allcx.count, kCxMax); ++i)
+        n += 4 + static_cast<size_t>(clamp_count(exp.allcx.items[static_cast<size_t>(i)].line_count, kCxLines));
+    n += 2 + 26 * static_cast<size_t>(slots_in_use(exp.mybutton));
+    return n;
+}
+
+} // namespace
+
+std::string single_line(std::string_view text)
+{
+    std::string s(text);
+    for (char& c : s)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return s;
+}
+
+int32_t stored_position(int32_t p, double zoom)
+{
+    return trunc_to_int32(static_cast<double>(p) / usable_zoom(zoom) + 0.5);
+}
+
+int32_t scaled_position(int32_t s, double zoom)
+{
+    return trunc_to_int32(static_cast<double>(s) * usable_zoom(zoom) + 0.5);
+}
+
+std::vector<std::string> experiment_lines(const Experiment& exp)
+{
+    std::vector<std::string> out;
+    out.reserve(document_line_count(exp));
+    DocWriter w(out, exp.zoom);
+    const int rq_count = exp.myrq_count();
+    const int dg_count = exp.dg_count();
+
+    w.text(kCemHeader);
+    w.integer(rq_count);
+    w.integer(exp.rq_next_id);
+    w.integer(dg_count);
+    w.integer(exp.dg_next_id);
+    for (const RONGQI& r : exp.myrq)
+        write_rq(w, r);
+    for (const DAOGUAN& d : exp.mydg)
+        write_dg(w, d);
+    for (const RONGQI& r : exp.myrq) {
+        const int species = species_count(r);
+        for (size_t k = 0; k < static_cast<size_t>(species); ++k) {
+            w.text(r.yp_mol_bl[k]);
+            w.text(r.yp_g_bl[k]);
+        }
+    }
+
+    const int variables = clamp_count(exp.allbl.count, kBlMax);
+    w.integer(variables);
+    for (size_t i = 0; i < static_cast<size_t>(variables); ++i) {
+        const bl& v = exp.allbl.items[i];
+        w.integer(v.kept);
+        w.integer(v.var_type);
+        w.integer(v.value_type);
+        w.text(v.name);
+        w.text(v.description);
+        w.text(v.current);
+        w.text(v.initial);
+    }
+
+    const int curves = slots_in_use(exp.myfun_graph);
+    w.integer(curves);
+    for (size_t i = 0; i < static_cast<size_t>(curves); ++i)
+        write_fun_graph(w, exp.myfun_graph[i]);
+
+    const int notes = slots_in_use(exp.myzhu_shi_s);
+    w.integer(notes);
+    for (size_t i = 0; i < static_cast<size_t>(notes); ++i)
+        write_zhu_shi(w, exp.myzhu_shi_s[i]);
+
+    const int programs = clamp_count(exp.allcx.count, kCxMax);
+    w.integer(programs);
+    for (size_t i = 0; i < static_cast<size_t>(programs); ++i) {
+        const cx& p = exp.allcx.items[i];
+        const int n = clamp_count(p.line_count, kCxLines);
+        w.integer(n);
+        w.integers(p.extra);
+        for (size_t k = 0; k < static_cast<size_t>(n); ++k)
+            w.text(p.line[k]);
+    }
+
+    w.real(exp.zoom);
+
+    const int buttons = slots_in_use(exp.mybutton);
+    w.integer(buttons);
+    for (size_t i = 0; i < static_cast<size_t>(buttons); ++i)
+        write_button(w, exp.mybutton[i]);
+
+    for (const RONGQI& r : exp.myrq)
+        write_label(w, r.label);
+    return out;
+}
+
+DocResult read_experiment_lines(const std::vector<std::string>& lines, Experiment& scratch, const std::string& source)
+{
+    DocResult res;
+    if (!lines.empty()) {
+        const std::string& head = lines[0];
+        if (head == kCemHeaderV1)
+            res.doc_version = 1;
+        else if (head == kCemHeaderV2)
+            res.doc_version = 2;
+        else if (head == kCemHeaderV3 || head == kCemHeader)
+            res.doc_version = 3;
+        if (res.doc_version == 0) {
+            res.status = DocStatus::WrongVersion;
+            res.message = kMsgWrongDocVersion;
+            res.detail = source + ": the first line is no known header";
+            return res;
+        }
+    }
+    const int version = res.doc_version;
+    DocReader in(lines, 1);
+    if (lines.empty())
+        in.fail_here("the document is empty");
+
+    const int32_t rq_count = in.count(kMaxRq);
+    scratch.rq_next_id = in.count(kNextIdMax);
+    const int32_t dg_count = in.count(kMaxDg);
+    scratch.dg_next_id = in.count(kNextIdMax);
+
+    for (int32_t i = 0; i < rq_count && !in.failed(); ++i) {
+        // Every member of a record has its initializer, so the record needs
+        // no zeroing first: 60 KB an object that a full bench would clear
+        // for nothing.
+        auto r = std::make_unique_for_overwrite<RONGQI>();
+        init_rq(*r);
+        read_rq(in, *r, version);
+        scratch.myrq.append(std::move(r));
+    }
+    for (int32_t j = 0; j < dg_count && !in.failed(); ++j) {
+        auto d = std::make_unique<DAOGUAN>();
+        read_dg(in, *d);
+        scratch.mydg.append(std::move(d));
+    }
+    for (RONGQI& r : scratch.myrq) {
+        for (size_t k = 0; k < static_cast<size_t>(r.yp_count) && !in.failed(); ++k) {
+            in.text(r.yp_mol_bl[k]);
+            in.text(r.yp_g_bl[k]);
+        }
+    }
+
+    const int32_t variables = in.count(kBlMax);
+    if (!in.failed())
+        scratch.allbl.count = variables;
+    for (size_t i = 0; i < static_cast<size_t>(variables) && !in.failed(); ++i) {
+        bl& v = scratch.allbl.items[i];
+        v.kept = in.integer();
+        v.var_type = in.integer();
+        v.value_type = in.integer();
+        in.text(v.name);
+        in.text(v.description);
+        in.text(v.current);
+        in.text(v.initial);
+    }
+
+    const int32_t curves = in.count(kFunGraphSlots);
+    for (size_t i = 0; i < static_cast<size_t>(curves) && !in.failed(); ++i)
+        read_fun_graph(in, scratch.myfun_graph[i]);
+
+    const int32_t notes = in.count(kZhuShiSlots);
+    for (size_t i = 0; i < static_cast<size_t>(notes) && !in.failed(); ++i)
+        read_zhu_shi(in, scratch.myzhu_shi_s[i]);
+
+    // A document may end after its annotations: the programs stay as
+    // clear_lab left them (and a version 2 or 3 document then lacks its zoom).
+    if (!in.failed() && !in.at_end()) {
+        const int32_t programs = in.count(kCxMax);
+        if (!in.failed())
+            scratch.allcx.count = programs;
+        for (size_t i = 0; i < static_cast<size_t>(programs) && !in.failed(); ++i)
+            read_program(in, scratch.allcx.items[i], version);
+    }
+
+    scratch.zoom = 1.0;
+    if (version >= 2) {
+        const double z = in.zoom();
+        if (!in.failed())
+            scratch.zoom = z;
+    }
+
+    if (version >= 3) {
+        const int32_t buttons = in.count(kButtonSlots);
+        for (size_t i = 0; i < static_cast<size_t>(buttons) && !in.failed(); ++i)
+            read_button(in, scratch.mybutton[i]);
+        for (RONGQI& r : scratch.myrq) {
+            if (in.failed())
+                break;
+            read_label(in, r.label);
+        }
+    }
+
+    if (in.failed()) {
+        res.status = DocStatus::Damaged;
+        res.line = in.fault_line();
+        res.message = kMsgDocDamaged + source + "，第" + std::to_string(res.line) + "行。";
+        res.detail = source + ", line " + std::to_string(res.line) + ": " + in.why();
+        return res;
+    }
+
+    // Back from zoom 1 to the document's zoom.
+    const double zoom = scratch.zoom;
+    for (RONGQI& r : scratch.myrq) {
+        r.x = scaled_position(r.x, zoom);
+        r.y = scaled_position(r.y, zoom);
+    }
+    for (DAOGUAN& d : scratch.mydg) {
+        d.x1 = scaled_position(d.x1, zoom);
+        d.y1 = scaled_position(d.y1, zoom);
+        d.x2 = scaled_position(d.x2, zoom);
+        d.y2 = scaled_position(d.y2, zoom);
+    }
+    scale_slots_in_use(scratch.myfun_graph, zoom);
+    scale_slots_in_use(scratch.myzhu_shi_s, zoom);
+    scale_slots_in_use(scratch.mybutton, zoom);
+    return res;
+}
+
+DocResult document_bytes(const std::vector<std::string>& lines, std::string& bytes)
+{
+    bytes.clear();
+    size_t size = 0;
+    for (const std::string& s : lines)
+        size += s.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const std::string& s : lines) {
+        text += s;
+        text += "\r\n";
+    }
+    if (platform::Utf8ToCp936(text, bytes))
+        return {};
+    bytes.clear();
+    DocResult res;
+    res.status = DocStatus::CannotSave;
+    std::string scratch;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!platform::Utf8ToCp936(lines[i], scratch)) {
+            res.message = "“" + lines[i] + "”中有不能保存到文件里的字符。";
+            res.detail = "line " + std::to_string(i + 1) + " holds a character that code page 936 cannot represent";
+            res.line = i + 1;
+            return res;
+        }
+    }
+    res.message = "实验中有不能保存到文件里的字符。";
+    res.detail = "no converter for code page 936";
+    return res;
+}
+
+DocResult split_document_bytes(std::string_view bytes, std::vector<std::string>& lines, const std::string& source)
+{
+    lines.clear();
+    // CR and LF never occur inside a double-byte character of code page 936,
+    // so the whole text converts at once and splits afterwards.
+    std::string text;
+    if (!platform::Cp936ToUtf8(std::string(bytes), text)) {
+        // Find the line that holds the bad bytes.
+        size_t line = 1;
+        size_t start = 0;
+        std::string piece;
+        while (start <= bytes.size()) {
+            size_t end = bytes.find_first_of("\r\n", start);
+            if (end == std::string_view::npos)
+                end = bytes.size();
+            if (!platform::Cp936ToUtf8(std::string(bytes.substr(start, end - start)), piece))
+                break;
+            if (end == bytes.size())
+                break;
+            start = end + ((bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1);
+            ++line;
+        }
+        DocResult res;
+        res.status = DocStatus::Damaged;
+        res.line = line;
+        res.message = kMsgDocDamaged + source + "，第" + std::to_string(line) + "行。";
+        res.detail = source + ", line " + std::to_string(line) + ": not valid code page 936 text";
+        return res;
+    }
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* e = p;
+        while (e < end && *e != '\r' && *e != '\n')
+            ++e;
+        lines.emplace_back(p, e);
+        if (e == end)
+            break;
+        p = e + ((*e == '\r' && e + 1 < end && e[1] == '\n') ? 2 : 1);
+    }
+    return {};
+}
+
+} // namespace tesmora::lab

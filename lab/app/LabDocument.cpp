@@ -1,0 +1,209 @@
+#include "lab/app/LabDocument.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "platform/Messages.h"
+#include "platform/TextLines.h"
+
+namespace tesmora::lab {
+
+namespace {
+
+void show(const DocResult& r, DocMessages messages)
+{
+    if (!r.ok() && messages == DocMessages::Show)
+        platform::CurrentMessageSink().Error(r.message, "");
+}
+
+} // namespace
+
+bool read_file_bytes(const std::string& path, std::string& bytes, std::string& why)
+{
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        why = path + ": is a folder";
+        return false;
+    }
+    if (st.st_size > 0)
+        bytes.reserve(static_cast<size_t>(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            why = path + ": " + std::strerror(errno);
+            ::close(fd);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+LabDocument::LabDocument(Laboratory& lab, DocumentPictures* pictures) : lab_(lab), pictures_(pictures) {}
+
+std::string LabDocument::source_name(const std::string& path) const
+{
+    if (!path.empty())
+        return path;
+    return doc_path.empty() ? std::string(kUntitledDocName) : doc_path;
+}
+
+DocResult LabDocument::save_file(const std::string& path, int mode, DocMessages messages)
+{
+    doc_lines = experiment_lines(lab_.exp);
+    if (mode != 1)
+        return {};
+    std::string bytes;
+    DocResult r = lab::document_bytes(doc_lines, bytes);
+    if (r.ok()) {
+        const platform::TextResult w = platform::WriteFileAtomically(path, bytes);
+        if (!w.ok()) {
+            r.status = DocStatus::CannotSave;
+            r.detail = w.detail;
+            r.message.clear();
+        }
+    }
+    if (!r.ok()) {
+        // "不能保存实验文件：<file>" and, for a text, the text that cannot be kept.
+        r.message = kMsgCannotSaveDoc + path + (r.message.empty() ? "" : "\n" + r.message);
+        show(r, messages);
+    }
+    return r;
+}
+
+DocResult LabDocument::open_file(const std::string& path, int mode, DocMessages messages)
+{
+    if (mode != 1)
+        return commit(doc_lines, source_name(""), messages);
+
+    std::string bytes;
+    std::string why;
+    if (!read_file_bytes(path, bytes, why)) {
+        DocResult r;
+        r.status = DocStatus::CannotRead;
+        r.message = kMsgCannotOpenDoc + path;
+        r.detail = why;
+        show(r, messages);
+        return r;
+    }
+    std::vector<std::string> lines;
+    DocResult r = split_document_bytes(bytes, lines, path);
+    if (!r.ok()) {
+        show(r, messages);
+        return r;
+    }
+    r = commit(lines, path, messages);
+    if (r.ok())
+        doc_lines = std::move(lines);
+    return r;
+}
+
+DocResult LabDocument::commit(const std::vector<std::string>& lines, const std::string& source, DocMessages messages)
+{
+    auto scratch = std::make_unique<Experiment>();
+    clear_lab(*scratch, lab_.annotation_font);
+    DocResult r = read_experiment_lines(lines, *scratch, source);
+    if (!r.ok()) {
+        show(r, messages);
+        return r;
+    }
+    install(std::move(*scratch));
+    return r;
+}
+
+void LabDocument::install(Experiment&& exp)
+{
+    // What clearing the laboratory does beyond the experiment happens too.
+    clear_lab(lab_);
+    lab_.exp = std::move(exp);
+    if (pictures_) {
+        pictures_->set_rq_bitmap(lab_);
+        pictures_->set_rq_buble_and_deposit(lab_);
+    }
+    const size_t marks = std::min(rq_marks.size(), static_cast<size_t>(lab_.exp.myrq_count()));
+    for (size_t i = 0; i < marks; ++i)
+        rq_marks[i] = 1;
+}
+
+DocResult LabDocument::document_bytes(std::string& bytes, DocMessages messages)
+{
+    doc_lines = experiment_lines(lab_.exp);
+    DocResult r = lab::document_bytes(doc_lines, bytes);
+    if (!r.ok()) {
+        r.message = kMsgCannotSaveDoc + source_name("") + "\n" + r.message;
+        show(r, messages);
+    }
+    return r;
+}
+
+DocResult LabDocument::take_run_snapshot()
+{
+    DocResult r = save_file("", 0);
+    snapshot_held = 1;
+    return r;
+}
+
+DocResult LabDocument::restore_run_snapshot(SnapshotAfter after)
+{
+    if (snapshot_held != 1)
+        return {};
+    if (after == SnapshotAfter::Release)
+        snapshot_held = 0;
+    auto scratch = std::make_unique<Experiment>();
+    clear_lab(*scratch, lab_.annotation_font);
+    DocResult r = read_experiment_lines(doc_lines, *scratch, source_name(""));
+    if (!r.ok()) {
+        show(r, DocMessages::Show);
+        return r;
+    }
+    carry_found_equations(lab_.exp, *scratch);
+    install(std::move(*scratch));
+    return r;
+}
+
+void carry_found_equations(Experiment& run, Experiment& restored)
+{
+    // Documents may repeat a name: a list already moved to one restored
+    // object is copied from there to the next.
+    std::vector<int> moved_to(static_cast<size_t>(run.myrq_count()), -1);
+    for (int k = 0; k < restored.myrq_count(); ++k) {
+        RONGQI& r = restored.myrq[k];
+        if (r.smart_fcs != 1)
+            continue;
+        const int i = find_rq(run, r.name);
+        if (i < 0)
+            continue;
+        const int earlier = moved_to[static_cast<size_t>(i)];
+        RONGQI& from = earlier < 0 ? run.myrq[i] : restored.myrq[earlier];
+        const int n = equation_count(from.fcs_count);
+        for (size_t e = 0; e < static_cast<size_t>(n); ++e)
+            r.fcs[e] = earlier < 0 ? std::move(from.fcs[e]) : from.fcs[e];
+        for (size_t e = static_cast<size_t>(n); e < static_cast<size_t>(equation_count(r.fcs_count)); ++e)
+            r.fcs[e] = FANGCHENGSHI{};
+        r.fcs_count = from.fcs_count;
+        moved_to[static_cast<size_t>(i)] = k;
+    }
+}
+
+} // namespace tesmora::lab

@@ -1,0 +1,475 @@
+// The document state of the laboratory window: saving and opening files,
+// what a refused open leaves (nothing changed), the pictures hook and the
+// marks, the run snapshot, and damaged or mutated documents.
+#include "lab/app/LabDocument.h"
+#include "DocKit.h"
+#include "platform/Messages.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace tesmora {
+namespace {
+
+using namespace lab;
+using dockit::StoredText;
+
+struct FakePictures : DocumentPictures {
+    std::vector<std::string> calls;
+    void set_rq_bitmap(Laboratory& lab) override { calls.push_back("bitmap " + std::to_string(lab.exp.myrq_count())); }
+    void set_rq_buble_and_deposit(Laboratory& lab) override
+    {
+        calls.push_back("particles " + std::to_string(lab.exp.myrq_count()));
+    }
+};
+
+// A laboratory window's document state over a laboratory holding a random
+// experiment, with fake pictures, marks and a recording message sink.
+struct Bench {
+    Laboratory lab;
+    FakePictures pictures;
+    std::array<uint8_t, kMaxRq> marks{};
+    LabDocument doc{lab, &pictures};
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scoped{sink};
+
+    explicit Bench(unsigned seed = 7)
+    {
+        dockit::RandomExperiment(seed, lab.exp);
+        doc.rq_marks = marks;
+        doc.doc_lines = {"earlier text"};
+        doc.doc_path = "/school/lesson.cem";
+    }
+};
+
+// ---- A rich document, written out by hand with a label on the lines the
+// damage cases change. Version 3 at zoom 1.25 using every section.
+
+struct Line {
+    std::string label;
+    std::string value;
+};
+
+std::vector<Line> RichDocument()
+{
+    std::vector<Line> d;
+    auto add = [&](std::string label, std::string value) { d.push_back({std::move(label), std::move(value)}); };
+    auto values = [&](std::initializer_list<const char*> vs) {
+        for (const char* v : vs)
+            add("", v);
+    };
+    auto font = [&](const std::string& prefix, const char* name) {
+        add(prefix + "charset", "134");
+        values({"8388608", "-14"});
+        add(prefix + "pitch", "0");
+        values({"11", "0", "0", "0", "0", name});
+    };
+    add("header", kCemHeader);
+    add("rq_count", "2");
+    add("rq_next_id", "5");
+    add("dg_count", "1");
+    values({"3"});
+    // Object 0: a conical flask with two species and one equation.
+    values({"1", "容器0"});
+    add("rq0.kind", "103");
+    values({"250"});
+    add("rq0.x", "160");
+    values({"200", "0", "0"});
+    add("rq0.capacity", "250");
+    values({"18.5", "1", "-8", "-36", "8", "-27", "7237230", "0", "0", "0", "0", "0", "6579300", "0", "0", "0", "0",
+            "0", "0", "容器1", "1"});
+    add("rq0.wendu", "20");
+    values({"", "", "", "0", "0", "1", "0", "0", "0"});
+    add("rq0.yp_count", "2");
+    values({"CuSO4(溶解)", "1.6", "0.01", "H2O(液体)", "90", "5"});
+    add("rq0.fcs_count", "1");
+    values({"0", "铁置换铜"});
+    add("rq0.fcs0.fyw_count", "2");
+    add("rq0.fcs0.scw_count", "2");
+    values({"Fe(固体)", "1", "CuSO4(溶解)", "1", "Cu(固体)", "1", "FeSO4(溶解)", "1", "-150.5", "", "0.5", "100",
+            "单向", "0", "1", "10"});
+    for (int i = 0; i < 17; ++i)
+        values({"0"});
+    // Object 1: an iron stand.
+    values({"1", "容器1", "301", "0", "160", "240", "0", "0"});
+    add("rq1.capacity", "0");
+    values({"0", "0", "0", "0", "0", "0", "6579300", "0", "0", "0", "0", "0", "6579300", "1", "2", "0", "140", "0",
+            "72", "", "0", "20", "", "", "", "0", "0", "1", "0", "0", "0", "0", "0", "0", "1", "10"});
+    for (int i = 0; i < 17; ++i)
+        values({"0"});
+    // The tube.
+    values({"1", "导管2"});
+    add("dg0.x1", "100");
+    values({"120", "200", "80", "0", "0", "0", "0", "3", "容器0", "103", "0", "", "0", "0", "0", "0", "0", "0", "0"});
+    add("dg0.reserved_d", "0");
+    values({"0", "0"});
+    // Species bindings of object 0.
+    values({"铜离子", "", "", ""});
+    add("bl_count", "2");
+    values({"0", "0", "0", "t", "时间变量", "0", "0", "0", "1", "1", "铜离子", "", "0.01", "0.01"});
+    add("curve_count", "1");
+    values({"1", "400", "160", "1", "0.01", "20", "200", "16777215", "0", "0"});
+    values({"255", "0", "0", "0", "0", "0", "0", "t", "铜离子"});
+    for (int s = 1; s < 5; ++s)
+        values({"8388608", "0", "0", "0", "0", "0", "0", "数值0", "数值0"});
+    add("note_count", "1");
+    values({"1"});
+    add("note0.x", "40");
+    values({"30", "120", "40"});
+    font("note0.", "宋体");
+    add("note0.lines", "2");
+    values({"蓝色溶液", "变成浅绿色"});
+    add("cx_count", "2");
+    add("cx0.line_count", "2");
+    values({"3", "0", "0", "// 时钟", "x=1", "1", "0", "0", "0", "停止"});
+    add("zoom", "1.25");
+    add("button_count", "1");
+    values({"1", "320", "40", "40", "16"});
+    font("button0.", "宋体");
+    values({"停止", "60", "24", "1", "9868950", "9868950", "12566463", "14474460", "0", "0", "0"});
+    // Labels.
+    values({"0", "0", "90", "60", "16"});
+    font("label0.", "宋体");
+    values({"1", "锥形瓶"});
+    values({"0", "0", "90", "0", "0"});
+    font("label1.", "宋体");
+    add("rq1.label", "1");
+    values({"铁架台"});
+    return d;
+}
+
+std::vector<std::string> Values(const std::vector<Line>& d)
+{
+    std::vector<std::string> v;
+    for (const Line& l : d)
+        v.push_back(l.value);
+    return v;
+}
+
+size_t IndexOf(const std::vector<Line>& d, const std::string& label)
+{
+    for (size_t i = 0; i < d.size(); ++i)
+        if (d[i].label == label)
+            return i;
+    ADD_FAILURE() << "no line " << label;
+    return 0;
+}
+
+std::string Bytes(const std::vector<std::string>& lines)
+{
+    std::string b;
+    EXPECT_TRUE(document_bytes(lines, b).ok());
+    return b;
+}
+
+TEST(LabDocumentFile, RichDocumentOpensScaledAndSavesBackByteForByte)
+{
+    test::ScratchDir dir("labdoc");
+    const std::string bytes = Bytes(Values(RichDocument()));
+    test::WriteBytes(dir / "rich.cem", bytes);
+    Bench b;
+    const DocResult r = b.doc.open_file(dir / "rich.cem", 1);
+    ASSERT_TRUE(r.ok()) << r.detail;
+    EXPECT_TRUE(b.sink.entries.empty());
+    const Experiment& exp = b.lab.exp;
+    EXPECT_EQ(exp.zoom, 1.25);
+    ASSERT_EQ(exp.myrq_count(), 2);
+    EXPECT_EQ(exp.myrq[0].x, 200);
+    EXPECT_EQ(exp.myrq[0].y, 250);
+    EXPECT_EQ(exp.myrq[0].parent, "容器1");
+    EXPECT_EQ(exp.myrq[0].fcs[0].scw[1], "FeSO4(溶解)");
+    EXPECT_EQ(exp.myrq[0].fcs[0].heat, -150.5);
+    EXPECT_EQ(exp.myrq[0].yp_mol_bl[0], "铜离子");
+    EXPECT_EQ(exp.myrq[1].ring_h, 72);
+    EXPECT_EQ(exp.myrq[1].label.lines, std::vector<std::string>{"铁架台"});
+    EXPECT_EQ(exp.mydg[0].x1, 125);
+    EXPECT_EQ(exp.mydg[0].link1_name, "容器0");
+    EXPECT_EQ(exp.myzhu_shi_s[0].x, 50);
+    EXPECT_EQ(exp.myzhu_shi_s[0].y, 38);
+    EXPECT_EQ(exp.myfun_graph[0].x, 500);
+    EXPECT_EQ(exp.mybutton[0].x, 400);
+    EXPECT_EQ(exp.mybutton[1].used, 0);
+    EXPECT_EQ(exp.allcx.items[1].line[0], "停止");
+    EXPECT_EQ(exp.rq_next_id, 5);
+    EXPECT_EQ(exp.dg_next_id, 3);
+    // Everything a clear resets is reset.
+    EXPECT_EQ(exp.run_state, kStopped);
+    EXPECT_EQ(exp.sel_kind, 0);
+    EXPECT_EQ(exp.tool_kind, 0);
+
+    // After the commit: pictures, then particles, then the marks.
+    EXPECT_EQ(b.pictures.calls, (std::vector<std::string>{"bitmap 2", "particles 2"}));
+    EXPECT_EQ(b.marks[0], 1);
+    EXPECT_EQ(b.marks[1], 1);
+    EXPECT_EQ(b.marks[2], 0);
+    EXPECT_EQ(b.doc.doc_lines, Values(RichDocument()));
+    EXPECT_EQ(b.doc.doc_path, "/school/lesson.cem"); // the commands name the document
+
+    ASSERT_TRUE(b.doc.save_file(dir / "again.cem", 1).ok());
+    EXPECT_EQ(test::ReadBytes(dir / "again.cem"), bytes);
+    std::string embedded;
+    ASSERT_TRUE(b.doc.document_bytes(embedded).ok());
+    EXPECT_EQ(embedded, bytes);
+}
+
+struct Damage {
+    const char* label;
+    const char* value;
+};
+
+// Each count one past its limit and negative, bad numbers, values outside
+// what the tables and painters can use: refused, naming the line, and
+// nothing changed: not the experiment, not doc_lines, not doc_path.
+TEST(LabDocumentFile, DamagedDocumentsAreRefusedAndChangeNothing)
+{
+    const Damage cases[] = {
+        {"rq_count", "1001"},       {"rq_count", "-1"},          {"dg_count", "1001"},
+        {"dg_count", "-1"},         {"rq_next_id", "-1"},        {"rq_next_id", "2147483647"},
+        {"rq0.yp_count", "101"},    {"rq0.yp_count", "-1"},      {"rq0.fcs_count", "51"},
+        {"rq0.fcs_count", "-1"},    {"rq0.fcs0.fyw_count", "11"}, {"rq0.fcs0.fyw_count", "-1"},
+        {"rq0.fcs0.scw_count", "11"}, {"rq0.fcs0.scw_count", "-1"}, {"bl_count", "301"},
+        {"bl_count", "-1"},         {"curve_count", "11"},       {"curve_count", "-1"},
+        {"note_count", "103"},      {"note_count", "-1"},        {"note0.lines", "1000000"},
+        {"note0.lines", "-1"},      {"rq1.label", "2"},          {"cx_count", "111"},
+        {"cx_count", "-1"},         {"cx0.line_count", "501"},   {"cx0.line_count", "-1"},
+        {"button_count", "103"},    {"button_count", "-1"},      {"rq0.x", "1000001"},
+        {"rq0.x", "-1000001"},      {"dg0.x1", "2000000"},       {"note0.x", "-1000001"},
+        {"rq0.capacity", "0"},      {"rq0.capacity", "-250"},    {"rq0.wendu", "NAN"},
+        {"rq0.wendu", "INF"},       {"rq0.wendu", "1e999"},      {"rq0.wendu", "二十"},
+        {"rq0.kind", "1.5"},        {"rq0.kind", ""},            {"dg0.reserved_d", "NAN"},
+        {"zoom", "3"},              {"zoom", "0.5"},             {"zoom", "NAN"},
+        {"note0.charset", "256"},   {"button0.pitch", "-1"},     {"label1.charset", "x"},
+    };
+    test::ScratchDir dir("labdoc");
+    const std::string path = dir / "damaged.cem";
+    Bench b;
+    const std::string before = StoredText(b.lab.exp);
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " = " + c.value);
+        std::vector<Line> d = RichDocument();
+        const size_t at = IndexOf(d, c.label);
+        d[at].value = c.value;
+        test::WriteBytes(path, Bytes(Values(d)));
+        b.sink.clear();
+        const DocResult r = b.doc.open_file(path, 1);
+        EXPECT_EQ(r.status, DocStatus::Damaged);
+        EXPECT_EQ(r.line, at + 1) << r.detail;
+        EXPECT_EQ(b.sink.texts(),
+                  std::vector<std::string>{kMsgDocDamaged + path + "，第" + std::to_string(at + 1) + "行。"});
+        EXPECT_EQ(StoredText(b.lab.exp), before);
+        EXPECT_EQ(b.doc.doc_lines, std::vector<std::string>{"earlier text"});
+        EXPECT_EQ(b.doc.doc_path, "/school/lesson.cem");
+    }
+    EXPECT_TRUE(b.pictures.calls.empty());
+    EXPECT_EQ(b.marks[0], 0);
+
+    // The bounds themselves are good values, and a stand needs no capacity.
+    const Damage good[] = {{"rq1.capacity", "0"}, {"zoom", "1"},       {"zoom", "2"},
+                           {"rq0.x", "1000000"},  {"rq0.x", "-1000000"}, {"rq0.wendu", " 25 "}};
+    for (const Damage& c : good) {
+        std::vector<Line> d = RichDocument();
+        d[IndexOf(d, c.label)].value = c.value;
+        Experiment exp;
+        EXPECT_TRUE(read_experiment_lines(Values(d), exp, "good").ok()) << c.label << " = " << c.value;
+    }
+}
+
+TEST(LabDocumentFile, EveryPrefixAndForeignBytesAreRefused)
+{
+    const std::vector<std::string> lines = Values(RichDocument());
+    const std::string bytes = Bytes(lines);
+    // Byte prefixes up to the start of the last line (a cut inside the last
+    // line leaves a shorter last value, which is a good document).
+    const size_t last_line = Bytes({lines.begin(), lines.end() - 1}).size();
+    std::vector<std::string> split;
+    Experiment exp;
+    for (size_t n = 0; n <= last_line; ++n) {
+        clear_lab(exp, LabFont{});
+        // A cut inside a double-byte character is refused by the split.
+        ASSERT_FALSE(split_document_bytes(std::string_view(bytes).substr(0, n), split, "p").ok() &&
+                     read_experiment_lines(split, exp, "p").ok())
+            << n << " bytes";
+    }
+
+    test::ScratchDir dir("labdoc");
+    Bench b;
+    const std::string before = StoredText(b.lab.exp);
+    std::string foreign = bytes;
+    const size_t at = Bytes({lines.begin(), lines.begin() + 40}).size(); // the start of line 41
+    foreign.insert(at, "\xFF");
+    test::WriteBytes(dir / "foreign.cem", foreign);
+    const DocResult r = b.doc.open_file(dir / "foreign.cem", 1);
+    EXPECT_EQ(r.status, DocStatus::Damaged);
+    EXPECT_EQ(r.line, 41u);
+    EXPECT_EQ(StoredText(b.lab.exp), before);
+    EXPECT_EQ(b.doc.doc_lines, std::vector<std::string>{"earlier text"});
+
+    // A file that cannot be read, and one of another version.
+    b.sink.clear();
+    EXPECT_EQ(b.doc.open_file(dir / "missing.cem", 1).status, DocStatus::CannotRead);
+    test::WriteBytes(dir / "v4.cem", "Tesmora Ardenvik V4.0\r\n0\r\n");
+    EXPECT_EQ(b.doc.open_file(dir / "v4.cem", 1).status, DocStatus::WrongVersion);
+    EXPECT_EQ(b.sink.texts(), (std::vector<std::string>{kMsgCannotOpenDoc + (dir / "missing.cem"), kMsgWrongDocVersion}));
+    EXPECT_EQ(StoredText(b.lab.exp), before);
+    EXPECT_EQ(b.doc.doc_lines, std::vector<std::string>{"earlier text"});
+    // Silent: the browse-open preview shows nothing.
+    b.sink.clear();
+    EXPECT_FALSE(b.doc.open_file(dir / "v4.cem", 1, DocMessages::Silent).ok());
+    EXPECT_TRUE(b.sink.entries.empty());
+}
+
+// Seeded mutations of good documents, read clean under the sanitizers: each
+// is refused or gives a document whose text reads back (a refused open
+// changes nothing: the damage cases above show it for the window's state).
+TEST(LabDocumentFile, TenThousandMutationsAreRefusedOrTakenWhole)
+{
+    std::vector<std::vector<std::string>> corpus = {Values(RichDocument()), experiment_lines(Experiment{})};
+    for (const char* name : {"version1.cem", "version2.cem", "orvalet-v3.cem"}) {
+        std::vector<std::string> lines;
+        ASSERT_TRUE(split_document_bytes(test::ReadBytes(dockit::FixturePath(name)), lines, name).ok());
+        corpus.push_back(lines);
+    }
+    for (unsigned seed : {3u, 11u, 29u, 41u}) {
+        Experiment exp;
+        dockit::RandomExperiment(seed, exp, 1.5);
+        if (exp.allcx.count < kCxMax) // not one of the experiments filled to the limits
+            corpus.push_back(experiment_lines(exp));
+    }
+    static const char* const kOdd[] = {"",    "-1",  "0",   "1",      "3",      "101",        "1001",
+                                       "1.5", "NAN", "INF", "1e400",  "abc",    "2147483647", "-2147483648",
+                                       " 7 ", "+2",  "1000001", "500", "Tesmora Ardenvik V3.0"};
+
+    // Scratch experiments are cleared and reused: building a fresh one for
+    // every read is what makes a sanitized build slow.
+    Experiment read;
+    Experiment again;
+    std::mt19937 rng(2024);
+    int taken = 0;
+    for (int round = 0; round < 10000; ++round) {
+        std::vector<std::string> lines = corpus[rng() % corpus.size()];
+        const int edits = 1 + static_cast<int>(rng() % 3);
+        for (int e = 0; e < edits && !lines.empty(); ++e) {
+            const size_t i = rng() % lines.size();
+            switch (rng() % 7) {
+            case 0: lines[i] = kOdd[rng() % std::size(kOdd)]; break;
+            case 1: lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i)); break;
+            case 2: lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), lines[i]); break;
+            case 3: std::swap(lines[i], lines[rng() % lines.size()]); break;
+            case 4: lines.resize(i); break;
+            case 5: lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), kOdd[rng() % std::size(kOdd)]); break;
+            default: {
+                std::string bytes = Bytes(lines);
+                if (!bytes.empty())
+                    bytes[rng() % bytes.size()] = static_cast<char>(rng());
+                std::vector<std::string> split;
+                if (split_document_bytes(bytes, split, "m").ok())
+                    lines = split;
+            }
+            }
+        }
+        clear_lab(read, LabFont{});
+        if (!read_experiment_lines(lines, read, "m").ok())
+            continue;
+        ++taken;
+        const std::vector<std::string> written = experiment_lines(read);
+        clear_lab(again, LabFont{});
+        const DocResult r = read_experiment_lines(written, again, "again");
+        ASSERT_TRUE(r.ok()) << "round " << round << ": " << r.detail;
+        ASSERT_EQ(experiment_lines(again).size(), written.size()) << "round " << round;
+    }
+    EXPECT_GT(taken, 100); // the mutations reach both outcomes
+    EXPECT_LT(taken, 9000);
+}
+
+// ---- Saving ---------------------------------------------------------------------
+
+TEST(LabDocumentFile, AFailedSaveKeepsTheOldFileAndSaysWhy)
+{
+    test::ScratchDir dir("labdoc");
+    const std::string path = dir / "lesson.cem";
+    Bench b;
+    ASSERT_TRUE(b.doc.save_file(path, 1).ok());
+    const std::string good = test::ReadBytes(path);
+
+    b.lab.exp.myrq[0].name = "笑\xF0\x9F\x98\x80";
+    const DocResult r = b.doc.save_file(path, 1);
+    EXPECT_EQ(r.status, DocStatus::CannotSave);
+    EXPECT_EQ(b.sink.texts(), std::vector<std::string>{kMsgCannotSaveDoc + path +
+                                                       "\n“笑\xF0\x9F\x98\x80”中有不能保存到文件里的字符。"});
+    EXPECT_EQ(test::ReadBytes(path), good);
+    EXPECT_EQ(b.doc.doc_lines[6], "笑\xF0\x9F\x98\x80"); // doc_lines holds the document all the same
+    EXPECT_EQ(dir.FileCount(), 1);
+
+    b.sink.clear();
+    b.lab.exp.myrq[0].name = "容器0";
+    EXPECT_EQ(b.doc.save_file(dir / "no/such/folder.cem", 1).status, DocStatus::CannotSave);
+    EXPECT_EQ(b.sink.texts(), std::vector<std::string>{kMsgCannotSaveDoc + (dir / "no/such/folder.cem")});
+    EXPECT_EQ(dir.FileCount(), 1);
+}
+
+// ---- Run snapshot -------------------------------------------------------------
+
+TEST(LabRunSnapshot, RestoreKeepsOnlyTheEquationsFoundDuringTheRun)
+{
+    Bench b;
+    Experiment& exp = b.lab.exp;
+    clear_lab(exp, LabFont{});
+    exp.zoom = 1.5;
+    labkit::AddVessel(exp, RQ_SB, 200, {{"H2O(液体)", 5}});
+    labkit::AddVessel(exp, RQ_SG, 100, {{"HCl(溶解)", 0.1}});
+    labkit::AddVessel(exp, RQ_SB, 100);
+    exp.myrq[2].name = "容器0"; // documents may repeat a name
+    exp.myrq.reindex();
+    exp.myrq[0].smart_fcs = 1;
+    exp.myrq[1].smart_fcs = 0;
+    exp.myrq[0].x = 300;
+    exp.myrq[1].fcs_count = 1;
+    exp.myrq[1].fcs[0] = labkit::Equation({{"HCl(溶解)", 1}}, {{"Cl2(气体)", 1}});
+
+    ASSERT_TRUE(b.doc.take_run_snapshot().ok());
+    EXPECT_EQ(b.doc.snapshot_held, 1);
+    // The run changes things, and both objects pick up an equation.
+    exp.run_state = kRunning;
+    exp.myrq[0].x = 50;
+    exp.myrq[0].yp_mol[0] = 1;
+    for (RONGQI& r : exp.myrq) {
+        r.fcs[static_cast<size_t>(r.fcs_count)] = labkit::Equation({{"Zn(固体)", 1}}, {{"Zn2+(离子)", 1}});
+        ++r.fcs_count;
+    }
+    create_rq(exp);
+
+    ASSERT_TRUE(b.doc.restore_run_snapshot(SnapshotAfter::KeepHeld).ok());
+    EXPECT_EQ(b.doc.snapshot_held, 1);
+    EXPECT_EQ(exp.myrq_count(), 3);
+    EXPECT_EQ(exp.run_state, kStopped);
+    EXPECT_EQ(exp.myrq[0].x, 300);
+    EXPECT_EQ(exp.myrq[0].yp_mol[0], 5);
+    EXPECT_EQ(exp.myrq[0].fcs_count, 1); // found by itself: kept
+    EXPECT_EQ(exp.myrq[0].fcs[0].fyw[0], "Zn(固体)");
+    EXPECT_EQ(exp.myrq[1].fcs_count, 1); // its own list comes back
+    EXPECT_EQ(exp.myrq[1].fcs[0].scw[0], "Cl2(气体)");
+    EXPECT_EQ(exp.myrq[2].fcs_count, 1); // the first running object of its name
+    EXPECT_EQ(exp.myrq[2].fcs[0].fyw[0], "Zn(固体)");
+    EXPECT_EQ(b.pictures.calls, (std::vector<std::string>{"bitmap 3", "particles 3"}));
+
+    // Stop restores once more and lets the snapshot go.
+    exp.myrq[0].fcs_count = 0;
+    exp.myrq[1].fcs_count = 0;
+    b.sink.clear();
+    ASSERT_TRUE(b.doc.restore_run_snapshot(SnapshotAfter::Release).ok());
+    EXPECT_EQ(b.doc.snapshot_held, 0);
+    EXPECT_EQ(exp.myrq[0].fcs_count, 0);
+    EXPECT_EQ(exp.myrq[1].fcs_count, 1);
+    EXPECT_EQ(exp.zoom, 1.5);
+
+    // Without a snapshot a restore does nothing.
+    exp.myrq[0].x = 7;
+    EXPECT_TRUE(b.doc.restore_run_snapshot(SnapshotAfter::Release).ok());
+    EXPECT_EQ(exp.myrq[0].x, 7);
+    EXPECT_EQ(b.pictures.calls.size(), 4u);
+}
+
+} // namespace
+} // namespace tesmora
