@@ -430,6 +430,38 @@ TextResult WriteFileAtomically(const std::string& path, const std::string& bytes
     return {};
 }
 
+TextResult WriteFilesTogether(const std::vector<FileToWrite>& files)
+{
+    std::vector<std::string> temps;
+    auto fail = [&](const std::string& path, const std::string& what, int err) {
+        for (const std::string& t : temps)
+            ::unlink(t.c_str());
+        return TextResult{TextStatus::CannotWrite, path + ": " + what + (err ? ": " + ErrnoText(err) : "")};
+    };
+    for (const FileToWrite& f : files) {
+        if (f.path.empty() || f.path.back() == '/')
+            return fail(f.path, "not a file name", 0);
+        std::string tmpl = DirectoryOf(f.path) + "/." + BaseNameOf(f.path) + ".XXXXXX";
+        const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+        if (fd < 0)
+            return fail(f.path, "cannot create a temporary file", errno);
+        temps.push_back(tmpl);
+        const bool written = ::fchmod(fd, static_cast<mode_t>(f.mode & 07777)) == 0 &&
+                             WriteAll(fd, f.bytes.data(), f.bytes.size()) && ::fsync(fd) == 0;
+        const int err = errno;
+        if (::close(fd) != 0 || !written)
+            return fail(f.path, "cannot write", written ? errno : err);
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (::rename(temps[i].c_str(), files[i].path.c_str()) != 0) {
+            const int err = errno;
+            temps.erase(temps.begin(), temps.begin() + static_cast<std::ptrdiff_t>(i));
+            return fail(files[i].path, "cannot replace the file", err);
+        }
+    }
+    return {};
+}
+
 LineReader::LineReader(const std::vector<std::string>& lines, std::string fileName)
     : lines_(&lines), fileName_(std::move(fileName))
 {

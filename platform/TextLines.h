@@ -92,6 +92,17 @@ private:
     void* converter_ = nullptr; // made when the first line needs it
 };
 
+// Several files that belong together (an export's data file and its page):
+// each is written to a temporary file beside its target first, and only when
+// all of them are complete are they renamed into place. A failure to write
+// leaves every target as it was and removes the temporaries.
+struct FileToWrite {
+    std::string path;
+    std::string bytes;
+    unsigned mode = 0644;
+};
+TextResult WriteFilesTogether(const std::vector<FileToWrite>& files);
+
 // Walks a running line index and converts lines. The first failure sticks:
 // later reads return false too, and error() names the file and line (1-based).
 // A missing line, or a line that is not a whole number in range (ReadInt) or

@@ -1,5 +1,6 @@
 #include "reference/Pages.h"
 
+#include "platform/HtmlText.h"
 #include "platform/Paths.h"
 #include "platform/TextLines.h"
 
@@ -30,19 +31,7 @@ std::string GetNEmpty(int n)
 
 std::string EscapeHtml(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    return platform::EscapeHtml(text);
 }
 
 std::string ElementPageHtml(const db::EleInfo& e, const std::string& programDir)

@@ -13,12 +13,6 @@ namespace tesmora::lab {
 
 namespace {
 
-void put_le32(std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 uint32_t get_le32(std::string_view bytes, uint64_t at)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
@@ -34,6 +28,12 @@ bool is_regular_file(const std::string& path)
 
 } // namespace
 
+void append_le32(std::string& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
 const char* picture_pack_rel_path(int32_t pic_style)
 {
     return pic_style == 0 ? kWhitePackRelPath : kShadedPackRelPath;
@@ -47,14 +47,14 @@ bool build_player_trailer(uint64_t player_size, std::string_view document, std::
         return false;
     std::string t;
     t.reserve(document.size() + pack.size() + 24);
-    put_le32(t, static_cast<uint32_t>(document.size()));
+    append_le32(t, static_cast<uint32_t>(document.size()));
     t.append(document);
-    put_le32(t, static_cast<uint32_t>(pack.size()));
+    append_le32(t, static_cast<uint32_t>(pack.size()));
     t.append(pack);
-    put_le32(t, static_cast<uint32_t>(words.export_with_toolbar));
-    put_le32(t, static_cast<uint32_t>(words.export_reserved));
-    put_le32(t, static_cast<uint32_t>(words.export_settings_ok));
-    put_le32(t, static_cast<uint32_t>(player_size));
+    append_le32(t, static_cast<uint32_t>(words.export_with_toolbar));
+    append_le32(t, static_cast<uint32_t>(words.export_reserved));
+    append_le32(t, static_cast<uint32_t>(words.export_settings_ok));
+    append_le32(t, static_cast<uint32_t>(player_size));
     out = std::move(t);
     return true;
 }

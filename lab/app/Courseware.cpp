@@ -3,17 +3,12 @@
 #include <utility>
 
 #include "lab/app/ExperimentDocument.h"
-#include "lab/app/ExportFiles.h"
+#include "platform/HtmlText.h"
+#include "platform/TextLines.h"
 
 namespace tesmora::lab {
 
 namespace {
-
-void put_le32(std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
 
 bool ends_with_no_case(std::string_view s, std::string_view suffix)
 {
@@ -70,23 +65,6 @@ std::string courseware_height_error(std::string_view text)
     return size_error(text, kCoursewareHeightMax, kMsgCoursewareHeight);
 }
 
-std::string html_escape(std::string_view text)
-{
-    std::string s;
-    s.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': s += "&amp;"; break;
-        case '<': s += "&lt;"; break;
-        case '>': s += "&gt;"; break;
-        case '"': s += "&quot;"; break;
-        case '\'': s += "&#39;"; break;
-        default: s += c;
-        }
-    }
-    return s;
-}
-
 std::string script_string_escape(std::string_view text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -117,30 +95,30 @@ std::string nem_file_bytes(std::string_view document, int32_t pic_style, const E
 {
     std::string out;
     out.reserve(document.size() + 20);
-    put_le32(out, static_cast<uint32_t>(document.size()));
+    append_le32(out, static_cast<uint32_t>(document.size()));
     out.append(document);
-    put_le32(out, static_cast<uint32_t>(pic_style));
-    put_le32(out, static_cast<uint32_t>(words.export_with_toolbar));
-    put_le32(out, static_cast<uint32_t>(words.export_reserved));
-    put_le32(out, static_cast<uint32_t>(words.export_settings_ok));
+    append_le32(out, static_cast<uint32_t>(pic_style));
+    append_le32(out, static_cast<uint32_t>(words.export_with_toolbar));
+    append_le32(out, static_cast<uint32_t>(words.export_reserved));
+    append_le32(out, static_cast<uint32_t>(words.export_settings_ok));
     return out;
 }
 
 std::vector<std::string> courseware_page_lines(const CoursewarePage& page, std::string_view clsid,
                                                std::string_view data_file_name)
 {
-    const std::string title = html_escape(page.title);
+    const std::string title = platform::EscapeHtml(page.title);
     return {
         "<HTML>",
         "<title>" + title + "</title>",
         "<H1 align=\"center\">" + title + "</H1>",
-        "<p>" + html_escape(page.intro),
+        "<p>" + platform::EscapeHtml(page.intro),
         "<P>",
-        "<p>" + html_escape(page.author),
+        "<p>" + platform::EscapeHtml(page.author),
         "<P>",
         "<OBJECT",
         "  id=\"qelm1\"",
-        "    classid=\"clsid:" + html_escape(clsid) + "\"",
+        "    classid=\"clsid:" + platform::EscapeHtml(clsid) + "\"",
         "    width=" + page.width,
         "    height=" + page.height,
         "    align=center",
@@ -196,7 +174,7 @@ CoursewareOutcome write_courseware(std::string_view document, int32_t pic_style,
         res.detail = page_path + ": " + pr.detail;
         return res;
     }
-    const platform::TextResult w = write_files_together({
+    const platform::TextResult w = platform::WriteFilesTogether({
         {data_path, nem_file_bytes(document, pic_style, words)},
         {page_path, std::move(page_bytes)},
     });

@@ -63,8 +63,6 @@ std::string courseware_intro(const std::vector<std::string>& lines);
 std::string courseware_width_error(std::string_view text);
 std::string courseware_height_error(std::string_view text);
 
-// Escapes & < > " ' for HTML text.
-std::string html_escape(std::string_view text);
 // Escapes a text for a double-quoted script string inside an HTML page.
 std::string script_string_escape(std::string_view text);
 
