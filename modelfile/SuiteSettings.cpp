@@ -143,6 +143,16 @@ SuiteSettings ParseSuiteSettings(std::string_view text, std::string_view sourceN
                 settings.contactMailAddress = value;
             else
                 problem("contact_mail_address must be a mailto: address");
+        } else if (key == "update_web_address") {
+            if (AcceptableAddress(value, {"http://", "https://"}))
+                settings.updateWebAddress = value;
+            else
+                problem("update_web_address must be an http:// or https:// address");
+        } else if (key == "calculator_command") {
+            if (HasControl(value))
+                problem("calculator_command holds control characters");
+            else
+                settings.calculatorCommand = value;
         } else if (key == "animation_command") {
             if (HasControl(value))
                 problem("animation_command holds control characters");
@@ -162,6 +172,8 @@ SuiteSettings ParseSuiteSettings(std::string_view text, std::string_view sourceN
             problem("unknown key \"" + std::string(key) + "\"");
         }
     }
+    if (settings.updateWebAddress.empty())
+        settings.updateWebAddress = settings.productWebAddress;
     return settings;
 }
 

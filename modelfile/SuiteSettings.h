@@ -11,6 +11,8 @@
 //     animation_command = /usr/bin/some-encoder
 //     factshelf_database_password = ...
 //     courseware_viewer_clsid = 01234567-89AB-CDEF-0123-456789ABCDEF
+//     update_web_address = https://tesmora.example/update
+//     calculator_command = gnome-calculator
 //
 // UTF-8, one "key = value" a line, blanks around key and value dropped, the
 // last occurrence of a key wins. A missing file, an unknown key or a value
@@ -39,6 +41,13 @@ struct SuiteSettings {
     // courseware pages embed: a GUID as 8-4-4-4-12 hex digits (braces
     // dropped); empty when not set (the suite ships no viewer).
     std::string coursewareViewerClsid;
+    // The page of the latest version ("软件最近更新"); an http:// or
+    // https:// address, the product's web address when not set.
+    std::string updateWebAddress;
+    // reactbench's calculator: a program's path or a name looked up on the
+    // PATH, started without a shell; empty when not set (the first of the
+    // usual desktop calculators found on the PATH is used).
+    std::string calculatorCommand;
     // Lines that were ignored and why ("tesmora.conf line 3: ..."), for a log.
     std::vector<std::string> problems;
 };

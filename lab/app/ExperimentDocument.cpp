@@ -669,6 +669,14 @@ int32_t scaled_position(int32_t s, double zoom)
     return trunc_to_int32(static_cast<double>(s) * usable_zoom(zoom) + 0.5);
 }
 
+std::vector<std::string> annotation_record_lines(const ZHU_SHI_S& z)
+{
+    std::vector<std::string> out;
+    DocWriter w(out, 1.0);
+    write_zhu_shi(w, z);
+    return out;
+}
+
 std::vector<std::string> experiment_lines(const Experiment& exp)
 {
     std::vector<std::string> out;

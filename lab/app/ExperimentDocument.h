@@ -94,6 +94,10 @@ int32_t scaled_position(int32_t s, double zoom);
 // the courseware tables are written up to their first slot not in use.
 std::vector<std::string> experiment_lines(const Experiment& exp);
 
+// The lines of one annotation record as the document holds it, positions
+// as they are (zoom 1): what the annotation clipboard text carries.
+std::vector<std::string> annotation_record_lines(const ZHU_SHI_S& z);
+
 // Reads a document into `scratch`, which must be as clear_lab leaves it (the
 // slots the document does not fill keep that). `source` names the document
 // in messages. On failure `scratch` is half filled and must be thrown away.

@@ -96,7 +96,15 @@ DocResult LabDocument::open_file(const std::string& path, int mode, DocMessages 
 {
     if (mode != 1)
         return commit(doc_lines, source_name(""), messages);
+    ReadAside read;
+    DocResult r = read_file_aside(path, read, messages);
+    if (r.ok())
+        replace_with(std::move(read));
+    return r;
+}
 
+DocResult LabDocument::read_file_aside(const std::string& path, ReadAside& read, DocMessages messages)
+{
     std::string bytes;
     std::string why;
     if (!read_file_bytes(path, bytes, why)) {
@@ -113,10 +121,25 @@ DocResult LabDocument::open_file(const std::string& path, int mode, DocMessages 
         show(r, messages);
         return r;
     }
-    r = commit(lines, path, messages);
-    if (r.ok())
-        doc_lines = std::move(lines);
+    auto scratch = std::make_unique<Experiment>();
+    clear_lab(*scratch, lab_.annotation_font);
+    r = read_experiment_lines(lines, *scratch, path);
+    if (!r.ok()) {
+        show(r, messages);
+        return r;
+    }
+    read.exp = std::move(scratch);
+    read.lines = std::move(lines);
     return r;
+}
+
+void LabDocument::replace_with(ReadAside&& read)
+{
+    if (!read.exp)
+        return;
+    install(std::move(*read.exp));
+    read.exp.reset();
+    doc_lines = std::move(read.lines);
 }
 
 DocResult LabDocument::commit(const std::vector<std::string>& lines, const std::string& source, DocMessages messages)

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -72,6 +73,17 @@ public:
     // does not know, "实验文件已损坏，不能打开：" with the file and line for a
     // damaged document, "不能打开实验文件：" for a file it cannot read.
     DocResult open_file(const std::string& path, int mode, DocMessages messages = DocMessages::Show);
+
+    // open_file(path, 1) in two halves, for a caller that must do something
+    // between reading and replacing (stop a run): the file read and checked
+    // into `read` (nothing else changes; a failure says why), then the
+    // experiment replaced by it, with doc_lines its text.
+    struct ReadAside {
+        std::unique_ptr<Experiment> exp;
+        std::vector<std::string> lines;
+    };
+    DocResult read_file_aside(const std::string& path, ReadAside& read, DocMessages messages = DocMessages::Show);
+    void replace_with(ReadAside&& read);
 
     // The document as file bytes (code page 936, CR LF), written into
     // doc_lines first like save_file(path, 0): what compiled experiments and
