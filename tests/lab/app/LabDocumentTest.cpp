@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <array>
 
 namespace tesmora {
@@ -329,6 +331,13 @@ TEST(LabDocumentFile, TenThousandMutationsAreRefusedOrTakenWhole)
     for (const char* name : {"version1.cem", "version2.cem", "orvalet-v3.cem"}) {
         std::vector<std::string> lines;
         ASSERT_TRUE(split_document_bytes(test::ReadBytes(dockit::FixturePath(name)), lines, name).ok());
+        corpus.push_back(lines);
+    }
+    // The shipped school experiments.
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(TESMORA_LAB_APP_TEST_DIR) + "/../../../data/reactbench/例子")) {
+        std::vector<std::string> lines;
+        ASSERT_TRUE(split_document_bytes(test::ReadBytes(entry.path().string()), lines, "example").ok());
         corpus.push_back(lines);
     }
     for (unsigned seed : {3u, 11u, 29u, 41u}) {

@@ -1,0 +1,268 @@
+#include "lab/app/SchoolExamples.h"
+
+#include "lab/app/ApparatusPictures.h"
+#include "lab/sim/Carrying.h"
+#include "lab/sim/Extent.h"
+#include "lab/sim/Receivers.h"
+#include "lab/sim/TubeLinks.h"
+#include "lab/sim/Variables.h"
+
+namespace tesmora::lab {
+
+namespace {
+
+constexpr int kBenchY = 415;              // the bench top, where things stand
+constexpr double kWaterMolPerMl = 1 / 18.02;
+
+struct Builder {
+    Laboratory& lab;
+    std::string app_dir;
+    Experiment& exp() { return lab.exp; }
+
+    RONGQI& add(int kind, int variant, int x, int y)
+    {
+        RONGQI* r = create_rq(lab.exp);
+        r->kind = kind;
+        r->variant = variant;
+        r->x = x;
+        r->y = y;
+        return *r;
+    }
+    // An open vessel of `capacity` ml holding `water_ml` of water and the
+    // species in mol.
+    RONGQI& vessel(int kind, int variant, double capacity, int x, int y, double water_ml,
+                   std::initializer_list<std::pair<const char*, double>> species)
+    {
+        RONGQI& r = add(kind, variant, x, y);
+        r.capacity = capacity;
+        if (water_ml > 0)
+            r.yp_mol[static_cast<size_t>(append_rq_yp(r, "H2O(液体)"))] = water_ml * kWaterMolPerMl;
+        for (const auto& [name, mol] : species)
+            r.yp_mol[static_cast<size_t>(append_rq_yp(r, name))] = mol;
+        return r;
+    }
+    void label(RONGQI& r, std::initializer_list<const char*> lines, int dy = 0)
+    {
+        r.label.used = 1;
+        r.label.lines.assign(lines.begin(), lines.end());
+        if (dy)
+            r.label.y = dy;
+    }
+    void note(int x, int y, std::initializer_list<const char*> lines)
+    {
+        for (ZHU_SHI_S& z : lab.exp.myzhu_shi_s) {
+            if (z.used)
+                continue;
+            z.set_font(lab.annotation_font);
+            z.used = 1;
+            z.x = x;
+            z.y = y;
+            z.lines.assign(lines.begin(), lines.end());
+            return;
+        }
+    }
+    DAOGUAN& tube(int shape, int x1, int y1, int x2, int y2)
+    {
+        DAOGUAN* t = create_dg(lab.exp);
+        t->shape = shape;
+        t->x1 = x1;
+        t->y1 = y1;
+        t->x2 = x2;
+        t->y2 = y2;
+        return *t;
+    }
+    // The pictures decide the sizes that placing and linking depend on.
+    void pictures()
+    {
+        PictureStore store;
+        PictureContext ctx;
+        ctx.store = &store;
+        ctx.app_dir = app_dir;
+        ctx.pic_style = 1;
+        set_rq_bitmap(lab.exp, ctx);
+    }
+    void settle()
+    {
+        link_rq(lab.exp);
+        link_dg(lab.exp);
+    }
+    int index(const RONGQI& r) { return find_rq(lab.exp, r.name); }
+    Extent extent(const RONGQI& r) { return extent_of(r, 1.0); }
+};
+
+// Hydrochloric acid from an acid burette into sodium hydroxide coloured by
+// phenolphthalein: the pink goes at the equivalent amount.
+void titration(Laboratory& lab, const std::string& app_dir)
+{
+    Builder b{lab, app_dir};
+    RONGQI& flask = b.vessel(RQ_ZXP, 100, 100, 320, kBenchY - 29, 20,
+                             {{"NaOH(溶解)", 0.002}, {"酚酞(指示剂)", 0.0001}});
+    flask.lizi_fcs = 1; // the ions decide the indicator's colour
+    b.label(flask, {kTitrationBeaker, "氢氧化钠溶液", "滴有酚酞"}, 60);
+    RONGQI& burette = b.vessel(RQ_SSDDG, 50, 50, 320, 150, 50, {{"HCl(溶解)", 0.005}});
+    burette.lizi_fcs = 1;
+    burette.tap() = 1; // closed until the teacher opens it
+    b.label(burette, {kTitrationBurette, "0.1mol/L 盐酸"}, 0);
+    burette.label.x = 70;
+    b.pictures();
+    // The burette as low as its tip still drips into the flask's mouth.
+    const int f = b.index(flask), d = b.index(burette);
+    const int from = burette.y;
+    for (int y = flask.y - 40; y > from; --y) {
+        burette.y = y;
+        if (find_dispenser_receiver(lab.exp, d) == f)
+            break;
+    }
+    b.settle();
+    b.note(40, 40, {"酸碱中和滴定", "1. 单击滴定管下端的活塞，打开它。", "2. 点“运行”，盐酸一滴一滴地流进锥形瓶。",
+                    "3. 溶液的红色褪去时，氢氧化钠恰好被中和。"});
+}
+
+// Copper sulfate and sodium hydroxide give blue copper hydroxide: in a test
+// tube while the experiment runs, and in a beaker where it has formed
+// already, poured into a funnel with filter paper: the filtrate runs into
+// the flask, the precipitate stays on the paper.
+void filtering(Laboratory& lab, const std::string& app_dir)
+{
+    Builder b{lab, app_dir};
+    RONGQI& test_tube = b.vessel(RQ_SG, 0, 20, 120, kBenchY - 48, 5, {{"CuSO4(溶解)", 0.0005}, {"NaOH(溶解)", 0.001}});
+    b.label(test_tube, {kReactionTube, "硫酸铜溶液", "加氢氧化钠溶液"}, 70);
+    RONGQI& flask = b.vessel(RQ_ZXP, 100, 100, 400, kBenchY - 29, 0, {});
+    b.label(flask, {kFilterFlask}, 50);
+    RONGQI& funnel = b.add(RQ_LD, 50, 401, kBenchY - 58 - 29 + 10);
+    funnel.capacity = 50;
+    funnel.filter_paper() = 1;
+    b.label(funnel, {kFilterFunnel, "（有滤纸）"}, 0);
+    funnel.label.x = -80;
+    RONGQI& beaker =
+        b.vessel(RQ_SB, 100, 100, 300, 200, 20, {{"Cu(OH)2(固体)", 0.002}, {"Na2SO4(溶解)", 0.002}});
+    beaker.pour_state = 2;
+    b.label(beaker, {"反应后的混合物"}, -60);
+    b.pictures();
+    test_tube.y = kBenchY - test_tube.pic_h / 2;
+    // Tilted as low over the funnel as its lip still pours into it.
+    const int n = b.index(funnel), s = b.index(beaker);
+    bool found = false;
+    for (int y = funnel.y - 20; y > 100 && !found; --y)
+        for (int x = funnel.x - 60; x <= funnel.x + 10 && !found; ++x) {
+            beaker.x = x;
+            beaker.y = y;
+            found = find_pour_receiver(lab.exp, s) == n;
+        }
+    b.settle();
+    b.note(40, 40, {"硫酸铜与氢氧化钠的反应和过滤", "点“运行”：试管中生成蓝色的氢氧化铜沉淀；",
+                    "烧杯中的混合物倒进漏斗，滤液流进锥形瓶，", "沉淀留在滤纸上。"});
+}
+
+// Marble and hydrochloric acid in a stoppered flask; the gas goes through
+// the tubes into limewater, which turns milky.
+void carbon_dioxide(Laboratory& lab, const std::string& app_dir)
+{
+    Builder b{lab, app_dir};
+    RONGQI& flask = b.vessel(RQ_ZXP, 100, 100, 220, kBenchY - 29, 30, {{"CaCO3(固体)", 0.05}, {"HCl(溶解)", 0.06}});
+    flask.capped = 1;
+    b.label(flask, {kMarbleFlask, "和稀盐酸"}, 50);
+    RONGQI& tube = b.vessel(RQ_SG, 0, 20, 440, kBenchY - 40, 10, {{"Ca(OH)2(溶解)", 0.0005}});
+    b.label(tube, {kLimewaterTube}, 60);
+    b.pictures();
+    tube.y = kBenchY - tube.pic_h / 2;
+    flask.y = kBenchY - flask.pic_h / 2;
+    const Extent f = b.extent(flask), t = b.extent(tube);
+    const int bend_y = static_cast<int>(std::min(f.top(), t.top())) - 40;
+    b.tube(1, flask.x, static_cast<int>(f.top()) + 8, 330, bend_y);
+    b.tube(2, 330, bend_y, tube.x, static_cast<int>(t.bottom()) - 10);
+    b.settle();
+    b.note(40, 40, {"制取二氧化碳", "大理石和稀盐酸反应放出二氧化碳，", "气体通入澄清石灰水，石灰水变浑浊。"});
+}
+
+// Potassium permanganate heated in a test tube held in a clamp; the oxygen
+// is collected over water in a gas jar standing mouth down in the trough.
+void oxygen(Laboratory& lab, const std::string& app_dir)
+{
+    Builder b{lab, app_dir};
+    RONGQI& stand = b.add(RQ_TIEJT, 1, 250, kBenchY - 115);
+    stand.clamp = 1;
+    stand.clamp_h = 100;
+    stand.ring = 0;
+    stand.ring_h = 72;
+    RONGQI& tube = b.vessel(RQ_SG, 97, 20, 248, kBenchY - 100 + 12, 0, {{"KMnO4(固体)", 0.03}});
+    tube.capped = 1;
+    b.label(tube, {kPermanganateTube}, -50);
+    RONGQI& lamp = b.add(RQ_JIUJD, 0, 238, kBenchY - 7 - 36 + 3);
+    lamp.capped = 0;
+    RONGQI& trough = b.vessel(RQ_SHUIC, 1000, 1000, 540, kBenchY - 30, 800, {});
+    b.label(trough, {"水槽"}, 60);
+    RONGQI& jar = b.vessel(RQ_JQP, 100, 100, 560, kBenchY - 80, 100, {});
+    jar.pour_state = 1;
+    b.label(jar, {kGasJar, "（装满水，倒立在水中）"}, -90);
+    b.pictures();
+    trough.y = kBenchY - trough.pic_h / 2;
+    jar.y = static_cast<int>(b.extent(trough).bottom()) - 8 - jar.pic_h / 2;
+    const Extent j = b.extent(jar);
+    const int px = jar.x - 30, py = static_cast<int>(j.bottom()) + 6;
+    b.tube(2, tube.x + 30, tube.y, px, py);
+    b.tube(1, jar.x, static_cast<int>(j.top()) + 15, px, py);
+    b.settle();
+    b.note(40, 40, {"加热高锰酸钾制取氧气", "酒精灯加热试管中的高锰酸钾，放出氧气，", "用排水法收集在集气瓶中。"});
+}
+
+// An iron nail in copper sulfate solution: copper forms on the iron; the
+// curve shows the mass of copper against time.
+void iron_in_copper_sulfate(Laboratory& lab, const std::string& app_dir)
+{
+    Builder b{lab, app_dir};
+    RONGQI& beaker = b.vessel(RQ_SB, 200, 200, 220, kBenchY - 31, 100,
+                              {{"CuSO4(溶解)", 0.02}, {"Fe(固体)", 0.05}, {"Cu(固体)", 0}, {"FeSO4(溶解)", 0}});
+    b.label(beaker, {kIronBeaker, "放入铁钉"}, 60);
+    for (int k = 0; k < beaker.yp_count; ++k)
+        if (beaker.yp_name[static_cast<size_t>(k)] == "Cu(固体)")
+            beaker.yp_g_bl[static_cast<size_t>(k)] = "铜的质量";
+    bl copper;
+    copper.var_type = 1;
+    copper.name = "铜的质量";
+    copper.description = "烧杯中铜的质量（克）";
+    add_bl(lab.exp.allbl, copper);
+    b.pictures();
+    beaker.y = kBenchY - beaker.pic_h / 2;
+
+    FUN_GRAPH& g = lab.exp.myfun_graph[0];
+    g.used = 1;
+    g.x = 520;
+    g.y = 230;
+    g.x_scale = 10;  // seconds per 30 pixels
+    g.y_scale = 0.2; // grams per 30 pixels
+    g.x_org = 20;
+    g.y_org = 20;
+    g.back_color = kWhite;
+    g.axis_color = kBlack;
+    g.series_color[0] = rgb(200, 60, 20);
+    g.x_var[0] = "t";
+    g.y_var[0] = "铜的质量";
+    b.settle();
+    b.note(40, 40, {"铁与硫酸铜溶液的反应", "铁钉表面析出红色的铜，溶液的蓝色变浅。", "右边的曲线画出生成的铜的质量。"});
+    b.note(430, 370, {"横轴：时间（秒）", "纵轴：铜的质量（克）"});
+}
+
+} // namespace
+
+const std::vector<SchoolExample>& school_examples()
+{
+    static const std::vector<SchoolExample> examples = {
+        {"酸碱中和滴定.cem", "用酚酞作指示剂，盐酸滴定氢氧化钠溶液", titration},
+        {"硫酸铜与氢氧化钠.cem", "硫酸铜溶液和氢氧化钠溶液反应，过滤", filtering},
+        {"制取二氧化碳.cem", "大理石和稀盐酸制取二氧化碳，通入石灰水", carbon_dioxide},
+        {"高锰酸钾制取氧气.cem", "加热高锰酸钾制取氧气，排水法收集", oxygen},
+        {"铁与硫酸铜溶液.cem", "铁钉放入硫酸铜溶液，曲线、标签和注释", iron_in_copper_sulfate},
+    };
+    return examples;
+}
+
+int find_labelled(const Experiment& exp, const std::string& name)
+{
+    for (int i = 0; i < exp.myrq_count(); ++i)
+        if (!exp.myrq[i].label.lines.empty() && exp.myrq[i].label.lines[0] == name)
+            return i;
+    return -1;
+}
+
+} // namespace tesmora::lab
