@@ -271,40 +271,31 @@ QPrinter& LabCommands::printer()
 
 FileDialogRequest LabCommands::request(FileDialogUse use) const
 {
+    struct Form {
+        FileDialogUse use;
+        const char* title;
+        const char* filter;
+        const char* suffix;
+        bool ask_overwrite;
+    };
+    static const Form kForms[] = {
+        {FileDialogUse::OpenDocument, "打开实验", "实验文件 (*.cem)", "cem", false},
+        {FileDialogUse::BrowseDocument, "浏览打开", "实验文件 (*.cem)", "cem", false},
+        {FileDialogUse::SaveDocument, "保存实验", "实验文件 (*.cem)", "cem", true},
+        {FileDialogUse::SavePicture, "保存为图片", "图片文件 (*.bmp);;图片文件 (*.jpg)", "bmp", true},
+        {FileDialogUse::SaveExecutable, "保存实验", "可执行程序 (*.exe)", "exe", true},
+        {FileDialogUse::SaveCourseware, "保存网络课件", "网络课件 (*.nem)", "nem", false},
+    };
     FileDialogRequest r;
     r.use = use;
     r.folder = lab_.app_dir + "/" + kExamplesFolder;
-    switch (use) {
-    case FileDialogUse::OpenDocument:
-    case FileDialogUse::BrowseDocument:
-        r.title = use == FileDialogUse::OpenDocument ? "打开实验" : "浏览打开";
-        r.filter = "实验文件 (*.cem)";
-        r.default_suffix = "cem";
-        break;
-    case FileDialogUse::SaveDocument:
-        r.title = "保存实验";
-        r.filter = "实验文件 (*.cem)";
-        r.default_suffix = "cem";
-        r.ask_overwrite = true;
-        break;
-    case FileDialogUse::SavePicture:
-        r.title = "保存为图片";
-        r.filter = "图片文件 (*.bmp);;图片文件 (*.jpg)";
-        r.default_suffix = "bmp";
-        r.ask_overwrite = true;
-        break;
-    case FileDialogUse::SaveExecutable:
-        r.title = "保存实验";
-        r.filter = "可执行程序 (*.exe)";
-        r.default_suffix = "exe";
-        r.ask_overwrite = true;
-        break;
-    case FileDialogUse::SaveCourseware:
-        r.title = "保存网络课件";
-        r.filter = "网络课件 (*.nem)";
-        r.default_suffix = "nem";
-        break;
-    }
+    for (const Form& f : kForms)
+        if (f.use == use) {
+            r.title = f.title;
+            r.filter = f.filter;
+            r.default_suffix = f.suffix;
+            r.ask_overwrite = f.ask_overwrite;
+        }
     return r;
 }
 
