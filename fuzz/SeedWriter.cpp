@@ -274,5 +274,19 @@ int main(int argc, char** argv)
           "# Tesmora\nproduct_web_address = https://tesmora.example/\n"
           "contact_mail_address = mailto:support@tesmora.example\nanimation_command = /usr/bin/true\n"
           "unknown = 1\nproduct_web_address = ftp://x\n");
+
+    // Experiment programs as the program editor stores them: blocks, loops,
+    // functions, the window's statements, and faulty lines.
+    const char* programs[] = {
+        "判断1:如果(x>1)则执行\n    y = x*2\n结束判断1\n",
+        "循环1:当(n<3)成立\nn=n+1\n结束循环1\nx=pow(2,n)+sqrt(x)-abs(0-3)/fd(n)\n",
+        "循环1:当(x<5和n<2或x=2)成立\n  判断2:如果((x>1))则执行\n  x=x+1\n  结束判断2\n结束循环1\n",
+        "注释 a comment\n// x=1\n\n简单发声\n暂停\n停止\n重新运行\n播放声音(ding.wav)\n打开(notes.txt)\n"
+        "打开(https://example.org)\n打开(lesson2.cem)\n退出\n",
+        "x=1e+3*2.5E-2/(0-4)\nx=sin(x)+cos(x)+tan(x)+atan(x)+exp(0)+log(2)+log10(100)\nx=E15\nx=1+pd(2)\n",
+        "结束循环1\n判断1:如果(x>1\nx=y=2\nx\n",
+    };
+    for (size_t i = 0; i < std::size(programs); ++i)
+        Write("program_text", "program-" + std::to_string(i), programs[i]);
     return 0;
 }
