@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -32,10 +33,13 @@ SoundPlayer::~SoundPlayer() = default;
 
 void SoundPlayer::play(const std::string& wav_path)
 {
+    const QString path = QString::fromStdString(wav_path);
+    if (!QFileInfo(path).isFile())
+        return;
     if (!effect_)
         effect_ = std::make_unique<QSoundEffect>();
     effect_->stop();
-    effect_->setSource(QUrl::fromLocalFile(QString::fromStdString(wav_path)));
+    effect_->setSource(QUrl::fromLocalFile(path));
     effect_->play();
 }
 

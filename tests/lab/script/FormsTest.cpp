@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 
 #include "lab/draw/BenchCanvas.h"
 #include "lab/script/Bleform.h"
+#include "lab/script/DesktopTargets.h"
 #include "lab/script/Fungraph.h"
 #include "lab/script/ScriptForms.h"
 #include "lab/script/Unit12.h"
@@ -358,4 +360,42 @@ TEST_F(FormsTest, ButtonDialogConfirmsNewButtonsAndKeepsSizes)
     EXPECT_EQ(lab.exp.allcx.count, 5);
 }
 
+// Takes the addresses the desktop would open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QString> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url.toString()); }
+};
+
+TEST(DesktopTargets, OnlyCheckedAddressesAndFilesReachTheUrlHandler)
+{
+    UrlCatcher catcher;
+    for (const char* scheme : {"http", "https", "mailto", "file"})
+        QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+    auto target = [](TargetKind kind, const char* where, TargetRefusal refusal = TargetRefusal::None) {
+        ScriptTarget t;
+        t.kind = kind;
+        t.where = where;
+        t.refusal = refusal;
+        return t;
+    };
+    EXPECT_TRUE(open_outside_target(target(TargetKind::Address, "https://example.org/a?b=1")));
+    EXPECT_TRUE(open_outside_target(target(TargetKind::Address, "mailto:teacher@example.org")));
+    EXPECT_TRUE(open_outside_target(target(TargetKind::File, "/lessons/第一课/notes.txt")));
+    EXPECT_FALSE(open_outside_target(target(TargetKind::File, "/lessons/x.txt", TargetRefusal::Outside)));
+    EXPECT_FALSE(open_outside_target(target(TargetKind::Experiment, "/lessons/x.cem")));
+    EXPECT_FALSE(open_outside_target(target(TargetKind::Address, "http://exa mple.org/%zz")));
+    EXPECT_EQ(catcher.urls, (std::vector<QString>{"https://example.org/a?b=1", "mailto:teacher@example.org",
+                                                  "file:///lessons/第一课/notes.txt"}));
+    for (const char* scheme : {"http", "https", "mailto", "file"})
+        QDesktopServices::unsetUrlHandler(scheme);
+
+    SoundPlayer player; // a file that is not there plays nothing, quietly
+    player.play("/nonexistent/ding.wav");
+}
+
 } // namespace
+
+#include "FormsTest.moc"
