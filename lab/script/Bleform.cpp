@@ -3,7 +3,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QShowEvent>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -14,14 +13,6 @@
 namespace tesmora::lab {
 
 namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit* edit(QWidget* parent, const char* name)
 {
@@ -42,17 +33,11 @@ TBlForm::TBlForm(ProgramRunner& runner, QWidget* owner) : QDialog(owner), bf_(ru
     Edit1 = edit(this, "Edit1");
     Edit2 = edit(this, "Edit2");
     Edit3 = edit(this, "Edit3");
-    StringGrid1 = new QTableWidget(this);
-    StringGrid1->setObjectName("StringGrid1");
-    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->horizontalHeader()->setStretchLastSection(true);
-    SpeedButton1 = button(this, "SpeedButton1", "添加");
-    SpeedButton2 = button(this, "SpeedButton2", "删除");
-    SpeedButton4 = button(this, "SpeedButton4", "修改");
-    SpeedButton3 = button(this, "SpeedButton3", "关闭");
+    StringGrid1 = make_variable_grid(this);
+    SpeedButton1 = make_button(this, "SpeedButton1", "添加");
+    SpeedButton2 = make_button(this, "SpeedButton2", "删除");
+    SpeedButton4 = make_button(this, "SpeedButton4", "修改");
+    SpeedButton3 = make_button(this, "SpeedButton3", "关闭");
 
     auto* fields = new QFormLayout;
     fields->addRow("变量名称：", Edit1);

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QShowEvent>
-#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -14,14 +13,6 @@
 namespace tesmora::lab {
 
 namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QComboBox* insert_list(QWidget* parent, const char* name, const char* title, const std::vector<std::string>& items)
 {
@@ -44,13 +35,7 @@ TGcForm::TGcForm(ProgramRunner& runner, QWidget* owner) : QDialog(owner), gc_(ru
     setModal(true);
     resize(720, 540);
 
-    StringGrid1 = new QTableWidget(this);
-    StringGrid1->setObjectName("StringGrid1");
-    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->verticalHeader()->hide();
-    StringGrid1->horizontalHeader()->setStretchLastSection(true);
+    StringGrid1 = make_variable_grid(this);
     StringGrid1->setMaximumHeight(170);
 
     Memo1 = new QPlainTextEdit(this);
@@ -59,14 +44,14 @@ TGcForm::TGcForm(ProgramRunner& runner, QWidget* owner) : QDialog(owner), gc_(ru
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    SpeedButton1 = button(this, "SpeedButton1", "判断");
-    SpeedButton3 = button(this, "SpeedButton3", "循环");
+    SpeedButton1 = make_button(this, "SpeedButton1", "判断");
+    SpeedButton3 = make_button(this, "SpeedButton3", "循环");
     ComboBox1 = insert_list(this, "ComboBox1", "数学函数", GcFormController::math_functions());
     ComboBox2 = insert_list(this, "ComboBox2", "内部函数", GcFormController::statements());
-    BitBtn1 = button(this, "BitBtn1", "变量编辑器");
-    SpeedButton2 = button(this, "SpeedButton2", "停止运行");
-    SpeedButton4 = button(this, "SpeedButton4", "确定");
-    SpeedButton5 = button(this, "SpeedButton5", "取消");
+    BitBtn1 = make_button(this, "BitBtn1", "变量编辑器");
+    SpeedButton2 = make_button(this, "SpeedButton2", "停止运行");
+    SpeedButton4 = make_button(this, "SpeedButton4", "确定");
+    SpeedButton5 = make_button(this, "SpeedButton5", "取消");
 
     auto* tools = new QHBoxLayout;
     tools->addWidget(SpeedButton1);

@@ -17,6 +17,20 @@ void tell(const std::string& text)
 
 int variable_count(const bl_table& t) { return std::clamp(t.count, 0, kBlMax); }
 
+// The headers, then one row per variable: its index, its name, the two texts
+// `middle` picks, its type and its value type.
+template <class Middle>
+std::vector<GridRow> variable_rows(const bl_table& t, const GridRow& headers, Middle middle)
+{
+    std::vector<GridRow> rows(1, headers);
+    for (int i = 0; i < variable_count(t); ++i) {
+        const bl& v = t.items[static_cast<size_t>(i)];
+        auto [a, b] = middle(v);
+        rows.push_back(GridRow{std::to_string(i), v.name, a, b, std::to_string(v.var_type), std::to_string(v.value_type)});
+    }
+    return rows;
+}
+
 } // namespace
 
 std::vector<std::string> split_memo_text(std::string_view text)
@@ -103,13 +117,8 @@ std::string GcFormController::StringGrid1SelectCell(int row) const
 
 void GcFormController::fill_grid()
 {
-    const bl_table& t = runner_.lab().exp.allbl;
-    grid.assign(1, GridRow{"编号", "名称", "说明", "当前值", "类型", "值类型"});
-    for (int i = 0; i < variable_count(t); ++i) {
-        const bl& v = t.items[static_cast<size_t>(i)];
-        grid.push_back(GridRow{std::to_string(i), v.name, v.description, v.current, std::to_string(v.var_type),
-                               std::to_string(v.value_type)});
-    }
+    grid = variable_rows(runner_.lab().exp.allbl, {"编号", "名称", "说明", "当前值", "类型", "值类型"},
+                         [](const bl& v) { return std::pair(v.description, v.current); });
 }
 
 void GcFormController::FormShow()
@@ -173,13 +182,8 @@ void GcFormController::FormClose()
 
 void BlFormController::fill_grid()
 {
-    const bl_table& t = runner_.lab().exp.allbl;
-    grid.assign(1, GridRow{"编号", "名称", "初始值", "说明", "变量类型", "值类型"});
-    for (int i = 0; i < variable_count(t); ++i) {
-        const bl& v = t.items[static_cast<size_t>(i)];
-        grid.push_back(GridRow{std::to_string(i), v.name, v.initial, v.description, std::to_string(v.var_type),
-                               std::to_string(v.value_type)});
-    }
+    grid = variable_rows(runner_.lab().exp.allbl, {"编号", "名称", "初始值", "说明", "变量类型", "值类型"},
+                         [](const bl& v) { return std::pair(v.initial, v.description); });
     selected_row = std::clamp(selected_row, 1, std::max(1, static_cast<int>(grid.size()) - 1));
 }
 

@@ -119,12 +119,8 @@ TF_fun_graph::TF_fun_graph(Experiment& exp, int slot, QWidget* owner, Choosers c
     CheckBox1 = new QCheckBox("坐标底色透明：", this);
     CheckBox1->setObjectName("CheckBox1");
     CheckBox1->setLayoutDirection(Qt::RightToLeft);
-    BitBtn1 = new QPushButton("确定", this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn2 = new QPushButton("取消", this);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn1->setAutoDefault(false);
-    BitBtn2->setAutoDefault(false);
+    BitBtn1 = make_button(this, "BitBtn1", "确定");
+    BitBtn2 = make_button(this, "BitBtn2", "取消");
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { reject(); });
 

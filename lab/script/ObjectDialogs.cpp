@@ -149,7 +149,9 @@ FunGraphController::Field FunGraphController::BitBtn1Click()
     g.series_color = series_color;
     g.back_color = back_color;
     g.axis_color = axis_color;
-    auto item = [&](int k) { return k >= 0 && static_cast<size_t>(k) < items.size() ? items[static_cast<size_t>(k)] : std::string(kNoVariable); };
+    auto item = [&](int k) {
+        return k >= 0 && static_cast<size_t>(k) < items.size() ? items[static_cast<size_t>(k)] : std::string(kNoVariable);
+    };
     for (int s = 0; s < kFunGraphSeries; ++s) {
         const size_t ss = static_cast<size_t>(s);
         g.x_var[ss] = item(x_item[ss]);

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include "lab/draw/Fonts.h"
@@ -85,6 +86,26 @@ Choosers desktop_choosers()
         return f;
     };
     return c;
+}
+
+QPushButton* make_button(QWidget* parent, const char* name, const char* caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QTableWidget* make_variable_grid(QWidget* parent)
+{
+    auto* grid = new QTableWidget(parent);
+    grid->setObjectName("StringGrid1");
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
 }
 
 void fill_table(QTableWidget* table, const std::vector<GridRow>& rows)

@@ -13,6 +13,7 @@
 #include "lab/sim/Records.h"
 
 class QFont;
+class QPushButton;
 class QTableWidget;
 class QWidget;
 
@@ -53,6 +54,13 @@ struct Choosers {
 };
 Choosers desktop_choosers();
 
+// A push button with the control's name that never takes Enter as the
+// dialog's default button.
+QPushButton* make_button(QWidget* parent, const char* name, const char* caption);
+
+// The variable grid of the program and variable editors: whole rows
+// selected, nothing edited in place.
+QTableWidget* make_variable_grid(QWidget* parent);
 // Fills a table: the first row gives the headers, the others the cells.
 void fill_table(QTableWidget* table, const std::vector<GridRow>& rows);
 

@@ -20,8 +20,7 @@ TForm_button::TForm_button(ProgramRunner& runner, int slot, TextMeasurer& measur
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
-    BitBtn1 = new QPushButton("选择字体", this);
-    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1 = make_button(this, "BitBtn1", "选择字体");
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName("ComboBox1");
     ComboBox1->addItems({"无边框按钮", "矩形按钮"});
@@ -33,14 +32,9 @@ TForm_button::TForm_button(ProgramRunner& runner, int slot, TextMeasurer& measur
                 s->set_color(*c);
         };
     }
-    BitBtn4 = new QPushButton("编辑按钮程序", this);
-    BitBtn4->setObjectName("BitBtn4");
-    BitBtn2 = new QPushButton("确定", this);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn3 = new QPushButton("取消", this);
-    BitBtn3->setObjectName("BitBtn3");
-    for (QPushButton* b : {BitBtn1, BitBtn4, BitBtn2, BitBtn3})
-        b->setAutoDefault(false);
+    BitBtn4 = make_button(this, "BitBtn4", "编辑按钮程序");
+    BitBtn2 = make_button(this, "BitBtn2", "确定");
+    BitBtn3 = make_button(this, "BitBtn3", "取消");
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         if (const std::optional<LabFont> f = choosers_.font(this, bc_.font))

@@ -26,10 +26,8 @@ TForm_zhu_shi::TForm_zhu_shi(Experiment& exp, int slot, TextMeasurer& measurer, 
     auto* symbols = new QHBoxLayout;
     symbols->setSpacing(2);
     for (const SymbolButton& s : annotation_symbols()) {
-        auto* b = new QPushButton(s.caption, this);
-        b->setObjectName(s.name);
+        QPushButton* b = make_button(this, s.name, s.caption);
         b->setFlat(true);
-        b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumWidth(28);
         b->setMaximumWidth(s.text == std::string_view("{}") ? 48 : 30);
@@ -39,14 +37,9 @@ TForm_zhu_shi::TForm_zhu_shi(Experiment& exp, int slot, TextMeasurer& measurer, 
     }
     symbols->addStretch();
 
-    BitBtn1 = new QPushButton("选择字体", this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn2 = new QPushButton("确定", this);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn3 = new QPushButton("取消", this);
-    BitBtn3->setObjectName("BitBtn3");
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3})
-        b->setAutoDefault(false);
+    BitBtn1 = make_button(this, "BitBtn1", "选择字体");
+    BitBtn2 = make_button(this, "BitBtn2", "确定");
+    BitBtn3 = make_button(this, "BitBtn3", "取消");
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         if (const std::optional<LabFont> f = choosers_.font(this, zs_.font))
             zs_.BitBtn1Click(*f);

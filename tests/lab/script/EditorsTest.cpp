@@ -40,15 +40,8 @@ struct CountingPicture : CurvePicture {
     }
 };
 
-class EditorsTest : public ::testing::Test {
+class EditorsTest : public ScriptTest {
 protected:
-    EditorsTest() { clear_lab(lab); }
-
-    Laboratory lab;
-    FakeHost host{lab};
-    ProgramRunner runner{lab, host};
-    RecordingMessageSink sink;
-    ScopedMessageSink scoped{sink};
     FixedMeasurer measurer;
 };
 

@@ -70,17 +70,10 @@ struct ScriptedChoosers {
     }
 };
 
-class FormsTest : public ::testing::Test {
+class FormsTest : public ScriptTest {
 protected:
-    FormsTest() { clear_lab(lab); }
-
     std::vector<std::string> Memo(QPlainTextEdit* m) { return split_memo_text(m->toPlainText().toStdString()); }
 
-    Laboratory lab;
-    FakeHost host{lab};
-    ProgramRunner runner{lab, host};
-    RecordingMessageSink sink;
-    ScopedMessageSink scoped{sink};
     ScriptedChoosers choosers;
     QtTextMeasurer measurer;
 };

@@ -17,16 +17,7 @@ using namespace tesmora::scriptkit;
 using tesmora::platform::RecordingMessageSink;
 using tesmora::platform::ScopedMessageSink;
 
-class InterpreterTest : public ::testing::Test {
-protected:
-    InterpreterTest() { clear_lab(lab); }
-
-    Laboratory lab;
-    FakeHost host{lab};
-    ProgramRunner runner{lab, host};
-    RecordingMessageSink sink;
-    ScopedMessageSink scoped{sink};
-};
+using InterpreterTest = ScriptTest;
 
 struct ProgramCase {
     const char* what;

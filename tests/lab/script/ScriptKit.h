@@ -13,6 +13,7 @@
 
 #include "lab/script/Interpreter.h"
 #include "lab/sim/Experiment.h"
+#include "platform/Messages.h"
 
 namespace tesmora::scriptkit {
 
@@ -124,6 +125,19 @@ struct FakeHost : RunHost {
             stop();
         return editor_stop_run;
     }
+};
+
+// A cleared laboratory, a recording host, the runner over both and a
+// message sink that records.
+class ScriptTest : public ::testing::Test {
+protected:
+    ScriptTest() { clear_lab(lab); }
+
+    Laboratory lab;
+    FakeHost host{lab};
+    ProgramRunner runner{lab, host};
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scoped{sink};
 };
 
 } // namespace tesmora::scriptkit

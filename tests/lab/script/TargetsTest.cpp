@@ -112,13 +112,9 @@ TEST(ScriptTargets, ResolverTable)
               "实验程序不能打开“../outside.txt”：只能打开实验文件所在文件夹里的文件。");
 }
 
-class OpenStatementTest : public ::testing::Test {
+class OpenStatementTest : public ScriptTest {
 protected:
-    OpenStatementTest()
-    {
-        clear_lab(lab);
-        host.doc = lesson.doc();
-    }
+    OpenStatementTest() { host.doc = lesson.doc(); }
     int Run(const std::vector<std::string>& program)
     {
         SetProgram(lab.exp, 0, program);
@@ -126,11 +122,6 @@ protected:
     }
 
     LessonFolder lesson;
-    Laboratory lab;
-    FakeHost host{lab};
-    ProgramRunner runner{lab, host};
-    RecordingMessageSink sink;
-    ScopedMessageSink scoped{sink};
 };
 
 TEST_F(OpenStatementTest, ExperimentsOpenInPlaceAndTheProgramGoesOnInTheNewOne)
