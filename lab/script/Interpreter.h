@@ -64,7 +64,7 @@ public:
 
     // Hands a checked outside target (an address, or a file inside the
     // document's folder) to the desktop; the user has allowed it. Failures
-    // are not reported. lab/script/ui/DesktopTargets.h does it.
+    // are not reported. lab/script/DesktopTargets.h does it.
     virtual void open_outside(const ScriptTarget& target) = 0;
     // Starts playing a checked WAV file and returns at once; failures are
     // not reported.

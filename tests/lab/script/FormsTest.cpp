@@ -24,11 +24,13 @@
 #include "lab/script/Bleform.h"
 #include "lab/script/DesktopTargets.h"
 #include "lab/script/Fungraph.h"
+#include "lab/script/LabScripting.h"
 #include "lab/script/ScriptForms.h"
 #include "lab/script/Unit12.h"
 #include "lab/script/ZhuShiForm.h"
 #include "platform/Messages.h"
 #include "ScriptKit.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -361,6 +363,51 @@ public:
 public slots:
     void open(const QUrl& url) { urls.push_back(url.toString()); }
 };
+
+TEST_F(FormsTest, LabScriptingHandsTheProgramsRequestsToTheWindow)
+{
+    tesmora::test::ScratchDir scratch{"scripting"};
+    const std::string doc = scratch / "lesson1.cem";
+    tesmora::test::WriteBytes(scratch / "lesson2.cem", "x");
+    std::vector<std::string> calls;
+    ScriptWindow w;
+    w.doc_path = [&] { return doc; };
+    w.run = [&] { calls.push_back("run"); };
+    w.stop = [&] { calls.push_back("stop"); };
+    w.pause = [&] { calls.push_back("pause"); };
+    w.open_experiment = [&](const std::string& path) {
+        calls.push_back("open " + std::filesystem::path(path).filename().string());
+        return false;
+    };
+    w.quit = [&] { calls.push_back("quit"); };
+    LabScripting scripting(lab, nullptr, w, choosers.get());
+
+    SetProgram(lab.exp, 0, {"暂停", "重新运行", "停止", "退出"});
+    zx z;
+    EXPECT_EQ(scripting.exec_cx(0, z), 1);
+    // An experiment the window cannot read fails the statement with 1.
+    SetProgram(lab.exp, 0, {"打开(lesson2.cem)"});
+    EXPECT_EQ(scripting.exec_cx(0, z), 0);
+    EXPECT_EQ(z.error, kZxStatementFailed);
+    EXPECT_EQ(calls, (std::vector<std::string>{"pause", "run", "stop", "quit", "open lesson2.cem"}));
+
+    // A failing clock program in a run: the program editor on its line,
+    // the run held while it is shown, "停止运行" stops the run.
+    SetProgram(lab.exp, 0, {"t=t", "nosuch=1"});
+    std::vector<std::string> captions;
+    scripting.forms().on_dialog_shown = [&](QDialog& d) {
+        captions.push_back(d.windowTitle().toStdString());
+        EXPECT_TRUE(scripting.holds_run());
+        static_cast<TGcForm&>(d).SpeedButton2->click();
+    };
+    calls.clear();
+    lab.exp.run_state = kRunning;
+    scripting.run_clock_program();
+    EXPECT_EQ(lab.exp.run_state, kStopped);
+    EXPECT_EQ(calls, (std::vector<std::string>{"stop", "stop"})) << "停止运行, then the failure handling";
+    EXPECT_EQ(captions, std::vector<std::string>{"程序编辑器-系统时钟事件(程序中第2行有误)"});
+    EXPECT_FALSE(scripting.holds_run());
+}
 
 TEST(DesktopTargets, OnlyCheckedAddressesAndFilesReachTheUrlHandler)
 {
