@@ -17,18 +17,6 @@ using namespace tesmora::scriptkit;
 using tesmora::platform::RecordingMessageSink;
 using tesmora::platform::ScopedMessageSink;
 
-// Every character 7 pixels wide; the cell 2 pixels taller than the font.
-struct FixedMeasurer : TextMeasurer {
-    int text_width(const LabFont&, std::string_view text) override
-    {
-        int n = 0;
-        for (unsigned char c : text)
-            n += (c & 0xC0) != 0x80;
-        return 7 * n;
-    }
-    int text_height(const LabFont& f, std::string_view) override { return (f.height < 0 ? -f.height : f.height) + 2; }
-};
-
 // Counts the frames painted on it.
 struct CountingPicture : CurvePicture {
     int frames = 0;

@@ -6,11 +6,13 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "lab/draw/TextMeasurer.h"
 #include "lab/script/Interpreter.h"
 #include "lab/sim/Experiment.h"
 #include "platform/Messages.h"
@@ -125,6 +127,18 @@ struct FakeHost : RunHost {
             stop();
         return editor_stop_run;
     }
+};
+
+// Every character 7 pixels wide; the cell 2 pixels taller than the font.
+struct FixedMeasurer : TextMeasurer {
+    int text_width(const LabFont&, std::string_view text) override
+    {
+        int n = 0;
+        for (unsigned char c : text)
+            n += (c & 0xC0) != 0x80;
+        return 7 * n;
+    }
+    int text_height(const LabFont& f, std::string_view) override { return (f.height < 0 ? -f.height : f.height) + 2; }
 };
 
 // A cleared laboratory, a recording host, the runner over both and a
