@@ -68,6 +68,8 @@ void lab_begin_run(Laboratory& lab, const StepHooks& hooks)
     ++lab_sim_state(lab).run_serial;
     lab_prepare(lab, hooks);
     exp.sim_time = 0;
+    if (hooks.prepared)
+        hooks.prepared(lab);
     complete_rq_species(exp);
     fill_inert_gas(lab);
     exp.run_state = kRunning;

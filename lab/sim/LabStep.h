@@ -20,6 +20,9 @@ struct StepHooks {
     // Paints the workbench, storing liquid_h, liquid_color and the clipped
     // all_yeti_ml of every upright object; empty: store_liquid_columns.
     std::function<void(Laboratory&)> write_back;
+    // Runs in lab_begin_run after lab_prepare, before the species and the
+    // inert gas that a run adds: the window takes its run snapshot here.
+    std::function<void(Laboratory&)> prepared;
 };
 
 // What the window does after a load or an edit, without the canvas:
@@ -27,8 +30,8 @@ struct StepHooks {
 // tube ends relinked, and the write-back.
 void lab_prepare(Laboratory& lab, const StepHooks& hooks = {});
 
-// Starts a run (the window takes its snapshot first): the particle
-// accumulators to 0, lab_prepare, the clock to 0, every object's species
+// Starts a run: the particle accumulators to 0, lab_prepare, the clock to
+// 0, the `prepared` hook (the window's snapshot), every object's species
 // completed from its equations, the free volumes filled with inert gas, and
 // run_state 1. Messages that show once per run may show again.
 void lab_begin_run(Laboratory& lab, const StepHooks& hooks = {});

@@ -1,0 +1,80 @@
+#include "lab/app/LabController.h"
+
+#include <unordered_map>
+
+#include "platform/Messages.h"
+
+namespace tesmora::lab {
+
+// The stand-in run snapshot: copies of the stored fields of every record.
+struct LabHost::RecordCopy {
+    Experiment exp;
+};
+
+namespace {
+
+void CopyRecords(const Experiment& from, Experiment& to)
+{
+    to.myrq.clear();
+    for (int i = 0; i < from.myrq_count(); ++i)
+        to.myrq.append(std::make_unique<RONGQI>(from.myrq[i]));
+    to.mydg.clear();
+    for (int i = 0; i < from.dg_count(); ++i)
+        to.mydg.append(std::make_unique<DAOGUAN>(from.mydg[i]));
+    to.rq_next_id = from.rq_next_id;
+    to.dg_next_id = from.dg_next_id;
+    to.myzhu_shi_s = from.myzhu_shi_s;
+    to.mybutton = from.mybutton;
+    for (size_t k = 0; k < from.myfun_graph.size(); ++k)
+        to.myfun_graph[k] = from.myfun_graph[k];
+    to.allbl = from.allbl;
+    to.allcx = from.allcx;
+    to.zoom = from.zoom;
+    to.bl_digits = from.bl_digits;
+}
+
+} // namespace
+
+void LabHost::take_snapshot(Laboratory& lab)
+{
+    snapshot_ = std::make_shared<RecordCopy>();
+    CopyRecords(lab.exp, snapshot_->exp);
+}
+
+void LabHost::restore_snapshot(Laboratory& lab, const std::function<void()>& reload)
+{
+    if (!snapshot_)
+        return;
+    Experiment restored;
+    CopyRecords(snapshot_->exp, restored);
+    // Objects that search their equations themselves keep what they found.
+    std::unordered_map<std::string, const RONGQI*> running;
+    for (int i = 0; i < lab.exp.myrq_count(); ++i)
+        running.try_emplace(lab.exp.myrq[i].name, &lab.exp.myrq[i]);
+    for (int i = 0; i < restored.myrq_count(); ++i) {
+        RONGQI& r = restored.myrq[i];
+        if (r.smart_fcs != 1)
+            continue;
+        const auto it = running.find(r.name);
+        if (it == running.end())
+            continue;
+        r.fcs = it->second->fcs;
+        r.fcs_count = it->second->fcs_count;
+    }
+    clear_lab(lab);
+    lab.exp = std::move(restored);
+    if (reload)
+        reload();
+}
+
+void LabHost::command(Cmd)
+{
+    platform::CurrentMessageSink().Info("这个命令在本版本中还不能使用。", kLabTitle);
+}
+
+bool LabHost::save_frame(const Bitmap& picture, const std::string& path)
+{
+    return picture.image().save(QString::fromStdString(path), "BMP");
+}
+
+} // namespace tesmora::lab

@@ -1,0 +1,508 @@
+#include "lab/app/LabWindow.h"
+
+#include <chrono>
+#include <thread>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProcess>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "lab/app/ToolBox.h"
+#include "lab/app/ToolGlyphs.h"
+#include "lab/draw/BenchCanvas.h"
+#include "modelfile/SuiteSettings.h"
+
+namespace tesmora::lab {
+
+// The apparatus-variant palette: one row of buttons beside the pressed tool
+// button; clicking outside it hides it without changing the tool.
+class VariantPalette : public QFrame {
+public:
+    VariantPalette(QWidget* owner, const std::string& app_dir, std::function<void(int, int)> chosen)
+        : QFrame(owner, Qt::Popup | Qt::FramelessWindowHint), chosen_(std::move(chosen))
+    {
+        setObjectName("Sub_Vessel_Form");
+        const auto rows = palette_rows();
+        for (size_t r = 0; r < rows.size(); ++r) {
+            auto* panel = new QWidget(this);
+            panel->setObjectName(QString("Panel%1").arg(r + 1));
+            panel->setGeometry(0, static_cast<int>(r) * 30, rows[r].width(), kToolButtonSize);
+            for (size_t k = 0; k < rows[r].buttons.size(); ++k) {
+                const PaletteButton& pb = rows[r].buttons[k];
+                auto* b = new QToolButton(panel);
+                b->setObjectName(QString::fromUtf8(pb.name.data(), static_cast<int>(pb.name.size())));
+                b->setGeometry(static_cast<int>(k) * kToolButtonSize, 0, kToolButtonSize, kToolButtonSize);
+                b->setAutoRaise(true);
+                b->setToolTip(QString::fromUtf8(pb.hint.data(), static_cast<int>(pb.hint.size())));
+                b->setIcon(tool_glyph(pb.glyph, app_dir));
+                b->setIconSize(QSize(21, 21));
+                const int row = static_cast<int>(r) + 1, index = static_cast<int>(k);
+                connect(b, &QToolButton::clicked, this, [this, row, index] {
+                    hide();
+                    chosen_(row, index);
+                });
+                buttons_.push_back(b);
+            }
+            panels_.push_back(panel);
+        }
+    }
+
+    // Shows row `row` (1..9) only, one button row high, at `place` (global).
+    void open_row(int row, QPoint place)
+    {
+        const PaletteRow* r = palette_row(row);
+        if (!r)
+            return;
+        for (size_t k = 0; k < panels_.size(); ++k)
+            panels_[k]->move(0, static_cast<int>(k) + 1 == row ? 0 : 80);
+        shown_row_ = row;
+        setFixedSize(r->width(), kToolButtonSize);
+        move(place);
+        show();
+        raise();
+    }
+    int shown_row() const { return isVisible() ? shown_row_ : 0; }
+    QToolButton* button(int index) const { return index >= 0 && index < static_cast<int>(buttons_.size()) ? buttons_[static_cast<size_t>(index)] : nullptr; }
+
+private:
+    std::function<void(int, int)> chosen_;
+    std::vector<QWidget*> panels_;
+    std::vector<QToolButton*> buttons_;
+    int shown_row_ = 0;
+};
+
+namespace {
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+Qt::CursorShape Shape(Cursor c)
+{
+    switch (c) {
+    case Cursor::HandPoint: return Qt::PointingHandCursor;
+    case Cursor::SizeNWSE: return Qt::SizeFDiagCursor;
+    case Cursor::SizeNESW: return Qt::SizeBDiagCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+MouseButton Button(Qt::MouseButton b)
+{
+    return b == Qt::LeftButton ? MouseButton::Left : (b == Qt::RightButton ? MouseButton::Right : MouseButton::Middle);
+}
+
+} // namespace
+
+LabWindow::LabWindow(std::string app_dir, std::string startup_doc, QWidget* parent)
+    : QMainWindow(parent), app_dir_(std::move(app_dir)), startup_doc_(std::move(startup_doc))
+{
+    setWindowTitle(kLabTitle);
+    setObjectName("LabForm");
+    painter_ = std::make_unique<StandInPainter>();
+    ctl_ = std::make_unique<LabController>(lab_, *this, *painter_);
+
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    panel1_ = new QWidget(central);
+    panel1_->setObjectName("Panel1");
+    panel1_->setFixedHeight(kToolBarHeight);
+    outer->addWidget(panel1_);
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    outer->addLayout(row, 1);
+    panel2_ = new QFrame(central);
+    panel2_->setObjectName("Panel2");
+    static_cast<QFrame*>(panel2_)->setFrameShape(QFrame::Box);
+    panel2_->setFixedWidth(kToolBoxWidth);
+    row->addWidget(panel2_);
+    scroll_ = new QScrollArea(central);
+    scroll_->setObjectName("ScrollBox1");
+    scroll_->setWidgetResizable(false);
+    canvas_ = new BenchCanvas();
+    canvas_->setObjectName("Image1");
+    scroll_->setWidget(canvas_);
+    row->addWidget(scroll_, 1);
+    setCentralWidget(central);
+
+    build_menus();
+    build_tool_bar();
+    build_tool_box();
+
+    canvas_->OnMouseDown = [this](const MouseArgs& a) {
+        ctl_->mouse_down(Button(a.button), a.x, a.y);
+        sync();
+    };
+    canvas_->OnMouseMove = [this](const MouseArgs& a) {
+        ctl_->mouse_move(a.x, a.y);
+        sync();
+    };
+    canvas_->OnMouseUp = [this](const MouseArgs& a) {
+        ctl_->mouse_up(Button(a.button), a.x, a.y);
+        sync();
+    };
+    canvas_->OnDblClick = [this] {
+        ctl_->double_click();
+        sync();
+    };
+    canvas_->OnGetHintStr = [this](QPoint p) {
+        if (!ctl_->state().hints_on)
+            return std::string();
+        std::string text = ctl_->hint_text(p.x(), p.y());
+        canvas_->setCursor(Shape(ctl_->state().cursor));
+        return text;
+    };
+    canvas_->OnHintChanged = [this](QPoint p) { return ctl_->hint_changed(p.x(), p.y()); };
+
+    run_timer_.setTimerType(Qt::PreciseTimer);
+    run_timer_.setInterval(3);
+    connect(&run_timer_, &QTimer::timeout, this, [this] {
+        ctl_->app_idle();
+        sync();
+    });
+    QPalette pal = QMainWindow::palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Midlight));
+    setPalette(pal);
+}
+
+LabWindow::~LabWindow() = default;
+
+void LabWindow::set_painter(std::unique_ptr<BenchPainter> painter)
+{
+    painter_ = std::move(painter);
+    ctl_->set_painter(*painter_);
+}
+
+QAction* LabWindow::action(Cmd cmd) const
+{
+    const auto it = actions_.find(cmd);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QToolButton* LabWindow::tool_button(int index) const
+{
+    return index >= 0 && index < static_cast<int>(tools_.size()) ? tools_[static_cast<size_t>(index)] : nullptr;
+}
+
+QToolButton* LabWindow::palette_button(int index) const { return variant_palette_ ? variant_palette_->button(index) : nullptr; }
+
+void LabWindow::build_menus()
+{
+    for (const MenuDef& m : main_menu()) {
+        QMenu* menu = menuBar()->addMenu(Q(m.caption));
+        for (const MenuEntry& e : m.items) {
+            if (e.separator) {
+                QAction* s = menu->addSeparator();
+                s->setVisible(!e.hidden);
+                continue;
+            }
+            QAction* a = menu->addAction(Q(e.caption));
+            if (!e.shortcut.empty())
+                a->setShortcut(QKeySequence(Q(e.shortcut)));
+            a->setCheckable(e.checkable);
+            a->setChecked(e.checked);
+            const Cmd cmd = e.cmd;
+            connect(a, &QAction::triggered, this, [this, cmd] { run_command(cmd); });
+            actions_[cmd] = a;
+            if (m.caption == "编辑(&E)")
+                edit_actions_.push_back(a);
+        }
+        if (m.caption == "编辑(&E)") {
+            // The states are set when the menu opens and put back after it
+            // closes, so that a shortcut always reaches the command, which
+            // decides again from the selection of that moment.
+            connect(menu, &QMenu::aboutToShow, this, [this] {
+                const EditStates s = ctl_->edit_states();
+                action(Cmd::Copy)->setEnabled(s.copy);
+                action(Cmd::Cut)->setEnabled(s.cut);
+                action(Cmd::Paste)->setEnabled(s.paste);
+                action(Cmd::Delete)->setEnabled(s.del);
+                action(Cmd::Property)->setEnabled(s.property);
+                action(Cmd::LabSettings)->setEnabled(ctl_->state().doc_commands_enabled);
+            });
+            connect(menu, &QMenu::aboutToHide, this, [this] {
+                for (Cmd c : {Cmd::Copy, Cmd::Cut, Cmd::Paste, Cmd::Delete, Cmd::Property})
+                    action(c)->setEnabled(true);
+            });
+        }
+    }
+    popup1_ = new QMenu(this);
+    popup1_->setObjectName("PopupMenu1");
+    for (const MenuEntry& e : popup_menu1()) {
+        QAction* a = e.separator ? popup1_->addSeparator() : popup1_->addAction(Q(e.caption));
+        a->setCheckable(e.checkable);
+        a->setVisible(!e.hidden);
+        if (!e.separator) {
+            const Cmd cmd = e.cmd;
+            connect(a, &QAction::triggered, this, [this, cmd] { run_command(cmd); });
+        }
+        popup1_items_.push_back(a);
+    }
+    connect(popup1_, &QMenu::aboutToShow, this, [this] { apply_popup_states(); });
+    popup2_ = new QMenu(this);
+    popup2_->setObjectName("PopupMenu2");
+    for (const MenuEntry& e : popup_menu2()) {
+        QAction* a = popup2_->addAction(Q(e.caption));
+        const Cmd cmd = e.cmd;
+        connect(a, &QAction::triggered, this, [this, cmd] { run_command(cmd); });
+    }
+    connect(popup2_, &QMenu::aboutToShow, this, [this] { apply_popup_states(); });
+}
+
+void LabWindow::apply_popup_states()
+{
+    const PopupStates s = ctl_->popup_states();
+    for (size_t i = 0; i < s.size() && i < popup1_items_.size(); ++i) {
+        QAction* a = popup1_items_[i];
+        a->setVisible(s[i].visible);
+        a->setEnabled(s[i].enabled);
+        if (a->isCheckable())
+            a->setChecked(s[i].checked);
+        if (!a->isSeparator())
+            a->setText(QString::fromStdString(s[i].caption));
+    }
+}
+
+void LabWindow::build_tool_bar()
+{
+    struct BarButton {
+        const char* name;
+        const char* hint;
+        Cmd cmd;
+        int x;
+    };
+    static const BarButton kBar[] = {
+        {"SpeedButton_new", "新建实验", Cmd::New, 4},     {"SpeedButton_open", "打开实验", Cmd::Open, 32},
+        {"SpeedButton_save", "保存实验", Cmd::Save, 60},  {"SpeedButton_print", "打印", Cmd::Print, 88},
+        {"SpeedButton19", "运行", Cmd::Run, 124},         {"SpeedButton20", "停止", Cmd::Stop, 152},
+        {"SpeedButton21", "暂停", Cmd::Pause, 180},       {"SpeedButton28", "放大", Cmd::ZoomIn, 216},
+        {"SpeedButton29", "缩小", Cmd::ZoomOut, 244},
+    };
+    for (const BarButton& bb : kBar) {
+        auto* b = new QToolButton(panel1_);
+        b->setObjectName(bb.name);
+        b->setToolTip(QString::fromUtf8(bb.hint));
+        b->setIcon(command_glyph(bb.cmd));
+        b->setIconSize(QSize(22, 22));
+        b->setAutoRaise(true);
+        b->setGeometry(bb.x, 2, 28, 28);
+        b->setCheckable(bb.cmd == Cmd::Pause);
+        const Cmd cmd = bb.cmd;
+        connect(b, &QToolButton::clicked, this, [this, cmd] { run_command(cmd); });
+        bar_buttons_[bb.cmd] = b;
+    }
+}
+
+void LabWindow::build_tool_box()
+{
+    variant_palette_ = new VariantPalette(this, app_dir_, [this](int row, int index) {
+        ctl_->palette_button(row, index);
+        sync();
+    });
+    const auto buttons = tool_buttons();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const ToolButton& tb = buttons[i];
+        auto* b = new QToolButton(panel2_);
+        b->setObjectName(Q(tb.name));
+        b->setGeometry(tb.x, tb.y, i == 0 ? 50 : kToolButtonSize, kToolButtonSize);
+        b->setAutoRaise(true);
+        b->setCheckable(true);
+        b->setToolTip(Q(tb.hint));
+        b->setIcon(i == 0                                             ? select_glyph()
+                  : tb.glyph.picture.empty() && !tb.glyph.tube_shape ? courseware_glyph(tb.hint)
+                                                                     : tool_glyph(tb.glyph, app_dir_));
+        b->setIconSize(QSize(21, 21));
+        const int index = static_cast<int>(i);
+        if (tb.palette_row != 0) {
+            const int row = tb.palette_row;
+            // Any mouse button opens the row, on the press.
+            b->installEventFilter(this);
+            b->setProperty("palette_row", row);
+        } else {
+            connect(b, &QToolButton::clicked, this, [this, index] {
+                ctl_->tool_button(index);
+                sync();
+            });
+        }
+        tools_.push_back(b);
+    }
+    tools_[0]->setChecked(true);
+}
+
+bool LabWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonPress) {
+        auto* b = qobject_cast<QToolButton*>(watched);
+        const int row = b ? b->property("palette_row").toInt() : 0;
+        if (row > 0) {
+            open_palette(row, b);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void LabWindow::open_palette(int row, QToolButton* b)
+{
+    for (QToolButton* t : tools_)
+        t->setChecked(t == b);
+    variant_palette_->open_row(row, b->mapToGlobal(QPoint(b->width(), 0)));
+}
+
+void LabWindow::run_command(Cmd cmd)
+{
+    if (cmd == Cmd::ToolsBar || cmd == Cmd::VesselBar) {
+        ctl_->command(cmd);
+        sync();
+        ctl_->form_resize();
+        return;
+    }
+    ctl_->command(cmd);
+    sync();
+}
+
+void LabWindow::sync()
+{
+    const WindowState& s = ctl_->state();
+    canvas_->setCursor(Shape(s.cursor));
+    for (Cmd c : {Cmd::New, Cmd::Open, Cmd::BrowseOpen, Cmd::Save, Cmd::SaveAs, Cmd::OutputAnimation, Cmd::Compile,
+                  Cmd::Courseware, Cmd::LabSettings})
+        if (QAction* a = action(c))
+            a->setEnabled(s.doc_commands_enabled);
+    for (Cmd c : {Cmd::New, Cmd::Open, Cmd::Save})
+        bar_buttons_[c]->setEnabled(s.doc_commands_enabled);
+    bar_buttons_[Cmd::Stop]->setEnabled(s.stop_enabled);
+    bar_buttons_[Cmd::Pause]->setEnabled(s.pause_enabled);
+    bar_buttons_[Cmd::Pause]->setChecked(s.pause_down);
+    bar_buttons_[Cmd::ZoomIn]->setEnabled(s.zoom_in_enabled);
+    bar_buttons_[Cmd::ZoomOut]->setEnabled(s.zoom_out_enabled);
+    action(Cmd::ToolsBar)->setChecked(s.tools_bar);
+    action(Cmd::VesselBar)->setChecked(s.vessel_bar);
+    panel1_->setFixedHeight(s.panel1_h);
+    panel1_->setVisible(s.panel1_h > 0);
+    panel2_->setFixedWidth(s.panel2_w);
+    panel2_->setVisible(s.panel2_w > 0);
+    if (s.select_down && !tools_.empty() && !tools_[0]->isChecked()) {
+        for (QToolButton* t : tools_)
+            t->setChecked(false);
+        tools_[0]->setChecked(true);
+    }
+    scroll_->setHorizontalScrollBarPolicy(s.image_aligned ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    scroll_->setVerticalScrollBarPolicy(s.image_aligned ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    if (ctl_->wants_idle()) {
+        if (!run_timer_.isActive())
+            run_timer_.start();
+    } else {
+        run_timer_.stop();
+    }
+}
+
+BenchSize LabWindow::scroll_area()
+{
+    const QSize s = scroll_->viewport()->size();
+    return {s.width(), s.height()};
+}
+
+void LabWindow::bench_changed()
+{
+    const Bitmap& b = ctl_->bench();
+    if (canvas_->picture().width() != b.width() || canvas_->picture().height() != b.height())
+        canvas_->set_bench_size(b.width(), b.height());
+    canvas_->picture() = b;
+    canvas_->update();
+}
+
+void LabWindow::show_drop_frame(const DropFrame& f)
+{
+    canvas_->picture() = ctl_->bench();
+    canvas_->repaint(QRect(f.box.left - 1, f.box.top - 1, f.box.right - f.box.left + 2, f.box.bottom - f.box.top + 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+void LabWindow::popup(int menu)
+{
+    QMenu* m = menu == 2 ? popup2_ : popup1_;
+    m->exec(QCursor::pos());
+    sync();
+}
+
+std::string LabWindow::open_picture_file(const std::string& folder)
+{
+    const QString f = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(folder),
+                                                   "图片文件 (*.bmp);;图片文件(*.jpg)");
+    return f.toStdString();
+}
+
+std::optional<TColor> LabWindow::choose_color(TColor current)
+{
+    const QColor c = QColorDialog::getColor(QColor(color_r(current), color_g(current), color_b(current)), this);
+    if (!c.isValid())
+        return std::nullopt;
+    return rgb(c.red(), c.green(), c.blue());
+}
+
+void LabWindow::start_animation_command()
+{
+    const std::string command = LoadSuiteSettings().animationCommand;
+    if (command.empty())
+        return;
+    QStringList parts = QProcess::splitCommand(QString::fromStdString(command));
+    if (parts.isEmpty())
+        return;
+    const QString program = parts.takeFirst();
+    QProcess::startDetached(program, parts, QString::fromStdString(app_dir_));
+}
+
+void LabWindow::quit()
+{
+    closing_ok_ = true;
+    close();
+    QApplication::exit(0);
+}
+
+void LabWindow::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (shown_once_)
+        return;
+    shown_once_ = true;
+    canvas_->set_bench_size(scroll_area().w, scroll_area().h);
+    ctl_->form_show(app_dir_, startup_doc_, {});
+    sync();
+}
+
+void LabWindow::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    if (shown_once_) {
+        ctl_->form_resize();
+        sync();
+    }
+}
+
+void LabWindow::closeEvent(QCloseEvent* e)
+{
+    if (closing_ok_ || ctl_->close_query()) {
+        closing_ok_ = true;
+        run_timer_.stop();
+        e->accept();
+        return;
+    }
+    sync();
+    e->ignore();
+}
+
+} // namespace tesmora::lab

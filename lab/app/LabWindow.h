@@ -1,0 +1,98 @@
+// reactbench's main window: the menus, the tool bar, the tool box with its
+// variant palette, and the workbench canvas in a scroll area. It forwards
+// every event to the LabController and shows the controller's state; as the
+// controller's host it opens the dialogs and runs the outside programs.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTimer>
+
+#include "lab/app/LabController.h"
+
+class QAction;
+class QMenu;
+class QScrollArea;
+class QToolButton;
+class QWidget;
+
+namespace tesmora::lab {
+
+class BenchCanvas;
+class VariantPalette;
+
+class LabWindow : public QMainWindow, public LabHost {
+public:
+    // `app_dir`: the program folder (no trailing '/'); `startup_doc`: the
+    // document to open when first shown ("" none).
+    LabWindow(std::string app_dir, std::string startup_doc, QWidget* parent = nullptr);
+    ~LabWindow() override;
+
+    LabController& controller() { return *ctl_; }
+    Laboratory& laboratory() { return lab_; }
+    BenchCanvas& canvas() { return *canvas_; }
+    QAction* action(Cmd cmd) const;
+    QMenu* popup1() const { return popup1_; }
+    QToolButton* tool_button(int index) const;
+    QToolButton* palette_button(int index) const;
+    VariantPalette* variant_palette() const { return variant_palette_; }
+    bool shown_once() const { return shown_once_; }
+    // Applies the controller's state to the widgets and the run timer.
+    void sync();
+    // Replaces the painters (the real workbench painters when they exist).
+    void set_painter(std::unique_ptr<BenchPainter> painter);
+    // The exit status "退出" asks for (the event loop is ended with it).
+    int exit_status() const { return 0; }
+
+    // LabHost.
+    BenchSize scroll_area() override;
+    void bench_changed() override;
+    void show_drop_frame(const DropFrame& f) override;
+    void popup(int menu) override;
+    int window_width() override { return width(); }
+    std::string open_picture_file(const std::string& folder) override;
+    std::optional<TColor> choose_color(TColor current) override;
+    void start_animation_command() override;
+    void quit() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void build_menus();
+    void build_tool_bar();
+    void build_tool_box();
+    void run_command(Cmd cmd);
+    void apply_popup_states();
+    void open_palette(int row, QToolButton* b);
+
+    Laboratory lab_;
+    std::unique_ptr<BenchPainter> painter_;
+    std::unique_ptr<LabController> ctl_;
+    std::string app_dir_, startup_doc_;
+    std::map<Cmd, QAction*> actions_;
+    std::vector<QAction*> edit_actions_;
+    QMenu* popup1_ = nullptr;
+    QMenu* popup2_ = nullptr;
+    std::vector<QAction*> popup1_items_;
+    QWidget* panel1_ = nullptr;
+    QWidget* panel2_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    BenchCanvas* canvas_ = nullptr;
+    std::vector<QToolButton*> tools_;
+    std::map<Cmd, QToolButton*> bar_buttons_;
+    VariantPalette* variant_palette_ = nullptr;
+    QTimer run_timer_;
+    bool shown_once_ = false;
+    bool closing_ok_ = false;
+};
+
+} // namespace tesmora::lab
