@@ -1,0 +1,329 @@
+// Start-up, the run loop with a fake clock, run, pause and stop with the
+// snapshot, recording, program failures, zoom and closing.
+#include "LabKit.h"
+
+#include <filesystem>
+
+#include <QImage>
+
+#include "lab/sim/Binding.h"
+#include "support/TestFiles.h"
+
+namespace tesmora::lab::test {
+namespace {
+
+using LabRun = LabFixture;
+
+TEST_F(LabRun, StartsWithoutDocumentShowingTheStartPictureCentred)
+{
+    Start();
+    EXPECT_EQ(ctl_.doc_path(), "");
+    EXPECT_TRUE(sink_.entries.empty());
+    EXPECT_TRUE(ctl_.enabled(Cmd::Run));
+    EXPECT_FALSE(ctl_.enabled(Cmd::Stop));
+    EXPECT_FALSE(ctl_.enabled(Cmd::Pause));
+    EXPECT_TRUE(ctl_.state().image_aligned);
+    const QImage start(QString::fromStdString(ProgramFolder() + "/help/index.bmp"));
+    ASSERT_FALSE(start.isNull());
+    const Bitmap& b = ctl_.bench();
+    ASSERT_EQ(b.width(), 800);
+    const int left = (800 - start.width()) / 2, top = (600 - start.height()) / 2;
+    for (const QPoint p : {QPoint(0, 0), QPoint(start.width() / 2, start.height() / 2),
+                           QPoint(start.width() - 1, start.height() - 1)}) {
+        const QRgb c = start.pixel(p);
+        EXPECT_EQ(b.pixel(left + p.x(), top + p.y()), rgb(qRed(c), qGreen(c), qBlue(c))) << p.x() << "," << p.y();
+    }
+}
+
+TEST_F(LabRun, MissingStartUpFilesAreNamedInOneMessageAndTheBenchWorks)
+{
+    tesmora::test::ScratchDir dir("labstart");
+    ctl_.form_show(dir.path().string(), "");
+    ASSERT_EQ(sink_.entries.size(), 1u);
+    EXPECT_NE(sink_.entries[0].text.find("allyp.txt"), std::string::npos);
+    EXPECT_NE(sink_.entries[0].text.find("allfcs.txt"), std::string::npos);
+    EXPECT_EQ(lab_.water_color, kDefaultWaterColor);
+    Place(RQ_SB, 200, 300, 300);
+    EXPECT_EQ(exp().myrq_count(), 1);
+    EXPECT_EQ(exp().sel_kind, RQ_SB);
+}
+
+TEST_F(LabRun, IdlePassesThrottleAndHoldWhileTheButtonIsDown)
+{
+    Start();
+    EXPECT_FALSE(ctl_.wants_idle());
+    Idle(100);
+    EXPECT_EQ(exp().sim_time, 0.0); // stopped: no step
+    ctl_.run();
+    EXPECT_TRUE(ctl_.wants_idle());
+    EXPECT_FALSE(ctl_.enabled(Cmd::New));
+    Idle(10);
+    EXPECT_NEAR(exp().sim_time, 0.010, 1e-9);
+    Idle(5); // not more than 5 ms since the last pass
+    EXPECT_NEAR(exp().sim_time, 0.010, 1e-9);
+    Idle(1);
+    EXPECT_NEAR(exp().sim_dt, 0.006, 1e-9);
+    // Held button: no step, and the held time does not count.
+    ctl_.mouse_down(MouseButton::Left, 700, 500);
+    Idle(500);
+    EXPECT_NEAR(exp().sim_time, 0.016, 1e-9);
+    ctl_.mouse_up(MouseButton::Left, 700, 500);
+    Idle(8);
+    EXPECT_NEAR(exp().sim_dt, 0.008, 1e-9);
+    // Every step runs the clock program.
+    EXPECT_EQ(std::count(host_.executed.begin(), host_.executed.end(), 0), 3);
+}
+
+TEST_F(LabRun, VesselDialogIsRefreshedAfterTheClockProgramWhileShown)
+{
+    Start();
+    Place(RQ_SB, 200, 300, 300);
+    ctl_.run();
+    lab_.form4_shown = 1;
+    host_.calls.clear();
+    Idle(10);
+    EXPECT_EQ(host_.calls, (std::vector<std::string>{"exec0", "refresh"}));
+    exp().sel_kind = 0;
+    host_.calls.clear();
+    Idle(10);
+    EXPECT_EQ(host_.calls, (std::vector<std::string>{"exec0"}));
+}
+
+TEST_F(LabRun, PausedTimeDoesNotCount)
+{
+    Start();
+    ctl_.run();
+    Idle(10);
+    ctl_.command(Cmd::Pause);
+    EXPECT_EQ(exp().run_state, kPaused);
+    EXPECT_TRUE(ctl_.state().pause_down);
+    EXPECT_FALSE(ctl_.wants_idle());
+    clock_.advance(10000);
+    ctl_.command(Cmd::Pause);
+    EXPECT_EQ(exp().run_state, kRunning);
+    Idle(7);
+    EXPECT_NEAR(exp().sim_dt, 0.007, 1e-9);
+}
+
+TEST_F(LabRun, RunAgainAndStopPutTheBenchBackKeepingFoundEquations)
+{
+    Start();
+    const int a = Place(RQ_SB, 200, 300, 300);
+    const int b = Place(RQ_SB, 100, 500, 300);
+    Rq(b).smart_fcs = 0;
+    ctl_.run();
+    Idle(10);
+    Rq(a).x = 350;
+    Rq(a).fcs_count = 1;
+    Rq(a).fcs[0].name = "found";
+    Rq(b).fcs_count = 1;
+    ctl_.run(); // restart: back to the first run's start
+    EXPECT_EQ(Rq(a).x, 300);
+    EXPECT_EQ(exp().sim_time, 0.0);
+    EXPECT_EQ(Rq(a).fcs_count, 1); // searched by itself: keeps what it found
+    EXPECT_EQ(Rq(b).fcs_count, 0);
+    EXPECT_EQ(exp().run_state, kRunning);
+    Rq(a).y = 10;
+    ctl_.stop();
+    EXPECT_EQ(Rq(a).y, 300);
+    EXPECT_EQ(Rq(a).fcs[0].name, "found");
+    EXPECT_EQ(exp().run_state, kStopped);
+    EXPECT_TRUE(ctl_.enabled(Cmd::Save));
+    EXPECT_FALSE(ctl_.enabled(Cmd::Stop));
+    EXPECT_EQ(host_.animation_starts, 0);
+}
+
+TEST_F(LabRun, SelectionSurvivesARestoreOnlyWhereItStillNamesAnObject)
+{
+    Start();
+    Place(RQ_SB, 200, 300, 300);
+    ctl_.run();
+    Place(RQ_SB, 200, 500, 300); // placed during the run, selected at index 1
+    ASSERT_EQ(exp().sel_index, 1);
+    ctl_.run();
+    EXPECT_EQ(exp().myrq_count(), 1);
+    EXPECT_EQ(exp().sel_kind, 0);
+    Click(300, 300);
+    ctl_.run();
+    EXPECT_EQ(exp().sel_kind, RQ_SB);
+    EXPECT_EQ(exp().sel_index, 0);
+}
+
+TEST_F(LabRun, ClockProgramFailures)
+{
+    struct Case {
+        int error, line;
+        bool stop_run;
+        const char* message;
+        const char* editor_text;
+        int state_after;
+    };
+    const Case cases[] = {
+        {kZxSoundUntitled, 3, false, kMsgSaveFirst, "", kStopped},
+        {kZxAssignFailed, 0, false, "", "(程序中第1行有误)", kRunning},
+        {kZxIfWithoutEnd, 7, true, "", "(程序中第8行有误)", kStopped},
+    };
+    for (const Case& c : cases) {
+        Start();
+        ctl_.run();
+        host_.exec_result = 0;
+        host_.exec_error = zx{c.error, 0, c.line, 0};
+        host_.editor_stop_run = c.stop_run;
+        host_.editor_texts.clear();
+        Idle(10);
+        EXPECT_EQ(exp().run_state, c.state_after) << c.error;
+        if (*c.message) {
+            ASSERT_EQ(sink_.entries.size(), 1u);
+            EXPECT_EQ(sink_.entries[0].text, c.message);
+        } else {
+            ASSERT_EQ(host_.editor_texts.size(), 1u);
+            EXPECT_EQ(host_.editor_texts[0], c.editor_text);
+        }
+        if (c.state_after == kRunning) {
+            EXPECT_EQ(lab_.last_step_tick, clock_.now_ms()); // the editing time does not count
+            host_.exec_result = 1;
+            Idle(6);
+            EXPECT_NEAR(exp().sim_dt, 0.006, 1e-9);
+        } else {
+            EXPECT_FALSE(ctl_.enabled(Cmd::Stop));
+        }
+        host_.exec_result = 1;
+        ctl_.stop();
+        sink_.clear();
+    }
+}
+
+TEST_F(LabRun, RecordingWritesFramesBesideTheProgramAndStartsTheAnimationOnce)
+{
+    tesmora::test::ScratchDir dir("labrec");
+    const std::string frames = dir / kFrameFolder;
+    std::filesystem::create_directories(frames);
+    tesmora::test::WriteBytes(frames + "/0.bmp", "old");
+    tesmora::test::WriteBytes(frames + "/1.bmp", "old");
+    ctl_.form_show(dir.path().string(), "");
+    sink_.clear();
+    ctl_.command(Cmd::OutputAnimation);
+    EXPECT_FALSE(std::filesystem::exists(frames + "/1.bmp"));
+    Idle(10);
+    Idle(10);
+    EXPECT_EQ(ctl_.rec_frame_no(), 2);
+    EXPECT_FALSE(QImage(QString::fromStdString(frames + "/1.bmp")).isNull());
+    ctl_.stop();
+    EXPECT_EQ(host_.animation_starts, 1);
+    EXPECT_EQ(ctl_.rec_on(), 0);
+    EXPECT_EQ(ctl_.rec_frame_no(), 0);
+    ctl_.run();
+    ctl_.stop();
+    EXPECT_EQ(host_.animation_starts, 1);
+}
+
+TEST_F(LabRun, AFrameThatCannotBeWrittenEndsTheRecordingWithOneMessage)
+{
+    tesmora::test::ScratchDir dir("labrec");
+    tesmora::test::WriteBytes(dir / kFrameFolder, "a file where the folder should be");
+    ctl_.form_show(dir.path().string(), "");
+    sink_.clear();
+    ctl_.start_recording();
+    Idle(10);
+    Idle(10);
+    EXPECT_EQ(ctl_.rec_on(), 0);
+    EXPECT_EQ(sink_.entries.size(), 1u);
+    EXPECT_EQ(exp().run_state, kRunning);
+    EXPECT_NEAR(exp().sim_time, 0.020, 1e-9);
+    ctl_.stop();
+    EXPECT_EQ(host_.animation_starts, 0);
+}
+
+TEST_F(LabRun, ZoomStepsRescaleAboutTheOrigin)
+{
+    Start();
+    ctl_.prepar();
+    EXPECT_FALSE(ctl_.state().zoom_out_enabled);
+    const int a = Place(RQ_SB, 200, 101, 300);
+    exp().mydg.append(std::make_unique<DAOGUAN>());
+    exp().mydg[0].x1 = -3;
+    exp().myzhu_shi_s[0].used = 1;
+    exp().myzhu_shi_s[0].x = 50;
+    exp().myzhu_shi_s[2].used = 1; // after a gap: not rescaled
+    exp().myzhu_shi_s[2].x = 50;
+    ctl_.zoom_out();
+    EXPECT_EQ(Rq(a).x, 101);
+    ctl_.zoom_in();
+    EXPECT_EQ(Rq(a).x, 111);
+    EXPECT_EQ(exp().mydg[0].x1, -2);
+    EXPECT_EQ(exp().myzhu_shi_s[0].x, 55);
+    EXPECT_EQ(exp().myzhu_shi_s[2].x, 50);
+    EXPECT_EQ(ctl_.bench().width(), static_cast<int>(800 * 1.1));
+    ctl_.zoom_out();
+    EXPECT_EQ(Rq(a).x, 101);
+    for (int k = 0; k < 10; ++k)
+        ctl_.zoom_in();
+    EXPECT_NEAR(exp().zoom, 2.0, 1e-9);
+    EXPECT_FALSE(ctl_.state().zoom_in_enabled);
+    const int x = Rq(a).x;
+    ctl_.command(Cmd::ZoomIn);
+    EXPECT_EQ(Rq(a).x, x);
+    for (int k = 0; k < 10; ++k)
+        ctl_.zoom_out();
+    EXPECT_NEAR(exp().zoom, 1.0, 1e-9);
+    EXPECT_FALSE(ctl_.state().zoom_out_enabled);
+}
+
+TEST_F(LabRun, ClosingStopsTheRunAndAsksToSaveATouchedExperiment)
+{
+    struct Case {
+        bool touched;
+        int answer;
+        bool save_ok;
+        bool ends;
+    };
+    const Case cases[] = {
+        {false, 0, false, true},
+        {true, platform::Answer::No, false, true},
+        {true, platform::Answer::Cancel, false, false},
+        {true, platform::Answer::Yes, false, false},
+        {true, platform::Answer::Yes, true, true},
+    };
+    for (const Case& c : cases) {
+        Laboratory lab;
+        FakeHost host;
+        LabController ctl(lab, host, painter_);
+        ctl.form_show(ProgramFolder(), "");
+        if (c.touched)
+            ctl.mouse_up(MouseButton::Left, 5, 5);
+        ctl.run();
+        sink_.clear();
+        if (c.answer)
+            sink_.answers.push_back(c.answer);
+        host.saved = c.save_ok;
+        ctl.command(Cmd::Quit);
+        EXPECT_EQ(lab.exp.run_state, kStopped);
+        EXPECT_EQ(sink_.entries.size(), c.touched ? 1u : 0u);
+        EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "quit"), c.ends ? 1 : 0) << c.answer;
+    }
+}
+
+TEST_F(LabRun, PanelsAndPathHelpers)
+{
+    Start();
+    ctl_.command(Cmd::VesselBar);
+    EXPECT_EQ(ctl_.state().panel2_w, 0);
+    ctl_.command(Cmd::VesselBar);
+    EXPECT_EQ(ctl_.state().panel2_w, 63);
+    ctl_.command(Cmd::ToolsBar);
+    EXPECT_EQ(ctl_.state().panel1_h, 0);
+    EXPECT_FALSE(ctl_.state().tools_bar);
+    ctl_.command(Cmd::ToolsBar);
+    EXPECT_EQ(ctl_.state().panel1_h, 33);
+    struct Case {
+        const char *path, *dir, *name;
+    };
+    for (const Case& c : {Case{"/a/b/c.cem", "/a/b", "c.cem"}, Case{"a\\b.cem", "a", "b.cem"},
+                          Case{"plain.cem", "", "plain.cem"}, Case{"x/y\\z", "x/y", "z"}}) {
+        EXPECT_EQ(LabController::GetFilePath(c.path), c.dir);
+        EXPECT_EQ(LabController::GetFileSinglename(c.path), c.name);
+    }
+}
+
+} // namespace
+} // namespace tesmora::lab::test
