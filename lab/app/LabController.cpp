@@ -43,7 +43,7 @@ bool IsApparatus(int k) { return k >= 101 && k <= 399; }
 
 } // namespace
 
-LabController::LabController(Laboratory& lab, LabHost& host, BenchPainter& painter)
+LabController::LabController(Laboratory& lab, LabHost& host, WorkbenchPainter& painter)
     : lab_(lab), host_(host), painter_(&painter)
 {
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "lab/app/ApparatusPictures.h"
-#include "lab/app/BenchPainter.h"
+#include "lab/app/WorkbenchPainter.h"
 #include "lab/app/LabMenus.h"
 #include "lab/app/LabTextures.h"
 #include "lab/app/PictureStore.h"
@@ -145,7 +145,7 @@ private:
 
 class LabController {
 public:
-    LabController(Laboratory& lab, LabHost& host, BenchPainter& painter);
+    LabController(Laboratory& lab, LabHost& host, WorkbenchPainter& painter);
     ~LabController();
 
     Laboratory& lab() { return lab_; }
@@ -154,7 +154,7 @@ public:
     Bitmap& bench() { return bench_; }
     const Bitmap& drag_back_bmp() const { return drag_back_bmp_; }
     const DragView& view() const { return view_; }
-    void set_painter(BenchPainter& p) { painter_ = &p; }
+    void set_painter(WorkbenchPainter& p) { painter_ = &p; }
 
     // --- Start-up --------------------------------------------------------
     // The first showing: an empty experiment, the shaded pictures, a white
@@ -286,7 +286,7 @@ private:
 
     Laboratory& lab_;
     LabHost& host_;
-    BenchPainter* painter_;
+    WorkbenchPainter* painter_;
     WindowState ui_;
     Bitmap bench_;
     Bitmap drag_back_bmp_;

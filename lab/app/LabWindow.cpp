@@ -180,7 +180,7 @@ LabWindow::LabWindow(std::string app_dir, std::string startup_doc, QWidget* pare
 
 LabWindow::~LabWindow() = default;
 
-void LabWindow::set_painter(std::unique_ptr<BenchPainter> painter)
+void LabWindow::set_painter(std::unique_ptr<WorkbenchPainter> painter)
 {
     painter_ = std::move(painter);
     ctl_->set_painter(*painter_);
@@ -196,6 +196,8 @@ QToolButton* LabWindow::tool_button(int index) const
 {
     return index >= 0 && index < static_cast<int>(tools_.size()) ? tools_[static_cast<size_t>(index)] : nullptr;
 }
+
+QWidget* LabWindow::variant_palette() const { return variant_palette_; }
 
 QToolButton* LabWindow::palette_button(int index) const { return variant_palette_ ? variant_palette_->button(index) : nullptr; }
 

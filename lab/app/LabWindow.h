@@ -40,12 +40,12 @@ public:
     QMenu* popup1() const { return popup1_; }
     QToolButton* tool_button(int index) const;
     QToolButton* palette_button(int index) const;
-    VariantPalette* variant_palette() const { return variant_palette_; }
+    QWidget* variant_palette() const;
     bool shown_once() const { return shown_once_; }
     // Applies the controller's state to the widgets and the run timer.
     void sync();
     // Replaces the painters (the real workbench painters when they exist).
-    void set_painter(std::unique_ptr<BenchPainter> painter);
+    void set_painter(std::unique_ptr<WorkbenchPainter> painter);
     // The exit status "退出" asks for (the event loop is ended with it).
     int exit_status() const { return 0; }
 
@@ -75,7 +75,7 @@ private:
     void open_palette(int row, QToolButton* b);
 
     Laboratory lab_;
-    std::unique_ptr<BenchPainter> painter_;
+    std::unique_ptr<WorkbenchPainter> painter_;
     std::unique_ptr<LabController> ctl_;
     std::string app_dir_, startup_doc_;
     std::map<Cmd, QAction*> actions_;

@@ -65,7 +65,7 @@ struct FakeHost : LabHost {
 };
 
 // Paints as the stand-in does and notes every layer asked for.
-struct RecordingPainter : BenchPainter {
+struct RecordingPainter : WorkbenchPainter {
     StandInPainter inner;
     std::vector<std::string> log;
     void redraw(Laboratory& lab, const DragView& v, Bitmap& b) override

@@ -1,4 +1,4 @@
-#include "lab/app/BenchPainter.h"
+#include "lab/app/WorkbenchPainter.h"
 
 #include "lab/draw/RqDrawing.h"
 

@@ -45,9 +45,9 @@ enum class Layer {
     MyButton, // draw_mybutton
 };
 
-class BenchPainter {
+class WorkbenchPainter {
 public:
-    virtual ~BenchPainter() = default;
+    virtual ~WorkbenchPainter() = default;
     // The whole workbench from the tables, with the rubber band.
     virtual void redraw(Laboratory& lab, const DragView& view, Bitmap& bench) = 0;
     // One layer, under the view's filter.
@@ -59,7 +59,7 @@ public:
 // Until the workbench painters are wired in: the bench in its ground colour,
 // every object's working picture at its place (unscaled), tubes as thin
 // lines and the rubber band; the filter of the view is kept.
-class StandInPainter final : public BenchPainter {
+class StandInPainter final : public WorkbenchPainter {
 public:
     void redraw(Laboratory& lab, const DragView& view, Bitmap& bench) override;
     void paint(Layer layer, Laboratory& lab, const DragView& view, Bitmap& bench) override;

@@ -1,0 +1,204 @@
+// The window on an X server, driven by clicks: a titration is built from
+// the tool box and its palette (an iron stand, a base burette beside its
+// clamp, a 200 ml beaker on the stand's base under the burette's tip), the
+// vessels are filled from their pop-up menus, the run is started, the tap
+// opened with its "打开" box, the run paused, continued and stopped. The
+// tables are checked after each step and screenshots are kept in
+// lab_window_artefacts/.
+#include <filesystem>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "lab/app/LabWindow.h"
+#include "lab/app/ToolBox.h"
+#include "lab/draw/BenchCanvas.h"
+#include "lab/sim/Receivers.h"
+#include "LabKit.h"
+
+namespace tesmora::lab::test {
+namespace {
+
+// Until the add-reagent dialog is part of the program, the test's window
+// fills the selected vessel as choosing the reagents there would.
+class TitrationWindow : public LabWindow {
+public:
+    using LabWindow::LabWindow;
+    void add_reagent_dialog(int) override
+    {
+        Experiment& exp = laboratory().exp;
+        RONGQI& r = exp.myrq[exp.sel_index];
+        auto add = [&](const char* name, double mol) {
+            const int k = append_rq_yp(r, name);
+            r.yp_mol[static_cast<size_t>(k)] = mol;
+        };
+        if (r.kind == RQ_SB) { // dilute hydrochloric acid and phenolphthalein
+            add("H2O(液体)", 40 / 18.02);
+            add("HCl(溶解)", 0.004);
+            add("酚酞(指示剂)", 1e-4);
+        } else { // sodium hydroxide solution
+            add("H2O(液体)", 45 / 18.02);
+            add("NaOH(溶解)", 0.02);
+        }
+    }
+};
+
+class LabWindowTest : public ::testing::Test {
+protected:
+    LabWindowTest() : scope_(sink_)
+    {
+        std::filesystem::create_directories(kArtefacts);
+        w_.resize(1100, 820);
+        w_.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w_));
+        QTest::qWait(100);
+    }
+    Experiment& exp() { return w_.laboratory().exp; }
+    QPoint Bench(int x, int y) { return QPoint(x, y); }
+    void ClickBench(int x, int y, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mouseClick(&w_.canvas(), b, Qt::NoModifier, QPoint(x, y));
+        QApplication::processEvents();
+    }
+    void ClickTool(std::string_view name)
+    {
+        const auto tools = tool_buttons();
+        for (size_t i = 0; i < tools.size(); ++i)
+            if (tools[i].name == name)
+                QTest::mouseClick(w_.tool_button(static_cast<int>(i)), Qt::LeftButton);
+    }
+    // Presses a palette opener and clicks button `index` of the palette.
+    void ClickPalette(std::string_view opener, int row, int index)
+    {
+        const auto tools = tool_buttons();
+        for (size_t i = 0; i < tools.size(); ++i)
+            if (tools[i].name == opener)
+                QTest::mousePress(w_.tool_button(static_cast<int>(i)), Qt::LeftButton);
+        ASSERT_TRUE(w_.variant_palette()->isVisible());
+        int flat = index;
+        for (int r = 1; r < row; ++r)
+            flat += static_cast<int>(palette_row(r)->buttons.size());
+        QTest::mouseClick(w_.palette_button(flat), Qt::LeftButton);
+        EXPECT_FALSE(w_.variant_palette()->isVisible());
+    }
+    // A right click on the bench and the pop-up item `caption`.
+    void PopupItem(int x, int y, const QString& caption)
+    {
+        bool chosen = false;
+        QTimer::singleShot(100, [&] {
+            auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!m)
+                return;
+            for (QAction* a : m->actions())
+                if (a->text() == caption && a->isVisible() && a->isEnabled()) {
+                    chosen = true;
+                    m->close();
+                    a->trigger();
+                    return;
+                }
+            m->close();
+        });
+        ClickBench(x, y, Qt::RightButton);
+        QTest::qWait(150);
+        EXPECT_TRUE(chosen) << caption.toStdString();
+    }
+    void ClickBar(const char* name)
+    {
+        auto* b = w_.findChild<QToolButton*>(name);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    void Shot(const char* name)
+    {
+        QApplication::processEvents();
+        EXPECT_TRUE(w_.grab().save(QString("%1/%2.png").arg(kArtefacts, name)));
+    }
+    double Liquid(int i) { return exp().myrq[i].all_yeti_ml; }
+
+    static constexpr const char* kArtefacts = "lab_window_artefacts";
+    platform::RecordingMessageSink sink_;
+    platform::ScopedMessageSink scope_;
+    TitrationWindow w_{ProgramFolder(), ""};
+};
+
+TEST_F(LabWindowTest, StartsWithTheStartPictureAndRunEnabled)
+{
+    EXPECT_TRUE(w_.shown_once());
+    EXPECT_EQ(w_.controller().doc_path(), "");
+    EXPECT_TRUE(sink_.entries.empty());
+    EXPECT_TRUE(w_.findChild<QToolButton*>("SpeedButton19")->isEnabled());
+    EXPECT_FALSE(w_.findChild<QToolButton*>("SpeedButton20")->isEnabled());
+    EXPECT_FALSE(w_.findChild<QToolButton*>("SpeedButton21")->isEnabled());
+    Shot("start");
+}
+
+TEST_F(LabWindowTest, TitrationByClicks)
+{
+    constexpr int sx = 420, sy = 330; // the stand's centre
+    ClickPalette("SpeedButton14", 4, 0);
+    EXPECT_EQ(exp().tool_kind, RQ_TIEJT);
+    ClickBench(sx, sy);
+    ClickTool("SpeedButton13");
+    ClickBench(sx + 7, sy - 76);
+    ClickPalette("SpeedButton1", 1, 1);
+    EXPECT_EQ(exp().tool_variant, 200);
+    ClickBench(sx + 7, sy + 76);
+    ASSERT_EQ(exp().myrq_count(), 3);
+    const int stand = 0, burette = 1, beaker = 2;
+    EXPECT_EQ(exp().myrq[burette].kind, RQ_JSDDG);
+    EXPECT_EQ(exp().myrq[beaker].parent, exp().myrq[stand].name); // on the stand's base
+    EXPECT_EQ(exp().myrq[beaker].attach, 301);
+    EXPECT_EQ(find_dispenser_receiver(exp(), burette), beaker);
+    PopupItem(sx + 7, sy + 76, "添加药品");
+    PopupItem(sx + 7, sy - 120, "添加药品");
+    EXPECT_EQ(exp().myrq[beaker].yp_count, 3);
+    EXPECT_EQ(exp().myrq[burette].yp_count, 2);
+    const double beaker0 = Liquid(beaker), burette0 = Liquid(burette);
+    EXPECT_GT(beaker0, 30);
+    EXPECT_GT(burette0, 30);
+    ClickBench(700, 600); // nothing selected for the picture
+    Shot("titration-built");
+
+    ClickBar("SpeedButton19");
+    EXPECT_EQ(exp().run_state, kRunning);
+    EXPECT_FALSE(w_.action(Cmd::Save)->isEnabled());
+    // Select the burette, then its "打开" box.
+    const RONGQI& b = exp().myrq[burette];
+    ClickBench(b.x, b.y - 60);
+    ASSERT_EQ(exp().sel_kind, RQ_JSDDG);
+    ClickBench(b.x + b.pic_w / 2 + 25, b.y + b.pic_h / 2 - 60);
+    EXPECT_EQ(b.tap(), 0);
+    QTest::qWait(1500);
+    EXPECT_GT(Liquid(beaker), beaker0 + 1);
+    EXPECT_LT(Liquid(burette), burette0 - 1);
+    Shot("titration-running");
+
+    ClickBar("SpeedButton21");
+    EXPECT_EQ(exp().run_state, kPaused);
+    const double paused_beaker = Liquid(beaker), paused_time = exp().sim_time;
+    QTest::qWait(400);
+    EXPECT_EQ(Liquid(beaker), paused_beaker);
+    EXPECT_EQ(exp().sim_time, paused_time);
+    Shot("titration-paused");
+    ClickBar("SpeedButton21");
+    QTest::qWait(400);
+    EXPECT_GT(Liquid(beaker), paused_beaker);
+
+    ClickBar("SpeedButton20");
+    EXPECT_EQ(exp().run_state, kStopped);
+    EXPECT_NEAR(Liquid(beaker), beaker0, 1e-9);
+    EXPECT_NEAR(Liquid(burette), burette0, 1e-9);
+    EXPECT_EQ(exp().myrq[burette].tap(), 1);
+    EXPECT_TRUE(w_.action(Cmd::Save)->isEnabled());
+    Shot("titration-stopped");
+    for (const auto& e : sink_.entries)
+        ADD_FAILURE() << "message: " << e.text;
+}
+
+} // namespace
+} // namespace tesmora::lab::test
