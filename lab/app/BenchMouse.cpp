@@ -75,6 +75,61 @@ bool PlacesApparatus(int k)
     }
 }
 
+
+// The first slot of `table` below `limit` not in use, or `limit`.
+template <class Table>
+int FirstFree(const Table& table, int limit)
+{
+    int k = 0;
+    while (k < limit && table[static_cast<size_t>(k)].used)
+        ++k;
+    return k;
+}
+
+// The courseware objects under a point: slots from 0 while in use.
+int AnnotationAt(const Experiment& exp, int X, int Y)
+{
+    const double z = exp.zoom;
+    for (int k = 0; k < kZhuShiUsable && exp.myzhu_shi_s[static_cast<size_t>(k)].used; ++k) {
+        const ZHU_SHI_S& a = exp.myzhu_shi_s[static_cast<size_t>(k)];
+        if (a.x < X && X < a.x + a.w * z && a.y < Y && Y < a.y + a.h * z)
+            return k;
+    }
+    return -1;
+}
+int CurveAt(const Experiment& exp, int X, int Y)
+{
+    for (int k = 0; k < kFunGraphSlots && exp.myfun_graph[static_cast<size_t>(k)].used; ++k) {
+        const FUN_GRAPH& g = exp.myfun_graph[static_cast<size_t>(k)];
+        if (std::abs(X - g.x) < 120 && std::abs(Y - g.y) < 120)
+            return k;
+    }
+    return -1;
+}
+// A button's box (integer halves) grown by `margin` on every side.
+int ButtonAt(const Experiment& exp, int X, int Y, int margin)
+{
+    for (int k = 0; k < kButtonUsable && exp.mybutton[static_cast<size_t>(k)].used; ++k) {
+        const BUTTON& b = exp.mybutton[static_cast<size_t>(k)];
+        const int hw = b.w / 2 + margin, hh = b.h / 2 + margin;
+        if (b.x - hw < X && X < b.x + hw && b.y - hh < Y && Y < b.y + hh)
+            return k;
+    }
+    return -1;
+}
+// The tube with an end within 4 pixels of the point; `end` 1 or 2.
+int TubeEndAt(const Experiment& exp, int X, int Y, int& end)
+{
+    for (int i = 0; i < exp.dg_count(); ++i) {
+        const DAOGUAN& d = exp.mydg[i];
+        end = std::abs(X - d.x1) < 4 && std::abs(Y - d.y1) < 4 ? 1
+              : std::abs(X - d.x2) < 4 && std::abs(Y - d.y2) < 4 ? 2 : 0;
+        if (end)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 // --- Hit tests ------------------------------------------------------------------
@@ -225,18 +280,12 @@ void LabController::select_at(int X, int Y)
     }
     select(0, 0, 0);
     // 3. Tube ends, 4. tube bodies.
-    for (int i = 0; i < exp.dg_count(); ++i) {
-        const DAOGUAN& d = exp.mydg[i];
-        if (std::abs(X - d.x1) < 4 && std::abs(Y - d.y1) < 4) {
-            select(OBJ_DG, i, 1);
-            grab(d.x1, d.y1);
-            return;
-        }
-        if (std::abs(X - d.x2) < 4 && std::abs(Y - d.y2) < 4) {
-            select(OBJ_DG, i, 2);
-            grab(d.x2, d.y2);
-            return;
-        }
+    int end = 0;
+    if (const int t = TubeEndAt(exp, X, Y, end); t >= 0) {
+        const DAOGUAN& d = exp.mydg[t];
+        select(OBJ_DG, t, end);
+        grab(end == 1 ? d.x1 : d.x2, end == 1 ? d.y1 : d.y2);
+        return;
     }
     if (const int t = find_dg_at(exp, X, Y); t >= 0) {
         select(OBJ_DG, t, 0);
@@ -266,18 +315,16 @@ void LabController::select_at(int X, int Y)
         }
     }
     // 7. Button objects and their corners.
-    for (int k = 0; k < kButtonUsable && exp.mybutton[static_cast<size_t>(k)].used; ++k) {
+    if (const int k = ButtonAt(exp, X, Y, 4); k >= 0) {
         const BUTTON& bt = exp.mybutton[static_cast<size_t>(k)];
         const int hw = bt.w / 2, hh = bt.h / 2;
-        if (bt.x - hw - 4 < X && X < bt.x + hw + 4 && bt.y - hh - 4 < Y && Y < bt.y + hh + 4) {
-            select(OBJ_BUTTON, k, corner_of(X, Y, bt.x - hw, bt.y - hh, bt.x + hw, bt.y + hh));
-            grab_w_ = bt.w;
-            grab_h_ = bt.h;
-            grab_x_ = bt.x;
-            grab_y_ = bt.y;
-            grab(bt.x, bt.y);
-            return;
-        }
+        select(OBJ_BUTTON, k, corner_of(X, Y, bt.x - hw, bt.y - hh, bt.x + hw, bt.y + hh));
+        grab_w_ = bt.w;
+        grab_h_ = bt.h;
+        grab_x_ = bt.x;
+        grab_y_ = bt.y;
+        grab(bt.x, bt.y);
+        return;
     }
     // 8. Apparatus bodies.
     for (int i = 0; i < exp.myrq_count(); ++i) {
@@ -326,23 +373,16 @@ void LabController::select_at(int X, int Y)
             return;
         }
     }
-    // 12. Annotations.
-    for (int k = 0; k < kZhuShiUsable && exp.myzhu_shi_s[static_cast<size_t>(k)].used; ++k) {
-        const ZHU_SHI_S& a = exp.myzhu_shi_s[static_cast<size_t>(k)];
-        if (a.x < X && X < a.x + a.w * z && a.y < Y && Y < a.y + a.h * z) {
-            select(OBJ_ZHU_SHI, k, 0);
-            grab(a.x, a.y);
-            return;
-        }
+    // 12. Annotations, 13. curve objects.
+    if (const int k = AnnotationAt(exp, X, Y); k >= 0) {
+        select(OBJ_ZHU_SHI, k, 0);
+        grab(exp.myzhu_shi_s[static_cast<size_t>(k)].x, exp.myzhu_shi_s[static_cast<size_t>(k)].y);
+        return;
     }
-    // 13. Curve objects.
-    for (int k = 0; k < kFunGraphSlots && exp.myfun_graph[static_cast<size_t>(k)].used; ++k) {
-        const FUN_GRAPH& g = exp.myfun_graph[static_cast<size_t>(k)];
-        if (std::abs(X - g.x) < 120 && std::abs(Y - g.y) < 120) {
-            select(OBJ_FUN_GRAPH, k, 0);
-            grab(g.x, g.y);
-            return;
-        }
+    if (const int k = CurveAt(exp, X, Y); k >= 0) {
+        select(OBJ_FUN_GRAPH, k, 0);
+        grab(exp.myfun_graph[static_cast<size_t>(k)].x, exp.myfun_graph[static_cast<size_t>(k)].y);
+        return;
     }
     if (sized(RQ_PICOBJ))
         return;
@@ -390,9 +430,7 @@ bool LabController::place(int X, int Y)
         return true;
     }
     if (tool == OBJ_ZHU_SHI) {
-        int k = 0;
-        while (k < kZhuShiUsable && exp.myzhu_shi_s[static_cast<size_t>(k)].used)
-            ++k;
+        const int k = FirstFree(exp.myzhu_shi_s, kZhuShiUsable);
         if (k == kZhuShiUsable) {
             Say(kMsgZhuShiFull);
             return false;
@@ -410,9 +448,7 @@ bool LabController::place(int X, int Y)
         return true;
     }
     if (tool == OBJ_BUTTON) {
-        int k = 0;
-        while (k < kButtonUsable && exp.mybutton[static_cast<size_t>(k)].used)
-            ++k;
+        const int k = FirstFree(exp.mybutton, kButtonUsable);
         if (k == kButtonUsable) {
             Say(kMsgButtonsFull);
             return false;
@@ -430,9 +466,7 @@ bool LabController::place(int X, int Y)
         return true;
     }
     if (tool == OBJ_FUN_GRAPH) {
-        int k = 0;
-        while (k < kFunGraphSlots && exp.myfun_graph[static_cast<size_t>(k)].used)
-            ++k;
+        const int k = FirstFree(exp.myfun_graph, kFunGraphSlots);
         if (k >= kFunGraphUsable) {
             Say(kMsgFunGraphsFull);
             return false;
@@ -947,12 +981,9 @@ void LabController::mouse_up(MouseButton b, int X, int Y)
                 dispenser_mouse_up(lab_, [this](const DropFrame& f) { show_drop(f); });
                 return;
             }
-            for (int k = 0; k < kButtonUsable && lab_.exp.mybutton[static_cast<size_t>(k)].used; ++k) {
-                const BUTTON& bt = lab_.exp.mybutton[static_cast<size_t>(k)];
-                if (bt.x - bt.w / 2 < X && X < bt.x + bt.w / 2 && bt.y - bt.h / 2 < Y && Y < bt.y + bt.h / 2) {
-                    run_button_program(k);
-                    return;
-                }
+            if (const int k = ButtonAt(lab_.exp, X, Y, 0); k >= 0) {
+                run_button_program(k);
+                return;
             }
         }
         relink();
@@ -1000,15 +1031,8 @@ void LabController::run_button_program(int k)
 void LabController::double_click()
 {
     click_skip_ = 2;
-    const Experiment& exp = lab_.exp;
-    for (int k = 0; k < kButtonUsable && exp.mybutton[static_cast<size_t>(k)].used; ++k) {
-        const BUTTON& bt = exp.mybutton[static_cast<size_t>(k)];
-        if (bt.x - bt.w / 2 < down_x_ && down_x_ < bt.x + bt.w / 2 && bt.y - bt.h / 2 < down_y_ &&
-            down_y_ < bt.y + bt.h / 2) {
-            run_button_program(k);
-            return;
-        }
-    }
+    if (const int k = ButtonAt(lab_.exp, down_x_, down_y_, 0); k >= 0)
+        run_button_program(k);
 }
 
 void LabController::right_select(int X, int Y)
@@ -1035,7 +1059,6 @@ void LabController::right_select(int X, int Y)
 LabController::Hit LabController::right_hit(int X, int Y) const
 {
     const Experiment& exp = lab_.exp;
-    const double z = exp.zoom;
     if (const int t = find_dg_at(exp, X, Y); t >= 0)
         return {OBJ_DG, t, 0};
     for (int i = 0; i < exp.myrq_count(); ++i)
@@ -1045,11 +1068,8 @@ LabController::Hit LabController::right_hit(int X, int Y) const
     for (int i = 0; i < exp.myrq_count(); ++i)
         if (IsSlantedRod(exp.myrq[i]) && rod_hit(exp.myrq[i], X, Y))
             return {RQ_BOLB, i, 0};
-    for (int k = 0; k < kButtonUsable && exp.mybutton[static_cast<size_t>(k)].used; ++k) {
-        const BUTTON& bt = exp.mybutton[static_cast<size_t>(k)];
-        if (bt.x - bt.w / 2 < X && X < bt.x + bt.w / 2 && bt.y - bt.h / 2 < Y && Y < bt.y + bt.h / 2)
-            return {OBJ_BUTTON, k, 0};
-    }
+    if (const int k = ButtonAt(exp, X, Y, 0); k >= 0)
+        return {OBJ_BUTTON, k, 0};
     for (int i = 0; i < exp.myrq_count(); ++i)
         if (PlainBody(exp.myrq[i]) && body_hit(exp.myrq[i], X, Y, 0))
             return {exp.myrq[i].kind, i, 0};
@@ -1060,16 +1080,10 @@ LabController::Hit LabController::right_hit(int X, int Y) const
     for (int i = 0; i < exp.myrq_count(); ++i)
         if (PlainBody(exp.myrq[i]) && label_hit(exp.myrq[i], X, Y))
             return {exp.myrq[i].kind, i, 1};
-    for (int k = 0; k < kZhuShiUsable && exp.myzhu_shi_s[static_cast<size_t>(k)].used; ++k) {
-        const ZHU_SHI_S& a = exp.myzhu_shi_s[static_cast<size_t>(k)];
-        if (a.x < X && X < a.x + a.w * z && a.y < Y && Y < a.y + a.h * z)
-            return {OBJ_ZHU_SHI, k, 0};
-    }
-    for (int k = 0; k < kFunGraphSlots && exp.myfun_graph[static_cast<size_t>(k)].used; ++k) {
-        const FUN_GRAPH& g = exp.myfun_graph[static_cast<size_t>(k)];
-        if (std::abs(X - g.x) < 120 && std::abs(Y - g.y) < 120)
-            return {OBJ_FUN_GRAPH, k, 0};
-    }
+    if (const int k = AnnotationAt(exp, X, Y); k >= 0)
+        return {OBJ_ZHU_SHI, k, 0};
+    if (const int k = CurveAt(exp, X, Y); k >= 0)
+        return {OBJ_FUN_GRAPH, k, 0};
     for (int i = 0; i < exp.myrq_count(); ++i)
         if (exp.myrq[i].kind == RQ_PICOBJ && body_hit(exp.myrq[i], X, Y, 0))
             return {RQ_PICOBJ, i, 0};
@@ -1098,12 +1112,8 @@ void LabController::set_mouse_cursor(int X, int Y)
         c = Cursor::HandPoint;
         return;
     }
-    for (const DAOGUAN& d : exp.mydg)
-        if ((std::abs(X - d.x1) < 4 && std::abs(Y - d.y1) < 4) || (std::abs(X - d.x2) < 4 && std::abs(Y - d.y2) < 4)) {
-            c = Cursor::HandPoint;
-            return;
-        }
-    if (find_dg_at(exp, X, Y) >= 0) {
+    int end = 0;
+    if (TubeEndAt(exp, X, Y, end) >= 0 || find_dg_at(exp, X, Y) >= 0) {
         c = Cursor::HandPoint;
         return;
     }
@@ -1112,13 +1122,11 @@ void LabController::set_mouse_cursor(int X, int Y)
             c = Cursor::HandPoint;
             return;
         }
-    for (int k = 0; k < kButtonUsable && exp.mybutton[static_cast<size_t>(k)].used; ++k) {
+    if (const int k = ButtonAt(exp, X, Y, 4); k >= 0) {
         const BUTTON& bt = exp.mybutton[static_cast<size_t>(k)];
         const int hw = bt.w / 2, hh = bt.h / 2;
-        if (bt.x - hw - 4 < X && X < bt.x + hw + 4 && bt.y - hh - 4 < Y && Y < bt.y + hh + 4) {
-            c = corner_cursor(first_corner(bt.x - hw, bt.y - hh, bt.x + hw, bt.y + hh));
-            return;
-        }
+        c = corner_cursor(first_corner(bt.x - hw, bt.y - hh, bt.x + hw, bt.y + hh));
+        return;
     }
     for (const RONGQI& r : exp.myrq)
         if (PlainBody(r) && body_hit(r, X, Y, 0)) {
@@ -1141,19 +1149,9 @@ void LabController::set_mouse_cursor(int X, int Y)
             c = Cursor::HandPoint;
             return;
         }
-    for (int k = 0; k < kZhuShiUsable && exp.myzhu_shi_s[static_cast<size_t>(k)].used; ++k) {
-        const ZHU_SHI_S& a = exp.myzhu_shi_s[static_cast<size_t>(k)];
-        if (a.x < X && X < a.x + a.w * z && a.y < Y && Y < a.y + a.h * z) {
-            c = Cursor::HandPoint;
-            return;
-        }
-    }
-    for (int k = 0; k < kFunGraphSlots && exp.myfun_graph[static_cast<size_t>(k)].used; ++k) {
-        const FUN_GRAPH& g = exp.myfun_graph[static_cast<size_t>(k)];
-        if (std::abs(X - g.x) < 120 && std::abs(Y - g.y) < 120) {
-            c = Cursor::HandPoint;
-            return;
-        }
+    if (AnnotationAt(exp, X, Y) >= 0 || CurveAt(exp, X, Y) >= 0) {
+        c = Cursor::HandPoint;
+        return;
     }
     sized(RQ_PICOBJ);
 }
@@ -1161,7 +1159,6 @@ void LabController::set_mouse_cursor(int X, int Y)
 LabController::Hit LabController::hint_target(int X, int Y, std::string* text) const
 {
     const Experiment& exp = lab_.exp;
-    const double z = exp.zoom;
     if (const int t = find_dg_at(exp, X, Y); t >= 0) {
         if (text)
             *text = "导管";
@@ -1191,21 +1188,15 @@ LabController::Hit LabController::hint_target(int X, int Y, std::string* text) c
                 *text = "铁架台";
             return {RQ_TIEJT, i, 0};
         }
-    for (int k = 0; k < kZhuShiUsable && exp.myzhu_shi_s[static_cast<size_t>(k)].used; ++k) {
-        const ZHU_SHI_S& a = exp.myzhu_shi_s[static_cast<size_t>(k)];
-        if (a.x < X && X < a.x + a.w * z && a.y < Y && Y < a.y + a.h * z) {
-            if (text)
-                *text = "注释";
-            return {OBJ_ZHU_SHI, k, 0};
-        }
+    if (const int k = AnnotationAt(exp, X, Y); k >= 0) {
+        if (text)
+            *text = "注释";
+        return {OBJ_ZHU_SHI, k, 0};
     }
-    for (int k = 0; k < kFunGraphSlots && exp.myfun_graph[static_cast<size_t>(k)].used; ++k) {
-        const FUN_GRAPH& g = exp.myfun_graph[static_cast<size_t>(k)];
-        if (std::abs(X - g.x) < 120 && std::abs(Y - g.y) < 120) {
-            if (text)
-                *text = "曲线对象";
-            return {OBJ_FUN_GRAPH, k, 0};
-        }
+    if (const int k = CurveAt(exp, X, Y); k >= 0) {
+        if (text)
+            *text = "曲线对象";
+        return {OBJ_FUN_GRAPH, k, 0};
     }
     return {};
 }
@@ -1215,11 +1206,11 @@ std::string LabController::hint_text(int X, int Y)
     if (dispenser_box(X, Y))
         return {};
     std::string text;
-    for (const DAOGUAN& d : lab_.exp.mydg)
-        if ((std::abs(X - d.x1) < 4 && std::abs(Y - d.y1) < 4) || (std::abs(X - d.x2) < 4 && std::abs(Y - d.y2) < 4)) {
-            ui_.cursor = Cursor::HandPoint;
-            return "导管";
-        }
+    int end = 0;
+    if (TubeEndAt(lab_.exp, X, Y, end) >= 0) {
+        ui_.cursor = Cursor::HandPoint;
+        return "导管";
+    }
     if (hint_target(X, Y, &text).kind != 0)
         ui_.cursor = Cursor::HandPoint;
     return text;
