@@ -1,5 +1,7 @@
 #include "lab/app/ToolGlyphs.h"
 
+#include <algorithm>
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +12,7 @@ namespace tesmora::lab {
 namespace {
 
 constexpr int kSide = 21;
+constexpr int kMinSide = 8;
 
 QPixmap Blank()
 {
@@ -107,6 +110,10 @@ QIcon tool_glyph(const ToolGlyph& glyph, const std::string& app_dir)
     if (!path.ends_with(".jpg"))
         img = Clear(img);
     img = img.scaled(kSide, kSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Burettes, rods and troughs would shrink to a line: widened to be seen.
+    if (img.width() < kMinSide || img.height() < kMinSide)
+        img = img.scaled(std::max(img.width(), kMinSide), std::max(img.height(), kMinSide), Qt::IgnoreAspectRatio,
+                         Qt::SmoothTransformation);
     QPixmap p = Blank();
     QPainter g(&p);
     g.drawImage((kSide - img.width()) / 2, (kSide - img.height()) / 2, img);
