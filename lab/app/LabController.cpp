@@ -124,7 +124,8 @@ void LabController::draw_start_picture()
 
 void LabController::form_resize()
 {
-    if (ui_.image_aligned) {
+    // At zoom 1 the workbench is the scroll area itself, without scroll bars.
+    if (ui_.image_aligned || std::fabs(lab_.exp.zoom - 1.0) < 0.01) {
         const BenchSize area = host_.scroll_area();
         bench_.set_size(area.w, area.h);
     }

@@ -1,6 +1,7 @@
 #include "lab/app/LabWindow.h"
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include <QAction>
@@ -402,8 +403,9 @@ void LabWindow::sync()
             t->setChecked(false);
         tools_[0]->setChecked(true);
     }
-    scroll_->setHorizontalScrollBarPolicy(s.image_aligned ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-    scroll_->setVerticalScrollBarPolicy(s.image_aligned ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    const bool fits = s.image_aligned || std::fabs(lab_.exp.zoom - 1.0) < 0.01;
+    scroll_->setHorizontalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    scroll_->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     if (ctl_->wants_idle()) {
         if (!run_timer_.isActive())
             run_timer_.start();

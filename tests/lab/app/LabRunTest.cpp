@@ -303,6 +303,20 @@ TEST_F(LabRun, ClosingStopsTheRunAndAsksToSaveATouchedExperiment)
     }
 }
 
+TEST_F(LabRun, AtZoomOneTheBenchFollowsTheScrollArea)
+{
+    Start();
+    ctl_.prepar();
+    host_.area = {900, 700};
+    ctl_.form_resize();
+    EXPECT_EQ(ctl_.bench().width(), 900);
+    ctl_.zoom_in();
+    EXPECT_EQ(ctl_.bench().width(), 990);
+    host_.area = {1000, 700};
+    ctl_.form_resize(); // beyond zoom 1 only the next prepar sizes it
+    EXPECT_EQ(ctl_.bench().width(), 990);
+}
+
 TEST_F(LabRun, PanelsAndPathHelpers)
 {
     Start();
