@@ -137,6 +137,28 @@ TEST_F(LabWindowTest, StartsWithTheStartPictureAndRunEnabled)
     Shot("start");
 }
 
+TEST_F(LabWindowTest, ThePaletteShowsOneRowBesideItsButton)
+{
+    QToolButton* beakers = w_.findChild<QToolButton*>("SpeedButton1");
+    QToolButton* rods = w_.findChild<QToolButton*>("SpeedButton32");
+    QWidget* palette = w_.variant_palette();
+    QTest::mousePress(beakers, Qt::LeftButton);
+    ASSERT_TRUE(palette->isVisible());
+    EXPECT_EQ(palette->size(), QSize(75, 25));
+    EXPECT_EQ(palette->pos(), beakers->mapToGlobal(QPoint(beakers->width(), 0)));
+    palette->hide();
+    QTest::mousePress(rods, Qt::RightButton); // any button opens it
+    ASSERT_TRUE(palette->isVisible());
+    EXPECT_EQ(palette->size(), QSize(50, 25));
+    // Only the rods' row lies in the visible strip.
+    for (QToolButton* b : palette->findChildren<QToolButton*>())
+        EXPECT_EQ(b->mapTo(palette, QPoint(0, 0)).y() == 0, b->toolTip().contains("玻璃棒")) << b->objectName().toStdString();
+    palette->hide(); // a click elsewhere closes it without a tool
+    EXPECT_EQ(exp().tool_kind, 0);
+    ClickBench(500, 400);
+    EXPECT_EQ(exp().myrq_count(), 0);
+}
+
 TEST_F(LabWindowTest, TitrationByClicks)
 {
     constexpr int sx = 420, sy = 330; // the stand's centre
