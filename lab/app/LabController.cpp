@@ -85,6 +85,7 @@ void LabController::form_show(const std::string& app_dir, const std::string& sta
         collect.texts.insert(collect.texts.end(), rep.messages.begin(), rep.messages.end());
         textures_ = load_lab_textures(app_dir);
     }
+    painter_->set_textures(&textures_.guti, &textures_.wood);
     if (!collect.texts.empty()) {
         std::string text;
         for (const std::string& t : collect.texts)
@@ -336,7 +337,7 @@ bool LabController::close_query()
 void LabController::quit()
 {
     if (close_query())
-        host_.quit();
+        host_.end_program();
 }
 
 // --- Run loop -----------------------------------------------------------------
@@ -376,7 +377,7 @@ void LabController::app_idle()
         return;
     in_idle_ = true;
     Experiment& exp = lab_.exp;
-    if (exp.run_state == kRunning && view_.mouse_held == 0) {
+    if (exp.run_state == kRunning && view_.mouse_held == 0 && !host_.run_held()) {
         const double dt = (static_cast<int32_t>(t) - lab_.last_step_tick) * 0.001;
         lab_.last_step_tick = static_cast<int32_t>(t);
         pending_failure_.reset();

@@ -102,6 +102,8 @@ public:
     virtual std::string open_picture_file(const std::string& /*folder*/) { return {}; }
     virtual std::optional<TColor> choose_color(TColor /*current*/) { return std::nullopt; }
 
+    // True while a program runs or a program editor is open: no step then.
+    virtual bool run_held() { return false; }
     // Refreshes the vessel-properties dialog's tables while it is shown.
     virtual void refresh_vessel_dialog(Laboratory& /*lab*/) {}
 
@@ -136,7 +138,7 @@ public:
         return false;
     }
     // The program's end ("退出"): status 0.
-    virtual void quit() {}
+    virtual void end_program() {}
 
 private:
     struct RecordCopy;
@@ -154,7 +156,11 @@ public:
     Bitmap& bench() { return bench_; }
     const Bitmap& drag_back_bmp() const { return drag_back_bmp_; }
     const DragView& view() const { return view_; }
-    void set_painter(WorkbenchPainter& p) { painter_ = &p; }
+    void set_painter(WorkbenchPainter& p)
+    {
+        painter_ = &p;
+        painter_->set_textures(&textures_.guti, &textures_.wood);
+    }
 
     // --- Start-up --------------------------------------------------------
     // The first showing: an empty experiment, the shaded pictures, a white

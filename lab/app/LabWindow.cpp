@@ -198,6 +198,12 @@ QToolButton* LabWindow::tool_button(int index) const
     return index >= 0 && index < static_cast<int>(tools_.size()) ? tools_[static_cast<size_t>(index)] : nullptr;
 }
 
+QToolButton* LabWindow::bar_button(Cmd cmd) const
+{
+    const auto it = bar_buttons_.find(cmd);
+    return it == bar_buttons_.end() ? nullptr : it->second;
+}
+
 QWidget* LabWindow::variant_palette() const { return variant_palette_; }
 
 QToolButton* LabWindow::palette_button(int index) const { return variant_palette_ ? variant_palette_->button(index) : nullptr; }
@@ -470,7 +476,7 @@ void LabWindow::start_animation_command()
     QProcess::startDetached(program, parts, QString::fromStdString(app_dir_));
 }
 
-void LabWindow::quit()
+void LabWindow::end_program()
 {
     closing_ok_ = true;
     close();

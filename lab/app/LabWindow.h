@@ -39,6 +39,7 @@ public:
     QAction* action(Cmd cmd) const;
     QMenu* popup1() const { return popup1_; }
     QToolButton* tool_button(int index) const;
+    QToolButton* bar_button(Cmd cmd) const;
     QToolButton* palette_button(int index) const;
     QWidget* variant_palette() const;
     bool shown_once() const { return shown_once_; }
@@ -58,7 +59,7 @@ public:
     std::string open_picture_file(const std::string& folder) override;
     std::optional<TColor> choose_color(TColor current) override;
     void start_animation_command() override;
-    void quit() override;
+    void end_program() override;
 
 protected:
     void showEvent(QShowEvent* e) override;

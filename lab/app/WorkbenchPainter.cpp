@@ -1,6 +1,7 @@
 #include "lab/app/WorkbenchPainter.h"
 
 #include "lab/draw/RqDrawing.h"
+#include "lab/sim/LiquidColumn.h"
 
 namespace tesmora::lab {
 
@@ -22,6 +23,7 @@ bool dg_passes(const DragView& view, int i)
 
 void StandInPainter::redraw(Laboratory& lab, const DragView& view, Bitmap& bench)
 {
+    store_liquid_columns(lab); // what the vessel painter writes back
     bench.fill(lab.ground_color);
     paint(Layer::Dg, lab, view, bench);
     paint(Layer::Rq, lab, view, bench);

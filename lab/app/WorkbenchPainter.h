@@ -54,11 +54,14 @@ public:
     virtual void paint(Layer layer, Laboratory& lab, const DragView& view, Bitmap& bench) = 0;
     // The 240 x 240 picture of a new curve object.
     virtual std::unique_ptr<CurvePicture> new_curve_picture() { return nullptr; }
+    // The solid and wood textures (kept by reference; null: plain).
+    virtual void set_textures(const Bitmap* /*guti*/, const Bitmap* /*wood*/) {}
 };
 
-// Until the workbench painters are wired in: the bench in its ground colour,
-// every object's working picture at its place (unscaled), tubes as thin
-// lines and the rubber band; the filter of the view is kept.
+// Until the workbench painters are wired in: the liquid columns written
+// back, the bench in its ground colour, every object's working picture at
+// its place (unscaled), tubes as thin lines and the rubber band; the filter
+// of the view is kept.
 class StandInPainter final : public WorkbenchPainter {
 public:
     void redraw(Laboratory& lab, const DragView& view, Bitmap& bench) override;

@@ -61,7 +61,7 @@ struct FakeHost : LabHost {
     void show_drop_frame(const DropFrame&) override { ++drop_frames; }
     void command(Cmd) override { calls.push_back("command"); }
     bool save_document() override { calls.push_back("save"); return saved; }
-    void quit() override { calls.push_back("quit"); }
+    void end_program() override { calls.push_back("quit"); }
 };
 
 // Paints as the stand-in does and notes every layer asked for.

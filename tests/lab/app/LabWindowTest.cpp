@@ -37,6 +37,7 @@ public:
             r.yp_mol[static_cast<size_t>(k)] = mol;
         };
         if (r.kind == RQ_SB) { // dilute hydrochloric acid and phenolphthalein
+            r.lizi_fcs = 1;    // "离子反应", ticked in the vessel dialog
             add("H2O(液体)", 40 / 18.02);
             add("HCl(溶解)", 0.004);
             add("酚酞(指示剂)", 1e-4);
@@ -106,9 +107,9 @@ protected:
         QTest::qWait(150);
         EXPECT_TRUE(chosen) << caption.toStdString();
     }
-    void ClickBar(const char* name)
+    void ClickBar(Cmd cmd)
     {
-        auto* b = w_.findChild<QToolButton*>(name);
+        QToolButton* b = w_.bar_button(cmd);
         ASSERT_NE(b, nullptr);
         QTest::mouseClick(b, Qt::LeftButton);
         QApplication::processEvents();
@@ -131,16 +132,17 @@ TEST_F(LabWindowTest, StartsWithTheStartPictureAndRunEnabled)
     EXPECT_TRUE(w_.shown_once());
     EXPECT_EQ(w_.controller().doc_path(), "");
     EXPECT_TRUE(sink_.entries.empty());
-    EXPECT_TRUE(w_.findChild<QToolButton*>("SpeedButton19")->isEnabled());
-    EXPECT_FALSE(w_.findChild<QToolButton*>("SpeedButton20")->isEnabled());
-    EXPECT_FALSE(w_.findChild<QToolButton*>("SpeedButton21")->isEnabled());
+    EXPECT_TRUE(w_.bar_button(Cmd::Run)->isEnabled());
+    EXPECT_FALSE(w_.bar_button(Cmd::Stop)->isEnabled());
+    EXPECT_FALSE(w_.bar_button(Cmd::Pause)->isEnabled());
     Shot("start");
 }
 
 TEST_F(LabWindowTest, ThePaletteShowsOneRowBesideItsButton)
 {
-    QToolButton* beakers = w_.findChild<QToolButton*>("SpeedButton1");
-    QToolButton* rods = w_.findChild<QToolButton*>("SpeedButton32");
+    QToolButton* beakers = w_.tool_button(1);
+    QToolButton* rods = w_.tool_button(23);
+    ASSERT_EQ(rods->objectName(), "SpeedButton32");
     QWidget* palette = w_.variant_palette();
     QTest::mousePress(beakers, Qt::LeftButton);
     ASSERT_TRUE(palette->isVisible());
@@ -165,6 +167,8 @@ TEST_F(LabWindowTest, TitrationByClicks)
     ClickPalette("SpeedButton14", 4, 0);
     EXPECT_EQ(exp().tool_kind, RQ_TIEJT);
     ClickBench(sx, sy);
+    PopupItem(sx, sy + 115 - 72 + 8, "铁圈"); // no ring over the beaker
+    EXPECT_EQ(exp().myrq[0].ring, 0);
     ClickTool("SpeedButton13");
     ClickBench(sx + 7, sy - 76);
     ClickPalette("SpeedButton1", 1, 1);
@@ -186,7 +190,7 @@ TEST_F(LabWindowTest, TitrationByClicks)
     ClickBench(700, 600); // nothing selected for the picture
     Shot("titration-built");
 
-    ClickBar("SpeedButton19");
+    ClickBar(Cmd::Run);
     EXPECT_EQ(exp().run_state, kRunning);
     EXPECT_FALSE(w_.action(Cmd::Save)->isEnabled());
     // Select the burette, then its "打开" box.
@@ -198,20 +202,21 @@ TEST_F(LabWindowTest, TitrationByClicks)
     QTest::qWait(1500);
     EXPECT_GT(Liquid(beaker), beaker0 + 1);
     EXPECT_LT(Liquid(burette), burette0 - 1);
+    EXPECT_NE(exp().myrq[beaker].liquid_color, w_.laboratory().water_color); // the base in excess: pink
     Shot("titration-running");
 
-    ClickBar("SpeedButton21");
+    ClickBar(Cmd::Pause);
     EXPECT_EQ(exp().run_state, kPaused);
     const double paused_beaker = Liquid(beaker), paused_time = exp().sim_time;
     QTest::qWait(400);
     EXPECT_EQ(Liquid(beaker), paused_beaker);
     EXPECT_EQ(exp().sim_time, paused_time);
     Shot("titration-paused");
-    ClickBar("SpeedButton21");
+    ClickBar(Cmd::Pause);
     QTest::qWait(400);
     EXPECT_GT(Liquid(beaker), paused_beaker);
 
-    ClickBar("SpeedButton20");
+    ClickBar(Cmd::Stop);
     EXPECT_EQ(exp().run_state, kStopped);
     EXPECT_NEAR(Liquid(beaker), beaker0, 1e-9);
     EXPECT_NEAR(Liquid(burette), burette0, 1e-9);
