@@ -23,6 +23,7 @@
 #include "lab/app/ToolBox.h"
 #include "lab/app/ToolGlyphs.h"
 #include "lab/draw/BenchCanvas.h"
+#include "lab/sim/Clock.h"
 #include "modelfile/SuiteSettings.h"
 
 namespace tesmora::lab {
@@ -476,6 +477,57 @@ void LabWindow::start_animation_command()
     QProcess::startDetached(program, parts, QString::fromStdString(app_dir_));
 }
 
+// --- The experiment programs -----------------------------------------------------
+
+void LabWindow::annotation_editor()
+{
+    if (scripting_)
+        scripting_->annotation_dialog(lab_.exp.sel_index);
+}
+
+void LabWindow::button_dialog()
+{
+    if (scripting_)
+        scripting_->button_dialog(lab_.exp.sel_index);
+}
+
+void LabWindow::curve_dialog()
+{
+    if (scripting_)
+        scripting_->curve_dialog(lab_.exp.sel_index);
+}
+
+int LabWindow::exec_cx(Laboratory&, int k, zx& state)
+{
+    return scripting_ ? scripting_->exec_cx(k, state) : 1;
+}
+
+bool LabWindow::program_editor_on_error(int cx_index, int, const std::string& err_text)
+{
+    return scripting_ && scripting_->program_editor_on_error(cx_index, err_text);
+}
+
+bool LabWindow::run_held()
+{
+    return scripting_ && scripting_->holds_run();
+}
+
+void LabWindow::command(Cmd cmd)
+{
+    if (scripting_ && (cmd == Cmd::VariableEditor || cmd == Cmd::ProgramEditor)) {
+        if (cmd == Cmd::VariableEditor)
+            scripting_->variable_editor();
+        else
+            scripting_->program_editor();
+        // The time the editor held the run does not count.
+        lab_.last_step_tick = static_cast<int32_t>(Clock::now_ms());
+        ctl_->redraw();
+        bench_changed();
+        return;
+    }
+    LabHost::command(cmd);
+}
+
 void LabWindow::end_program()
 {
     closing_ok_ = true;
@@ -490,7 +542,14 @@ void LabWindow::showEvent(QShowEvent* e)
         return;
     shown_once_ = true;
     canvas_->set_bench_size(scroll_area().w, scroll_area().h);
+    ScriptWindow w;
+    w.doc_path = [this] { return ctl_->doc_path(); };
+    w.run = [this] { ctl_->run(); };
+    w.stop = [this] { ctl_->stop(); };
+    w.pause = [this] { ctl_->pause(); };
+    scripting_ = std::make_unique<LabScripting>(lab_, this, std::move(w));
     ctl_->form_show(app_dir_, startup_doc_, {});
+    scripting_->document_loaded();
     sync();
 }
 

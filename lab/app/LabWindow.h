@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "lab/app/LabController.h"
+#include "lab/script/LabScripting.h"
 
 class QAction;
 class QMenu;
@@ -60,6 +61,17 @@ public:
     std::optional<TColor> choose_color(TColor current) override;
     void start_animation_command() override;
     void end_program() override;
+    void annotation_editor() override;
+    void button_dialog() override;
+    void curve_dialog() override;
+    int exec_cx(Laboratory& lab, int k, zx& state) override;
+    bool program_editor_on_error(int cx_index, int err_line, const std::string& err_text) override;
+    void command(Cmd cmd) override;
+    bool run_held() override;
+
+    // The experiment programs, their editors and dialogs (made when the
+    // window is first shown).
+    LabScripting* scripting() { return scripting_.get(); }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -78,6 +90,7 @@ private:
     Laboratory lab_;
     std::unique_ptr<WorkbenchPainter> painter_;
     std::unique_ptr<LabController> ctl_;
+    std::unique_ptr<LabScripting> scripting_;
     std::string app_dir_, startup_doc_;
     std::map<Cmd, QAction*> actions_;
     std::vector<QAction*> edit_actions_;

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -17,7 +18,11 @@
 #include "lab/app/LabWindow.h"
 #include "lab/app/ToolBox.h"
 #include "lab/draw/BenchCanvas.h"
+#include "lab/draw/Fonts.h"
+#include "lab/script/Cxeform.h"
+#include "lab/script/ZincExample.h"
 #include "lab/sim/Receivers.h"
+#include "platform/NumberText.h"
 #include "LabKit.h"
 
 namespace tesmora::lab::test {
@@ -223,6 +228,52 @@ TEST_F(LabWindowTest, TitrationByClicks)
     EXPECT_EQ(exp().myrq[burette].tap(), 1);
     EXPECT_TRUE(w_.action(Cmd::Save)->isEnabled());
     Shot("titration-stopped");
+    for (const auto& e : sink_.entries)
+        ADD_FAILURE() << "message: " << e.text;
+}
+
+// The programs' example in the window: its clock program follows the
+// hydrogen while the run goes on, a click on its button adds zinc, and a
+// faulty line brings up the program editor on that line.
+TEST_F(LabWindowTest, TheZincExampleRunsItsPrograms)
+{
+    ASSERT_NE(w_.scripting(), nullptr);
+    QtTextMeasurer measurer;
+    build_zinc_example(w_.scripting()->runner(), measurer);
+    w_.controller().experiment_replaced();
+    w_.controller().prepar();
+    w_.sync();
+    auto value = [&](const char* name) {
+        const int k = find_bl(exp().allbl, name);
+        return k < 0 ? -1.0 : platform::ParseReal(exp().allbl.items[static_cast<size_t>(k)].current).value_or(-1);
+    };
+
+    ClickBar(Cmd::Run);
+    QTest::qWait(1500);
+    ASSERT_EQ(exp().run_state, kRunning);
+    EXPECT_GT(value("h2"), 0.001);
+    EXPECT_GE(value("fen"), 1);
+    Shot("zinc-running");
+
+    const BUTTON& button = exp().mybutton[0];
+    ClickBench(button.x, button.y);
+    EXPECT_NEAR(value("zn0"), 0.02 + kZincGrain, 1e-12);
+
+    std::string caption;
+    w_.scripting()->forms().on_dialog_shown = [&](QDialog& d) {
+        caption = d.windowTitle().toStdString();
+        EXPECT_TRUE(w_.scripting()->holds_run());
+        EXPECT_TRUE(d.grab().save(QString("%1/zinc-faulty-line.png").arg(kArtefacts)));
+        static_cast<TGcForm&>(d).SpeedButton5->click(); // 取消
+    };
+    exp().allcx.items[0].line[2] = "h2=zn0-nosuch";
+    for (int i = 0; i < 50 && caption.empty(); ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(caption, "程序编辑器-系统时钟事件(程序中第3行有误)");
+    EXPECT_EQ(exp().run_state, kRunning) << "取消: the run goes on";
+
+    ClickBar(Cmd::Stop);
+    EXPECT_EQ(exp().run_state, kStopped);
     for (const auto& e : sink_.entries)
         ADD_FAILURE() << "message: " << e.text;
 }
