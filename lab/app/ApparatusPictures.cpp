@@ -3,6 +3,7 @@
 #include "lab/app/LabTextures.h"
 #include "lab/app/PictureCatalogue.h"
 #include "lab/app/UserPictures.h"
+#include "lab/draw/CurvePictures.h"
 #include "lab/draw/PixelOps.h"
 #include "lab/draw/RqDrawing.h"
 
@@ -117,6 +118,7 @@ void set_rq_bitmap(Experiment& exp, const PictureContext& ctx)
     std::vector<std::string> unreadable;
     for (int i = 0; i < exp.myrq_count(); ++i)
         load_rq_pictures(exp.myrq[i], ctx, unreadable);
+    make_fun_graph_pictures(exp);
     report_missing_pictures(*ctx.store);
     report_unreadable_pictures(unreadable);
 }

@@ -41,7 +41,8 @@ void load_rq_pictures(RONGQI& r, const PictureContext& ctx, std::vector<std::str
 // ("找不到图片文件：" and a file per line); nothing when there is none.
 void report_unreadable_pictures(const std::vector<std::string>& unreadable);
 
-// Rebuilds the pictures of every object, then says which catalogue pictures
+// Rebuilds the pictures of every object and gives the curve slots in use
+// new pictures with their frames, then says which catalogue pictures
 // and which picture objects' files could not be read.
 void set_rq_bitmap(Experiment& exp, const PictureContext& ctx);
 

@@ -45,16 +45,4 @@ LabTextures load_lab_textures(const std::string& app_dir)
     return t;
 }
 
-Bitmap block_picture(const Bitmap& wood, int w, int h)
-{
-    w = std::clamp(w, kBlockMinSide, kBlockMaxWidth);
-    h = std::clamp(h, kBlockMinSide, kBlockMaxHeight);
-    Bitmap block(w, h);
-    block.fill(kPlainWood);
-    const int cw = std::min(w, wood.width()), ch = std::min(h, wood.height());
-    for (int y = 0; y < ch; ++y)
-        std::copy_n(wood.row(y), cw, block.row(y));
-    return block;
-}
-
 } // namespace tesmora::lab

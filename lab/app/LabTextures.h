@@ -5,7 +5,7 @@
 // a plain grey for the solid texture, nothing for the others.
 #pragma once
 
-#include "lab/draw/Bitmap.h"
+#include "lab/draw/BlockPicture.h"
 
 #include <string>
 
@@ -19,13 +19,6 @@ struct LabTextures {
 
 LabTextures load_lab_textures(const std::string& app_dir);
 
-// The colour of wood where a block reaches beyond the wood texture.
-inline constexpr TColor kPlainWood = rgb(198, 152, 102);
-// Wooden blocks are 10 to 800 pixels wide and 10 to 600 high.
-inline constexpr int kBlockMinSide = 10, kBlockMaxWidth = 800, kBlockMaxHeight = 600;
-
-// A wooden block's picture: w x h (kept within the block sizes), the
-// top-left part of the wood texture, plain wood beyond it.
-Bitmap block_picture(const Bitmap& wood, int w, int h);
+// (The wooden blocks' pictures: lab/draw/BlockPicture.h.)
 
 } // namespace tesmora::lab

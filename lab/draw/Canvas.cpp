@@ -552,9 +552,22 @@ int Canvas::text_height(std::string_view)
 
 void Canvas::draw(int x, int y, const Bitmap& src)
 {
+    if (src.transparent)
+        draw_keyed(x, y, src, &src.transparent_color);
+    else
+        draw_keyed(x, y, src, nullptr);
+}
+
+void Canvas::draw_transparent(int x, int y, const Bitmap& src, TColor key)
+{
+    draw_keyed(x, y, src, &key);
+}
+
+void Canvas::draw_keyed(int x, int y, const Bitmap& src, const TColor* key_colour)
+{
     if (&src == bmp_) {
         Bitmap copy(src); // shares the pixels until this canvas writes
-        draw(x, y, copy);
+        draw_keyed(x, y, copy, key_colour);
         return;
     }
     Surface s(*bmp_);
@@ -562,11 +575,11 @@ void Canvas::draw(int x, int y, const Bitmap& src)
     const int sx1 = std::min(src.width(), s.w - x), sy1 = std::min(src.height(), s.h - y);
     if (sx0 >= sx1 || sy0 >= sy1)
         return;
-    const Pixel key = to_pixel(src.transparent_color);
+    const Pixel key = key_colour ? to_pixel(*key_colour) : 0;
     for (int sy = sy0; sy < sy1; ++sy) {
         const Pixel* from = src.row(sy);
         Pixel* to = s.px + static_cast<ptrdiff_t>(sy + y) * s.stride + x;
-        if (src.transparent) {
+        if (key_colour) {
             for (int sx = sx0; sx < sx1; ++sx)
                 if (!same_rgb(from[sx], key))
                     to[sx] = from[sx] | kPixelAlpha;
@@ -591,17 +604,31 @@ void Canvas::copy_rect(const LabRect& dest, const Bitmap& src, const LabRect& so
         return;
     Surface s(*bmp_);
     const bool same_size = d.width() == r.width() && d.height() == r.height();
+    const int sw = src.width(), sh = src.height();
+    const int x0 = std::max(d.left, 0), x1 = std::min(d.right, s.w);
     for (int y = std::max(d.top, 0); y < std::min(d.bottom, s.h); ++y) {
         int sy = same_size ? r.top + (y - d.top)
                            : r.top + static_cast<int>(static_cast<long long>(y - d.top) * r.height() / d.height());
-        if (sy < 0 || sy >= src.height())
+        if (sy < 0 || sy >= sh)
             continue;
         const Pixel* from = src.row(sy);
         Pixel* to = s.px + static_cast<ptrdiff_t>(y) * s.stride;
-        for (int x = std::max(d.left, 0); x < std::min(d.right, s.w); ++x) {
-            int sx = same_size ? r.left + (x - d.left)
-                               : r.left + static_cast<int>(static_cast<long long>(x - d.left) * r.width() / d.width());
-            if (sx < 0 || sx >= src.width())
+        if (same_size) {
+            // The part of the row whose source lies inside src, in one go.
+            const int a = std::max(x0, d.left - r.left), b = std::min(x1, d.left - r.left + sw);
+            const int off = r.left - d.left;
+            if (copy_mode == CopyMode::Copy) {
+                for (int x = a; x < b; ++x)
+                    to[x] = from[x + off] | kPixelAlpha;
+            } else {
+                for (int x = a; x < b; ++x)
+                    to[x] |= from[x + off];
+            }
+            continue;
+        }
+        for (int x = x0; x < x1; ++x) {
+            int sx = r.left + static_cast<int>(static_cast<long long>(x - d.left) * r.width() / d.width());
+            if (sx < 0 || sx >= sw)
                 continue;
             if (copy_mode == CopyMode::Copy)
                 to[x] = from[sx] | kPixelAlpha;

@@ -105,6 +105,9 @@ public:
 
     // Bitmaps.
     void draw(int x, int y, const Bitmap& src);
+    // src with the pixels of colour `key` left out, whatever src's own
+    // transparency.
+    void draw_transparent(int x, int y, const Bitmap& src, TColor key);
     // The rectangle `source` of src into the rectangle `dest`, through the
     // copy mode (stretched to the nearest pixel when the sizes differ).
     void copy_rect(const LabRect& dest, const Bitmap& src, const LabRect& source);
@@ -118,6 +121,7 @@ private:
     void copy_state(const Canvas& other);
     void released(const void* buffer); // the bitmap's buffer moved: drop a painter on the old one
 
+    void draw_keyed(int x, int y, const Bitmap& src, const TColor* key);
     void plot(int x, int y, Pixel c);
     void line(int x0, int y0, int x1, int y1);  // with the pen, end pixel left out
     void stamp(int x, int y, Pixel c);          // one dab of a wide pen

@@ -56,6 +56,9 @@ public:
     int pic_set = -1;
 
     DepositLayers deposit;
+    // Wooden blocks and picture objects: the size the working picture's
+    // pixels were made for (-1: as loaded). A new size refills them.
+    int made_w = -1, made_h = -1;
 };
 
 // The object's drawing handle, or nullptr.

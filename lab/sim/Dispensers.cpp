@@ -57,6 +57,8 @@ void drip(Laboratory& lab, int dispenser, LabPoint tip, double volume, const Dro
     pour_liquid(lab, dispenser, target, volume);
 }
 
+} // namespace
+
 bool drains(int kind)
 {
     switch (kind) {
@@ -70,8 +72,6 @@ bool drains(int kind)
     default: return false;
     }
 }
-
-} // namespace
 
 void dispenser_mouse_up(Laboratory& lab, const DropPainter& paint)
 {

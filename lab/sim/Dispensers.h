@@ -50,4 +50,8 @@ void dispenser_mouse_up(Laboratory& lab, const DropPainter& paint = {});
 // and stream end for the stream painter.
 void flow_dispensers(Laboratory& lab);
 
+// The kinds that let liquid go from their outlet while open: the dropper,
+// the burettes, the funnels and the glass rod.
+bool drains(int kind);
+
 } // namespace tesmora::lab

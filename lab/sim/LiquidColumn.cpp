@@ -239,9 +239,13 @@ LiquidColumn liquid_column(const Laboratory& lab, int i)
 
 void store_liquid_column(Laboratory& lab, int i)
 {
+    store_liquid_column(lab, i, liquid_column(lab, i));
+}
+
+void store_liquid_column(Laboratory& lab, int i, const LiquidColumn& col)
+{
     RONGQI& o = lab.exp.myrq[i];
     o.liquid_h = 0;
-    const LiquidColumn col = liquid_column(lab, i);
     if (!col.has_liquid)
         return;
     o.liquid_color = col.fill;

@@ -39,6 +39,8 @@ LiquidColumn liquid_column(const Laboratory& lab, int i);
 // What the vessel painter stores, for object i: liquid_h := 0, then, when
 // it holds liquid, its colour, clipped volume and column height.
 void store_liquid_column(Laboratory& lab, int i);
+// The same with the column already worked out (liquid_column(lab, i)).
+void store_liquid_column(Laboratory& lab, int i, const LiquidColumn& col);
 // The same for every object of kinds 101..299 that is not tilted and open
 // (the pure write-back of a step without a painter).
 void store_liquid_columns(Laboratory& lab);

@@ -7,6 +7,11 @@ LabFont ZHU_SHI_S::font() const
     return LabFont{font_charset, font_color, font_height, font_pitch, font_size, font_style, font_name};
 }
 
+LabFont BUTTON::font() const
+{
+    return LabFont{font_charset, font_color, font_height, font_pitch, font_size, font_style, font_name};
+}
+
 void ZHU_SHI_S::set_font(const LabFont& f)
 {
     font_charset = f.charset;

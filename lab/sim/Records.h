@@ -87,6 +87,8 @@ struct BUTTON {
     TColor color3 = 0;        // face fill
     TColor color4 = 0;        // face fill while the mouse is over it during a run
     std::array<int32_t, 3> spare{};
+
+    LabFont font() const; // the caption font
 };
 
 // One curve object: up to five series drawn into a 240 x 240 picture.

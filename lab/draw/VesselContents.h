@@ -1,0 +1,29 @@
+// What a vessel holds, painted into its working picture (pixels at zoom 1,
+// the bottom row the vessel's bottom): the liquid column, its border, the
+// tint of the head space and the textured layer of undissolved solid. The
+// colours, the column heights and what is stored back come from the
+// laboratory (lab/sim/LiquidColumn.h, lab/sim/SolidLayer.h).
+#pragma once
+
+#include "lab/draw/Bitmap.h"
+#include "lab/sim/Experiment.h"
+#include "lab/sim/LiquidColumn.h"
+#include "lab/sim/SolidLayer.h"
+
+namespace tesmora::lab {
+
+// Stores object i's liquid colour, clipped volume and column height (or
+// liquid_h 0 without liquid) and draws the column: fill colour, outline
+// pen, from row trunc(H - h) down to the foot the kind stands on.
+void draw_rq_liquid(Laboratory& lab, int i, Bitmap& pic);
+// The border of the column as stored (pen (6 c) div 7 of liquid_color)
+// from row trunc(H - liquid_h) to the bottom.
+void outline_rq_liquid(const Laboratory& lab, int i, Bitmap& pic);
+// The head space above the stored column, in the gas tint.
+void draw_rq_gas(const Laboratory& lab, int i, Bitmap& pic);
+// The heap of undissolved solid by the kind's shape, textured with `guti`
+// (beyond it black), tinted with the solid colour and laid over the
+// picture. `scratch` is the caller's reusable bitmap.
+void draw_rq_solid(const Laboratory& lab, int i, Bitmap& pic, const Bitmap& guti, Bitmap& scratch);
+
+} // namespace tesmora::lab

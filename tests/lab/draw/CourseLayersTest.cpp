@@ -1,0 +1,133 @@
+// Labels, annotations, buttons and curve objects on the workbench, and the
+// curve picture that the run samples into.
+#include "PaintKit.h"
+#include "DrawKit.h"
+
+#include "lab/draw/CurvePictures.h"
+#include "lab/sim/Curves.h"
+
+#include <gtest/gtest.h>
+
+namespace tesmora {
+namespace {
+
+using namespace paintkit;
+using drawkit::Filled;
+using drawkit::InkBox;
+
+constexpr TColor kRed = rgb(255, 0, 0);
+
+class WidthPerByte final : public TextMeasurer {
+public:
+    int text_width(const LabFont&, std::string_view t) override { return 7 * static_cast<int>(t.size()); }
+    int text_height(const LabFont&, std::string_view) override { return 12; }
+};
+
+TEST(CourseLayersTest, LabelsAndAnnotationsStoreTheirWidestLine)
+{
+    Bench b;
+    WidthPerByte m;
+    b.painter.set_measurer(&m);
+    b.exp().zoom = 2.0;
+    const int v = b.Object(RQ_SB, 100, 100);
+    ZHU_SHI_S& label = b.rq(v).label;
+    label.set_font(LabFont{});
+    label.x = 3; // 6 pixels at zoom 2
+    label.lines = {"ab", "abcd"};
+    const int bare = b.Object(RQ_SB, 200, 100);
+    b.rq(bare).label.w = 55;
+    ZHU_SHI_S& note = b.exp().myzhu_shi_s[0];
+    note.used = 1;
+    note.set_font(LabFont{});
+    note.lines = {"H2O"};
+    b.painter.redraw();
+    EXPECT_EQ(label.w, 28);
+    EXPECT_EQ(b.rq(bare).label.w, 0) << "no lines";
+    EXPECT_EQ(note.w, 21);
+}
+
+TEST(CourseLayersTest, AButtonIsFramedOnlyWhileStoppedAndItsCaptionSinksWhenPressed)
+{
+    auto paint = [](int style, int run_state, bool held) {
+        Bench b;
+        BUTTON& btn = b.exp().mybutton[0];
+        btn.used = 1;
+        btn.x = 200, btn.y = 150, btn.w = 80, btn.h = 30;
+        btn.caption = "Run";
+        btn.text_w = 24, btn.text_h = 14;
+        btn.font_color = kBlack;
+        btn.font_size = 9;
+        btn.font_name = "Arial";
+        btn.border_style = style;
+        btn.color1 = kBlack, btn.color3 = rgb(200, 200, 200), btn.color4 = rgb(150, 200, 150);
+        b.exp().sel_kind = OBJ_BUTTON;
+        b.exp().run_state = run_state;
+        b.view.last_mouse = {200, 150};
+        b.view.mouse_held = held ? 1 : 0;
+        b.painter.draw_mybutton();
+        return b.canvas;
+    };
+    // Caption only: no face; pressed, one pixel right and down.
+    const Bitmap plain = paint(0, kRunning, false), pressed = paint(0, kRunning, true);
+    const LabRect a = InkBox(plain), p = InkBox(pressed);
+    EXPECT_LT(a.width(), 40);
+    EXPECT_EQ(p.left, a.left + 1);
+    EXPECT_EQ(p.top, a.top + 1);
+    // The face fill follows the pointer while running; the frame shows only when stopped.
+    EXPECT_EQ(paint(1, kRunning, false).pixel(170, 140), rgb(150, 200, 150));
+    for (int state : {kStopped, kRunning, kPaused})
+        EXPECT_EQ(paint(1, state, false).pixel(200, 150 - 15) == kRed, state == kStopped) << state;
+}
+
+TEST(CourseLayersTest, ASampledSegmentLandsWhereTheCurvesFrameSaysAndTheBackgroundCanBeSeenThrough)
+{
+    Bench b;
+    for (const char* name : {"t", "v"}) {
+        bl var;
+        var.name = name;
+        var.current = "0";
+        add_bl(b.exp().allbl, var);
+    }
+    FUN_GRAPH& g = b.exp().myfun_graph[0];
+    g.used = 1;
+    g.x = 200, g.y = 150;
+    g.x_scale = g.y_scale = 1.0;
+    g.x_org = 0, g.y_org = 13;
+    g.back_color = rgb(255, 255, 230);
+    g.axis_color = kBlack;
+    g.series_color[0] = rgb(0, 160, 0);
+    g.x_var[0] = "t";
+    g.y_var[0] = "v";
+    for (int s = 1; s < kFunGraphSeries; ++s)
+        g.x_var[static_cast<size_t>(s)] = g.y_var[static_cast<size_t>(s)] = kNoVariable;
+    make_fun_graph_pictures(b.exp());
+    check_fun_graph_vars(b.exp());
+    for (int k = 0; k < b.exp().allbl.count; ++k)
+        b.exp().allbl.items[static_cast<size_t>(k)].current = "1";
+    sample_fun_graphs(b.exp());
+    const Bitmap& pic = curve_bitmap(g)->bmp;
+    EXPECT_EQ(pic.pixel(30, 197), rgb(0, 160, 0));
+    EXPECT_EQ(pic.pixel(120, 227), kBlack) << "the x axis 13 pixels above the bottom";
+
+    b.canvas.fill(rgb(10, 20, 30));
+    b.painter.draw_fun_graph();
+    EXPECT_EQ(b.canvas.pixel(80 + 30, 30 + 197), rgb(0, 160, 0));
+    EXPECT_EQ(b.canvas.pixel(80 + 200, 30 + 20), rgb(255, 255, 230));
+    g.transparent = 1;
+    b.canvas.fill(rgb(10, 20, 30));
+    b.painter.draw_fun_graph();
+    EXPECT_EQ(b.canvas.pixel(80 + 200, 30 + 20), rgb(10, 20, 30));
+}
+
+TEST(CourseLayersTest, TheRubberBandNeedsWidthAndHeight)
+{
+    for (auto band : {std::array<int32_t, 4>{10, 10, 10, 90}, std::array<int32_t, 4>{10, 10, 90, 90}}) {
+        Bench b;
+        b.exp().rubber_band = band;
+        b.painter.redraw();
+        EXPECT_EQ(InkBox(b.canvas).width() > 0, band[0] != band[2]);
+    }
+}
+
+} // namespace
+} // namespace tesmora

@@ -1,0 +1,161 @@
+// The vessel painter on synthetic pictures: the wedges of a tilted vessel,
+// stoppers, precipitate and bubbles fed from what the step leaves, the
+// selection frame and a dispenser's handle boxes.
+#include "PaintKit.h"
+#include "DrawKit.h"
+
+#include "lab/sim/LiquidColumn.h"
+#include "lab/sim/SolidLayer.h"
+
+#include <gtest/gtest.h>
+
+namespace tesmora {
+namespace {
+
+using namespace paintkit;
+using drawkit::Filled;
+
+constexpr TColor kGrey = rgb(60, 60, 200);
+
+class VesselPainterTest : public ::testing::Test {
+protected:
+    VesselPainterTest()
+    {
+        labkit::AddReagent(b.lab.lib, labkit::Reagent("CuO(固体)", 100, 1.0, 0, kGrey));
+        labkit::AddReagent(b.lab.lib, labkit::Reagent("AgCl(固体)", 143, 5.0, 0, rgb(240, 240, 240)));
+    }
+    // A vessel with black glass and cavity over its whole picture, so that
+    // its working picture keeps the contents as painted.
+    int Dark(int kind, int variant, double capacity, int w, int h, double ml, int x = 150, int y = 150)
+    {
+        const int i = b.Vessel(kind, capacity, x, y, ml);
+        b.rq(i).variant = variant;
+        Equip(b.rq(i), Filled(w, h, kBlack), Filled(w, h, kBlack));
+        return i;
+    }
+    // Pixel (px, py) of object i's working picture as it lies on the white
+    // workbench (black glass over the whole picture shows it unchanged).
+    TColor Pic(int i, int px, int py)
+    {
+        const RONGQI& r = b.rq(i);
+        return b.canvas.pixel(r.x - r.pic_w / 2 + px, r.y - r.pic_h / 2 + py);
+    }
+
+    Bench b;
+};
+
+TEST_F(VesselPainterTest, ATiltedVesselShowsLiquidAndSolidWedges)
+{
+    const int tube = Dark(RQ_SG, 45, 100, 90, 20, 50, 100, 100);
+    b.rq(tube).pour_state = 2;
+    const int dish = Dark(RQ_ZFM, 50, 50, 20, 45, 0, 300, 100);
+    RONGQI& d = b.rq(dish);
+    d.pour_state = 2;
+    const int k = append_rq_yp(d, "CuO(固体)");
+    d.yp_ml[static_cast<size_t>(k)] = 10;
+    d.all_guti_ml = 10;
+    b.rq(tube).all_yeti_ml = 50;
+
+    b.painter.draw_rq();
+
+    // The test tube: (1, 15) - (87, 15) rising to (87, 2).
+    EXPECT_EQ(Pic(tube, 80, 10), kWater);
+    EXPECT_EQ(Pic(tube, 86, 3), kWater);
+    EXPECT_EQ(Pic(tube, 86, 1), kBlack) << "above the wedge the glass shows";
+    EXPECT_EQ(Pic(tube, 10, 5), kBlack);
+    int edge = 0; // the top of the wedge in column 44, half way along
+    while (edge < 20 && Pic(tube, 44, edge) == kBlack)
+        ++edge;
+    EXPECT_NEAR(edge, 8.5, 1);
+    EXPECT_EQ(Pic(tube, 44, edge), calc_liquid_color(b.lab, tube, 2)) << "the slanted edge in the outline colour";
+    EXPECT_DOUBLE_EQ(b.rq(tube).liquid_h, 0.0) << "a tilted vessel keeps its last upright column";
+
+    // The dish: the solid's slanted edge from (1, 39) to (15, 31).
+    EXPECT_EQ(Pic(dish, 8, 35), calc_solid_color(b.lab, dish, 2));
+    EXPECT_EQ(Pic(dish, 12, 36), kGrey);
+}
+
+TEST_F(VesselPainterTest, StoppersAreDrawnUnderThePicture)
+{
+    const TColor cork = rgb(150, 90, 40);
+    const int lying = b.Vessel(RQ_SG, 20, 100, 100);
+    b.rq(lying).variant = 97;
+    const int beaker = b.Vessel(RQ_SB, 100, 250, 100);
+    for (int i : {lying, beaker}) {
+        Equip(b.rq(i), Filled(98, 26, kWhite), Filled(98, 26, kBlack));
+        b.rq(i).capped = 1;
+        b.rq(i).stopper_color = cork;
+        b.rq(i).mouth = {-40, -10, -30, 0};
+    }
+    b.painter.redraw();
+    EXPECT_EQ(b.canvas.pixel(100 + 42, 100 + 1), cork) << "the lying tube's quadrilateral";
+    EXPECT_EQ(b.canvas.pixel(100 - 35, 100 - 5), kWhite) << "not its mouth rectangle";
+    EXPECT_EQ(b.canvas.pixel(250 - 35, 100 - 5), cork);
+}
+
+TEST_F(VesselPainterTest, NewPrecipitateBecomesGrainsOfTwentyPerMillimole)
+{
+    struct Case {
+        double guti_new;
+        int grains;
+        double left;
+    };
+    for (const Case& c : {Case{0.0001, 2, 0.0}, Case{0.00004, 0, 0.00004}}) {
+        Bench bench;
+        labkit::AddReagent(bench.lab.lib, labkit::Reagent("AgCl(固体)", 143, 5.0, 0, rgb(240, 240, 240)));
+        const int v = bench.Vessel(RQ_SB, 100, 100, 100, 50);
+        RONGQI& r = bench.rq(v);
+        Equip(r, Filled(40, 50, kBlack), Filled(40, 50, kBlack));
+        make_rq_particles(r, 40, 50, kBlack);
+        const int k = append_rq_yp(r, "AgCl(固体)");
+        r.guti_new[static_cast<size_t>(k)] = c.guti_new;
+        bench.painter.draw_rq();
+        EXPECT_EQ(r.rq_deposit->count(), c.grains) << c.guti_new;
+        EXPECT_DOUBLE_EQ(r.guti_new[static_cast<size_t>(k)], c.left);
+    }
+}
+
+TEST_F(VesselPainterTest, GasFromTheLiquidBubblesOnlyWhileTheExperimentRuns)
+{
+    const int v = Dark(RQ_SB, 100, 100, 40, 50, 50);
+    RONGQI& r = b.rq(v);
+    make_rq_particles(r, 40, 50, kBlack);
+    r.qiti_new = 0.00002; // 4 bubbles a repaint
+    b.painter.draw_rq();
+    EXPECT_DOUBLE_EQ(r.buble_acc, 0.0) << "stopped: nothing offered";
+    EXPECT_EQ(r.rq_buble->count(), 0);
+    b.exp().run_state = kRunning;
+    for (int k = 0; k < 3; ++k)
+        b.painter.draw_rq();
+    EXPECT_DOUBLE_EQ(r.buble_acc, 0.0);
+    EXPECT_EQ(r.rq_buble->count(), 4) << "a batch every third call";
+}
+
+TEST_F(VesselPainterTest, TheFrameScalesWithTheZoomAndTheHandleBoxesDoNot)
+{
+    b.exp().zoom = 1.5;
+    const int burette = Dark(RQ_SSDDG, 0, 50, 100, 60, 0, 150, 150);
+    b.exp().sel_kind = RQ_SSDDG;
+    b.exp().sel_index = burette;
+    const Bitmap& c = b.canvas;
+    const TColor handle = rgb(0, 50, 200);
+    const int L = 150 + 50, B = 150 + 30;
+    for (int state : {kStopped, kPaused, kRunning}) {
+        b.exp().run_state = state;
+        b.canvas.fill(kWhite);
+        b.painter.draw_rq();
+        EXPECT_EQ(c.pixel(150 - 77, 150), rgb(255, 0, 0));
+        EXPECT_EQ(c.pixel(150 + 76, 106), rgb(255, 0, 0)); // above the boxes' captions
+        EXPECT_NE(c.pixel(150 + 77, 106), rgb(255, 0, 0));
+        EXPECT_EQ(c.pixel(150, 150 - 47), rgb(255, 0, 0));
+        EXPECT_EQ(c.pixel(150, 150 + 46), rgb(255, 0, 0));
+        EXPECT_EQ(c.pixel(L + 10, B - 60) == handle, state == kRunning) << state;
+    }
+    // The open tap fills the first box; the boxes are 35 x 20 at any zoom.
+    EXPECT_EQ(c.pixel(L + 27, B - 60), rgb(200, 255, 200));
+    EXPECT_EQ(c.pixel(L + 44, B - 60), handle);
+    EXPECT_NE(c.pixel(L + 47, B - 60), handle);
+}
+
+} // namespace
+} // namespace tesmora
