@@ -20,9 +20,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace tesmora::reference {
@@ -155,8 +157,10 @@ bool TMyListBox::viewportEvent(QEvent* event)
 
 void ResourceNode::SetPicture(int index)
 {
+    // Drawn once; every node shares the three pictures.
+    static const QIcon pictures[] = {ResourceNodeIcon(0), ResourceNodeIcon(1), ResourceNodeIcon(2)};
     picture = index;
-    setIcon(0, ResourceNodeIcon(index));
+    setIcon(0, pictures[index]);
 }
 
 void ResourceTreeView::keyReleaseEvent(QKeyEvent* event)
@@ -164,6 +168,36 @@ void ResourceTreeView::keyReleaseEvent(QKeyEvent* event)
     QTreeWidget::keyReleaseEvent(event);
     if (keyUp)
         keyUp(event->key());
+}
+
+ResourceTreeView::ResourceTreeView(QWidget* parent) : QTreeWidget(parent)
+{
+    header()->setStretchLastSection(false);
+    // Fitted once the changes of one command are all in.
+    const auto later = [this] {
+        if (fitPending_)
+            return;
+        fitPending_ = true;
+        QTimer::singleShot(0, this, [this] { FitColumn(); });
+    };
+    connect(this, &QTreeWidget::itemExpanded, this, later);
+    connect(this, &QTreeWidget::itemCollapsed, this, later);
+    connect(this, &QTreeWidget::itemChanged, this, later);
+    connect(model(), &QAbstractItemModel::rowsInserted, this, later);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, later);
+}
+
+void ResourceTreeView::FitColumn()
+{
+    fitPending_ = false;
+    header()->resizeSection(0, std::max(sizeHintForColumn(0), viewport()->width()));
+}
+
+bool ResourceTreeView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        FitColumn();
+    return QTreeWidget::viewportEvent(event);
 }
 
 void ResourceTreeView::mousePressEvent(QMouseEvent* event)
@@ -208,9 +242,6 @@ Tuserdiy::Tuserdiy(QWidget* parent) : QFrame(parent)
 
     TreeView1 = Named(new ResourceTreeView, "TreeView1");
     TreeView1->setHeaderHidden(true);
-    // Deep titles widen the column and bring a scroll bar instead of being cut.
-    TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    TreeView1->header()->setStretchLastSection(false);
     TreeView1->setIndentation(25);
     TreeView1->setIconSize(QSize(22, 22));
     TreeView1->setFont(SongFont(13));
@@ -293,8 +324,10 @@ void Tuserdiy::LoadResourceTree()
         return;
     ClearResourceTree();
     // Each row goes under its parent's node, found by id; the rows come
-    // with every package before its contents.
+    // with every package before its contents. The nodes are put together
+    // outside the tree and handed to it at once.
     std::unordered_map<std::string, ResourceNode*> nodes;
+    QList<QTreeWidgetItem*> top;
     for (const diyrec& rec : rows) {
         ResourceNode* parent = nullptr;
         if (rec.resid != kRootResId) {
@@ -310,9 +343,10 @@ void Tuserdiy::LoadResourceTree()
         if (parent)
             parent->addChild(node);
         else
-            TreeView1->addTopLevelItem(node);
+            top.append(node);
         nodes[rec.resid] = node;
     }
+    TreeView1->addTopLevelItems(top);
     TreeView1->collapseAll();
     TreeView1->setCurrentItem(RootNode());
     loading_ = false;

@@ -71,6 +71,9 @@ public:
 
 protected:
     bool viewportEvent(QEvent* event) override;
+
+private:
+    bool fitPending_ = false;
 };
 
 // A node of the resource tree with the resource it stands for.
@@ -86,13 +89,21 @@ public:
 class ResourceTreeView : public QTreeWidget {
     Q_OBJECT
 public:
-    explicit ResourceTreeView(QWidget* parent = nullptr) : QTreeWidget(parent) {}
+    explicit ResourceTreeView(QWidget* parent = nullptr);
     using QTreeWidget::itemFromIndex;
     std::function<void(int key)> keyUp;
+    // The column as wide as its widest shown title, and at least as wide as
+    // the pane: deep titles bring a scroll bar instead of being cut, and a
+    // selected row is marked across the pane.
+    void FitColumn();
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    bool fitPending_ = false;
 };
 
 // Tuserdiy.

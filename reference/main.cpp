@@ -3,6 +3,7 @@
 #include "platform/SafeApplication.h"
 #include "reference/MainWindow.h"
 
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdlib>
@@ -52,6 +53,9 @@ int main(int argc, char** argv)
             QApplication::quit();
         });
     } else {
+        // Filling the screen also where no window manager maximises.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            form.setGeometry(screen->availableGeometry());
         form.showMaximized();
     }
     return app.exec();

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -140,6 +141,14 @@ TEST_F(ResourceTest, PackageAndFilesMadeFoundAndOpened)
     QTest::keyClick(diy->TreeView1, Qt::Key_Down);
     EXPECT_EQ(diy->SelectedNode(), exercise);
     EXPECT_NE(PaneText().find("中和反应练习题"), std::string::npos) << PaneText();
+    // A title wider than the pane widens the column: it scrolls, it is not cut.
+    ResourceTreeView* tree = diy->TreeView1;
+    EXPECT_EQ(tree->columnWidth(0), tree->viewport()->width());
+    Select(pkg);
+    AddFile("铁的冶炼：高炉炼铁的原理与工业流程示意图", Page("炼铁.txt", "高炉"));
+    QApplication::processEvents();
+    EXPECT_GT(tree->columnWidth(0), tree->viewport()->width());
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 
     // The search page: by contents, then by title; packages are never hits.
     form->button("SpeedButton25")->click();
