@@ -8,9 +8,7 @@
 #include "reference/UserDiy.h"
 #include "reference/db/Database.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
+#include "bench/OffscreenBenchMain.h"
 
 #include <filesystem>
 #include <fstream>
@@ -151,12 +149,4 @@ BENCHMARK(BM_EditorSaveAmongTenThousandChemicals)->Unit(benchmark::kMillisecond)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tesmora::bench::RunOffscreenBenchmarks(argc, argv); }

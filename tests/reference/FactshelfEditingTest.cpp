@@ -25,13 +25,6 @@ protected:
         ASSERT_FALSE(found.isNull()) << text.toStdString();
         pane.setTextCursor(found);
     }
-    std::string Stored(const std::string& sql)
-    {
-        db::Query q(form->DataModule1().ADOConnection1());
-        q.SetSql(sql);
-        q.Open();
-        return q.RecordCount() > 0 ? q.Field(q.columnNames().front()) : "<none>";
-    }
 };
 
 TEST_F(EditingTest, ChemicalDescriptionFormattedSavedAndShown)

@@ -44,16 +44,6 @@ protected:
         input = form->inputForm;
         ASSERT_TRUE(input->isVisible());
     }
-    std::string Stored(const std::string& sql)
-    {
-        db::Query q(form->DataModule1().ADOConnection1());
-        q.SetSql(sql);
-        q.Open();
-        if (q.RecordCount() < 1)
-            return "<none>";
-        const std::string c = q.columnNames().front();
-        return q.IsNull(c) ? "<null>" : q.Field(c);
-    }
     TinputForm* input = nullptr;
 };
 

@@ -54,13 +54,6 @@ protected:
         ASSERT_TRUE(diy->isVisible());
     }
     db::Connection& Db() { return form->DataModule1().ADOConnection1(); }
-    std::string Stored(const std::string& sql)
-    {
-        db::Query q(Db());
-        q.SetSql(sql);
-        q.Open();
-        return q.RecordCount() > 0 ? q.Field(q.columnNames().front()) : "<none>";
-    }
     ResourceNode* Child(QTreeWidgetItem* parent, const QString& title)
     {
         for (int i = 0; i < parent->childCount(); ++i)

@@ -80,6 +80,18 @@ protected:
         QApplication::processEvents();
     }
     std::string PaneText() { return form->pane().BodyInnerText(); }
+    // The first column of the first row the window's database answers
+    // ("<null>" for NULL, "<none>" without a row).
+    std::string Stored(const std::string& sql)
+    {
+        reference::db::Query q(form->DataModule1().ADOConnection1());
+        q.SetSql(sql);
+        q.Open();
+        if (q.RecordCount() < 1)
+            return "<none>";
+        const std::string c = q.columnNames().front();
+        return q.IsNull(c) ? "<null>" : q.Field(c);
+    }
     void ClickAnchor(const QString& href)
     {
         HtmlPane& pane = form->pane();
