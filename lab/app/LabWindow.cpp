@@ -21,6 +21,9 @@
 #include <QVBoxLayout>
 
 #include "lab/app/ToolBox.h"
+#include "lab/library/AddYpForm.h"
+#include "lab/library/LabDialogs.h"
+#include "lab/script/LabScripting.h"
 #include "lab/app/ToolGlyphs.h"
 #include "lab/draw/BenchCanvas.h"
 #include "lab/sim/Clock.h"
@@ -113,6 +116,8 @@ LabWindow::LabWindow(std::string app_dir, std::string startup_doc, QWidget* pare
     setObjectName("LabForm");
     painter_ = std::make_unique<StandInPainter>();
     ctl_ = std::make_unique<LabController>(lab_, *this, *painter_);
+    document_ = std::make_unique<LabDocument>(lab_);
+    form5_ = create_add_reagent_dialog(lab_, this, [this] { ctl_->prepar(); });
 
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
@@ -479,6 +484,19 @@ void LabWindow::start_animation_command()
 
 // --- The experiment programs -----------------------------------------------------
 
+void LabWindow::end_program()
+{
+    closing_ok_ = true;
+    close();
+    QApplication::exit(0);
+}
+
+void LabWindow::vessel_dialog(int page) { exec_vessel_dialog(lab_, form5_.get(), this, page); }
+
+void LabWindow::add_reagent_dialog(int left) { exec_add_reagent(*form5_, left); }
+
+void LabWindow::refresh_vessel_dialog(Laboratory& lab) { lab::refresh_vessel_dialog(lab); }
+
 void LabWindow::annotation_editor()
 {
     if (scripting_)
@@ -497,6 +515,14 @@ void LabWindow::curve_dialog()
         scripting_->curve_dialog(lab_.exp.sel_index);
 }
 
+void LabWindow::library_editor(Cmd which)
+{
+    if (which == Cmd::ReagentEditor)
+        exec_yp_editor(lab_, this);
+    else
+        exec_fcs_editor(lab_, this);
+}
+
 int LabWindow::exec_cx(Laboratory&, int k, zx& state)
 {
     return scripting_ ? scripting_->exec_cx(k, state) : 1;
@@ -507,9 +533,15 @@ bool LabWindow::program_editor_on_error(int cx_index, int, const std::string& er
     return scripting_ && scripting_->program_editor_on_error(cx_index, err_text);
 }
 
-bool LabWindow::run_held()
+bool LabWindow::run_held() { return scripting_ && scripting_->holds_run(); }
+
+void LabWindow::take_snapshot(Laboratory&) { document_->take_run_snapshot(); }
+
+void LabWindow::restore_snapshot(Laboratory&, const std::function<void()>& reload)
 {
-    return scripting_ && scripting_->holds_run();
+    document_->restore_run_snapshot(SnapshotAfter::Release);
+    if (reload)
+        reload();
 }
 
 void LabWindow::command(Cmd cmd)
@@ -528,11 +560,19 @@ void LabWindow::command(Cmd cmd)
     LabHost::command(cmd);
 }
 
-void LabWindow::end_program()
+bool LabWindow::open_experiment(const std::string& path)
 {
-    closing_ok_ = true;
-    close();
-    QApplication::exit(0);
+    if (lab_.exp.run_state != kStopped)
+        ctl_->stop();
+    if (!document_->open_file(path, 1).ok())
+        return false;
+    ctl_->set_doc_path(path);
+    ctl_->experiment_replaced();
+    ctl_->prepar();
+    if (scripting_)
+        scripting_->document_loaded();
+    sync();
+    return true;
 }
 
 void LabWindow::showEvent(QShowEvent* e)
@@ -542,13 +582,17 @@ void LabWindow::showEvent(QShowEvent* e)
         return;
     shown_once_ = true;
     canvas_->set_bench_size(scroll_area().w, scroll_area().h);
-    ScriptWindow w;
-    w.doc_path = [this] { return ctl_->doc_path(); };
-    w.run = [this] { ctl_->run(); };
-    w.stop = [this] { ctl_->stop(); };
-    w.pause = [this] { ctl_->pause(); };
-    scripting_ = std::make_unique<LabScripting>(lab_, this, std::move(w));
-    ctl_->form_show(app_dir_, startup_doc_, {});
+    ScriptWindow sw;
+    sw.doc_path = [this] { return ctl_->doc_path(); };
+    sw.run = [this] { ctl_->run(); sync(); };
+    sw.stop = [this] { ctl_->stop(); sync(); };
+    sw.pause = [this] { ctl_->pause(); sync(); };
+    sw.open_experiment = [this](const std::string& p) { return open_experiment(p); };
+    ctl_->form_show(app_dir_, startup_doc_, [this](const std::string& p) {
+        const DocResult r = document_->open_file(p, 1);
+        return r.ok();
+    });
+    scripting_ = std::make_unique<LabScripting>(lab_, this, std::move(sw));
     scripting_->document_loaded();
     sync();
 }

@@ -15,6 +15,7 @@
 
 #include "lab/app/LabController.h"
 #include "lab/script/LabScripting.h"
+#include "lab/app/LabDocument.h"
 
 class QAction;
 class QMenu;
@@ -25,6 +26,8 @@ class QWidget;
 namespace tesmora::lab {
 
 class BenchCanvas;
+class LabScripting;
+class TForm5;
 class VariantPalette;
 
 class LabWindow : public QMainWindow, public LabHost {
@@ -61,16 +64,24 @@ public:
     std::optional<TColor> choose_color(TColor current) override;
     void start_animation_command() override;
     void end_program() override;
+    void vessel_dialog(int page) override;
+    void add_reagent_dialog(int left) override;
+    void refresh_vessel_dialog(Laboratory& lab) override;
     void annotation_editor() override;
     void button_dialog() override;
     void curve_dialog() override;
+    void library_editor(Cmd which) override;
     int exec_cx(Laboratory& lab, int k, zx& state) override;
     bool program_editor_on_error(int cx_index, int err_line, const std::string& err_text) override;
-    void command(Cmd cmd) override;
     bool run_held() override;
+    void take_snapshot(Laboratory& lab) override;
+    void restore_snapshot(Laboratory& lab, const std::function<void()>& reload) override;
+    void command(Cmd cmd) override;
 
-    // The experiment programs, their editors and dialogs (made when the
-    // window is first shown).
+    // Opens the experiment document at `path` in place of the current one
+    // (a run is stopped first); false when it cannot be read.
+    bool open_experiment(const std::string& path);
+    LabDocument& document() { return *document_; }
     LabScripting* scripting() { return scripting_.get(); }
 
 protected:
@@ -90,6 +101,8 @@ private:
     Laboratory lab_;
     std::unique_ptr<WorkbenchPainter> painter_;
     std::unique_ptr<LabController> ctl_;
+    std::unique_ptr<LabDocument> document_;
+    std::unique_ptr<TForm5> form5_;
     std::unique_ptr<LabScripting> scripting_;
     std::string app_dir_, startup_doc_;
     std::map<Cmd, QAction*> actions_;

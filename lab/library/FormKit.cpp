@@ -243,13 +243,6 @@ void apply_focus(QWidget* root, std::string& focus)
     focus.clear();
 }
 
-QPushButton* make_button(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(qtext(caption), parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QString qtext(const std::string& s)
 {
@@ -261,15 +254,6 @@ std::string utext(const QString& s)
     return s.toStdString();
 }
 
-QColor to_qcolor(TColor c)
-{
-    return QColor(color_r(c), color_g(c), color_b(c));
-}
-
-TColor from_qcolor(const QColor& c)
-{
-    return rgb(c.red(), c.green(), c.blue());
-}
 
 bool choose_color(QWidget* parent, TColor& color)
 {

@@ -6,6 +6,8 @@
 // object name, so that the focus a rule asks for finds its control.
 #pragma once
 
+#include "lab/draw/WidgetKit.h"
+
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -98,14 +100,10 @@ private:
 // Gives the focus to the child named `focus` and empties it.
 void apply_focus(QWidget* root, std::string& focus);
 
-// A push button with its rule name and caption.
-QPushButton* make_button(QWidget* parent, const char* name, const char* caption);
 
 QString qtext(const std::string& s);
 std::string utext(const QString& s);
 
-QColor to_qcolor(TColor c);
-TColor from_qcolor(const QColor& c);
 
 // The colour dialog preset to `color`; true and `color` changed when confirmed.
 bool choose_color(QWidget* parent, TColor& color);

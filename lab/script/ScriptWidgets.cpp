@@ -40,15 +40,6 @@ void Swatch::mousePressEvent(QMouseEvent* e)
         OnMouseDown();
 }
 
-QColor to_qcolor(TColor c)
-{
-    return QColor(color_r(c), color_g(c), color_b(c));
-}
-
-TColor from_qcolor(const QColor& c)
-{
-    return rgb(c.red(), c.green(), c.blue());
-}
 
 LabFont lab_font_from(const QFont& chosen, const LabFont& initial)
 {
@@ -88,13 +79,6 @@ Choosers desktop_choosers()
     return c;
 }
 
-QPushButton* make_button(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QTableWidget* make_variable_grid(QWidget* parent)
 {

@@ -2,6 +2,8 @@
 // colour choices, and tables filled from a controller's grid rows.
 #pragma once
 
+#include "lab/draw/WidgetKit.h"
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -35,8 +37,6 @@ private:
     TColor color_ = kWhite;
 };
 
-QColor to_qcolor(TColor c);
-TColor from_qcolor(const QColor& c);
 
 // The laboratory font of a font chosen in a dialog that opened with
 // `initial`: its family (the initial name when the family is the one that
@@ -54,9 +54,6 @@ struct Choosers {
 };
 Choosers desktop_choosers();
 
-// A push button with the control's name that never takes Enter as the
-// dialog's default button.
-QPushButton* make_button(QWidget* parent, const char* name, const char* caption);
 
 // The variable grid of the program and variable editors: whole rows
 // selected, nothing edited in place.
