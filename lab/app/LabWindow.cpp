@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "lab/app/RedrawPainter.h"
 #include "lab/app/ToolBox.h"
 #include "lab/library/AddYpForm.h"
 #include "lab/library/LabDialogs.h"
@@ -114,7 +115,7 @@ LabWindow::LabWindow(std::string app_dir, std::string startup_doc, QWidget* pare
 {
     setWindowTitle(kLabTitle);
     setObjectName("LabForm");
-    painter_ = std::make_unique<StandInPainter>();
+    painter_ = std::make_unique<RedrawPainter>(lab_);
     ctl_ = std::make_unique<LabController>(lab_, *this, *painter_);
     document_ = std::make_unique<LabDocument>(lab_);
     form5_ = create_add_reagent_dialog(lab_, this, [this] { ctl_->prepar(); });
