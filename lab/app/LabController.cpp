@@ -748,6 +748,12 @@ void LabController::reload_pictures(RONGQI& r)
     report_unreadable_pictures(unreadable);
 }
 
+void LabController::load_pictures(int i)
+{
+    if (lab_.exp.myrq.valid(i))
+        reload_pictures(lab_.exp.myrq[i]);
+}
+
 void LabController::pour()
 {
     RONGQI* o = selected_rq();

@@ -176,6 +176,14 @@ public:
     // After the experiment was replaced or cleared (a document opened):
     // forget the tube being laid and reload the pictures.
     void experiment_replaced();
+    // After a document was opened or a new one begun: the workbench fills
+    // the scroll area again; "放大" on, "缩小" off.
+    void align_image() { ui_.image_aligned = true; }
+    void reset_zoom_buttons()
+    {
+        ui_.zoom_in_enabled = true;
+        ui_.zoom_out_enabled = false;
+    }
 
     // --- Commands ---------------------------------------------------------
     // Runs a command of the menus, tool bar or pop-ups; the menu states are
@@ -227,6 +235,8 @@ public:
     int mouse_held() const { return view_.mouse_held; }
     int tube_laying() const { return tube_laying_; }
     bool bench_touched() const { return bench_touched_; }
+    // Where the last press or release on the workbench was.
+    std::array<int, 2> down_point() const { return {down_x_, down_y_}; }
 
     // The tube chain walk: the vessel at the far end of the chain from end
     // e of tube t, "空" when open, "导管封闭" when it closes on itself.
@@ -244,6 +254,8 @@ public:
     void gauze();            // N14Click
     void add_reagent();      // N16Click
     int add_reagent_left() const; // the add-reagent dialog's left edge in the window
+    // Loads the pictures of object i (just pasted), naming what cannot be read.
+    void load_pictures(int i);
 
     // Paths, split at the last '/' or '\'.
     static std::string GetFilePath(const std::string& path);

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "lab/app/LabForms.h"
 #include "lab/app/RedrawPainter.h"
 #include "lab/app/ToolBox.h"
 #include "lab/library/AddYpForm.h"
@@ -89,6 +90,37 @@ private:
     int shown_row_ = 0;
 };
 
+// The window as the document commands see it.
+class WindowCommandHost : public LabCommandHost {
+public:
+    WindowCommandHost(LabWindow& w, LabController& ctl, LabDocument& doc) : w_(w), ctl_(ctl), doc_(doc) {}
+    bool bench_touched() const override { return ctl_.bench_touched(); }
+    void stop_run() override { ctl_.stop(); }
+    void prepar() override { ctl_.prepar(); }
+    void redraw() override
+    {
+        ctl_.redraw();
+        w_.bench_changed();
+    }
+    void align_image() override { ctl_.align_image(); }
+    void reset_zoom_buttons() override { ctl_.reset_zoom_buttons(); }
+    void experiment_replaced() override
+    {
+        // The pictures of a document are looked for beside it.
+        ctl_.set_doc_path(doc_.doc_path);
+        ctl_.experiment_replaced();
+    }
+    const QImage bench_picture() const override { return ctl_.bench().image(); }
+    std::array<int, 2> down_point() const override { return ctl_.down_point(); }
+    void delete_selection() override { ctl_.delete_selection(); }
+    void load_pictures(int i) override { ctl_.load_pictures(i); }
+
+private:
+    LabWindow& w_;
+    LabController& ctl_;
+    LabDocument& doc_;
+};
+
 namespace {
 
 QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
@@ -119,6 +151,9 @@ LabWindow::LabWindow(std::string app_dir, std::string startup_doc, QWidget* pare
     ctl_ = std::make_unique<LabController>(lab_, *this, *painter_);
     document_ = std::make_unique<LabDocument>(lab_);
     form5_ = create_add_reagent_dialog(lab_, this, [this] { ctl_->prepar(); });
+    cmd_host_ = std::make_unique<WindowCommandHost>(*this, *ctl_, *document_);
+    desktop_ = std::make_unique<QtLabDesktop>();
+    set_dialogs(std::make_unique<QtLabDialogs>(this, app_dir_));
 
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
@@ -187,6 +222,13 @@ LabWindow::LabWindow(std::string app_dir, std::string startup_doc, QWidget* pare
 }
 
 LabWindow::~LabWindow() = default;
+
+void LabWindow::set_dialogs(std::unique_ptr<LabDialogs> dialogs)
+{
+    cmd_.reset();
+    dialogs_ = std::move(dialogs);
+    cmd_ = std::make_unique<LabCommands>(lab_, *document_, *cmd_host_, *dialogs_, *desktop_);
+}
 
 void LabWindow::set_painter(std::unique_ptr<WorkbenchPainter> painter)
 {
@@ -558,7 +600,49 @@ void LabWindow::command(Cmd cmd)
         bench_changed();
         return;
     }
-    LabHost::command(cmd);
+    LabCommands& c = *cmd_;
+    switch (cmd) {
+    case Cmd::New: c.new_experiment(); break;
+    case Cmd::Open: c.open_experiment(); break;
+    case Cmd::BrowseOpen: c.browse_open(); break;
+    case Cmd::Save: c.save(); break;
+    case Cmd::SaveAs: c.save_as(); break;
+    case Cmd::SaveToPicture: c.save_bench_picture(); break;
+    case Cmd::Compile: c.compile(); break;
+    case Cmd::Courseware: c.courseware(); break;
+    case Cmd::PrintSetup: c.print_setup(); break;
+    case Cmd::Print: c.print(); break;
+    case Cmd::LabSettings: c.lab_settings(); break;
+    case Cmd::Copy: c.copy(); break;
+    case Cmd::Cut: c.cut(); break;
+    case Cmd::Paste: c.paste(); break;
+    case Cmd::CopyPicture: c.copy_band_picture(); break;
+    case Cmd::SavePicture: c.save_band_picture(); break;
+    case Cmd::Calculator: c.calculator(); break;
+    case Cmd::Help: c.show_help(); break;
+    case Cmd::About: c.about(); break;
+    case Cmd::HomePage: c.home_page(); break;
+    case Cmd::UpdatePage: c.update_page(); break;
+    case Cmd::MailToWorkGroup: c.mail_to_work_group(); break;
+    default: LabHost::command(cmd); return;
+    }
+    after_document_command();
+}
+
+void LabWindow::after_document_command()
+{
+    const bool replaced = ctl_->doc_path() != document_->doc_path;
+    ctl_->set_doc_path(document_->doc_path);
+    // A program's outside-open question is asked again for another document.
+    if (replaced && scripting_)
+        scripting_->document_loaded();
+}
+
+bool LabWindow::save_document()
+{
+    const bool saved = cmd_->save();
+    after_document_command();
+    return saved;
 }
 
 bool LabWindow::open_experiment(const std::string& path)
@@ -567,6 +651,7 @@ bool LabWindow::open_experiment(const std::string& path)
         ctl_->stop();
     if (!document_->open_file(path, 1).ok())
         return false;
+    document_->doc_path = path;
     ctl_->set_doc_path(path);
     ctl_->experiment_replaced();
     ctl_->prepar();
@@ -590,8 +675,10 @@ void LabWindow::showEvent(QShowEvent* e)
     sw.pause = [this] { ctl_->pause(); sync(); };
     sw.open_experiment = [this](const std::string& p) { return open_experiment(p); };
     ctl_->form_show(app_dir_, startup_doc_, [this](const std::string& p) {
-        const DocResult r = document_->open_file(p, 1);
-        return r.ok();
+        if (!document_->open_file(p, 1).ok())
+            return false;
+        document_->doc_path = p;
+        return true;
     });
     scripting_ = std::make_unique<LabScripting>(lab_, this, std::move(sw));
     scripting_->document_loaded();

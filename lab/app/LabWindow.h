@@ -15,6 +15,7 @@
 
 #include "lab/app/LabController.h"
 #include "lab/script/LabScripting.h"
+#include "lab/app/LabCommands.h"
 #include "lab/app/LabDocument.h"
 
 class QAction;
@@ -77,11 +78,15 @@ public:
     void take_snapshot(Laboratory& lab) override;
     void restore_snapshot(Laboratory& lab, const std::function<void()>& reload) override;
     void command(Cmd cmd) override;
+    bool save_document() override;
 
     // Opens the experiment document at `path` in place of the current one
     // (a run is stopped first); false when it cannot be read.
     bool open_experiment(const std::string& path);
     LabDocument& document() { return *document_; }
+    LabCommands& commands() { return *cmd_; }
+    // Replaces the file and settings dialogs (tests show none).
+    void set_dialogs(std::unique_ptr<LabDialogs> dialogs);
     LabScripting* scripting() { return scripting_.get(); }
 
 protected:
@@ -97,12 +102,19 @@ private:
     void run_command(Cmd cmd);
     void apply_popup_states();
     void open_palette(int row, QToolButton* b);
+    // The document commands: doc_path is the document's; the controller
+    // keeps a copy for the pictures' folder and the closing question.
+    void after_document_command();
 
     Laboratory lab_;
     std::unique_ptr<WorkbenchPainter> painter_;
     std::unique_ptr<LabController> ctl_;
     std::unique_ptr<LabDocument> document_;
     std::unique_ptr<TForm5> form5_;
+    std::unique_ptr<LabCommandHost> cmd_host_;
+    std::unique_ptr<LabDialogs> dialogs_;
+    std::unique_ptr<LabDesktop> desktop_;
+    std::unique_ptr<LabCommands> cmd_;
     std::unique_ptr<LabScripting> scripting_;
     std::string app_dir_, startup_doc_;
     std::map<Cmd, QAction*> actions_;

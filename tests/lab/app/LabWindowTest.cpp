@@ -19,10 +19,12 @@
 #include "lab/app/ToolBox.h"
 #include "lab/draw/BenchCanvas.h"
 #include "lab/draw/Fonts.h"
+#include "lab/library/VesselForm.h"
 #include "lab/script/Cxeform.h"
 #include "lab/script/ZincExample.h"
 #include "lab/sim/Receivers.h"
 #include "platform/NumberText.h"
+#include "CommandKit.h"
 #include "LabKit.h"
 
 namespace tesmora::lab::test {
@@ -276,6 +278,67 @@ TEST_F(LabWindowTest, TheZincExampleRunsItsPrograms)
     EXPECT_EQ(exp().run_state, kStopped);
     for (const auto& e : sink_.entries)
         ADD_FAILURE() << "message: " << e.text;
+}
+
+// The document commands through the window's menus with stand-in file
+// dialogs: an example opened, saved under another name, a new experiment,
+// the copy opened again; then "属性" on a vessel opens its dialog.
+TEST_F(LabWindowTest, SavesAndReopensAnExperimentAndOpensTheVesselDialog)
+{
+    auto owned = std::make_unique<cmdkit::FakeDialogs>();
+    cmdkit::FakeDialogs& dialogs = *owned;
+    w_.set_dialogs(std::move(owned));
+    cmdkit::ScratchDir dir("labwindow");
+    const std::string example = ProgramFolder() + "/例子/酸碱中和滴定.cem";
+    const std::string copy = dir / "滴定副本.cem";
+    auto menu = [&](Cmd c) {
+        w_.action(c)->trigger();
+        QApplication::processEvents();
+    };
+
+    dialogs.files = {example, copy};
+    menu(Cmd::Open);
+    ASSERT_EQ(w_.document().doc_path, example);
+    EXPECT_EQ(w_.controller().doc_path(), example);
+    const int objects = exp().myrq_count();
+    ASSERT_GT(objects, 0);
+    menu(Cmd::SaveAs);
+    EXPECT_EQ(w_.controller().doc_path(), copy);
+    ASSERT_TRUE(std::filesystem::exists(copy));
+
+    sink_.answers = {platform::Answer::No}; // "您是否保存当前的实验？"
+    menu(Cmd::New);
+    EXPECT_EQ(exp().myrq_count(), 0);
+    EXPECT_EQ(w_.controller().doc_path(), "");
+
+    dialogs.files = {copy};
+    menu(Cmd::Open);
+    EXPECT_EQ(w_.controller().doc_path(), copy);
+    EXPECT_EQ(exp().myrq_count(), objects);
+    Shot("reopened");
+
+    int vessel = -1;
+    for (int i = 0; i < exp().myrq_count() && vessel < 0; ++i)
+        if (exp().myrq[i].kind > 100 && exp().myrq[i].kind < 300)
+            vessel = i;
+    ASSERT_GE(vessel, 0);
+    exp().sel_kind = exp().myrq[vessel].kind;
+    exp().sel_index = vessel;
+    exp().sel_part = 0;
+    QString title;
+    QTimer::singleShot(200, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            title = d->windowTitle();
+            d->grab().save(QString("%1/vessel-dialog.png").arg(kArtefacts));
+            d->reject();
+        }
+    });
+    menu(Cmd::Property);
+    EXPECT_EQ(title, "容器属性");
+    EXPECT_EQ(sink_.unscriptedAsks, 0);
+    for (const auto& e : sink_.entries)
+        if (e.kind != platform::RecordingMessageSink::Kind::Ask)
+            ADD_FAILURE() << "message: " << e.text;
 }
 
 } // namespace
