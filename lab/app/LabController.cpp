@@ -304,12 +304,22 @@ void LabController::command(Cmd cmd)
     case Cmd::ReagentEditor:
     case Cmd::EquationEditor: {
         host_.library_editor(cmd);
-        // The library is read again whether or not the editor saved.
+        // The library is read again whether or not the editor saved; one
+        // that cannot be read keeps what is in memory.
+        ChemLibrary before = std::move(lab_.lib);
+        lab_.lib = ChemLibrary{};
+        const TColor water_before = lab_.water_color;
         Collect collect;
         {
             platform::ScopedMessageSink scope(collect);
             const LibReport rep = load_libraries(lab_);
             collect.texts.insert(collect.texts.end(), rep.messages.begin(), rep.messages.end());
+            if (!rep.ok) {
+                const uint32_t revision = lab_.lib.revision;
+                lab_.lib = std::move(before);
+                lab_.lib.revision = revision + 1;
+                lab_.water_color = water_before;
+            }
         }
         for (const std::string& t : collect.texts)
             Say(t);

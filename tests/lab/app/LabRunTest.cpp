@@ -48,6 +48,22 @@ TEST_F(LabRun, MissingStartUpFilesAreNamedInOneMessageAndTheBenchWorks)
     EXPECT_EQ(exp().sel_kind, RQ_SB);
 }
 
+TEST_F(LabRun, ALibraryThatCannotBeReadAfterItsEditorKeepsWhatIsInMemory)
+{
+    tesmora::test::ScratchDir dir("labreread");
+    std::filesystem::create_directories(dir.path() / "res");
+    for (const char* f : {"res/allyp.txt", "res/allfcs.txt"})
+        std::filesystem::copy_file(std::filesystem::path(ProgramFolder()) / f, dir.path() / f);
+    Start(dir.path().string());
+    const int reagents = lab_.lib.allyp_count();
+    ASSERT_GT(reagents, 10);
+    std::filesystem::remove(dir.path() / "res/allyp.txt");
+    ctl_.command(Cmd::ReagentEditor);
+    EXPECT_EQ(lab_.lib.allyp_count(), reagents);
+    ASSERT_FALSE(sink_.entries.empty());
+    EXPECT_NE(sink_.entries[0].text.find("allyp.txt"), std::string::npos);
+}
+
 TEST_F(LabRun, IdlePassesThrottleAndHoldWhileTheButtonIsDown)
 {
     Start();
