@@ -308,6 +308,7 @@ void LabController::command(Cmd cmd)
         // that cannot be read keeps what is in memory.
         ChemLibrary before = std::move(lab_.lib);
         lab_.lib = ChemLibrary{};
+        lab_.lib.revision = before.revision; // caches keep telling the tables apart
         const TColor water_before = lab_.water_color;
         Collect collect;
         {
