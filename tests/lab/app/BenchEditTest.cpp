@@ -104,7 +104,7 @@ TEST_F(BenchEdit, EditMenuStatesAndProperties)
     EXPECT_TRUE(ctl_.edit_states().paste);
     // The vessel dialog opens on the page of what was picked.
     const int a = Place(RQ_SB, 100, 200, 200);
-    for (const auto [part, page] : {std::pair{0, 1}, std::pair{1, 3}, std::pair{2, 0}}) {
+    for (const auto& [part, page] : {std::pair{0, 1}, std::pair{1, 3}, std::pair{2, 0}}) {
         exp().sel_kind = RQ_SB;
         exp().sel_index = a;
         exp().sel_part = part;
