@@ -1,7 +1,7 @@
-// reactbench's window logic: a pointer move over a crowded bench (cursor
-// and hint target), a drag step against a full repaint of a 200-object
-// bench at zoom 2, and one idle pass of a running titration with its
-// repaint. Goals: a move <= 100 us; a drag step <= 1/5 of a repaint; an
+// reactbench's window logic on the workbench painters and the drawn
+// pictures: a pointer move over a crowded bench (cursor and hint target), a
+// drag step against a full repaint of a 200-object bench at zoom 2, and one
+// idle pass of a running titration with its repaint. Goals: a move <= 100 us; a drag step <= 1/5 of a repaint; an
 // idle pass of the titration >= 50 per second at zoom 2.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 
 #include "lab/app/ApparatusPictures.h"
 #include "lab/app/LabController.h"
+#include "lab/app/RedrawPainter.h"
 #include "lab/sim/Clock.h"
 #include "platform/Messages.h"
 
@@ -19,7 +20,7 @@ namespace {
 struct Bench {
     Laboratory lab;
     LabHost host;
-    StandInPainter painter;
+    RedrawPainter painter{lab};
     LabController ctl{lab, host, painter};
     FakeClock clock{1000};
     ScopedClock scope{clock};
@@ -42,6 +43,12 @@ struct Bench {
         r->pic_w = w;
         r->pic_h = h;
         return *r;
+    }
+    // The drawn pictures of everything added, then the derived amounts.
+    void Ready()
+    {
+        ctl.experiment_replaced();
+        ctl.prepar();
     }
 };
 
@@ -71,17 +78,22 @@ void FillBench(Bench& b)
 {
     for (int i = 0; i < 200; ++i)
         b.Add(i % 3 == 0 ? RQ_SB : RQ_ZXP, 100, 60 + (i % 20) * 80, 80 + (i / 20) * 100, 60, 80);
-    b.ctl.prepar();
+    b.Ready();
 }
 
 void BM_DragStepOf200ObjectBenchAtZoom2(benchmark::State& state)
 {
     Bench b(2.0);
     FillBench(b);
-    b.ctl.mouse_down(MouseButton::Left, b.lab.exp.myrq[0].x, b.lab.exp.myrq[0].y);
+    const int x0 = b.lab.exp.myrq[0].x;
+    b.ctl.mouse_down(MouseButton::Left, x0, b.lab.exp.myrq[0].y);
     int n = 0;
-    for (auto _ : state)
-        b.ctl.mouse_move(200 + n % 50, 200 + (++n) % 40);
+    for (auto _ : state) {
+        ++n;
+        b.ctl.mouse_move(200 + n % 50, 200 + n % 40);
+    }
+    if (b.lab.exp.myrq[0].x == x0)
+        state.SkipWithError("the press did not take the beaker");
     b.ctl.mouse_up(MouseButton::Left, 0, 0);
 }
 BENCHMARK(BM_DragStepOf200ObjectBenchAtZoom2)->Unit(benchmark::kMicrosecond);
@@ -107,6 +119,7 @@ void BM_IdlePassOfRunningTitrationAtZoom2(benchmark::State& state)
     for (auto [name, mol] : {std::pair{"H2O(液体)", 2.5}, std::pair{"HCl(溶解)", 0.02}})
         burette.yp_mol[static_cast<size_t>(append_rq_yp(burette, name))] = mol;
     burette.tap() = 0;
+    b.Ready();
     b.ctl.run();
     for (auto _ : state) {
         b.clock.advance(6);
