@@ -415,7 +415,7 @@ void LabController::program_failed(const zx& z, int state_before)
         stop();
         return;
     }
-    const std::string err_text = "(程序中第" + std::to_string(z.line + 1) + "行有误)";
+    const std::string err_text = program_error_text(z.line);
     exp.run_state = kStopped;
     const bool stop_run = host_.program_editor_on_error(z.program, z.line, err_text);
     if (stop_run) {
@@ -431,10 +431,9 @@ void LabController::program_failed(const zx& z, int state_before)
 
 void LabController::record_frame()
 {
-    const std::string folder = lab_.app_dir + "/" + kFrameFolder;
-    const std::string path = folder + "/" + std::to_string(rec_frame_no_) + ".bmp";
+    const std::string path = frame_file_path(lab_.app_dir, rec_frame_no_);
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (!host_.save_frame(bench_, path)) {
         rec_on_ = 0;
         rec_frame_no_ = 0;
@@ -446,12 +445,7 @@ void LabController::record_frame()
 
 void LabController::start_recording()
 {
-    const std::string folder = lab_.app_dir + "/" + kFrameFolder;
-    for (int n = 0;; ++n) {
-        std::error_code ec;
-        if (!std::filesystem::remove(folder + "/" + std::to_string(n) + ".bmp", ec))
-            break;
-    }
+    delete_frame_files(lab_.app_dir);
     rec_on_ = 1;
     run();
 }

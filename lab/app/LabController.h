@@ -24,20 +24,19 @@
 #include "lab/sim/Experiment.h"
 #include "lab/sim/LabStep.h"
 #include "lab/sim/Variables.h"
+#include "lab/script/Recording.h"
 
 namespace tesmora::lab {
 
 inline constexpr const char* kLabTitle = "Tesmora";
 inline constexpr const char* kMsgAskSave = "您是否保存当前的实验？";
-inline constexpr const char* kMsgSaveFirst = "请先保存,当前的实验。";
+inline constexpr const char* kMsgSaveFirst = kMsgSaveBeforeSound;
 inline constexpr const char* kMsgRqTableFull = "您已经使用完了1000个仪器。";
 inline constexpr const char* kMsgDgTableFull = "您已经使用完了1000个导管。";
 inline constexpr const char* kMsgZhuShiFull = "您已经使用完了100个注释。";
 inline constexpr const char* kMsgButtonsFull = "您已经使用完了100个按钮对象。";
 inline constexpr const char* kMsgFunGraphsFull = "您已经用完了实验室中的函数对象。";
 inline constexpr const char* kMsgFrameNotWritten = "不能写入动画帧，录制已停止：";
-// Recorded frames go here, beside the program (molforge's recorder owns picture/).
-inline constexpr const char* kFrameFolder = "labpicture";
 inline constexpr int kIdleThrottleMs = 5;
 
 enum class Cursor { Default, HandPoint, SizeNWSE, SizeNESW };
