@@ -23,20 +23,6 @@ std::string Numbered(const char* stem, int n)
     return s;
 }
 
-// The window's side of a run: nothing happens.
-struct QuietHost final : RunHost {
-    std::string doc_path() const override { return {}; }
-    void run() override {}
-    void stop() override {}
-    void pause() override {}
-    bool open_experiment(const std::string&) override { return false; }
-    void open_outside(const ScriptTarget&) override {}
-    void play_sound(const std::string&) override {}
-    void beep() override {}
-    void quit() override {}
-    int show_program_editor(int, const std::string&) override { return 0; }
-};
-
 void BM_TypicalExpression(benchmark::State& state)
 {
     Experiment exp;
@@ -80,7 +66,7 @@ void BM_ClockProgram500Lines(benchmark::State& state)
         line += Numbered(" * 0.5 + v", c);
         line += " / 4";
     }
-    QuietHost host;
+    QuietRunHost host;
     ProgramRunner runner(lab, host);
     for (auto _ : state) {
         if (runner.exec_cx(0) != 1)

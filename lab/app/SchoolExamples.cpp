@@ -1,6 +1,10 @@
 #include "lab/app/SchoolExamples.h"
 
+#include <cmath>
+
 #include "lab/app/ApparatusPictures.h"
+#include "lab/draw/Fonts.h"
+#include "lab/script/ZincExample.h"
 #include "lab/sim/Carrying.h"
 #include "lab/sim/Extent.h"
 #include "lab/sim/Receivers.h"
@@ -45,6 +49,10 @@ struct Builder {
     {
         r.label.used = 1;
         r.label.lines.assign(lines.begin(), lines.end());
+        // In the font and with the height the vessel dialog gives a label.
+        r.label.set_font(lab.annotation_font);
+        r.label.h = static_cast<int32_t>(
+            std::trunc(std::fabs(static_cast<double>(lines.size()) * lab.annotation_font.height * 1.1)));
         if (dy)
             r.label.y = dy;
     }
@@ -243,6 +251,26 @@ void iron_in_copper_sulfate(Laboratory& lab, const std::string& app_dir)
     b.note(430, 370, {"横轴：时间（秒）", "纵轴：铜的质量（克）"});
 }
 
+// Zinc in dilute hydrochloric acid, the example of the programs: the clock
+// program follows the hydrogen given off, the button "加入锌粒" adds zinc
+// while the experiment runs and the curve plots the hydrogen.
+void zinc_in_hydrochloric_acid(Laboratory& lab, const std::string& app_dir)
+{
+    QuietRunHost host; // building runs no program
+    ProgramRunner runner(lab, host);
+    QtTextMeasurer measurer;
+    RONGQI& beaker = lab.exp.myrq[build_zinc_example(runner, measurer)];
+    Builder b{lab, app_dir};
+    b.label(beaker, {kZincBeaker, "锌粒"}, 0);
+    b.pictures();
+    beaker.y = kBenchY - beaker.pic_h / 2;
+    beaker.label.x = -beaker.pic_w / 2;
+    beaker.label.y = beaker.pic_h / 2 + 5;
+    b.note(40, 40, {"锌与盐酸反应", "锌粒在稀盐酸中溶解，放出氢气。点“运行”后，", "单击“加入锌粒”按钮再加入0.005mol锌，",
+                    "右边的曲线画出生成的氢气的物质的量。"});
+    b.note(400, 392, {"横轴：时间（秒）", "纵轴：氢气（mol）"});
+}
+
 } // namespace
 
 const std::vector<SchoolExample>& school_examples()
@@ -253,6 +281,7 @@ const std::vector<SchoolExample>& school_examples()
         {"制取二氧化碳.cem", "大理石和稀盐酸制取二氧化碳，通入石灰水", carbon_dioxide},
         {"高锰酸钾制取氧气.cem", "加热高锰酸钾制取氧气，排水法收集", oxygen},
         {"铁与硫酸铜溶液.cem", "铁钉放入硫酸铜溶液，曲线、标签和注释", iron_in_copper_sulfate},
+        {"锌与盐酸反应.cem", "锌粒放入稀盐酸，时钟程序、按钮和氢气的曲线", zinc_in_hydrochloric_acid},
     };
     return examples;
 }

@@ -32,6 +32,7 @@ inline constexpr const char* kLimewaterTube = "石灰水";
 inline constexpr const char* kPermanganateTube = "高锰酸钾";
 inline constexpr const char* kGasJar = "集气瓶";
 inline constexpr const char* kIronBeaker = "硫酸铜溶液";
+inline constexpr const char* kZincBeaker = "稀盐酸";
 
 // The object whose label's first line is `name`, or -1.
 int find_labelled(const Experiment& exp, const std::string& name);

@@ -80,6 +80,23 @@ public:
     virtual int show_program_editor(int cx_index, const std::string& err_text) = 0;
 };
 
+// The host of programs run without a window (the examples program, the
+// benchmarks): nothing is asked of it, an experiment never opens and no
+// editor is shown.
+class QuietRunHost final : public RunHost {
+public:
+    std::string doc_path() const override { return {}; }
+    void run() override {}
+    void stop() override {}
+    void pause() override {}
+    bool open_experiment(const std::string&) override { return false; }
+    void open_outside(const ScriptTarget&) override {}
+    void play_sound(const std::string&) override {}
+    void beep() override {}
+    void quit() override {}
+    int show_program_editor(int, const std::string&) override { return 0; }
+};
+
 // Removes every blank (code 32); tabs and other characters stay.
 void strip_blanks(std::string& text);
 // Whether `text` begins with the bytes of `keyword`.

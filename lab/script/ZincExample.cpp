@@ -35,13 +35,14 @@ int build_zinc_example(ProgramRunner& runner, TextMeasurer& measurer)
     clear_lab(lab);
     Experiment& exp = lab.exp;
 
-    // 100 ml of water with 0.05 mol of hydrogen chloride, and 0.02 mol of zinc.
+    // A 200 ml beaker holding 100 ml of water with 0.05 mol of hydrogen
+    // chloride, and 0.02 mol of zinc; the button stands on the bench beside it.
     RONGQI& beaker = *create_rq(exp);
     beaker.kind = RQ_SB;
-    beaker.variant = 100;
-    beaker.capacity = 250;
+    beaker.variant = 200;
+    beaker.capacity = 200;
     beaker.x = 220;
-    beaker.y = 300;
+    beaker.y = 385;
     beaker.pic_w = 60;
     beaker.pic_h = 60;
     beaker.lizi_fcs = 1; // the acid reacts as its ions
@@ -75,8 +76,8 @@ int build_zinc_example(ProgramRunner& runner, TextMeasurer& measurer)
 
     // The button, confirmed as its dialog would, with its program.
     BUTTON& button = exp.mybutton[0];
-    button.x = 220;
-    button.y = 420;
+    button.x = 330;
+    button.y = 395;
     ButtonController bc(runner, 0, measurer);
     bc.FormShow();
     bc.Edit1 = "加入锌粒";

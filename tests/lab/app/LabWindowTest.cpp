@@ -18,7 +18,6 @@
 #include "lab/app/LabWindow.h"
 #include "lab/app/ToolBox.h"
 #include "lab/draw/BenchCanvas.h"
-#include "lab/draw/Fonts.h"
 #include "lab/library/VesselForm.h"
 #include "lab/script/Cxeform.h"
 #include "lab/script/ZincExample.h"
@@ -234,17 +233,22 @@ TEST_F(LabWindowTest, TitrationByClicks)
         ADD_FAILURE() << "message: " << e.text;
 }
 
-// The programs' example in the window: its clock program follows the
-// hydrogen while the run goes on, a click on its button adds zinc, and a
-// faulty line brings up the program editor on that line.
+// The programs' example, opened from the examples folder with "打开": its
+// clock program follows the hydrogen while the run goes on, a click on its
+// button adds zinc, and a faulty line brings up the program editor on that
+// line.
 TEST_F(LabWindowTest, TheZincExampleRunsItsPrograms)
 {
     ASSERT_NE(w_.scripting(), nullptr);
-    QtTextMeasurer measurer;
-    build_zinc_example(w_.scripting()->runner(), measurer);
-    w_.controller().experiment_replaced();
-    w_.controller().prepar();
-    w_.sync();
+    auto owned = std::make_unique<cmdkit::FakeDialogs>();
+    owned->files = {ProgramFolder() + "/例子/锌与盐酸反应.cem"};
+    w_.set_dialogs(std::move(owned));
+    w_.action(Cmd::Open)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(w_.controller().doc_path(), ProgramFolder() + "/例子/锌与盐酸反应.cem");
+    ASSERT_EQ(exp().allcx.items[0].line[2], "h2=zn0-zn");
+    ASSERT_EQ(exp().mybutton[0].used, 1);
+    Shot("zinc-opened");
     auto value = [&](const char* name) {
         const int k = find_bl(exp().allbl, name);
         return k < 0 ? -1.0 : platform::ParseReal(exp().allbl.items[static_cast<size_t>(k)].current).value_or(-1);

@@ -1,6 +1,7 @@
 // The shipped school experiments: each opens without a message, uses only
 // reagents of the shipped library, saves back byte for byte, is what the
-// examples program makes, and shows its outcome in a run without a window.
+// examples program makes, and shows its outcome in a run without a window
+// (with its programs when it has some).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,8 +12,11 @@
 #include "lab/app/ApparatusPictures.h"
 #include "lab/app/LabDocument.h"
 #include "lab/app/SchoolExamples.h"
+#include "lab/script/ZincExample.h"
 #include "lab/sim/LabStep.h"
 #include "platform/Messages.h"
+#include "platform/NumberText.h"
+#include "../script/ScriptKit.h"
 
 namespace tesmora {
 namespace {
@@ -122,6 +126,27 @@ TEST_P(SchoolExamples, ARunShowsWhatTheExperimentIsAbout)
         Run(100);
         EXPECT_GT(Mol(lab, kPermanganateTube, "MnO2(固体)"), 0.01);
         EXPECT_GT(Mol(lab, kGasJar, "O2(气体)"), 0.003) << "oxygen collects in the jar";
+    } else if (file == "锌与盐酸反应.cem") {
+        // The clock program runs inside each step, the button's program on a
+        // click while running, as the window has them.
+        scriptkit::FakeHost host(lab);
+        ProgramRunner runner(lab, host);
+        hooks.clock_program = [&](Laboratory&) { runner.run_clock_program(); };
+        auto value = [&](const char* name) { return platform::ParseReal(scriptkit::Var(lab.exp, name)).value_or(-1); };
+        lab_begin_run(lab, hooks);
+        Run(100);
+        const double h2 = value(kHydrogenVar);
+        EXPECT_GT(h2, 0.01) << "hydrogen forms";
+        EXPECT_LE(h2, 0.02 + 1e-12) << "no more than the zinc put in";
+        EXPECT_EQ(value(kPortionsVar), static_cast<int>(h2 / 0.001 + 1e-9));
+        EXPECT_EQ(lab.exp.myfun_graph[0].cur_y[0], h2) << "the curve follows the hydrogen";
+        const BUTTON& button = lab.exp.mybutton[0];
+        ASSERT_TRUE(runner.button_click(button.x, button.y));
+        EXPECT_NEAR(value(kZincAddedVar), 0.02 + kZincGrain, 1e-12);
+        Run(200);
+        EXPECT_GT(value(kHydrogenVar), 0.02) << "the button's zinc gives hydrogen too";
+        EXPECT_TRUE(host.editor_calls.empty());
+        EXPECT_TRUE(host.calls.empty());
     } else {
         lab_begin_run(lab, hooks);
         Run(100);
@@ -134,7 +159,7 @@ TEST_P(SchoolExamples, ARunShowsWhatTheExperimentIsAbout)
     EXPECT_TRUE(sink.entries.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, SchoolExamples, ::testing::Range<size_t>(0, 5));
+INSTANTIATE_TEST_SUITE_P(Shipped, SchoolExamples, ::testing::Range<size_t>(0, school_examples().size()));
 
 } // namespace
 } // namespace tesmora
