@@ -411,13 +411,17 @@ bool LabCommands::OpenFile_By_Name(const std::string& name)
     const auto path = resolve_experiment_name(doc_.doc_path, name);
     if (!path || !ends_with_nocase(*path, "cem"))
         return false;
-    // Read aside first: a file that cannot be read changes nothing.
+    return open_experiment_file(*path);
+}
+
+bool LabCommands::open_experiment_file(const std::string& path)
+{
     LabDocument::ReadAside read;
-    if (!doc_.read_file_aside(*path, read, DocMessages::Show).ok())
+    if (!doc_.read_file_aside(path, read, DocMessages::Show).ok())
         return false;
     host_.stop_run();
     doc_.replace_with(std::move(read));
-    doc_.doc_path = *path;
+    doc_.doc_path = path;
     host_.experiment_replaced();
     host_.prepar();
     return true;

@@ -200,6 +200,10 @@ public:
     // The program statement "打开" with an experiment's name: true when it
     // was opened, false (nothing changed) when refused or unreadable.
     bool OpenFile_By_Name(const std::string& name);
+    // An experiment file already found: read aside first, so one that cannot
+    // be read changes nothing; then the run stops and the experiment is
+    // replaced. True when it was opened.
+    bool open_experiment_file(const std::string& path);
 
     // 编辑 and the pop-up menus
     void lab_settings();     // Menu_lab_setClick: "实验室设置"

@@ -647,14 +647,10 @@ bool LabWindow::save_document()
 
 bool LabWindow::open_experiment(const std::string& path)
 {
-    if (lab_.exp.run_state != kStopped)
-        ctl_->stop();
-    if (!document_->open_file(path, 1).ok())
+    if (!cmd_->open_experiment_file(path))
         return false;
-    document_->doc_path = path;
-    ctl_->set_doc_path(path);
-    ctl_->experiment_replaced();
-    ctl_->prepar();
+    ctl_->set_doc_path(document_->doc_path);
+    // Another document: a program's outside-open question is asked again.
     if (scripting_)
         scripting_->document_loaded();
     sync();

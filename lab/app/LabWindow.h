@@ -80,8 +80,10 @@ public:
     void command(Cmd cmd) override;
     bool save_document() override;
 
-    // Opens the experiment document at `path` in place of the current one
-    // (a run is stopped first); false when it cannot be read.
+    // A program's "打开" of an experiment (found inside the document's folder
+    // by the programs' own checks): the file at `path` in place of the
+    // current one, the run stopped; false, with nothing changed, when it
+    // cannot be read.
     bool open_experiment(const std::string& path);
     LabDocument& document() { return *document_; }
     LabCommands& commands() { return *cmd_; }

@@ -24,6 +24,7 @@
 #include "lab/sim/Receivers.h"
 #include "platform/NumberText.h"
 #include "CommandKit.h"
+#include "support/TestFiles.h"
 #include "LabKit.h"
 
 namespace tesmora::lab::test {
@@ -343,6 +344,53 @@ TEST_F(LabWindowTest, SavesAndReopensAnExperimentAndOpensTheVesselDialog)
     for (const auto& e : sink_.entries)
         if (e.kind != platform::RecordingMessageSink::Kind::Ask)
             ADD_FAILURE() << "message: " << e.text;
+}
+
+
+// A clock program that opens another experiment of its folder: a damaged
+// file changes nothing and the program editor shows the line; a good file
+// takes the place of the running experiment.
+TEST_F(LabWindowTest, AProgramOpensAnotherExperimentOfItsFolder)
+{
+    cmdkit::ScratchDir dir("labprogramopen");
+    const std::string first = dir / "甲.cem", second = dir / "乙.cem";
+    std::filesystem::copy_file(ProgramFolder() + "/例子/酸碱中和滴定.cem", first);
+    std::filesystem::copy_file(ProgramFolder() + "/例子/硫酸铜与氢氧化钠.cem", second);
+    tesmora::test::WriteBytes(dir / "坏.cem", "not an experiment\r\n");
+    auto owned = std::make_unique<cmdkit::FakeDialogs>();
+    owned->files = {first};
+    w_.set_dialogs(std::move(owned));
+    w_.action(Cmd::Open)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(w_.controller().doc_path(), first);
+    const int objects = exp().myrq_count();
+    cx& clock = exp().allcx.items[0];
+    exp().allcx.count = std::max(exp().allcx.count, 1);
+    clock.line_count = 1;
+    clock.line[0] = "打开(坏.cem)";
+
+    std::string caption;
+    w_.scripting()->forms().on_dialog_shown = [&](QDialog& d) {
+        caption = d.windowTitle().toStdString();
+        EXPECT_EQ(w_.controller().doc_path(), first) << "the damaged file changed nothing";
+        EXPECT_EQ(exp().myrq_count(), objects);
+        exp().allcx.items[0].line[0] = "打开(乙.cem)";
+        static_cast<TGcForm&>(d).SpeedButton5->click(); // 取消
+    };
+    ClickBar(Cmd::Run);
+    for (int i = 0; i < 100 && w_.controller().doc_path() != second; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(caption, "程序编辑器-系统时钟事件(程序中第1行有误)");
+    ASSERT_EQ(w_.controller().doc_path(), second);
+    EXPECT_EQ(w_.document().doc_path, second);
+    EXPECT_EQ(exp().run_state, kStopped);
+    bool mixture = false;
+    for (int i = 0; i < exp().myrq_count(); ++i)
+        mixture = mixture || (!exp().myrq[i].label.lines.empty() && exp().myrq[i].label.lines[0] == "反应后的混合物");
+    EXPECT_TRUE(mixture) << "the second experiment's objects";
+    EXPECT_FALSE(w_.bar_button(Cmd::Stop)->isEnabled());
+    ASSERT_EQ(sink_.entries.size(), 1u);
+    EXPECT_EQ(sink_.entries[0].text, "不能打开这个版本的文件。");
 }
 
 } // namespace
