@@ -1,16 +1,24 @@
 // The window on an X server, driven by clicks: a titration is built from
 // the tool box and its palette (an iron stand, a base burette beside its
 // clamp, a 200 ml beaker on the stand's base under the burette's tip), the
-// vessels are filled from their pop-up menus, the run is started, the tap
-// opened with its "打开" box, the run paused, continued and stopped. The
+// vessels are filled in the add-reagent dialog their pop-up menus open and
+// the beaker set to react as ions in its properties dialog, the run is
+// started, the tap opened with its "打开" box, the run paused, continued and
+// stopped. The
 // tables are checked after each step and screenshots are kept in
 // lab_window_artefacts/.
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -18,6 +26,7 @@
 #include "lab/app/LabWindow.h"
 #include "lab/app/ToolBox.h"
 #include "lab/draw/BenchCanvas.h"
+#include "lab/library/AddYpForm.h"
 #include "lab/library/VesselForm.h"
 #include "lab/script/Cxeform.h"
 #include "lab/script/ZincExample.h"
@@ -30,30 +39,74 @@
 namespace tesmora::lab::test {
 namespace {
 
-// Until the add-reagent dialog is part of the program, the test's window
-// fills the selected vessel as choosing the reagents there would.
-class TitrationWindow : public LabWindow {
+// Calls `act` every 10 ms from whatever event loop runs (a pop-up menu's,
+// a modal dialog's) until it returns true; stops when it goes out of
+// scope. Polling, so a loaded X server only makes it later.
+class Watcher {
 public:
-    using LabWindow::LabWindow;
-    void add_reagent_dialog(int) override
+    explicit Watcher(std::function<bool()> act) : act_(std::move(act))
     {
-        Experiment& exp = laboratory().exp;
-        RONGQI& r = exp.myrq[exp.sel_index];
-        auto add = [&](const char* name, double mol) {
-            const int k = append_rq_yp(r, name);
-            r.yp_mol[static_cast<size_t>(k)] = mol;
-        };
-        if (r.kind == RQ_SB) { // dilute hydrochloric acid and phenolphthalein
-            r.lizi_fcs = 1;    // "离子反应", ticked in the vessel dialog
-            add("H2O(液体)", 40 / 18.02);
-            add("HCl(溶解)", 0.004);
-            add("酚酞(指示剂)", 1e-4);
-        } else { // sodium hydroxide solution
-            add("H2O(液体)", 45 / 18.02);
-            add("NaOH(溶解)", 0.02);
-        }
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            timer_.stop(); // `act` may open a nested event loop
+            if (!act_())
+                timer_.start();
+        });
+        timer_.start();
     }
+
+private:
+    std::function<bool()> act_;
+    QTimer timer_;
 };
+
+template <class W = QWidget>
+W* Child(QWidget& root, const char* name)
+{
+    W* w = root.findChild<W*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void Click(QWidget& root, const char* name)
+{
+    if (auto* b = Child<QAbstractButton>(root, name))
+        QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Typed as a teacher would: ASCII by keys, other text as an input method's.
+void Type(QWidget& root, const char* name, const char* text)
+{
+    QLineEdit* e = Child<QLineEdit>(root, name);
+    if (e == nullptr)
+        return;
+    e->selectAll();
+    const QString t = QString::fromUtf8(text);
+    if (std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        QTest::keyClicks(e, t);
+    else
+        e->insert(t);
+}
+
+void ClickTab(QTabWidget* tabs, int index)
+{
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+    EXPECT_EQ(tabs->currentIndex(), index);
+}
+
+// Clicks the row of the grid whose name column reads `name`.
+void ClickName(StringGridView* grid, const char* name)
+{
+    QAbstractItemModel* m = grid->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 1).data().toString() == QString::fromUtf8(name)) {
+            grid->scrollTo(m->index(r, 1));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->cellCentre(1, r + 1));
+            return;
+        }
+    ADD_FAILURE() << name << " is not listed";
+}
 
 class LabWindowTest : public ::testing::Test {
 protected:
@@ -97,22 +150,43 @@ protected:
     void PopupItem(int x, int y, const QString& caption)
     {
         bool chosen = false;
-        QTimer::singleShot(100, [&] {
+        Watcher menu([&] {
             auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!m)
-                return;
+            if (!m || !m->isVisible())
+                return false;
             for (QAction* a : m->actions())
                 if (a->text() == caption && a->isVisible() && a->isEnabled()) {
                     chosen = true;
                     m->close();
                     a->trigger();
-                    return;
+                    return true;
                 }
             m->close();
+            return true;
         });
-        ClickBench(x, y, Qt::RightButton);
-        QTest::qWait(150);
+        ClickBench(x, y, Qt::RightButton); // the pop-up runs its own loop
         EXPECT_TRUE(chosen) << caption.toStdString();
+    }
+    // The pop-up item `caption`, which opens the modal dialog D: `fill`
+    // works its controls and closes it.
+    template <class D>
+    void PopupDialog(int x, int y, const QString& caption, const std::function<void(D&)>& fill)
+    {
+        bool filled = false;
+        Watcher dialog([&] {
+            auto* d = dynamic_cast<D*>(QApplication::activeModalWidget()); // the forms carry no meta-object of their own
+            if (!d || !d->isVisible())
+                return false;
+            fill(*d);
+            if (d->isVisible()) {
+                ADD_FAILURE() << caption.toStdString() << ": the dialog was left open";
+                d->reject();
+            }
+            filled = true;
+            return true;
+        });
+        PopupItem(x, y, caption);
+        EXPECT_TRUE(filled) << caption.toStdString();
     }
     void ClickBar(Cmd cmd)
     {
@@ -129,9 +203,10 @@ protected:
     double Liquid(int i) { return exp().myrq[i].all_yeti_ml; }
 
     static constexpr const char* kArtefacts = "lab_window_artefacts";
+    static constexpr int kPatience = 30000; // ms; a loaded X server is slow, not wrong
     platform::RecordingMessageSink sink_;
     platform::ScopedMessageSink scope_;
-    TitrationWindow w_{ProgramFolder(), ""};
+    LabWindow w_{ProgramFolder(), ""};
 };
 
 TEST_F(LabWindowTest, StartsWithTheStartPictureAndRunEnabled)
@@ -187,10 +262,64 @@ TEST_F(LabWindowTest, TitrationByClicks)
     EXPECT_EQ(exp().myrq[beaker].parent, exp().myrq[stand].name); // on the stand's base
     EXPECT_EQ(exp().myrq[beaker].attach, 301);
     EXPECT_EQ(find_dispenser_receiver(exp(), burette), beaker);
-    PopupItem(sx + 7, sy + 76, "添加药品");
-    PopupItem(sx + 7, sy - 120, "添加药品");
+    // The beaker: 40 ml of 0.1 mol/L hydrochloric acid from the "溶液" page
+    // (the formula typed and found), a little phenolphthalein chosen from
+    // the "溶质" page's list; the dialog opens beside the beaker.
+    const auto solution = static_cast<int>(AddYpPage::Solution);
+    const auto solute = static_cast<int>(AddYpPage::Solute);
+    PopupDialog<TForm5>(sx + 7, sy + 76, "添加药品", [&](TForm5& d) {
+        EXPECT_EQ(d.windowTitle(), "添加药品");
+        EXPECT_EQ(d.rules().add_yp_target, 0);
+        EXPECT_GT(d.x(), w_.mapToGlobal(QPoint(exp().myrq[beaker].x, 0)).x());
+        ClickTab(d.pages(), solution);
+        Type(d, "Edit17", "hcl");
+        QTest::keyClick(Child<QLineEdit>(d, "Edit17"), Qt::Key_Return);
+        EXPECT_EQ(Child<QLineEdit>(d, "Edit17")->text(), "HCl(溶液)");
+        Type(d, "Edit19", "0.1");
+        Type(d, "Edit18", "40");
+        Click(d, "BitBtn1"); // 添加
+        ClickTab(d.pages(), solute);
+        ClickName(d.grid(solute), "酚酞(指示剂)");
+        EXPECT_EQ(Child<QLineEdit>(d, "Edit15")->text(), "酚酞(指示剂)");
+        Type(d, "Edit8", "0.0001"); // mol, the page's first choice
+        Click(d, "BitBtn1");
+        d.grab().save(QString("%1/titration-add-reagent.png").arg(kArtefacts));
+        Click(d, "BitBtn2"); // 关闭
+    });
+    // The burette: 45 ml of 0.5 mol/L sodium hydroxide solution; the
+    // dialog opens again on the page it was left on.
+    PopupDialog<TForm5>(sx + 7, sy - 120, "添加药品", [&](TForm5& d) {
+        EXPECT_EQ(d.pages()->currentIndex(), solute);
+        ClickTab(d.pages(), solution);
+        Type(d, "Edit17", "naoh");
+        QTest::keyClick(Child<QLineEdit>(d, "Edit17"), Qt::Key_Return);
+        EXPECT_EQ(Child<QLineEdit>(d, "Edit17")->text(), "NaOH(溶液)");
+        Type(d, "Edit19", "0.5");
+        Type(d, "Edit18", "45");
+        Click(d, "BitBtn1");
+        Click(d, "BitBtn2");
+    });
+    const std::vector<std::pair<const char*, double>> beaker_species{
+        {"H2O(液体)", 40 / 18.02}, {"HCl(溶解)", 0.004}, {"酚酞(指示剂)", 1e-4}};
+    const std::vector<std::pair<const char*, double>> burette_species{{"H2O(液体)", 45 / 18.02},
+                                                                     {"NaOH(溶解)", 0.0225}};
+    for (const auto& [vessel, species] : {std::pair{beaker, beaker_species}, std::pair{burette, burette_species}}) {
+        const RONGQI& r = exp().myrq[vessel];
+        ASSERT_EQ(r.yp_count, static_cast<int>(species.size())) << vessel;
+        for (size_t k = 0; k < species.size(); ++k) {
+            EXPECT_EQ(r.yp_name[k], species[k].first);
+            EXPECT_NEAR(r.yp_mol[k], species[k].second, 0.01 * species[k].second) << species[k].first;
+        }
+    }
+    // "属性" on the beaker: the acid and the base react as their ions.
+    PopupDialog<TForm4>(sx + 7, sy + 76, "属性", [&](TForm4& d) {
+        ClickTab(d.pages(), 2); // "容器相关设置"
+        EXPECT_TRUE(Child<QCheckBox>(d, "CheckBox1")->isChecked()); // "智能处理反应"
+        Click(d, "CheckBox2");                                       // "考虑离子反应"
+        Click(d, "BitBtn1");                                         // 确定
+    });
+    EXPECT_EQ(exp().myrq[beaker].lizi_fcs, 1);
     EXPECT_EQ(exp().myrq[beaker].yp_count, 3);
-    EXPECT_EQ(exp().myrq[burette].yp_count, 2);
     const double beaker0 = Liquid(beaker), burette0 = Liquid(burette);
     EXPECT_GT(beaker0, 30);
     EXPECT_GT(burette0, 30);
@@ -206,10 +335,14 @@ TEST_F(LabWindowTest, TitrationByClicks)
     ASSERT_EQ(exp().sel_kind, RQ_JSDDG);
     ClickBench(b.x + b.pic_w / 2 + 25, b.y + b.pic_h / 2 - 60);
     EXPECT_EQ(b.tap(), 0);
-    QTest::qWait(1500);
-    EXPECT_GT(Liquid(beaker), beaker0 + 1);
-    EXPECT_LT(Liquid(burette), burette0 - 1);
-    EXPECT_NE(exp().myrq[beaker].liquid_color, w_.laboratory().water_color); // the base in excess: pink
+    // The base runs in until it is in excess and the beaker turns pink.
+    const bool pink = QTest::qWaitFor(
+        [&] {
+            return Liquid(beaker) > beaker0 + 1 && Liquid(burette) < burette0 - 1 &&
+                   exp().myrq[beaker].liquid_color != w_.laboratory().water_color;
+        },
+        kPatience);
+    EXPECT_TRUE(pink) << Liquid(beaker) << " ml in the beaker, " << Liquid(burette) << " ml in the burette";
     Shot("titration-running");
 
     ClickBar(Cmd::Pause);
@@ -220,8 +353,7 @@ TEST_F(LabWindowTest, TitrationByClicks)
     EXPECT_EQ(exp().sim_time, paused_time);
     Shot("titration-paused");
     ClickBar(Cmd::Pause);
-    QTest::qWait(400);
-    EXPECT_GT(Liquid(beaker), paused_beaker);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Liquid(beaker) > paused_beaker; }, kPatience));
 
     ClickBar(Cmd::Stop);
     EXPECT_EQ(exp().run_state, kStopped);
