@@ -33,11 +33,16 @@
 #include "lab/sim/Receivers.h"
 #include "platform/NumberText.h"
 #include "CommandKit.h"
+#include "support/FormDriving.h"
 #include "support/TestFiles.h"
 #include "LabKit.h"
 
 namespace tesmora::lab::test {
 namespace {
+
+using tesmora::test::Child;
+using tesmora::test::Click;
+using tesmora::test::Type;
 
 // Calls `act` every 10 ms from whatever event loop runs (a pop-up menu's,
 // a modal dialog's) until it returns true; stops when it goes out of
@@ -59,34 +64,6 @@ private:
     std::function<bool()> act_;
     QTimer timer_;
 };
-
-template <class W = QWidget>
-W* Child(QWidget& root, const char* name)
-{
-    W* w = root.findChild<W*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-void Click(QWidget& root, const char* name)
-{
-    if (auto* b = Child<QAbstractButton>(root, name))
-        QTest::mouseClick(b, Qt::LeftButton);
-}
-
-// Typed as a teacher would: ASCII by keys, other text as an input method's.
-void Type(QWidget& root, const char* name, const char* text)
-{
-    QLineEdit* e = Child<QLineEdit>(root, name);
-    if (e == nullptr)
-        return;
-    e->selectAll();
-    const QString t = QString::fromUtf8(text);
-    if (std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() < 0x80; }))
-        QTest::keyClicks(e, t);
-    else
-        e->insert(t);
-}
 
 void ClickTab(QTabWidget* tabs, int index)
 {
@@ -262,22 +239,26 @@ TEST_F(LabWindowTest, TitrationByClicks)
     EXPECT_EQ(exp().myrq[beaker].parent, exp().myrq[stand].name); // on the stand's base
     EXPECT_EQ(exp().myrq[beaker].attach, 301);
     EXPECT_EQ(find_dispenser_receiver(exp(), burette), beaker);
+    const auto solute = static_cast<int>(AddYpPage::Solute);
+    // The "溶液" page: the formula typed and found with Enter, then the
+    // concentration (mol/L) and the volume (ml), then "添加".
+    auto AddSolution = [](TForm5& d, const char* typed, const char* found, const char* c, const char* ml) {
+        ClickTab(d.pages(), static_cast<int>(AddYpPage::Solution));
+        Type(d, "Edit17", typed);
+        QTest::keyClick(Child<QLineEdit>(d, "Edit17"), Qt::Key_Return);
+        EXPECT_EQ(Child<QLineEdit>(d, "Edit17")->text(), QString::fromUtf8(found));
+        Type(d, "Edit19", c);
+        Type(d, "Edit18", ml);
+        Click(d, "BitBtn1");
+    };
     // The beaker: 40 ml of 0.1 mol/L hydrochloric acid from the "溶液" page
     // (the formula typed and found), a little phenolphthalein chosen from
     // the "溶质" page's list; the dialog opens beside the beaker.
-    const auto solution = static_cast<int>(AddYpPage::Solution);
-    const auto solute = static_cast<int>(AddYpPage::Solute);
     PopupDialog<TForm5>(sx + 7, sy + 76, "添加药品", [&](TForm5& d) {
         EXPECT_EQ(d.windowTitle(), "添加药品");
         EXPECT_EQ(d.rules().add_yp_target, 0);
         EXPECT_GT(d.x(), w_.mapToGlobal(QPoint(exp().myrq[beaker].x, 0)).x());
-        ClickTab(d.pages(), solution);
-        Type(d, "Edit17", "hcl");
-        QTest::keyClick(Child<QLineEdit>(d, "Edit17"), Qt::Key_Return);
-        EXPECT_EQ(Child<QLineEdit>(d, "Edit17")->text(), "HCl(溶液)");
-        Type(d, "Edit19", "0.1");
-        Type(d, "Edit18", "40");
-        Click(d, "BitBtn1"); // 添加
+        AddSolution(d, "hcl", "HCl(溶液)", "0.1", "40");
         ClickTab(d.pages(), solute);
         ClickName(d.grid(solute), "酚酞(指示剂)");
         EXPECT_EQ(Child<QLineEdit>(d, "Edit15")->text(), "酚酞(指示剂)");
@@ -290,13 +271,7 @@ TEST_F(LabWindowTest, TitrationByClicks)
     // dialog opens again on the page it was left on.
     PopupDialog<TForm5>(sx + 7, sy - 120, "添加药品", [&](TForm5& d) {
         EXPECT_EQ(d.pages()->currentIndex(), solute);
-        ClickTab(d.pages(), solution);
-        Type(d, "Edit17", "naoh");
-        QTest::keyClick(Child<QLineEdit>(d, "Edit17"), Qt::Key_Return);
-        EXPECT_EQ(Child<QLineEdit>(d, "Edit17")->text(), "NaOH(溶液)");
-        Type(d, "Edit19", "0.5");
-        Type(d, "Edit18", "45");
-        Click(d, "BitBtn1");
+        AddSolution(d, "naoh", "NaOH(溶液)", "0.5", "45");
         Click(d, "BitBtn2");
     });
     const std::vector<std::pair<const char*, double>> beaker_species{

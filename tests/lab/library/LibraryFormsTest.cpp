@@ -15,6 +15,7 @@
 #include "lab/sim/ReagentNames.h"
 #include "platform/NumberText.h"
 #include "LibraryKit.h"
+#include "support/FormDriving.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,44 +37,15 @@ namespace tesmora {
 namespace {
 
 using namespace lab;
+using test::Child;
+using test::Click;
+using test::Type;
+using test::TypeInto;
 
 void Keep(QWidget& w, const std::string& name)
 {
     std::filesystem::create_directories("lab_library_pictures");
     EXPECT_TRUE(w.grab().save(QString::fromStdString("lab_library_pictures/" + name + ".png"))) << name;
-}
-
-template <class W = QWidget>
-W* Child(QWidget& root, const char* name)
-{
-    W* w = root.findChild<W*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-void Click(QWidget& root, const char* name)
-{
-    if (auto* b = Child<QAbstractButton>(root, name))
-        QTest::mouseClick(b, Qt::LeftButton);
-}
-
-void TypeInto(QLineEdit* e, const char* text)
-{
-    // Key clicks for ASCII; other characters arrive as an input method's text.
-    e->selectAll();
-    const QString t = QString::fromUtf8(text);
-    if (t.isEmpty())
-        QTest::keyClick(e, Qt::Key_Delete);
-    else if (std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() < 0x80; }))
-        QTest::keyClicks(e, t);
-    else
-        e->insert(t);
-}
-
-void Type(QWidget& root, const char* name, const char* text)
-{
-    if (auto* e = Child<QLineEdit>(root, name))
-        TypeInto(e, text);
 }
 
 void TypeCombo(QWidget& root, const char* name, const char* text)
