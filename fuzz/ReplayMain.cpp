@@ -16,7 +16,20 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-#if defined(__has_include)
+// The sanitizers' death callback names the input that a report stopped. Its
+// header ships with the compiler whether or not the build is sanitized, but
+// the function lives in the sanitizer runtime: ask the compiler whether that
+// runtime is linked (gcc and clang say so for AddressSanitizer, and the
+// sanitized build of the project defines TESMORA_SANITIZE).
+#if defined(__SANITIZE_ADDRESS__) || defined(TESMORA_SANITIZE)
+#define TESMORA_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define TESMORA_SANITIZED_BUILD 1
+#endif
+#endif
+
+#if defined(TESMORA_SANITIZED_BUILD) && defined(__has_include)
 #if __has_include(<sanitizer/common_interface_defs.h>)
 #include <sanitizer/common_interface_defs.h>
 #define TESMORA_HAVE_SANITIZER_CALLBACK 1
