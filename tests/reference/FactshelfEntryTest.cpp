@@ -51,7 +51,7 @@ TEST_F(EntryTest, ElementTextsWithSymbols)
 {
     EXPECT_EQ(input->windowTitle(), "inputForm");
     TeleinfoFrame* e = input->eleinfoFrame1;
-    ASSERT_EQ(e->ComboBox1->count(), 103);
+    ASSERT_EQ(e->ComboBox1->count(), 118);
     EXPECT_EQ(e->ComboBox1->itemText(0), "1;氢");
     EXPECT_EQ(e->ComboBox1->currentIndex(), -1);
     e->Button1->click();

@@ -194,13 +194,13 @@ TEST(ShippedSearch, ElementNumberExactAgainstFuzzy)
     for (const std::string& line : fuzzy)
         numbers.push_back(std::stoi(HitNumberOf(line)));
     std::vector<int> expected;
-    for (int n = 1; n <= 103; ++n)
+    for (int n = 1; n <= 118; ++n)
         if (std::to_string(n).find('1') != std::string::npos)
             expected.push_back(n);
     EXPECT_EQ(numbers, expected);
     std::vector<std::string> gas;
     FindStr(*db, kElements, "元素种类", "惰性气体", true, gas);
-    EXPECT_EQ(gas.size(), 6u);
+    EXPECT_EQ(gas.size(), 7u); // oganesson stands in the noble gases' group
 }
 
 TEST(HitLines, NumbersPrefixesHintsAndCounts)
