@@ -227,7 +227,7 @@ int main(int argc, char** argv)
     for (const char* t : {"2147483647", "-2147483648", " +12 ", "1E-5000", "-1e309", "INF", "NAN", "0x10", "1.5e+3\r"})
         Write("number_text", "text-" + std::to_string(n++), t);
 
-    // Periodic-table skins: small ones whose 114 cells fit their pictures,
+    // Periodic-table skins: small ones whose cells all fit their pictures,
     // one whose cells do not, and one cut short.
     {
         const reference::SkinGeometry tiny = SmallSkinGeometry(3, 3);

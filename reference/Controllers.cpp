@@ -2,6 +2,7 @@
 
 #include "platform/Messages.h"
 #include "reference/CategorySearch.h"
+#include "reference/ElementGrid.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -56,7 +57,7 @@ int ExportElementPages(ReferenceContext& ctx, const std::string& folder, int* st
         *stoppedAt = 0;
     int count = 0;
     db::Query q(ctx.db);
-    for (int n = 1; n <= 103; ++n) {
+    for (int n = 1; n <= kLastElement; ++n) {
         db::EleInfo info;
         if (!db::GetEleInfo(q, n, info))
             continue;
@@ -357,7 +358,7 @@ bool ElementSteps::Step(int delta)
     if (nowelenum <= 0 || navbusy)
         return false;
     const int target = nowelenum + delta;
-    if (target < 1 || target > 103)
+    if (target < 1 || target > kLastElement)
         return false;
     BusyScope busy(navbusy);
     if (!select || !select(target))

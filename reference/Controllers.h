@@ -37,7 +37,7 @@ bool ShowElementPage(ReferenceContext& ctx, int elenum, bool* written = nullptr)
 // The summary of element n (table `elements` only); false when missing.
 bool GetElementBrief(db::Connection& db, int elenum, db::EleInfo& brief);
 
-// Button1Click of the periodic table: writes "1.htm" … "103.htm" into
+// Button1Click of the periodic table: writes "1.htm" … "118.htm" into
 // `folder`. Answers the number of pages written; stops at the first file that
 // cannot be written and then sets `stoppedAt` to its number.
 int ExportElementPages(ReferenceContext& ctx, const std::string& folder, int* stoppedAt = nullptr);
@@ -169,7 +169,7 @@ PaneLayout TabLayout(int tab, bool closeVisible, bool searchDown, bool modifyDow
 // ---- Previous and next element ----
 
 // The previous/next step: refuses while busy, without an element, and at the
-// ends 1 and 103. `select` selects a number on the table (false when no cell
+// ends 1 and 118. `select` selects a number on the table (false when no cell
 // carries it) and makes it current; `show` renders and shows its page.
 class ElementSteps {
 public:

@@ -2,6 +2,7 @@
 
 #include "platform/NumberText.h"
 #include "reference/Controllers.h"
+#include "reference/ElementGrid.h"
 #include "reference/Writes.h"
 
 #include <algorithm>
@@ -225,7 +226,8 @@ std::vector<std::string> LinkBuilderModel::FillElementGrid(db::Connection& db)
 {
     std::vector<std::string> cells;
     db::Query q(db);
-    q.SetSql("select * from elements where id<=103 order by id");
+    q.SetSql("select * from elements where id<=:last order by id");
+    q.SetParam("last", int64_t{kLastElement});
     q.Open();
     for (q.First(); !q.Eof(); q.Next())
         cells.push_back(db::ElementNumberText(q.Field("elenum")) + q.Field("eletitle"));

@@ -85,7 +85,7 @@ public:
     // Elements on the left, chemicals on the right, both lists filled.
     void InitLinkEntry(db::Connection& db);
     void FillLinkGrids(db::Connection& db);
-    // "第26号元素铁", … for the elements 1 to 103 in `id` order.
+    // "第26号元素铁", … for the elements 1 to 118 in `id` order.
     static std::vector<std::string> FillElementGrid(db::Connection& db);
     // The chemicals' names in name order.
     static std::vector<std::string> FillChemicalGrid(db::Connection& db);

@@ -29,8 +29,8 @@ void ElementGridList::BuildElementGrid()
     for (int row = 3; row <= 8; ++row)
         for (int col = 0; col <= 17; ++col)
             AddGridCell(col, row);
-    for (int col = 12; col <= 17; ++col)
-        RemoveKey(Key(col, 6));
+    // Period 7 is complete (104-118), so only the series rows lose their
+    // last three columns.
     for (int row = 7; row <= 8; ++row)
         for (int col = 15; col <= 17; ++col)
             RemoveKey(Key(col, row));
@@ -123,7 +123,7 @@ ClickResult ClickElement(const ElementGridList& grid, const SkinGeometry& g, int
         n = 57;
     else if (n == 300)
         n = 89;
-    else if (n > 103)
+    else if (n > kLastElement)
         n = oldElenum;
     r.elenum = n;
     if (n > 0 && grid.ElementCell(n, r.col, r.row))

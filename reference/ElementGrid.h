@@ -8,9 +8,11 @@
 
 namespace tesmora::reference {
 
+// The last element of the table: period 7 ends with 118.
+inline constexpr int kLastElement = 118;
+
 // One cell: column 0-17, row 0-8 (7 and 8 are the two series) and the number
-// it stands for (200 and 300 are the series placeholders, 104-112 cells of
-// elements the database does not hold).
+// it stands for (200 and 300 are the series placeholders).
 struct GridCell {
     int col = 0;
     int row = 0;
@@ -28,7 +30,8 @@ struct CellRect {
     int left = 0, top = 0, right = 0, bottom = 0; // right and bottom exclusive
 };
 
-// The 114 cells in list order, keyed "col,row".
+// The 120 cells in list order, keyed "col,row": the 118 elements and the
+// two series placeholders.
 class ElementGridList {
 public:
     ElementGridList() { BuildElementGrid(); }

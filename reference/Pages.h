@@ -53,10 +53,10 @@ public:
     std::string pageFile() const { return path_ + "/temp.htm"; }
     std::string emptyFile() const { return path_ + "/empty.htm"; }
 
-    // Writes a page (UTF-8) as code page 936 to "temp.htm", replacing the
-    // previous one only when the whole page could be written. False (with
-    // `error()`) when a character has no code page 936 form or the file
-    // cannot be written; the old page then stays.
+    // Writes a page (UTF-8) as code page 936 (PageBytes) to "temp.htm",
+    // replacing the previous one only when the whole page could be written.
+    // False (with `error()`) when the text is no UTF-8 or the file cannot be
+    // written; the old page then stays.
     bool WritePage(const std::string& html);
     const std::string& error() const { return error_; }
 
@@ -66,6 +66,11 @@ private:
     std::string error_;
 };
 
+// The bytes of a page (UTF-8) in code page 936. A character that code page
+// 936 cannot hold (several names of the newest elements, letters such as
+// "ö") becomes an HTML character reference ("&#150331;"), which the page
+// shows as that character. False only for text that is no UTF-8.
+bool PageBytes(const std::string& html, std::string& bytes);
 // Writes a page (UTF-8) as code page 936 to any file, atomically.
 bool WritePageFile(const std::string& path, const std::string& html, std::string* error = nullptr);
 

@@ -26,7 +26,7 @@ struct Skin {
 };
 
 // Reads and checks a skin file: at least 28 bytes, cells of at least 2 by 2
-// pixels, a picture that decodes, and all 114 cells inside the picture.
+// pixels, a picture that decodes, and all cells of the grid inside the picture.
 // nullopt (with `why` for a log) when the file is not a usable skin.
 std::optional<Skin> ReadSkinFile(const std::string& path, std::string* why = nullptr);
 std::optional<Skin> ParseSkin(const std::string& bytes, std::string* why = nullptr);

@@ -13,6 +13,7 @@ PACKAGES=(
   clang libclang-rt-dev
   xvfb xauth x11-utils
   fonts-wqy-zenhei fonts-dejavu-core
+  fonts-noto-cjk  # the names of most of the elements 104-118 are in no other face here
   qt6-translations-l10n
   locales
 )

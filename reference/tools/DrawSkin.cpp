@@ -7,8 +7,10 @@
 #include "reference/Skin.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRawFont>
 
 #include <fstream>
 #include <iostream>
@@ -42,6 +44,36 @@ std::map<int, Entry> ReadElements(const std::string& path)
     return entries;
 }
 
+bool Covers(const QString& family, const QString& text)
+{
+    QFont font(family);
+    font.setPixelSize(11);
+    const QRawFont raw = QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese);
+    if (!raw.isValid() || raw.familyName() != family)
+        return false;
+    for (const uint c : text.toUcs4())
+        if (!raw.supportsCharacter(c))
+            return false;
+    return true;
+}
+
+// The face of the element names: the "宋体" face when it holds every name
+// (several of the newest lie outside the Basic Multilingual Plane), else the
+// first Chinese face that does, so that all names share one style.
+QString NameTypeface(const std::map<int, Entry>& elements)
+{
+    QString names;
+    for (const auto& [n, e] : elements)
+        names += QString::fromStdString(e.name);
+    QStringList faces = {SongTypeface(), "Noto Serif CJK SC", "Noto Sans CJK SC"};
+    faces += QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    for (const QString& face : faces)
+        if (Covers(face, names))
+            return face;
+    std::cerr << "factshelf_skin: no installed font holds every element name; some names may not show\n";
+    return SongTypeface();
+}
+
 QImage DrawTable(const std::map<int, Entry>& elements)
 {
     const SkinGeometry g;
@@ -57,6 +89,8 @@ QImage DrawTable(const std::map<int, Entry>& elements)
     smallFont.setPixelSize(10);
     QFont nameFont(face);
     nameFont.setPixelSize(11);
+    QFont elementNameFont(NameTypeface(elements));
+    elementNameFont.setPixelSize(11);
 
     // Group numbers above the columns and period numbers beside the rows.
     p.setFont(smallFont);
@@ -100,9 +134,11 @@ QImage DrawTable(const std::map<int, Entry>& elements)
         p.drawText(QRect(r.left + 2, r.top + 1, r.right - r.left - 4, 11), Qt::AlignLeft | Qt::AlignTop, top);
         p.setFont(symbolFont);
         p.drawText(QRect(r.left, r.top + 11, r.right - r.left, 17), Qt::AlignCenter, middle);
-        QFont bottomFont = nameFont;
-        if (cell.elenum == 200 || cell.elenum == 300)
+        QFont bottomFont = elementNameFont;
+        if (cell.elenum == 200 || cell.elenum == 300) {
+            bottomFont = nameFont;
             bottomFont.setPixelSize(9);
+        }
         p.setFont(bottomFont);
         p.drawText(QRect(r.left - 1, r.top + 27, r.right - r.left + 2, 12), Qt::AlignCenter, bottom);
     }

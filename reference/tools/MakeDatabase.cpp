@@ -82,6 +82,31 @@ std::vector<std::vector<std::string>> ParseCsv(const std::string& text, const st
     return rows;
 }
 
+// Texts are UTF-8. They may hold characters that code page 936 lacks (the
+// names of several of the newest elements, "ö" in a chemist's name): the
+// pages write those as character references.
+bool ValidUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t len = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (len == 0 || i + len > text.size())
+            return false;
+        uint32_t code = len == 1 ? c : c & (0x7F >> len);
+        for (size_t k = 1; k < len; ++k) {
+            const auto b = static_cast<unsigned char>(text[i + k]);
+            if ((b & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (b & 0x3F);
+        }
+        const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[len] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
 // Inserts the rows of a CSV file whose header names the table's columns; with
 // `sortByFirst`, in the order of the first column's code page 936 bytes, so
 // that the name lists come in pinyin order.
@@ -115,9 +140,8 @@ void LoadTable(Connection& db, const std::string& folder, const std::string& fil
     for (const auto& r : rows) {
         q.SetSql("insert into " + table + " (" + columns + ") values (" + values + ")");
         for (size_t c = 0; c < header.size(); ++c) {
-            std::string cp936;
-            if (!tesmora::platform::Utf8ToCp936(r[c], cp936))
-                throw std::runtime_error(file + ": \"" + r[c] + "\" cannot be written in code page 936");
+            if (!ValidUtf8(r[c]))
+                throw std::runtime_error(file + ": \"" + r[c] + "\" is not UTF-8 text");
             q.SetParam(header[c], r[c]);
         }
         q.ExecSql();

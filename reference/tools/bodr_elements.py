@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Reads Debian's bodr element list (/usr/share/bodr/elements.xml) and prints
-element facts for numbers 1 to 103 as CSV: number, symbol, English name, mass,
+element facts for numbers 1 to 118 as CSV: number, symbol, English name, mass,
 discovery year, discoverers, family. Used once to derive and cross-check the
 shipped element tables; the shipped tables do not need bodr at build time."""
 import csv
@@ -22,7 +22,7 @@ def read(path="/usr/share/bodr/elements.xml"):
             number = int(row.get("atomicNumber", "0"))
         except ValueError:
             continue
-        if 1 <= number <= 103:
+        if 1 <= number <= 118:
             facts[number] = row
     return facts
 

@@ -51,7 +51,7 @@ TEST_F(EntryTest, ElementTextsWithSymbols)
 {
     EXPECT_EQ(input->windowTitle(), "inputForm");
     TeleinfoFrame* e = input->eleinfoFrame1;
-    ASSERT_EQ(e->ComboBox1->count(), 103);
+    ASSERT_EQ(e->ComboBox1->count(), 118);
     EXPECT_EQ(e->ComboBox1->itemText(0), "1;氢");
     EXPECT_EQ(e->ComboBox1->currentIndex(), -1);
     e->Button1->click();
@@ -127,7 +127,7 @@ TEST_F(EntryTest, LinkMadeAndManaged)
 {
     input->PageControl1->setCurrentIndex(2);
     Tele2chemFrame* l = input->ele2chemFrame1;
-    ASSERT_EQ(l->StringGrid1->count(), 103);
+    ASSERT_EQ(l->StringGrid1->count(), 118);
     ClickItem(l->StringGrid1, "第26号元素铁");
     ClickItem(l->StringGrid2, "硫酸亚铁");
     const std::string before = l->StatusBar1->currentMessage().toStdString();

@@ -148,8 +148,8 @@ TEST_F(WindowTest, ScriptedSession)
     EXPECT_EQ(exported.find("<html>"), std::string::npos);
     form->chooseFolder = [&](const QString&) { return std::optional<std::string>(folder.work.path().string()); };
     form->Button1Click();
-    EXPECT_TRUE(std::filesystem::exists(folder.work / "103.htm"));
-    EXPECT_EQ(sink.entries.back().text, "已把103个元素页面导出到 " + folder.work.path().string() + "。");
+    EXPECT_TRUE(std::filesystem::exists(folder.work / "118.htm"));
+    EXPECT_EQ(sink.entries.back().text, "已把118个元素页面导出到 " + folder.work.path().string() + "。");
 
     // Help, about, home page and mail.
     form->N26Click();
@@ -190,7 +190,7 @@ TEST_F(WindowTest, ElementSearchAndTheTableButtons)
     EXPECT_EQ(form->Panel1->width(), 620);
     // A number the database does not hold leaves the pane as it was.
     const std::string sodium = PaneText();
-    EXPECT_TRUE(form->ShowElementInfo(110));
+    EXPECT_TRUE(form->ShowElementInfo(119));
     EXPECT_EQ(PaneText(), sodium);
     // The category item of the tab shown does nothing.
     form->pane().Navigate("about:blank");

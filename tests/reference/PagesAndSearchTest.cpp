@@ -90,9 +90,17 @@ TEST(Pages, PageFolderIsPrivateAndKeepsTheOldPageOnFailure)
         EXPECT_EQ(bytes, expected);
         EXPECT_EQ(bytes.compare(0, 8, "<html>\r\n"), 0);
         EXPECT_EQ(bytes.substr(bytes.size() - 7), "</html>");
-        // A character code page 936 cannot hold: nothing replaces the page.
-        EXPECT_FALSE(pages.WritePage("<html>\xF0\x9F\x98\x80</html>"));
-        EXPECT_EQ(test::ReadBytes(pages.pageFile()), bytes);
+        // Characters code page 936 cannot hold (the name of element 104, a
+        // letter of a chemist's name, an emoji) go as character references.
+        ASSERT_TRUE(pages.WritePage("<html>\U0002CB3B \u00F6 \xF0\x9F\x98\x80 钠</html>"));
+        std::string sodium;
+        ASSERT_TRUE(platform::Utf8ToCp936("钠", sodium));
+        const std::string withReferences = test::ReadBytes(pages.pageFile());
+        EXPECT_EQ(withReferences, "<html>&#183099; &#246; &#128512; " + sodium + "</html>");
+        // Text that is no UTF-8: nothing replaces the page.
+        EXPECT_FALSE(pages.WritePage("<html>\xF0\x9F</html>"));
+        EXPECT_FALSE(pages.WritePage("<html>\xC3</html>"));
+        EXPECT_EQ(test::ReadBytes(pages.pageFile()), withReferences);
     }
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
@@ -186,13 +194,13 @@ TEST(ShippedSearch, ElementNumberExactAgainstFuzzy)
     for (const std::string& line : fuzzy)
         numbers.push_back(std::stoi(HitNumberOf(line)));
     std::vector<int> expected;
-    for (int n = 1; n <= 103; ++n)
+    for (int n = 1; n <= 118; ++n)
         if (std::to_string(n).find('1') != std::string::npos)
             expected.push_back(n);
     EXPECT_EQ(numbers, expected);
     std::vector<std::string> gas;
     FindStr(*db, kElements, "元素种类", "惰性气体", true, gas);
-    EXPECT_EQ(gas.size(), 6u);
+    EXPECT_EQ(gas.size(), 7u); // oganesson stands in the noble gases' group
 }
 
 TEST(HitLines, NumbersPrefixesHintsAndCounts)

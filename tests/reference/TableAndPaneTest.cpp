@@ -20,7 +20,7 @@ namespace {
 TEST(ElementGrid, NumbersEveryCellAsTheTable)
 {
     const ElementGridList grid;
-    EXPECT_EQ(grid.rectlist().size(), 114u);
+    EXPECT_EQ(grid.rectlist().size(), 120u);
     struct Row {
         int row;
         std::vector<std::pair<int, int>> cells; // (first col, first number), consecutive
@@ -41,19 +41,21 @@ TEST(ElementGrid, NumbersEveryCellAsTheTable)
     expectRun(5, 0, 1, 55);
     expectRun(5, 3, 17, 72);
     expectRun(6, 0, 1, 87);
-    expectRun(6, 3, 11, 104);
+    expectRun(6, 3, 17, 104);
     expectRun(7, 0, 14, 57);
     expectRun(8, 0, 14, 89);
     EXPECT_EQ(grid.CellElement(2, 5), 200);
     EXPECT_EQ(grid.CellElement(2, 6), 300);
     EXPECT_EQ(grid.CellElement(5, 0), 0);
-    EXPECT_EQ(grid.CellElement(12, 6), 0);
     EXPECT_EQ(grid.CellElement(15, 7), 0);
     int col = -1, row = -1;
     EXPECT_TRUE(grid.ElementCell(57, col, row));
     EXPECT_EQ(col, 0);
     EXPECT_EQ(row, 7);
-    EXPECT_FALSE(grid.ElementCell(113, col, row));
+    EXPECT_TRUE(grid.ElementCell(118, col, row));
+    EXPECT_EQ(col, 17);
+    EXPECT_EQ(row, 6);
+    EXPECT_FALSE(grid.ElementCell(119, col, row));
     EXPECT_EQ(grid.rectlist()[0].first, "0,0");
 }
 
@@ -75,10 +77,14 @@ TEST(ElementGrid, ClicksSelectAsTheTableDoes)
     EXPECT_EQ(la.row, 7);
     std::tie(x, y) = center(2, 6);
     EXPECT_EQ(ClickElement(grid, g, x, y, 0).elenum, 89);
-    // Cells 104-112 keep what was selected, or nothing.
-    std::tie(x, y) = center(5, 6);
-    EXPECT_EQ(ClickElement(grid, g, x, y, 26).elenum, 26);
-    EXPECT_EQ(ClickElement(grid, g, x, y, 0).elenum, 0);
+    // Period 7 past the actinides: every cell selects its element.
+    for (int col = 3; col <= 17; ++col) {
+        std::tie(x, y) = center(col, 6);
+        const ClickResult r = ClickElement(grid, g, x, y, 26);
+        EXPECT_EQ(r.elenum, 101 + col) << col;
+        EXPECT_EQ(r.col, col);
+        EXPECT_EQ(r.row, 6);
+    }
     // Below row 8 and right of column 14 in the series: nothing.
     std::tie(x, y) = center(16, 8);
     EXPECT_EQ(ClickElement(grid, g, x, y, 26).elenum, 0);
@@ -266,22 +272,22 @@ TEST(TabLayout, PanesOfEachTabAndButtonState)
     }
 }
 
-TEST(ElementSteps, BoundedByOneAndOneHundredThreeAndGuarded)
+TEST(ElementSteps, BoundedByOneAndTheLastElementAndGuarded)
 {
     ElementSteps steps;
     std::vector<int> shown;
-    steps.select = [](int n) { return n >= 1 && n <= 112; };
+    steps.select = [](int n) { return n >= 1 && n <= 120; };
     steps.show = [&](int n) { shown.push_back(n); };
     EXPECT_FALSE(steps.Next()); // nothing shown yet
-    steps.nowelenum = 102;
+    steps.nowelenum = 117;
     EXPECT_TRUE(steps.Next());
-    EXPECT_EQ(steps.nowelenum, 103);
+    EXPECT_EQ(steps.nowelenum, 118);
     EXPECT_FALSE(steps.Next());
     steps.nowelenum = 1;
     EXPECT_FALSE(steps.Previous());
     steps.nowelenum = 2;
     EXPECT_TRUE(steps.Previous());
-    EXPECT_EQ(shown, (std::vector<int>{103, 1}));
+    EXPECT_EQ(shown, (std::vector<int>{118, 1}));
     // A step while one renders is refused; the guard is released after a failure too.
     steps.show = [&](int) { EXPECT_FALSE(steps.Next()); };
     EXPECT_TRUE(steps.Next());
@@ -388,7 +394,8 @@ TEST_F(RenderTest, APageThatCannotBeWrittenIsSaidAndKeepsThePane)
 {
     ASSERT_EQ(RenderSearchHit(ctx, 2, "概念名称：元素"), PaneTarget::PageFile);
     const std::string before = Page();
-    test::Exec(*db, "update concepts set conceptcontent=:c", "c", "\xF0\x9F\x98\x80");
+    // Text that is no UTF-8 (a sequence cut short) makes no page.
+    test::Exec(*db, "update concepts set conceptcontent=:c", "c", "\xF0\x9F");
     EXPECT_EQ(RenderSearchHit(ctx, 2, "概念名称：元素"), PaneTarget::Stay);
     EXPECT_EQ(Page(), before);
     ASSERT_EQ(sink.entries.size(), 1u);
