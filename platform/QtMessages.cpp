@@ -22,6 +22,9 @@ bool CanShowBoxes()
 int Show(QMessageBox::Icon icon, const std::string& text, const std::string& caption, AskButtons buttons)
 {
     QMessageBox box(icon, Q(caption), Q(text), QMessageBox::NoButton, QApplication::activeWindow());
+    // Messages quote paths, names and stored texts: they are shown as they
+    // are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     switch (buttons) {
     case AskButtons::Ok:

@@ -3,8 +3,14 @@
 #include "platform/Messages.h"
 #include "reference/CategorySearch.h"
 #include "reference/ElementGrid.h"
+#include "reference/Skin.h"
+#include "reference/Writes.h"
+
+#include <QCoreApplication>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -74,7 +80,11 @@ int ExportElementPages(ReferenceContext& ctx, const std::string& folder, int* st
 
 PaneTarget RenderSearchHit(ReferenceContext& ctx, int category, const std::string& hitLine)
 {
-    const std::string name = StripHitPrefix(hitLine, HitPrefix(category));
+    return RenderEntryPage(ctx, category, StripHitPrefix(hitLine, HitPrefix(category)));
+}
+
+PaneTarget RenderEntryPage(ReferenceContext& ctx, int category, const std::string& name)
+{
     db::Query q(ctx.db);
     switch (category) {
     case kChemicals:
@@ -123,6 +133,96 @@ PaneTarget ShowLinkTarget(ReferenceContext& ctx, int id)
         return PaneTarget::Stay;
     const std::string html = LinkTargetPageHtml(q.Field("chemname"), q.Field("mf"), q.Field("cheminfo"), ctx.programDir);
     return WritePageOrSay(ctx, html) ? PaneTarget::PageFile : PaneTarget::Stay;
+}
+
+// ---- Start-up and database errors ----
+
+namespace {
+
+// What a SQLite result code says, in the user's words.
+std::string CodeText(int code, const std::string& reason)
+{
+    if (reason.rfind("no such table: ", 0) == 0)
+        return "缺少资料表 " + reason.substr(15);
+    switch (code) {
+    case SQLITE_NOTADB: return "不是资料库文件";
+    case SQLITE_CORRUPT: return "文件中的数据已损坏";
+    case SQLITE_IOERR: return "读取文件时出错";
+    case SQLITE_CANTOPEN: return "无法打开文件";
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_READONLY: return "没有访问这个文件的权限";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "文件正被另一个程序锁定";
+    case SQLITE_FULL: return "磁盘已满";
+    case SQLITE_NOMEM: return "内存不足";
+    default: return "资料库出错";
+    }
+}
+
+// SQLite's own text, in Chinese where Qt's translation of its driver has it.
+std::string ReasonText(const std::string& reason)
+{
+    for (const char* context : {"QSQLiteDriver", "QSQLiteResult"}) {
+        const QString t = QCoreApplication::translate(context, reason.c_str());
+        if (t.toStdString() != reason)
+            return t.toStdString();
+    }
+    return reason;
+}
+
+void Log(const std::string& text) { std::fprintf(stderr, "factshelf: %s\n", text.c_str()); }
+
+} // namespace
+
+std::string DatabaseStartMessage(const std::string& path, const db::DbError* error)
+{
+    std::string line;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        line = path + "：文件不存在。";
+    } else {
+        const int code = error ? error->code() : SQLITE_ERROR;
+        const std::string reason = error ? error->reason() : std::string();
+        const bool unopened = code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_AUTH ||
+                              code == SQLITE_BUSY || code == SQLITE_LOCKED;
+        line = path + (unopened ? "：无法打开（" : "：文件已损坏（") + CodeText(code, reason);
+        if (!reason.empty())
+            line += "；SQLite：" + ReasonText(reason);
+        line += "）。";
+    }
+    if (error)
+        Log(error->what());
+    return std::string(db::kDatabaseErrorMessage) + "\n" + line;
+}
+
+std::string SkinStartMessage(const std::string& path)
+{
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return std::string(kSkinMissingMessage) + "\n" + path + "：文件不存在。";
+    return std::string(kSkinDamagedMessage) + "\n" + path + "：文件已损坏或不是元素周期表配置文件。";
+}
+
+void SayDbError(const db::DbError& e, const std::string& message, const std::string& tables)
+{
+    Log(e.what());
+    if (e.busy()) {
+        platform::CurrentMessageSink().Error(kBusyMessage, kProductTitle);
+        return;
+    }
+    platform::CurrentMessageSink().Error(tables.empty() ? message : message + "\n资料表：" + tables, kProductTitle);
+}
+
+bool CatchDbError(const std::function<void()>& work, const std::string& tables, const std::string& message)
+{
+    try {
+        work();
+        return true;
+    } catch (const db::DbError& e) {
+        SayDbError(e, message, tables);
+        return false;
+    }
 }
 
 // ---- Addresses ----
@@ -218,12 +318,58 @@ AddressKind ClassifyAddress(const std::string& url, std::string* localPath)
     return AddressKind::LocalFile;
 }
 
+bool IsRelativeAddress(const std::string& url)
+{
+    if (url.empty() || url.front() == '/' || url.front() == '#' || url.front() == '\\')
+        return false;
+    // A scheme is letters (and +-.) before the first ':' that comes before
+    // any '/', '?' or '#'.
+    const size_t colon = url.find(':');
+    const size_t stop = url.find_first_of("/?#");
+    return colon == std::string::npos || (stop != std::string::npos && stop < colon);
+}
+
+std::optional<ResolvedAddress> ResolveRelativeAddress(const std::string& currentPage, const std::string& root,
+                                                      const std::string& relative)
+{
+    if (currentPage.empty() || root.empty() || !IsRelativeAddress(relative))
+        return std::nullopt;
+    ResolvedAddress out;
+    std::string rel = relative;
+    if (const size_t hash = rel.find('#'); hash != std::string::npos) {
+        out.anchor = rel.substr(hash + 1);
+        rel.erase(hash);
+    }
+    if (const size_t query = rel.find('?'); query != std::string::npos)
+        rel.erase(query);
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    if (rel.empty())
+        return std::nullopt;
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(fs::path(root), ec);
+    if (ec)
+        return std::nullopt;
+    const fs::path target = fs::weakly_canonical(fs::path(currentPage).parent_path() / rel, ec);
+    if (ec)
+        return std::nullopt;
+    const std::string b = base.string() + "/";
+    const std::string t = target.string();
+    if (t.compare(0, b.size(), b) != 0)
+        return std::nullopt;
+    out.path = t;
+    return out;
+}
+
 // ---- Search frames ----
 
 void SearchFrameModel::Button1Click(db::Connection& db, const std::function<void()>& beforeSearch)
 {
-    status = kSearchingText;
     hitlist.clear();
+    if (range.empty()) {
+        status = kChooseRangeHint;
+        return;
+    }
+    status = kSearchingText;
     if (beforeSearch)
         beforeSearch();
     const bool exact = matchKind == kExactMatch;
@@ -246,15 +392,15 @@ NameListStatements Statements(NameListKind kind)
 {
     switch (kind) {
     case NameListKind::Chemicals:
-        return {"chemname", "select chemname from chemicals where chemname like :chemname order by rowid",
+        return {"chemname", "select chemname from chemicals where chemname like :chemname",
                 "select * from chemicals where chemname=:chemname", "药品名称", "可选药品"};
     case NameListKind::Concepts:
-        return {"conceptname", "select conceptname from concepts where conceptname like :conceptname order by rowid",
+        return {"conceptname", "select conceptname from concepts where conceptname like :conceptname",
                 "select * from concepts where conceptname=:conceptname", "概念名称", "可选概念"};
     case NameListKind::Chemists:
     default:
-        return {"chemicname", "select chemicname from chemics where chemicname like :chemicname order by rowid",
-                "select * from chemics where chemicname=:chemicname", "化学家名称", "可选化学家"};
+        return {"chemicname", "select chemicname from chemics where chemicname like :chemicname",
+                "select * from chemics where chemicname=:chemicname", "化学家姓名", "可选化学家"};
     }
 }
 } // namespace
@@ -272,6 +418,23 @@ void NameListModel::FillNameList(db::Connection& db, const std::string& prefix)
     q.Open();
     for (q.First(); !q.Eof(); q.Next())
         items.push_back(q.Field(s.column));
+    db::SortNamesCp936(items);
+}
+
+int NameListModel::ItemForEnter() const
+{
+    std::string typed = edit1;
+    const auto fold = [](std::string t) {
+        for (char& c : t)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        return t;
+    };
+    typed = fold(typed);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (fold(items[i]) == typed)
+            return static_cast<int>(i);
+    return items.empty() ? -1 : 0;
 }
 
 void NameListModel::Edit1Change(db::Connection& db, const std::string& text)

@@ -53,6 +53,35 @@ PaneTarget RenderSearchHit(ReferenceContext& ctx, int category, const std::strin
 // and a page that cannot be written keep the current page (Stay).
 PaneTarget ShowLinkTarget(ReferenceContext& ctx, int id);
 
+// The page of a chemical (1), concept (2) or chemist (3) by its name, as a
+// name-list click or a search hit writes it. A name the table does not hold
+// writes nothing (Blank for chemicals and chemists, PageFile for concepts).
+PaneTarget RenderEntryPage(ReferenceContext& ctx, int category, const std::string& name);
+
+// ---- Start-up and database errors ----
+
+// The messages when the data cannot be read while the program is in use.
+inline constexpr const char* kDamagedPageMessage = "资料数据已损坏，不能显示这一页。";
+inline constexpr const char* kDamagedDataMessage = "资料数据已损坏，不能读取所需的资料。";
+// The start-up message of a skin that is there but cannot be used.
+inline constexpr const char* kSkinDamagedMessage = "默认界面设置文件已损坏,无法运行程序!";
+
+// The start-up message when the database cannot be used: "资料文件错误,
+// 无法运行程序!" and a second line naming the file and whether it is
+// missing, cannot be opened or is damaged, with SQLite's reason (`error`
+// may be null when only the file is known).
+std::string DatabaseStartMessage(const std::string& path, const db::DbError* error);
+// The start-up message of the default skin: missing or damaged, with its path.
+std::string SkinStartMessage(const std::string& path);
+
+// Says a database error met in use: a busy file as such, anything else as
+// `message` with the tables concerned. The statement and SQLite's English
+// text go to the log (standard error) only.
+void SayDbError(const db::DbError& e, const std::string& message, const std::string& tables);
+// Runs `work`; a database error is said as above and answers false.
+bool CatchDbError(const std::function<void()>& work, const std::string& tables,
+                  const std::string& message = kDamagedDataMessage);
+
 // ---- The pane's addresses ----
 
 bool IsLinkUrl(const std::string& url);
@@ -77,7 +106,24 @@ enum class AddressKind {
 };
 AddressKind ClassifyAddress(const std::string& url, std::string* localPath = nullptr);
 
+// A relative address ("part2.htm", "../b/c.htm#top"): no scheme, no
+// absolute path, not an anchor alone.
+bool IsRelativeAddress(const std::string& url);
+// Resolves a relative address against the folder of the page shown
+// (`currentPage`, an absolute path): the file it names, made canonical, and
+// its "#anchor" part. nullopt when the file lies outside `root` (the folder
+// the page may lead into), with symbolic links followed.
+struct ResolvedAddress {
+    std::string path;
+    std::string anchor;
+};
+std::optional<ResolvedAddress> ResolveRelativeAddress(const std::string& currentPage, const std::string& root,
+                                                      const std::string& relative);
+
 // ---- Search frames ----
+
+// The status text of a search started without a range.
+inline constexpr const char* kChooseRangeHint = "请先选择检索范围。";
 
 // The element search frame and the three lookup frames: range, match kind,
 // text, the hit lines shown and the status text.
@@ -86,12 +132,13 @@ public:
     explicit SearchFrameModel(int category) : category_(category) {}
     int category() const { return category_; }
 
-    std::string range;     // text of the range list ("" until chosen)
+    std::string range;     // text of the range list (the frames start on "所有范围")
     std::string matchKind; // "完全匹配" for exact, anything else fuzzy
     std::string text;      // the search text as typed
 
     // Button1Click: runs the search; `hitlist` and `status` show the result.
     // `beforeSearch` runs after the waiting text is set (the frame repaints).
+    // Without a range nothing is searched and the status asks for one.
     void Button1Click(db::Connection& db, const std::function<void()>& beforeSearch = {});
     std::vector<std::string> hitlist;
     std::string status;
@@ -129,7 +176,8 @@ public:
     std::string Label2Caption() const;
 
     // FillNameList: the names that begin with `prefix` ("%" and "_" are
-    // wildcards), in the order they are stored.
+    // wildcards), in the lists' name order (db::SortNamesCp936), so that a
+    // name added later stands in its place.
     void FillNameList(db::Connection& db, const std::string& prefix);
     // Edit1Change: the filter box's text changed.
     void Edit1Change(db::Connection& db, const std::string& text);
@@ -139,6 +187,9 @@ public:
     void ListBox1Click(ReferenceContext& ctx, int index);
     // The main window's reset: empty filter, every name.
     void Reset(db::Connection& db);
+    // The item Enter in the filter box opens: the name typed (letter case
+    // aside), else the first name listed; -1 for an empty list.
+    int ItemForEnter() const;
 
     std::vector<std::string> items;
     std::string edit1;

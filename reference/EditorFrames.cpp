@@ -1,6 +1,8 @@
 #include "reference/EditorFrames.h"
 
+#include "platform/Messages.h"
 #include "reference/CategorySearch.h"
+#include "reference/Controllers.h"
 #include "reference/Frames.h"
 #include "reference/Glyphs.h"
 
@@ -10,7 +12,10 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tesmora::reference {
 
@@ -153,34 +158,109 @@ TFieldModiFrame::TFieldModiFrame(EditorKind kind, QWidget* parent) : QFrame(pare
                 [this](QListWidgetItem* item) { ListBox2Click(ListBox2->row(item)); });
 }
 
+namespace {
+
+const char* TableOfKind(EditorKind kind)
+{
+    switch (kind) {
+    case EditorKind::Chemicals: return "chemicals";
+    case EditorKind::Concepts: return "concepts";
+    case EditorKind::Chemists:
+    default: return "chemics";
+    }
+}
+
+int CategoryOfKind(EditorKind kind)
+{
+    switch (kind) {
+    case EditorKind::Chemicals: return 1;
+    case EditorKind::Concepts: return 2;
+    case EditorKind::Chemists:
+    default: return 3;
+    }
+}
+
+// The question before unsaved edits go; true to go on.
+bool AskToSave(HtmlPane& pane, const std::string& field, const std::function<bool()>& save)
+{
+    switch (platform::CurrentMessageSink().Ask("是否保存对“" + field + "”的修改？", kProductTitle,
+                                               platform::AskButtons::YesNoCancel)) {
+    case platform::Answer::Yes: return save();
+    case platform::Answer::No: pane.document()->setModified(false); return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 void TFieldModiFrame::EnableDesignMode() { WebBSetDesignMode(*CppWebBrowser1, true); }
 
 void TFieldModiFrame::FillNameList(const std::string& filter)
 {
-    model.FillNameList(*db, filter);
+    CatchDbError([&] { model.FillNameList(*db, filter); }, TableOfKind(model.kind()));
     Sync();
 }
 
-void TFieldModiFrame::LoadFieldValue() { model.LoadFieldValue(*db, *document_); }
+void TFieldModiFrame::LoadFieldValue()
+{
+    CatchDbError([&] { model.LoadFieldValue(*db, *document_); }, TableOfKind(model.kind()));
+}
 
 void TFieldModiFrame::Edit1Change(const QString& text)
 {
-    model.Edit1Change(*db, text.toStdString());
+    CatchDbError([&] { model.Edit1Change(*db, text.toStdString()); }, TableOfKind(model.kind()));
     Sync();
+}
+
+bool TFieldModiFrame::Modified() const
+{
+    return !model.FieldColumnOfItem().empty() && CppWebBrowser1->document()->isModified();
+}
+
+bool TFieldModiFrame::ConfirmLeave()
+{
+    if (!Modified())
+        return true;
+    const std::vector<EditorField>& fields = model.Fields();
+    const std::string field = model.HasFieldList() ? fields[static_cast<size_t>(model.fieldIndex)].item
+                                                   : fields.front().item;
+    return AskToSave(*CppWebBrowser1, field, [this] { return SpeedButton4Click(); });
 }
 
 void TFieldModiFrame::ListBox1Click(int row)
 {
-    model.ListBox1Click(*db, *document_, row);
+    if (!ConfirmLeave()) {
+        // Staying: the list marks the record still loaded.
+        const auto at = std::find(model.items.begin(), model.items.end(), model.edit1);
+        const QSignalBlocker block(ListBox1);
+        ListBox1->setCurrentRow(at == model.items.end() ? -1 : static_cast<int>(at - model.items.begin()));
+        return;
+    }
+    CatchDbError([&] { model.ListBox1Click(*db, *document_, row); }, TableOfKind(model.kind()));
     Sync();
 }
 
-void TFieldModiFrame::ListBox2Click(int row) { model.ListBox2Click(*db, *document_, row); }
-
-void TFieldModiFrame::SpeedButton4Click()
+void TFieldModiFrame::ListBox2Click(int row)
 {
-    model.Save(*db, *document_);
+    if (!ConfirmLeave()) {
+        const QSignalBlocker block(ListBox2);
+        ListBox2->setCurrentRow(model.fieldIndex);
+        return;
+    }
+    CatchDbError([&] { model.ListBox2Click(*db, *document_, row); }, TableOfKind(model.kind()));
+}
+
+bool TFieldModiFrame::SpeedButton4Click()
+{
+    bool written = false;
+    CatchDbError([&] { written = model.Save(*db, *document_); }, TableOfKind(model.kind()));
     Sync();
+    if (!written)
+        return false;
+    CppWebBrowser1->document()->setModified(false);
+    if (saved)
+        saved(CategoryOfKind(model.kind()), model.edit1);
+    return true;
 }
 
 void TFieldModiFrame::Sync()
@@ -257,18 +337,51 @@ TEleModiFrame::TEleModiFrame(QWidget* parent) : QFrame(parent)
 
 void TEleModiFrame::EditElement(int n)
 {
-    model.EditElement(*db, *document_, n);
+    CatchDbError([&] { model.EditElement(*db, *document_, n); }, "elements、eleinfo");
     Edit1->setText(QString::fromStdString(model.header));
 }
 
-void TEleModiFrame::LoadSelectedField() { model.LoadSelectedField(*db, *document_); }
+void TEleModiFrame::LoadSelectedField()
+{
+    CatchDbError([&] { model.LoadSelectedField(*db, *document_); }, "eleinfo");
+}
+
+bool TEleModiFrame::Modified() const
+{
+    return model.editelenum != 0 && model.fieldIndex >= 0 &&
+           model.fieldIndex < static_cast<int>(EleModiModel::Fields().size()) &&
+           CppWebBrowser1->document()->isModified();
+}
+
+bool TEleModiFrame::ConfirmLeave()
+{
+    if (!Modified())
+        return true;
+    return AskToSave(*CppWebBrowser1, EleModiModel::Fields()[static_cast<size_t>(model.fieldIndex)].item,
+                     [this] { return SpeedButton4Click(); });
+}
 
 void TEleModiFrame::ListBox1Click(int row)
 {
+    if (!ConfirmLeave()) {
+        const QSignalBlocker block(ListBox1);
+        ListBox1->setCurrentRow(model.fieldIndex);
+        return;
+    }
     model.fieldIndex = row;
     LoadSelectedField();
 }
 
-void TEleModiFrame::SpeedButton4Click() { model.Save(*db, *document_); }
+bool TEleModiFrame::SpeedButton4Click()
+{
+    bool written = false;
+    CatchDbError([&] { written = model.Save(*db, *document_); }, "eleinfo");
+    if (!written)
+        return false;
+    CppWebBrowser1->document()->setModified(false);
+    if (saved)
+        saved(0, std::to_string(model.editelenum));
+    return true;
+}
 
 } // namespace tesmora::reference

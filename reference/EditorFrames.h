@@ -80,9 +80,20 @@ public:
     void Edit1Change(const QString& text);
     void ListBox1Click(int row);
     void ListBox2Click(int row);
-    void SpeedButton4Click();
+    // Saves; true when the field was written.
+    bool SpeedButton4Click();
     // Shows the model's name box and name list.
     void Sync();
+
+    // Whether the pane holds edits of the loaded field not yet saved.
+    bool Modified() const;
+    // Before another record or field is loaded, or the editor is put away:
+    // with unsaved edits, asks "是否保存对“<field>”的修改？" (是 saves, 否
+    // drops them, 取消 stays). True to go on.
+    bool ConfirmLeave();
+    // After each save: the category (1 chemicals, 2 concepts, 3 chemists)
+    // and the name of the record written.
+    std::function<void(int category, const std::string& key)> saved;
 
 private:
     std::unique_ptr<PaneDocument> document_;
@@ -124,7 +135,13 @@ public:
     void EditElement(int n);
     void LoadSelectedField();
     void ListBox1Click(int row);
-    void SpeedButton4Click();
+    bool SpeedButton4Click();
+
+    // As the family's: unsaved edits, and the question before they go.
+    bool Modified() const;
+    bool ConfirmLeave();
+    // After each save: category 0 and the element's number.
+    std::function<void(int category, const std::string& key)> saved;
 
 private:
     std::unique_ptr<PaneDocument> document_;

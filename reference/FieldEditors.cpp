@@ -73,12 +73,13 @@ void FieldEditorModel::FillNameList(db::Connection& db, const std::string& filte
     const EditorTable& t = TableOf(kind_);
     items.clear();
     db::Query q(db);
-    q.SetSql(std::string("select ") + t.key + " from " + t.table + " where " + t.key + " like :" + t.key +
-             " order by rowid");
+    q.SetSql(std::string("select ") + t.key + " from " + t.table + " where " + t.key + " like :" + t.key);
     q.SetParam(t.key, filter + "%");
     q.Open();
     for (q.First(); !q.Eof(); q.Next())
         items.push_back(q.Field(t.key));
+    // In the name lists' order, so that a record added later stands in its place.
+    db::SortNamesCp936(items);
 }
 
 void FieldEditorModel::Edit1Change(db::Connection& db, const std::string& text)

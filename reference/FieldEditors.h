@@ -56,7 +56,7 @@ public:
     bool FilterEnabled = true;
 
     // Lists the names that begin with `filter` ("%" and "_" are wildcards),
-    // in the order they are stored.
+    // in the name lists' order.
     void FillNameList(db::Connection& db, const std::string& filter);
     // The name box's text changed: the list follows it while FilterEnabled.
     void Edit1Change(db::Connection& db, const std::string& text);

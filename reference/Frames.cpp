@@ -12,11 +12,17 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace tesmora::reference {
+
+QString PlainToolTip(const QString& text)
+{
+    return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
+}
 
 QFont SongFont(int pixelSize)
 {
@@ -110,7 +116,8 @@ SearchFrame::SearchFrame(int category, QWidget* parent) : QWidget(parent), model
     ComboBox1->setGeometry(66, 2, 127, 22);
     for (const std::string& item : RangeItems(category))
         ComboBox1->addItem(QString::fromStdString(item));
-    ComboBox1->setCurrentIndex(-1);
+    // "所有范围": a search finds something before a range is chosen.
+    ComboBox1->setCurrentIndex(ComboBox1->findText(kAllRanges));
     ComboBox2 = new QComboBox(top);
     ComboBox2->setObjectName("ComboBox2");
     ComboBox2->setFont(font);
@@ -152,11 +159,20 @@ void SearchFrame::Button1Click(db::Connection& db)
     model.range = ComboBox1->currentText().toStdString();
     model.matchKind = ComboBox2->currentText().toStdString();
     model.text = Edit1->text().toStdString();
-    model.Button1Click(db, [this] {
-        StatusBar1->showMessage(QString::fromUtf8(kSearchingText));
-        ShowHits({});
-        StatusBar1->repaint();
-    });
+    static const char* const tables[4] = {"elements、eleinfo", "chemicals", "concepts", "chemics"};
+    const bool searched = CatchDbError(
+        [&] {
+            model.Button1Click(db, [this] {
+                StatusBar1->showMessage(QString::fromUtf8(kSearchingText));
+                ShowHits({});
+                StatusBar1->repaint();
+            });
+        },
+        tables[model.category() >= 0 && model.category() < 4 ? model.category() : 0]);
+    if (!searched) {
+        model.hitlist.clear();
+        model.status = FoundText(0);
+    }
     ShowHits(model.hitlist);
     StatusBar1->showMessage(QString::fromStdString(model.status));
 }
@@ -173,7 +189,7 @@ bool SearchFrame::eventFilter(QObject* watched, QEvent* event)
     if (watched == ListBox1->viewport() && model.category() == kElements && event->type() == QEvent::MouseMove) {
         const auto* me = static_cast<QMouseEvent*>(event);
         if (const QListWidgetItem* item = ListBox1->itemAt(me->position().toPoint())) {
-            const QString hint = QString::fromStdString(HitHint(item->text().toStdString()));
+            const QString hint = PlainToolTip(QString::fromStdString(HitHint(item->text().toStdString())));
             if (hint != ListBox1->toolTip())
                 ListBox1->setToolTip(hint);
         }

@@ -25,6 +25,10 @@ namespace tesmora::reference {
 // The font of the frames' texts ("宋体" at the given pixel size).
 QFont SongFont(int pixelSize);
 
+// A hint that shows `text` as it stands (names and hit lines may look like
+// markup); "" stays "".
+QString PlainToolTip(const QString& text);
+
 // The picture of the periodic table; a click anywhere reports its position.
 class TableImage : public QWidget {
     Q_OBJECT

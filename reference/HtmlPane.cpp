@@ -5,6 +5,7 @@
 #include "reference/Skin.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QRegularExpression>
@@ -76,6 +77,12 @@ void HtmlPane::OnAnchor(const QUrl& url)
 
 bool HtmlPane::Navigate(const std::string& url)
 {
+    // "#name": a place in the page shown.
+    if (!url.empty() && url.front() == '#') {
+        scrollToAnchor(QString::fromStdString(url.substr(1)));
+        return true;
+    }
+    failure_ = LoadFailure::None;
     bool cancel = false;
     if (beforeNavigate)
         beforeNavigate(url, cancel);
@@ -109,11 +116,14 @@ void HtmlPane::ShowHtml(const QString& html, const QString& baseFolder)
     document()->setBaseUrl(QUrl::fromLocalFile(baseFolder + "/"));
     setSearchPaths({baseFolder});
     setHtml(html);
+    // A body just put in holds no edits of the user's.
+    document()->setModified(false);
 }
 
 bool HtmlPane::Load(const std::string& url)
 {
     std::string path;
+    failure_ = LoadFailure::None;
     switch (ClassifyAddress(url, &path)) {
     case AddressKind::Blank:
         address_.clear();
@@ -121,8 +131,11 @@ bool HtmlPane::Load(const std::string& url)
         return true;
     case AddressKind::Page: {
         std::string bytes;
-        if (!ReadSmallFile(path, bytes))
+        if (!ReadSmallFile(path, bytes)) {
+            struct stat st{};
+            failure_ = ::stat(path.c_str(), &st) != 0 ? LoadFailure::Missing : LoadFailure::Unreadable;
             return false;
+        }
         const QString text = DecodePageBytes(bytes);
         const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
         if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".txt") == 0) {
@@ -137,14 +150,21 @@ bool HtmlPane::Load(const std::string& url)
     }
     case AddressKind::Picture: {
         const QFileInfo info(QString::fromStdString(path));
-        if (!info.isFile())
+        if (!info.isFile()) {
+            failure_ = info.exists() ? LoadFailure::Unreadable : LoadFailure::Missing;
             return false;
+        }
+        // A picture that is there but does not decode is damaged, not missing.
+        if (QImage(info.filePath()).isNull()) {
+            failure_ = LoadFailure::Damaged;
+            return false;
+        }
         ShowHtml(QString("<html><body><img src=\"%1\"></body></html>").arg(info.fileName().toHtmlEscaped()),
                  info.absolutePath());
         address_ = path;
         return true;
     }
-    default: return false;
+    default: failure_ = LoadFailure::Refused; return false;
     }
 }
 

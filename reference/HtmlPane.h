@@ -33,11 +33,15 @@ public:
 
     // Navigates to an address: "" and "about:blank" give a blank page; a
     // local path (or file:// address) of a page, text file or picture is
-    // read and shown. False when the hook cancelled or the file could not be
-    // read (the page shown stays).
+    // read and shown; "#name" scrolls to that place in the page shown. False
+    // when the hook cancelled or the file could not be read (the page shown
+    // stays).
     bool Navigate(const std::string& url);
     // Loads without the hook (the hook's own redirections).
     bool Load(const std::string& url);
+    // Why the last Load failed.
+    enum class LoadFailure { None, Missing, Unreadable, Damaged, Refused };
+    LoadFailure loadFailure() const { return failure_; }
     // The address shown ("" for a blank page).
     const std::string& address() const { return address_; }
 
@@ -71,6 +75,7 @@ private:
     void ShowHtml(const QString& html, const QString& baseFolder);
 
     std::string address_;
+    LoadFailure failure_ = LoadFailure::None;
     bool designMode_ = false;
     QString background_;
     std::unique_ptr<QPrinter> printer_;

@@ -220,14 +220,15 @@ void TeleinfoFrame::ResetElementEntry()
 void TeleinfoFrame::ComboBox1Change()
 {
     Pull();
-    model.ComboBox1Change(db_);
+    CatchDbError([this] { model.ComboBox1Change(db_); }, "eleinfo");
     Push();
 }
 
 void TeleinfoFrame::Button1Click()
 {
     Pull();
-    const StoreResult result = model.Button1Click(db_);
+    StoreResult result = StoreResult::Failed;
+    CatchDbError([&] { result = model.Button1Click(db_); }, "eleinfo");
     Push();
     if (result == StoreResult::Refused)
         ComboBox1->setFocus();
@@ -310,14 +311,15 @@ void TcheminfoFrame::Push()
 void TcheminfoFrame::Edit1Exit()
 {
     Pull();
-    model.Edit1Exit(db_);
+    CatchDbError([this] { model.Edit1Exit(db_); }, "chemicals");
     Push();
 }
 
 void TcheminfoFrame::Button1Click()
 {
     Pull();
-    const StoreResult result = model.Button1Click(db_);
+    StoreResult result = StoreResult::Failed;
+    CatchDbError([&] { result = model.Button1Click(db_); }, "chemicals");
     Push();
     if (result == StoreResult::Refused)
         Edit1->setFocus();
@@ -434,51 +436,67 @@ void Tele2chemFrame::InitLinkEntry()
     ShowGrids();
 }
 
+namespace {
+constexpr const char* kLinkTables = "linkslib、elements、chemicals";
+} // namespace
+
 void Tele2chemFrame::ComboBox2Change()
 {
     model.leftKind = ComboBox2->currentText().toStdString();
-    model.leftCells = model.leftKind == kElementListKind ? LinkBuilderModel::FillElementGrid(db_)
-                                                          : LinkBuilderModel::FillChemicalGrid(db_);
-    model.leftRow = model.leftCells.empty() ? -1 : 0;
-    model.CheckSelectedLink(db_);
+    CatchDbError(
+        [this] {
+            model.leftCells = model.leftKind == kElementListKind ? LinkBuilderModel::FillElementGrid(db_)
+                                                                  : LinkBuilderModel::FillChemicalGrid(db_);
+            model.leftRow = model.leftCells.empty() ? -1 : 0;
+            model.CheckSelectedLink(db_);
+        },
+        kLinkTables);
     ShowGrids();
 }
 
 void Tele2chemFrame::ComboBox3Change()
 {
     model.rightKind = ComboBox3->currentText().toStdString();
-    model.rightCells = model.rightKind == kElementListKind ? LinkBuilderModel::FillElementGrid(db_)
-                                                            : LinkBuilderModel::FillChemicalGrid(db_);
-    model.rightRow = model.rightCells.empty() ? -1 : 0;
-    model.CheckSelectedLink(db_);
+    CatchDbError(
+        [this] {
+            model.rightCells = model.rightKind == kElementListKind ? LinkBuilderModel::FillElementGrid(db_)
+                                                                    : LinkBuilderModel::FillChemicalGrid(db_);
+            model.rightRow = model.rightCells.empty() ? -1 : 0;
+            model.CheckSelectedLink(db_);
+        },
+        kLinkTables);
     ShowGrids();
 }
 
 void Tele2chemFrame::StringGrid1Click(int row)
 {
     model.leftRow = row;
-    model.CheckSelectedLink(db_);
+    CatchDbError([this] { model.CheckSelectedLink(db_); }, kLinkTables);
     StatusBar1->showMessage(QString::fromStdString(model.status));
 }
 
 void Tele2chemFrame::StringGrid2Click(int row)
 {
     model.rightRow = row;
-    model.CheckSelectedLink(db_);
+    CatchDbError([this] { model.CheckSelectedLink(db_); }, kLinkTables);
     StatusBar1->showMessage(QString::fromStdString(model.status));
 }
 
 void Tele2chemFrame::SpeedButton1Click()
 {
     model.linkName = ComboBox1->currentText().toStdString();
-    if (model.SpeedButton1Click(db_))
+    bool made = false;
+    CatchDbError([&] { made = model.SpeedButton1Click(db_); }, kLinkTables);
+    if (made)
         ComboBox1->setCurrentText("");
 }
 
 void Tele2chemFrame::SpeedButton2Click()
 {
     model.linkName = ComboBox1->currentText().toStdString();
-    if (model.SpeedButton2Click(db_))
+    bool made = false;
+    CatchDbError([&] { made = model.SpeedButton2Click(db_); }, kLinkTables);
+    if (made)
         ComboBox1->setCurrentText("");
 }
 
@@ -577,7 +595,7 @@ void TlinksmanagerFrame::Show()
 
 void TlinksmanagerFrame::Reopen()
 {
-    model.Open(db_);
+    CatchDbError([this] { model.Open(db_); }, "linkslib");
     Show();
 }
 
@@ -600,21 +618,21 @@ void TlinksmanagerFrame::Button1Click()
 {
     model.current = CurrentRow(DBGrid1);
     model.edit1 = Edit1->text().toStdString();
-    model.Button1Click(db_);
+    CatchDbError([this] { model.Button1Click(db_); }, "linkslib");
     Show();
 }
 
 void TlinksmanagerFrame::Button2Click()
 {
     model.current = CurrentRow(DBGrid1);
-    model.Button2Click(db_);
+    CatchDbError([this] { model.Button2Click(db_); }, "linkslib");
     Show();
 }
 
 void TlinksmanagerFrame::Button3Click()
 {
     model.edit1 = Edit1->text().toStdString();
-    model.Button3Click(db_);
+    CatchDbError([this] { model.Button3Click(db_); }, "linkslib");
     Show();
 }
 
@@ -653,7 +671,7 @@ void TinputForm::FormShow()
 
 void TinputForm::showEvent(QShowEvent* event)
 {
-    FormShow();
+    CatchDbError([this] { FormShow(); }, "elements、chemicals");
     QDialog::showEvent(event);
 }
 

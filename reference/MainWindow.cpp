@@ -9,6 +9,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace tesmora::reference {
@@ -50,6 +52,9 @@ struct TabInfo {
     const char* maintenance; // its item of "数据维护"
     const char* maintenanceCaption;
 };
+// The table behind each tab's pages, for the messages about damaged data.
+constexpr const char* kNameTables[5] = {"elements、eleinfo", "chemicals", "concepts", "chemics", "resdiy"};
+
 constexpr TabInfo kTabs[5] = {
     {"TabSheet1", "元素周期表", "N13", "SpeedButton1", "SpeedButton2", "SpeedButton7", "sbDIY1", "Ndm1", "元素资料"},
     {"TabSheet2", "化学药品", "N14", "SpeedButton4", "SpeedButton3", "SpeedButton10", "sbDIY2", "Ndm2", "化学药品资料"},
@@ -186,43 +191,57 @@ bool TMainForm::Start()
         return false;
     }
     const SuiteSettings settings = LoadSuiteSettings();
-    dataModule_ = std::make_unique<db::TDataModule1>(options_.programDir + db::kDatabaseFileName,
-                                                     settings.factshelfDatabasePassword);
+    const std::string database = options_.programDir + db::kDatabaseFileName;
+    dataModule_ = std::make_unique<db::TDataModule1>(database, settings.factshelfDatabasePassword);
     if (!dataModule_->DataModuleCreate()) {
-        Complain(db::kDatabaseErrorMessage);
+        Complain(DatabaseStartMessage(database, dataModule_->lastError()));
         return false;
     }
     ctx_ = std::make_unique<ReferenceContext>(ReferenceContext{dataModule_->ADOConnection1(), *pages_, options_.programDir});
-    std::optional<Skin> skin = ReadSkinFile(options_.programDir + kDefaultSkinName);
+    const std::string skinFile = options_.programDir + kDefaultSkinName;
+    std::string why;
+    std::optional<Skin> skin = ReadSkinFile(skinFile, &why);
     if (!skin) {
-        Complain(kSkinMissingMessage);
+        std::fprintf(stderr, "factshelf: %s: %s\n", skinFile.c_str(), why.c_str());
+        Complain(SkinStartMessage(skinFile));
         return false;
     }
     LoadEtsFile(*skin);
     // The editors, the data entry and the resource library write through
-    // the same connection.
+    // the same connection. Making them ready reads the database: a damaged
+    // page met here ends the start as a damaged file.
     db::Connection& db = dataModule_->ADOConnection1();
-    EleModiFrame1->db = &db;
+    try {
+        EleModiFrame1->db = &db;
+        for (TFieldModiFrame* f : std::initializer_list<TFieldModiFrame*>{ChemModiFrame1, ConceptModiFrame1, chemicModiFrame1})
+            f->db = &db;
+        inputForm = new TinputForm(db, this);
+        ressetup = new Tressetup(this);
+        respsetup = new Trespsetup(this);
+        userdiy1->db = &db;
+        userdiy1->ressetup = ressetup;
+        userdiy1->respsetup = respsetup;
+        userdiy1->navigate = [this](const std::string& path) { OpenResourceFile(path); };
+        userdiy1->SpeedButton23 = buttons_.value("SpeedButton23");
+        userdiy1->SpeedButton24 = buttons_.value("SpeedButton24");
+        userdiy1->SpeedButton27 = buttons_.value("SpeedButton27");
+        userdiy1->SpeedButton28 = buttons_.value("SpeedButton28");
+        userdiy1->runModal = [this](QDialog& d) { return runModal(d); };
+        inputForm->ele2chemFrame1->runModal = [this](QDialog& d) { return runModal(d); };
+        userdiy1->LoadResourceTree();
+    } catch (const db::DbError& e) {
+        Complain(DatabaseStartMessage(database, &e));
+        return false;
+    }
+    const auto saved = [this](int category, const std::string& key) { EditorSaved(category, key); };
+    EleModiFrame1->saved = saved;
     for (TFieldModiFrame* f : std::initializer_list<TFieldModiFrame*>{ChemModiFrame1, ConceptModiFrame1, chemicModiFrame1})
-        f->db = &db;
-    inputForm = new TinputForm(db, this);
-    ressetup = new Tressetup(this);
-    respsetup = new Trespsetup(this);
-    userdiy1->db = &db;
-    userdiy1->ressetup = ressetup;
-    userdiy1->respsetup = respsetup;
-    userdiy1->navigate = [this](const std::string& path) { OpenResourceFile(path); };
-    userdiy1->SpeedButton23 = buttons_.value("SpeedButton23");
-    userdiy1->SpeedButton24 = buttons_.value("SpeedButton24");
-    userdiy1->SpeedButton27 = buttons_.value("SpeedButton27");
-    userdiy1->SpeedButton28 = buttons_.value("SpeedButton28");
-    userdiy1->runModal = [this](QDialog& d) { return runModal(d); };
-    inputForm->ele2chemFrame1->runModal = [this](QDialog& d) { return runModal(d); };
-    userdiy1->LoadResourceTree();
+        f->saved = saved;
     SetLeftWidth(620);
     ShowNamedFrames(leftframes, "Frame31");
     ShowNamedFrames(rightframes, "Frame11");
     pane().EmptyPage();
+    shownTab_ = CurrentTab();
     started_ = true;
     return true;
 }
@@ -394,12 +413,9 @@ void TMainForm::BuildTabs()
         static_cast<QHBoxLayout*>(PageControl1->widget(tab)->layout())->addStretch(1);
         buttons_.value(kTabs[tab].open)->hide();
     }
-    connect(PageControl1->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index != PageControl1->currentIndex())
-            PageControl1Changing();
-    });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) { PageControl1Change(); });
-    setMenuWidget(nullptr);
+    // Every change of tab, by mouse, wheel, keyboard or program, passes
+    // PageControl1Changing first.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) { TabChanged(index); });
     auto* top = new QWidget(this);
     auto* topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
@@ -472,9 +488,12 @@ void TMainForm::BuildPanes()
     }
     for (NameListFrame* f : {ChemicalSort1, conceptsort1, chemicsort1}) {
         connect(f->Edit1, &QLineEdit::textEdited, this, [this, f](const QString& text) {
-            f->model.Edit1Change(DataModule1().ADOConnection1(), text.toStdString());
+            const int category = f == ChemicalSort1 ? 1 : f == conceptsort1 ? 2 : 3;
+            Reading([&] { f->model.Edit1Change(DataModule1().ADOConnection1(), text.toStdString()); },
+                    kNameTables[category]);
             f->Sync();
         });
+        connect(f->Edit1, &QLineEdit::returnPressed, this, [this, f] { NameListEnter(*f); });
         connect(f->ListBox1, &QListWidget::itemClicked, this, [this, f] { NameListClick(*f); });
     }
     pane().beforeNavigate = [this](const std::string& url, bool& cancel) { CppWebBrowser1BeforeNavigate2(url, cancel); };
@@ -489,22 +508,50 @@ void TMainForm::ShowNamedFrames(std::vector<QWidget*>& frames, const QString& na
         f->setVisible(f->objectName() == name);
 }
 
-void TMainForm::ReleaseModifyButtons()
+bool TMainForm::ReleaseModifyButtons()
 {
+    bool released = true;
     for (const ModifyToggle& t : modifyToggles)
         if (t.button->isChecked()) {
             t.button->setChecked(false);
             if (t.handler)
                 t.handler();
+            // The handler puts the toggle down again when the user keeps
+            // the editor's unsaved edits.
+            if (t.button->isChecked())
+                released = false;
         }
+    return released;
 }
 
 void TMainForm::SetLeftWidth(int width) { Panel1->setFixedWidth(std::max(1, width)); }
 
-void TMainForm::PageControl1Changing() { ReleaseModifyButtons(); }
+bool TMainForm::PageControl1Changing() { return ReleaseModifyButtons(); }
+
+void TMainForm::TabChanged(int index)
+{
+    if (!started_ || index == shownTab_) {
+        shownTab_ = index;
+        return;
+    }
+    // The question about unsaved edits is asked with the old tab shown; a
+    // "取消" keeps it.
+    {
+        const QSignalBlocker block(PageControl1);
+        PageControl1->setCurrentIndex(shownTab_);
+    }
+    if (!PageControl1Changing())
+        return;
+    {
+        const QSignalBlocker block(PageControl1);
+        PageControl1->setCurrentIndex(index);
+    }
+    PageControl1Change();
+}
 
 void TMainForm::PageControl1Change()
 {
+    shownTab_ = CurrentTab();
     if (!started_)
         return;
     const int tab = CurrentTab();
@@ -533,7 +580,7 @@ void TMainForm::PageControl1Change()
         userdiy1->PageControl1->setCurrentIndex(l.userPage);
     if (l.resetNameList) {
         NameListFrame* lists[4] = {nullptr, ChemicalSort1, conceptsort1, chemicsort1};
-        lists[tab]->model.Reset(DataModule1().ADOConnection1());
+        Reading([&] { lists[tab]->model.Reset(DataModule1().ADOConnection1()); }, kNameTables[tab]);
         lists[tab]->Sync();
     }
 }
@@ -542,7 +589,10 @@ void TMainForm::CategoryItemClick(int tab)
 {
     if (tab == CurrentTab())
         return;
-    ReleaseModifyButtons();
+    if (!ReleaseModifyButtons()) {
+        actions_.value(kTabs[CurrentTab()].item)->setChecked(true);
+        return;
+    }
     actions_.value(kTabs[tab].item)->setChecked(true);
     {
         const QSignalBlocker block(PageControl1);
@@ -666,14 +716,26 @@ void TMainForm::CloseListClick(int tab)
 
 void TMainForm::DrawTable(const QImage& image) { Frame31->Image1->SetPicture(image); }
 
+bool TMainForm::Reading(const std::function<void()>& work, const std::string& tables, bool page)
+{
+    return CatchDbError(work, tables, page ? kDamagedPageMessage : kDamagedDataMessage);
+}
+
+void TMainForm::SetPageShown(int category, const std::string& key)
+{
+    pageCategory_ = category;
+    pageKey_ = key;
+}
+
 bool TMainForm::SelectElement(int elenum)
 {
     int col = 0, row = 0;
     if (!rectlist_.ElementCell(elenum, col, row))
         return false;
-    steps_.nowelenum = elenum;
     db::EleInfo info;
-    GetElementBrief(DataModule1().ADOConnection1(), elenum, info);
+    if (!Reading([&] { GetElementBrief(DataModule1().ADOConnection1(), elenum, info); }, "elements"))
+        return false;
+    steps_.nowelenum = elenum;
     ElementBrief brief{elenum, info.elesymbol, info.eletitle, info.elewt, info.eletype};
     DrawTable(DrawSelection(skin_, col, row, brief, SongTypeface()));
     return true;
@@ -683,23 +745,35 @@ void TMainForm::ShowPageFile() { pane().Navigate(pages_->pageFile()); }
 
 bool TMainForm::ShowElementInfo(int elenum)
 {
-    bool written = false;
-    if (!ShowElementPage(context(), elenum, &written))
+    bool written = false, shown = false;
+    if (!Reading([&] { shown = ShowElementPage(context(), elenum, &written); }, kNameTables[0], true) || !shown) {
+        pageFailed_ = true;
         return false;
-    if (written)
+    }
+    if (written) {
         ShowPageFile();
+        SetPageShown(0, std::to_string(elenum));
+    }
     return true;
 }
 
 void TMainForm::Frame31Image1MouseDown(int x, int y)
 {
     const ClickResult r = ClickElement(rectlist_, skin_.geometry, x, y, nowelenum());
+    const QImage before = Frame31->Image1->picture();
+    const int previous = nowelenum();
     DrawTable(skin_.picture);
     steps_.nowelenum = r.elenum;
+    bool ok = true;
     if (r.elenum > 0 && r.col >= 0)
-        SelectElement(r.elenum);
-    if (nowelenum() > 0)
-        ShowElementInfo(nowelenum());
+        ok = SelectElement(r.elenum);
+    if (ok && nowelenum() > 0)
+        ok = ShowElementInfo(nowelenum());
+    if (!ok) {
+        // The page shown before stays, and so does its element.
+        steps_.nowelenum = previous;
+        DrawTable(before);
+    }
 }
 
 void TMainForm::Frame61ListBox1Click()
@@ -712,8 +786,12 @@ void TMainForm::Frame61ListBox1Click()
         ~Release() { f->model.SetBusy(false); }
     } release{Frame61};
     Frame61->model.SetBusy(true);
-    if (SelectElement(*n))
-        ShowElementInfo(nowelenum());
+    const QImage before = Frame31->Image1->picture();
+    const int previous = nowelenum();
+    if (SelectElement(*n) && !ShowElementInfo(nowelenum())) {
+        steps_.nowelenum = previous;
+        DrawTable(before);
+    }
 }
 
 void TMainForm::LookupListBoxClick(int category)
@@ -727,8 +805,14 @@ void TMainForm::LookupListBoxClick(int category)
         ~Release() { f->model.SetBusy(false); }
     } release{f};
     f->model.SetBusy(true);
-    switch (RenderSearchHit(context(), category, f->CurrentLine())) {
-    case PaneTarget::PageFile: ShowPageFile(); break;
+    PaneTarget target = PaneTarget::Stay;
+    if (!Reading([&] { target = RenderSearchHit(context(), category, f->CurrentLine()); }, kNameTables[category], true))
+        return;
+    switch (target) {
+    case PaneTarget::PageFile:
+        ShowPageFile();
+        SetPageShown(category, StripHitPrefix(f->CurrentLine(), HitPrefix(category)));
+        break;
     case PaneTarget::Blank: pane().Navigate(""); break;
     case PaneTarget::Stay: break;
     }
@@ -736,12 +820,52 @@ void TMainForm::LookupListBoxClick(int category)
 
 void TMainForm::NameListClick(NameListFrame& frame)
 {
-    frame.model.ListBox1Click(context(), frame.ListBox1->currentRow());
+    const int category = frame.model.kind() == NameListKind::Chemicals  ? 1
+                         : frame.model.kind() == NameListKind::Concepts ? 2
+                                                                        : 3;
+    Reading([&] { frame.model.ListBox1Click(context(), frame.ListBox1->currentRow()); }, kNameTables[category], true);
     frame.Sync();
     if (frame.model.PageReady) {
         frame.model.PageReady = false;
         ShowPageFile();
+        SetPageShown(category, frame.model.edit1);
     }
+}
+
+void TMainForm::NameListEnter(NameListFrame& frame)
+{
+    frame.model.edit1 = frame.Edit1->text().toStdString();
+    const int row = frame.model.ItemForEnter();
+    if (row < 0)
+        return;
+    frame.ListBox1->setCurrentRow(row);
+    NameListClick(frame);
+}
+
+void TMainForm::EditorSaved(int category, const std::string& key)
+{
+    statusBar()->showMessage("已保存。");
+    if (category != pageCategory_ || key != pageKey_ || pane().address() != pages_->pageFile())
+        return;
+    // The pane shows the record just written: its page is written again.
+    if (category == 0) {
+        if (const std::optional<int32_t> n = platform::ParseInt(key))
+            ShowElementInfo(*n);
+        return;
+    }
+    PaneTarget target = PaneTarget::Stay;
+    if (Reading([&] { target = RenderEntryPage(context(), category, key); }, kNameTables[category], true) &&
+        target == PaneTarget::PageFile)
+        ShowPageFile();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (started_ && !ReleaseModifyButtons()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TMainForm::CppWebBrowser1BeforeNavigate2(const std::string& url, bool& cancel)
@@ -749,14 +873,46 @@ void TMainForm::CppWebBrowser1BeforeNavigate2(const std::string& url, bool& canc
     if (IsLinkUrl(url)) {
         cancel = true;
         const std::optional<int> id = LinkIdOf(url);
-        if (id && ShowLinkTarget(context(), *id) == PaneTarget::PageFile)
+        PaneTarget target = PaneTarget::Stay;
+        if (id && Reading([&] { target = ShowLinkTarget(context(), *id); }, "linkslib、chemicals", true) &&
+            target == PaneTarget::PageFile) {
             pane().Load(pages_->pageFile());
+            SetPageShown(-1, {});
+        }
         return;
     }
     if (IsChemFileUrl(url)) {
         cancel = true;
-        if (const std::optional<std::string> file = ResolveChemFile(pages_->path(), ChemFileOf(url)))
+        if (const std::optional<std::string> file = ResolveChemFile(pages_->path(), ChemFileOf(url))) {
             pane().Load(*file);
+            SetPageShown(-1, {});
+        }
+        return;
+    }
+    if (IsRelativeAddress(url)) {
+        // A link of the page shown that leads to a file beside it: followed
+        // while it stays inside the folder the page may lead into (the page
+        // folder for written pages, the resource's own folder for a user's
+        // resource).
+        cancel = true;
+        const std::string current = pane().address();
+        const std::string pageDir = pages_->path() + "/";
+        const std::string root = current.compare(0, pageDir.size(), pageDir) == 0 ? pages_->path() : resourceRoot_;
+        const std::optional<ResolvedAddress> target = ResolveRelativeAddress(current, root, url);
+        if (!target) {
+            Complain("不能从资料页面打开此类文件或地址。");
+            return;
+        }
+        if (!pane().Navigate(target->path)) {
+            if (pane().loadFailure() == HtmlPane::LoadFailure::Missing)
+                Complain("找不到链接的文件：" + target->path);
+            else if (pane().loadFailure() == HtmlPane::LoadFailure::Damaged)
+                Complain("链接的图片已损坏，不能显示：" + target->path);
+            return;
+        }
+        SetPageShown(-1, {});
+        if (!target->anchor.empty())
+            pane().scrollToAnchor(QString::fromStdString(target->anchor));
         return;
     }
     std::string local;
@@ -783,19 +939,30 @@ void TMainForm::CppWebBrowser1BeforeNavigate2(const std::string& url, bool& canc
     }
 }
 
-void TMainForm::SpeedButton5Click()
+void TMainForm::StepElement(int delta)
 {
-    steps_.Previous();
-    if (buttons_.value("sbDIY1")->isChecked())
+    const bool editing = buttons_.value("sbDIY1")->isChecked();
+    // The element edited changes too: its unsaved edits are asked about first.
+    if (editing && nowelenum() > 0 && !EleModiFrame1->ConfirmLeave())
+        return;
+    const QImage before = Frame31->Image1->picture();
+    const int previous = nowelenum();
+    pageFailed_ = false;
+    if (delta < 0)
+        steps_.Previous();
+    else
+        steps_.Next();
+    if (pageFailed_) {
+        steps_.nowelenum = previous;
+        DrawTable(before);
+        return;
+    }
+    if (editing)
         EleModiFrame1->EditElement(nowelenum());
 }
 
-void TMainForm::SpeedButton6Click()
-{
-    steps_.Next();
-    if (buttons_.value("sbDIY1")->isChecked())
-        EleModiFrame1->EditElement(nowelenum());
-}
+void TMainForm::SpeedButton5Click() { StepElement(-1); }
+void TMainForm::SpeedButton6Click() { StepElement(+1); }
 
 // ---- Data modify ----
 
@@ -806,6 +973,13 @@ void SetEnabled(std::initializer_list<QToolButton*> buttons, bool on)
         b->setEnabled(on);
 }
 } // namespace
+
+void TMainForm::KeepDown(QToolButton* toggle, const char* item)
+{
+    const QSignalBlocker block(toggle);
+    toggle->setChecked(true);
+    actions_.value(item)->setChecked(true);
+}
 
 void TMainForm::sbDIY1Click()
 {
@@ -832,6 +1006,10 @@ void TMainForm::sbDIY1Click()
         EleModiFrame1->EditElement(nowelenum());
         WebBSetDesignMode(*EleModiFrame1->CppWebBrowser1, true);
         EleModiFrame1->show();
+        return;
+    }
+    if (!EleModiFrame1->ConfirmLeave()) {
+        KeepDown(toggle, "Ndm1");
         return;
     }
     actions_.value("Ndm1")->setChecked(false);
@@ -871,6 +1049,10 @@ void TMainForm::sbDIY2Click()
         StartFieldEditor(ChemModiFrame1, ChemicalSort1);
         return;
     }
+    if (!ChemModiFrame1->ConfirmLeave()) {
+        KeepDown(buttons_.value("sbDIY2"), "Ndm2");
+        return;
+    }
     actions_.value("Ndm2")->setChecked(false);
     OpenListClick(1);
     b3->hide();
@@ -893,6 +1075,10 @@ void TMainForm::sbDIY3Click()
         StartFieldEditor(ConceptModiFrame1, conceptsort1);
         return;
     }
+    if (!ConceptModiFrame1->ConfirmLeave()) {
+        KeepDown(buttons_.value("sbDIY3"), "Ndm3");
+        return;
+    }
     actions_.value("Ndm3")->setChecked(false);
     b16->setEnabled(true);
     OpenListClick(2);
@@ -913,6 +1099,10 @@ void TMainForm::sbDIY4Click()
         Frame11->hide();
         ShowNamedFrames(rightframes, "chemicModiFrame1");
         StartFieldEditor(chemicModiFrame1, chemicsort1);
+        return;
+    }
+    if (!chemicModiFrame1->ConfirmLeave()) {
+        KeepDown(buttons_.value("sbDIY4"), "Ndm4");
         return;
     }
     actions_.value("Ndm4")->setChecked(false);
@@ -941,6 +1131,11 @@ void TMainForm::NdmClick(int tab)
     QAction* item = actions_.value(kTabs[tab].maintenance);
     QToolButton* toggle = buttons_.value(kTabs[tab].modify);
     if (item->isChecked()) {
+        // Another tab's editor is put away as by any change of tab.
+        if (tab != CurrentTab() && !ReleaseModifyButtons()) {
+            item->setChecked(false);
+            return;
+        }
         {
             const QSignalBlocker block(PageControl1);
             PageControl1->setCurrentIndex(tab);
@@ -953,9 +1148,15 @@ void TMainForm::NdmClick(int tab)
     }
     toggle->setChecked(false);
     modifyToggles[static_cast<size_t>(tab)].handler();
+    item->setChecked(toggle->isChecked());
 }
 
-void TMainForm::N4Click() { runModal(*inputForm); }
+void TMainForm::N4Click()
+{
+    // Showing the dialog reads the element list and the link lists.
+    if (Reading([this] { inputForm->FormShow(); }, "elements、chemicals"))
+        runModal(*inputForm);
+}
 
 void TMainForm::OpenResourceFile(const std::string& path)
 {
@@ -963,12 +1164,18 @@ void TMainForm::OpenResourceFile(const std::string& path)
     const AddressKind kind = ClassifyAddress(path, &local);
     if ((kind == AddressKind::Page || kind == AddressKind::Picture || kind == AddressKind::LocalFile) &&
         !std::filesystem::is_regular_file(local)) {
-        Complain("找不到资源文件：" + path);
+        Complain(std::filesystem::exists(local) ? "无法打开资源文件：" + path : "找不到资源文件：" + path);
         return;
     }
     if (kind == AddressKind::Page || kind == AddressKind::Picture) {
-        if (!pane().Load(local))
-            Complain("无法打开资源文件：" + path);
+        if (!pane().Load(local)) {
+            Complain(pane().loadFailure() == HtmlPane::LoadFailure::Damaged ? "资源文件已损坏，不能显示：" + path
+                                                                            : "无法打开资源文件：" + path);
+            return;
+        }
+        // Its relative links may lead anywhere inside its own folder.
+        resourceRoot_ = std::filesystem::path(local).parent_path().string();
+        SetPageShown(-1, {});
         return;
     }
     // Other files and addresses: the pane's own questions and refusals.
@@ -1014,8 +1221,9 @@ void TMainForm::Button1Click()
     const std::optional<std::string> folder = chooseFolder("导出全部元素资料到文件夹");
     if (!folder)
         return;
-    int stoppedAt = 0;
-    const int count = ExportElementPages(context(), *folder, &stoppedAt);
+    int stoppedAt = 0, count = 0;
+    if (!Reading([&] { count = ExportElementPages(context(), *folder, &stoppedAt); }, kNameTables[0]))
+        return;
     if (stoppedAt > 0)
         Complain("导出在第" + std::to_string(stoppedAt) + "号元素处停止：无法写入文件夹 " + *folder + "。已导出" +
                  std::to_string(count) + "个页面。");

@@ -50,8 +50,11 @@ public:
 
     // The start-up: the page folder ("程序初始化错误!"), the database
     // ("资料文件错误,无法运行程序!") and the skin "default.ets" from the
-    // program folder ("找不到默认界面设置文件,无法运行程序!"). Each failure is
-    // said once through the message sink and answers false: the program ends.
+    // program folder ("找不到默认界面设置文件,无法运行程序!"); the database and
+    // the skin with a second line naming the file and whether it is missing
+    // or damaged. Each failure, a damaged database met while the window is
+    // made ready included, is said once through the message sink and answers
+    // false: the program ends.
     bool Start();
 
     // ---- Dialogs and the desktop (replaceable in tests) ----
@@ -100,7 +103,7 @@ public:
     const std::string& programDir() const { return options_.programDir; }
     // The data-modify toggles of the category tabs with their click
     // handlers; ReleaseModifyButtons sets each one that is down up and runs
-    // its handler.
+    // its handler (which keeps it down when the user keeps unsaved edits).
     struct ModifyToggle {
         QToolButton* button = nullptr;
         std::function<void()> handler;
@@ -109,9 +112,11 @@ public:
 
     // ---- Handlers ----
     void ShowNamedFrames(std::vector<QWidget*>& frames, const QString& name);
-    void ReleaseModifyButtons();
+    // False when a toggle stayed down (its editor's edits kept).
+    bool ReleaseModifyButtons();
     void SetLeftWidth(int width);
-    void PageControl1Changing();
+    // Runs before every change of tab, however made; false keeps the tab.
+    bool PageControl1Changing();
     void PageControl1Change();
     void CategoryItemClick(int tab); // N13Click, N14Click, N16Click, N17Click, N28Click
     void SpeedButton1Click();        // close the periodic table
@@ -129,6 +134,7 @@ public:
     void Frame61ListBox1Click();
     void LookupListBoxClick(int category); // lookupChemicals1ListBox1Click, …
     void NameListClick(NameListFrame& frame); // ChemicalSort1ListBox1Click, …
+    void NameListEnter(NameListFrame& frame); // Enter in a list's name box
     bool SelectElement(int elenum);
     bool ShowElementInfo(int elenum);
     void CppWebBrowser1BeforeNavigate2(const std::string& url, bool& cancel);
@@ -161,6 +167,13 @@ public:
     void EditAction(const char* slot);
     // Navigates the pane to the page file.
     void ShowPageFile();
+    // After an editor saved a record: "已保存。" in the status bar, and the
+    // page written again when the pane shows that record.
+    void EditorSaved(int category, const std::string& key);
+
+protected:
+    // Closing puts the editors away first (their question may keep it open).
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Presses a tab's data-modify toggle, releasing its search toggle, and
@@ -173,7 +186,19 @@ private:
     QToolButton* MakeButton(QWidget* bar, const QString& name, const QString& glyph, const QString& hint,
                             bool checkable = false);
     void DrawTable(const QImage& image);
+    // The previous (-1) or next (+1) element, with the element editor.
+    void StepElement(int delta);
+    // Puts a data-modify toggle and its maintenance item down again (the
+    // user kept the editor's edits).
+    void KeepDown(QToolButton* toggle, const char* item);
     int CurrentTab() const;
+    void TabChanged(int index);
+    // The record whose page the page file holds: category (0 elements … 3
+    // chemists) and key; category -1 for other pages.
+    void SetPageShown(int category, const std::string& key);
+    // Runs a command that reads the database; a damaged database is said in
+    // Chinese (see CatchDbError) and answers false.
+    bool Reading(const std::function<void()>& work, const std::string& tables, bool page = false);
 
     Options options_;
     std::unique_ptr<PageDirectory> pages_;
@@ -183,6 +208,13 @@ private:
     ElementGridList rectlist_;
     ElementSteps steps_;
     bool started_ = false;
+    int shownTab_ = 0;
+    bool pageFailed_ = false; // set when an element's page could not be shown
+    int pageCategory_ = -1;
+    std::string pageKey_;
+    // The folder of the user resource shown: its relative links may lead
+    // anywhere inside it.
+    std::string resourceRoot_;
     QHash<QString, QAction*> actions_;
     QHash<QString, QToolButton*> buttons_;
     QActionGroup* categoryGroup_ = nullptr;

@@ -57,9 +57,11 @@ std::string ElementPageHtml(const db::EleInfo& e, const std::string& programDir)
 std::string ChemicalPageHtml(const std::string& name, const ChemicalRow& row, const std::string& programDir)
 {
     std::string p = Head(programDir);
-    p += std::string(CRLF) + "<b>化学品名称：</b>" + EscapeHtml(name) + " (" + row.mf + ")" + "<br><br>";
+    // A chemical without a formula shows its name alone.
+    p += std::string(CRLF) + "<b>化学品名称：</b>" + EscapeHtml(name) + (row.mf.empty() ? "" : " (" + row.mf + ")") +
+         "<br><br>";
     if (!row.popularname.empty())
-        p += std::string(CRLF) + "<b>化学品别名:</b>" + row.popularname + "<br><br>";
+        p += std::string(CRLF) + "<b>化学品别名：</b>" + row.popularname + "<br><br>";
     p += std::string(CRLF) + "<b>化学品描述：</b>" + row.describe1;
     return p + Tail();
 }

@@ -3,6 +3,7 @@
 #include "reference/Controllers.h"
 #include "reference/Frames.h"
 #include "reference/Glyphs.h"
+#include "platform/Messages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -145,7 +146,7 @@ bool TMyListBox::viewportEvent(QEvent* event)
             } else {
                 // Laid over the item, so that the whole text shows in place.
                 const QRect rect = visualItemRect(itemAt(help->pos()));
-                QToolTip::showText(viewport()->mapToGlobal(rect.topLeft()), *hint, viewport(), rect);
+                QToolTip::showText(viewport()->mapToGlobal(rect.topLeft()), PlainToolTip(*hint), viewport(), rect);
             }
         }
         return true;
@@ -397,6 +398,11 @@ void Tuserdiy::AddResourceNode(const diyrec& rec)
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     node->SetPicture(rec.restype == 1 ? 2 : 0);
     parent->addChild(node);
+    // The new resource is seen at once, under a collapsed package too.
+    for (QTreeWidgetItem* up = parent; up; up = up->parent())
+        up->setExpanded(true);
+    TreeView1->setCurrentItem(node);
+    TreeView1->scrollToItem(node);
 }
 
 void Tuserdiy::AddResource(int kind)
@@ -406,7 +412,11 @@ void Tuserdiy::AddResource(int kind)
         return;
     QLineEdit* title = kind == 0 ? respsetup->Edit1 : ressetup->Edit1;
     QCheckBox* automatic = kind == 0 ? respsetup->CheckBox1 : ressetup->CheckBox1;
+    // The dialogs open empty: the texts of their last use would add the
+    // same resource again.
+    title->clear();
     if (kind == 1) {
+        ressetup->Edit2->clear();
         ressetup->CheckBox1->setEnabled(true);
         ressetup->Edit1->setEnabled(!ressetup->CheckBox1->isChecked());
     }
@@ -432,13 +442,30 @@ void Tuserdiy::mi_addfileClick() { AddResource(1); }
 void Tuserdiy::ReloadAfterGone()
 {
     SayError("这项资源已不在资料库中（可能被另一个程序删除），资源树已重新载入。");
-    LoadResourceTree();
+    CatchDbError([this] { LoadResourceTree(); }, "resdiy");
 }
+
+namespace {
+int CountBelow(const QTreeWidgetItem* node)
+{
+    int n = node->childCount();
+    for (int i = 0; i < node->childCount(); ++i)
+        n += CountBelow(node->child(i));
+    return n;
+}
+} // namespace
 
 void Tuserdiy::DeleteSelected(bool file)
 {
     ResourceNode* node = SelectedNode();
     if (!node || !node->parent())
+        return;
+    const std::string title = node->text(0).toStdString();
+    const std::string question =
+        IsPackageNode(node) ? "确定要删除资源包“" + title + "”及其中的 " + std::to_string(CountBelow(node)) + " 项资源吗？"
+                            : "确定要删除资源文件“" + title + "”吗？";
+    if (platform::CurrentMessageSink().Ask(question, kProductTitle, platform::AskButtons::OkCancel) !=
+        platform::Answer::Ok)
         return;
     const WriteStatus status = DeleteResourceTree(*db, node->rec.resid);
     if (status == WriteStatus::Gone)
@@ -535,7 +562,7 @@ int Tuserdiy::SearchResources(const std::string& text, bool titleOnly, bool exac
     hits_.clear();
     delete progress;
     progress = nullptr;
-    hits_ = reference::SearchResources(*db, text, titleOnly, exact, [this](int done, int total) {
+    const SearchProgress report = [this](int done, int total) {
         if (total <= kProgressFiles)
             return true;
         if (!progress) {
@@ -547,7 +574,8 @@ int Tuserdiy::SearchResources(const std::string& text, bool titleOnly, bool exac
         }
         progress->setValue(done);
         return !progress->wasCanceled();
-    });
+    };
+    CatchDbError([&] { hits_ = reference::SearchResources(*db, text, titleOnly, exact, report); }, "resdiy");
     for (const diyrec& hit : hits_)
         MyListBox1->addItem(QString::fromStdString(hit.titlename));
     return MyListBox1->count();

@@ -11,6 +11,27 @@
 
 namespace {
 
+// The application object: besides the suite's safety net, a database error
+// that some handler let through is said in Chinese; its statement goes to
+// the log only.
+class FactshelfApplication : public tesmora::platform::SafeApplication {
+public:
+    using SafeApplication::SafeApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const tesmora::reference::db::DbError& e) {
+            tesmora::reference::SayDbError(e, tesmora::reference::kDamagedDataMessage, {});
+        } catch (const std::exception& e) {
+            ReportException(&e);
+        } catch (...) {
+            ReportException(nullptr);
+        }
+        return false;
+    }
+};
+
 // TESMORA_FACTSHELF_SELFTEST=<file>: start as usual with messages recorded,
 // click hydrogen on the table, write a short report to <file> and a
 // screenshot to <file>.png, and quit. The end-to-end test uses it.
@@ -31,7 +52,7 @@ void WriteReport(const std::string& file, tesmora::reference::TMainForm* form,
 
 int main(int argc, char** argv)
 {
-    tesmora::platform::SafeApplication app(argc, argv);
+    FactshelfApplication app(argc, argv);
     QApplication::setApplicationName(tesmora::reference::kProductTitle);
     const char* selftest = std::getenv("TESMORA_FACTSHELF_SELFTEST");
     tesmora::platform::RecordingMessageSink recorder;

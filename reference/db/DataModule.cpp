@@ -19,6 +19,7 @@ bool TDataModule1::DataModuleCreate()
     } catch (const DbError& e) {
         connection_.reset();
         error_ = e.what();
+        lastError_ = e;
         return false;
     }
 }

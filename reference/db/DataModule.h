@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tesmora::reference::db {
@@ -45,6 +46,8 @@ public:
     bool connected() const { return connection_ != nullptr; }
     Connection& ADOConnection1() { return *connection_; }
     const std::string& error() const { return error_; }
+    // The error that kept the connection from opening (null when none).
+    const DbError* lastError() const { return lastError_ ? &*lastError_ : nullptr; }
     // Takes an open connection (tests and tools).
     void Adopt(std::unique_ptr<Connection> connection) { connection_ = std::move(connection); }
 
@@ -53,6 +56,7 @@ private:
     std::string password_;
     std::unique_ptr<Connection> connection_;
     std::string error_;
+    std::optional<DbError> lastError_;
 };
 
 // Reads element `elenum` into `info` through `query`; true when the element

@@ -14,7 +14,8 @@ namespace {
 [[noreturn]] void Fail(sqlite3* db, const std::string& what)
 {
     const int code = db ? sqlite3_errcode(db) & 0xFF : SQLITE_ERROR;
-    throw DbError(what + ": " + (db ? sqlite3_errmsg(db) : "no connection"), code);
+    const std::string reason = db ? sqlite3_errmsg(db) : "no connection";
+    throw DbError(what + ": " + reason, code, reason);
 }
 
 // Prepared statement that finalises itself.
@@ -50,7 +51,8 @@ std::unique_ptr<Connection> Connection::OpenExisting(const std::string& path)
             if (probe.Field("name") == table)
                 found = true;
         if (!found)
-            throw DbError(path + ": table " + table + " is missing", SQLITE_CORRUPT);
+            throw DbError(path + ": table " + table + " is missing", SQLITE_CORRUPT,
+                          std::string("no such table: ") + table);
     }
     connection->ExecScript("PRAGMA synchronous = FULL;");
     return connection;
@@ -75,7 +77,7 @@ void Connection::ExecScript(const std::string& sql)
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         const std::string text = message ? message : "error";
         sqlite3_free(message);
-        throw DbError(text, sqlite3_errcode(db_) & 0xFF);
+        throw DbError(text, sqlite3_errcode(db_) & 0xFF, text);
     }
 }
 

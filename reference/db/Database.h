@@ -26,12 +26,19 @@ namespace tesmora::reference::db {
 // (a column or parameter that does not exist).
 class DbError : public std::runtime_error {
 public:
-    DbError(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
+    DbError(const std::string& what, int code, std::string reason = {})
+        : std::runtime_error(what), code_(code), reason_(std::move(reason))
+    {
+    }
     int code() const { return code_; }
     bool busy() const;
+    // SQLite's own text for the failure ("file is not a database", ...)
+    // without the statement; "" for an error of this layer.
+    const std::string& reason() const { return reason_; }
 
 private:
     int code_;
+    std::string reason_;
 };
 
 // The tables a database must have to be the reference database.

@@ -4,6 +4,7 @@
 #include "platform/SafeApplication.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -99,6 +100,18 @@ TEST(PlatformSafeApplication, QtSinkShowsModalBoxesAndReturnsTheButton)
     });
     CurrentMessageSink().Error("不能删除该原子", "错误");
     EXPECT_EQ(shownText, QString::fromUtf8("不能删除该原子"));
+
+    // A quoted path or name that looks like markup is shown as it stands.
+    Qt::TextFormat format = Qt::AutoText;
+    OnNextBox([&](QMessageBox* box) {
+        shownText = box->text();
+        if (auto* label = box->findChild<QLabel*>("qt_msgbox_label"))
+            format = label->textFormat();
+        box->button(QMessageBox::Ok)->click();
+    });
+    CurrentMessageSink().Error("找不到资源文件：/home/<b>课件</b>.htm", "错误");
+    EXPECT_EQ(shownText, QString::fromUtf8("找不到资源文件：/home/<b>课件</b>.htm"));
+    EXPECT_EQ(format, Qt::PlainText);
 }
 
 // Qt's own texts are Chinese whatever the user's locale says: the buttons

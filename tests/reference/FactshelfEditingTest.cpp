@@ -7,7 +7,12 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QWheelEvent>
+
+#include <functional>
 #include <QToolButton>
 
 using namespace tesmora;
@@ -138,6 +143,151 @@ TEST_F(EditingTest, ElementEditorFollowsTheElementShown)
     EXPECT_FALSE(form->Frame11->isHidden());
     EXPECT_EQ(form->Panel1->width(), 620);
     EXPECT_NE(PaneText().find("元素名称：钴"), std::string::npos);
+}
+
+// Unsaved edits are asked about before another field, another record or
+// another element is loaded and before the editor is put away: 是 saves and
+// goes on, 否 drops them and goes on, 取消 stays.
+TEST_F(EditingTest, UnsavedEditsAreAskedAbout)
+{
+    form->PageControl1->setCurrentIndex(1);
+    ClickItem(form->ChemicalSort1->ListBox1, "硫酸");
+    QToolButton* toggle = form->button("sbDIY2");
+    toggle->click();
+    TChemModiFrame* ed = form->ChemModiFrame1;
+    HtmlPane& pane = *ed->CppWebBrowser1;
+    ClickItem(ed->ListBox1, "氯化钠");
+    ClickItem(ed->ListBox2, "药品描述");
+    const std::string stored = Stored("select describe1 from chemicals where chemname='氯化钠'");
+    const auto edit = [&] {
+        QTextCursor end(pane.document());
+        end.movePosition(QTextCursor::End);
+        pane.setTextCursor(end);
+        TypeText(&pane, "（已核对）");
+        ASSERT_NE(pane.BodyInnerText().find("（已核对）"), std::string::npos);
+    };
+    const std::string question = "是否保存对“药品描述”的修改？";
+
+    // 取消: the field stays, with the edits; nothing is written.
+    edit();
+    sink.answers = {platform::Answer::Cancel};
+    ClickItem(ed->ListBox2, "药品别名");
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].text, question);
+    EXPECT_EQ(sink.entries[0].buttons, platform::AskButtons::YesNoCancel);
+    EXPECT_EQ(ed->ListBox2->currentItem()->text(), "药品描述");
+    EXPECT_NE(pane.BodyInnerText().find("（已核对）"), std::string::npos);
+    // 否: the other field is loaded; nothing is written.
+    sink.answers = {platform::Answer::No};
+    ClickItem(ed->ListBox2, "药品别名");
+    EXPECT_EQ(pane.BodyInnerText().find("（已核对）"), std::string::npos);
+    EXPECT_EQ(Stored("select describe1 from chemicals where chemname='氯化钠'"), stored);
+    // Loading asks nothing when nothing was changed.
+    sink.clear();
+    ClickItem(ed->ListBox2, "药品描述");
+    EXPECT_TRUE(sink.entries.empty());
+    // 是 before another record: saved, said in the status bar, then loaded.
+    edit();
+    sink.answers = {platform::Answer::Yes};
+    ClickItem(ed->ListBox1, "硫酸");
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{question});
+    EXPECT_NE(Stored("select describe1 from chemicals where chemname='氯化钠'").find("（已核对）"), std::string::npos);
+    EXPECT_EQ(form->statusBar()->currentMessage(), "已保存。");
+    EXPECT_EQ(ed->Edit1->text(), "硫酸");
+
+    // Putting the editor away: 取消 keeps the toggle down and the editor.
+    edit();
+    sink.clear();
+    sink.answers = {platform::Answer::Cancel};
+    toggle->click();
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{question});
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(form->action("Ndm2")->isChecked());
+    EXPECT_FALSE(ed->isHidden());
+    Shot(*form, "factshelf-editor-unsaved.png");
+    // 是: saved, and the page pane, which shows that record, shows the edit.
+    sink.answers = {platform::Answer::Yes};
+    toggle->click();
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(ed->isHidden());
+    EXPECT_NE(Stored("select describe1 from chemicals where chemname='硫酸'").find("（已核对）"), std::string::npos);
+    EXPECT_NE(PaneText().find("（已核对）"), std::string::npos) << PaneText();
+    Shot(*form, "factshelf-editor-saved-page.png");
+
+    // The element editor asks before the next element; 取消 stays on it.
+    form->action("N13")->trigger();
+    QTest::mouseClick(form->Frame31->Image1, Qt::LeftButton, {}, QPoint(30 + 7 * 34, 25 + 3 * 41 + 20));
+    ASSERT_EQ(form->nowelenum(), 26);
+    form->button("sbDIY1")->click();
+    TEleModiFrame* el = form->EleModiFrame1;
+    ClickItem(el->ListBox1, "元素用途");
+    QTextCursor end(el->CppWebBrowser1->document());
+    end.movePosition(QTextCursor::End);
+    el->CppWebBrowser1->setTextCursor(end);
+    TypeText(el->CppWebBrowser1, "（补充）");
+    sink.clear();
+    sink.answers = {platform::Answer::Cancel};
+    form->button("SpeedButton6")->click();
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"是否保存对“元素用途”的修改？"});
+    EXPECT_EQ(form->nowelenum(), 26);
+    EXPECT_EQ(el->Edit1->text(), "第26号元素铁");
+    sink.answers = {platform::Answer::Yes};
+    form->button("SpeedButton6")->click();
+    EXPECT_EQ(form->nowelenum(), 27);
+    EXPECT_NE(Stored("select use from eleinfo where elenum=26").find("（补充）"), std::string::npos);
+    EXPECT_EQ(form->statusBar()->currentMessage(), "已保存。");
+}
+
+// However the tab changes (mouse, wheel, keyboard, program), the data-modify
+// toggle is released first; with unsaved edits 取消 keeps the tab.
+TEST_F(EditingTest, EveryChangeOfTabPutsTheEditorAway)
+{
+    QTabBar* bar = form->PageControl1->tabBar();
+    const auto wheel = [bar] {
+        const QPointF at = bar->tabRect(1).center();
+        QWheelEvent event(at, bar->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &event);
+    };
+    const struct {
+        const char* way;
+        std::function<void()> change; // from tab 1 to tab 2
+    } ways[] = {
+        {"wheel", wheel},
+        {"arrow key", [bar] { QTest::keyClick(bar, Qt::Key_Right); }},
+        {"Ctrl+Tab", [bar] { QTest::keyClick(bar, Qt::Key_Tab, Qt::ControlModifier); }},
+        {"mouse", [bar] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center()); }},
+        {"program", [this] { form->PageControl1->setCurrentIndex(2); }},
+    };
+    QToolButton* toggle = form->button("sbDIY2");
+    for (const auto& w : ways) {
+        form->PageControl1->setCurrentIndex(1);
+        toggle->click();
+        ASSERT_TRUE(toggle->isChecked()) << w.way;
+        w.change();
+        EXPECT_EQ(form->PageControl1->currentIndex(), 2) << w.way;
+        EXPECT_FALSE(toggle->isChecked()) << w.way;
+        EXPECT_FALSE(form->action("Ndm2")->isChecked()) << w.way;
+        EXPECT_TRUE(form->ChemModiFrame1->isHidden()) << w.way;
+        EXPECT_FALSE(form->conceptsort1->isHidden()) << w.way;
+    }
+    // Unsaved edits: 取消 stays on the tab with the editor.
+    form->PageControl1->setCurrentIndex(1);
+    toggle->click();
+    TChemModiFrame* ed = form->ChemModiFrame1;
+    ClickItem(ed->ListBox1, "氯化钠");
+    ClickItem(ed->ListBox2, "药品描述");
+    TypeText(ed->CppWebBrowser1, "改");
+    sink.answers = {platform::Answer::Cancel};
+    wheel();
+    EXPECT_EQ(form->PageControl1->currentIndex(), 1);
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_FALSE(ed->isHidden());
+    sink.answers = {platform::Answer::No};
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_EQ(form->PageControl1->currentIndex(), 2);
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(sink.entries.size(), 2u);
 }
 
 TEST_F(EditingTest, MaintenanceItemsPressTheToggles)

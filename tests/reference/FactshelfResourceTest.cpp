@@ -31,9 +31,11 @@ protected:
             d.show();
             QApplication::processEvents();
             if (auto* p = qobject_cast<Trespsetup*>(&d)) {
+                lastTitle = p->Edit1->text();
                 p->Edit1->setText(packageTitle);
                 p->Button1->click();
             } else if (auto* f = qobject_cast<Tressetup*>(&d)) {
+                lastTitle = f->Edit1->text();
                 lastPath = f->Edit2->text();
                 if (f->CheckBox1->isChecked() != autoName)
                     f->CheckBox1->click();
@@ -82,7 +84,7 @@ protected:
     }
 
     Tuserdiy* diy = nullptr;
-    QString packageTitle, fileTitle, filePath, lastPath;
+    QString packageTitle, fileTitle, filePath, lastTitle, lastPath;
     bool autoName = false;
     bool shotTaken = false;
 };
@@ -97,23 +99,31 @@ TEST_F(ResourceTest, PackageAndFilesMadeFoundAndOpened)
     EXPECT_FALSE(form->button("SpeedButton28")->isEnabled());
     const std::string firstId = Stored("select idvalue from idlib where idname='diyid'");
 
+    // A new resource under a folded package is shown and selected.
+    ASSERT_FALSE(root->isExpanded());
     AddPackage("酸碱盐");
     ResourceNode* pkg = Child(root, "酸碱盐");
     ASSERT_NE(pkg, nullptr);
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_EQ(diy->SelectedNode(), pkg);
     EXPECT_EQ(pkg->rec.resid, firstId);
     EXPECT_EQ(Stored("select titlename from resdiy where resid='" + firstId + "'"), "酸碱盐");
     const auto page = Page("指示剂.htm", "<html><body><h3>酸碱指示剂</h3><p>酚酞遇碱变<b>红</b>色。</p></body></html>");
     const auto text = Page("练习.txt", "中和反应练习题：用盐酸滴定氢氧化钠溶液。");
-    Select(pkg);
     AddFile("酚酞指示剂", page);
+    ResourceNode* indicator = Child(pkg, "酚酞指示剂");
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_TRUE(pkg->isExpanded());
+    EXPECT_EQ(diy->SelectedNode(), indicator);
+    Shot(*form, "factshelf-resource-added.png");
     Select(pkg);
     AddFile("不用的标题", text, true);
-    // The dialog keeps the texts of its last use.
-    EXPECT_EQ(lastPath.toStdString(), page.string());
+    // The dialogs open empty: 确定 at once adds nothing twice.
+    EXPECT_EQ(lastTitle.toStdString(), "");
+    EXPECT_EQ(lastPath.toStdString(), "");
     ASSERT_EQ(pkg->childCount(), 2);
-    ResourceNode* indicator = Child(pkg, "酚酞指示剂");
     ResourceNode* exercise = Child(pkg, "新资源文件1");
-    ASSERT_TRUE(indicator && exercise);
+    ASSERT_NE(exercise, nullptr);
     EXPECT_EQ(Stored("select resinfo from resdiy where titlename='新资源文件1'"), text.string());
     EXPECT_EQ(Stored("select restype from resdiy where titlename='酚酞指示剂'"), "1");
 
@@ -239,21 +249,37 @@ TEST_F(ResourceTest, TreeAndTableChangeTogether)
     EXPECT_EQ(videos->text(0), "演示实验");
     EXPECT_EQ(Stored("select titlename from resdiy where resid='" + videos->rec.resid + "'"), "演示实验");
 
-    // Deleting the last child folds its package and sets the package actions.
+    // Deleting asks first; 取消 changes nothing.
     Select(sodium);
     EXPECT_TRUE(form->button("SpeedButton28")->isEnabled());
+    sink.clear();
+    sink.answers = {platform::Answer::Cancel};
+    form->button("SpeedButton28")->click();
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].text, "确定要删除资源文件“钠与水反应”吗？");
+    EXPECT_EQ(sink.entries[0].buttons, platform::AskButtons::OkCancel);
+    EXPECT_EQ(videos->childCount(), 1);
+    EXPECT_EQ(Stored("select count(*) from resdiy where resid='" + sodiumId + "'"), "1");
+    // Deleting the last child folds its package and sets the package actions.
+    sink.answers = {platform::Answer::Ok};
     form->button("SpeedButton28")->click();
     EXPECT_EQ(videos->childCount(), 0);
     EXPECT_FALSE(videos->isExpanded());
     EXPECT_EQ(Stored("select count(*) from resdiy where resid='" + sodiumId + "'"), "0");
     EXPECT_FALSE(form->button("SpeedButton28")->isEnabled());
-    // A package goes with everything below it; the root stays.
+    // A package goes with everything below it, after a question that counts
+    // it; the root stays, and nothing is asked about it.
     Select(unit);
+    sink.clear();
+    sink.answers = {platform::Answer::Ok};
     form->button("SpeedButton24")->click();
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"确定要删除资源包“新资源包1”及其中的 1 项资源吗？"});
     EXPECT_EQ(root->childCount(), 0);
     EXPECT_EQ(count(), rows);
     Select(root);
+    sink.clear();
     form->button("SpeedButton24")->click();
+    EXPECT_TRUE(sink.entries.empty());
     EXPECT_EQ(diy->RootNode(), root);
     EXPECT_EQ(count(), rows);
 

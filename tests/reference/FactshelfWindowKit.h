@@ -12,6 +12,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTextDocument>
 #include <QTest>
 #include <QTextBlock>
 
@@ -61,6 +66,51 @@ inline std::string Shot(QWidget& w, const char* name)
     return path;
 }
 
+// Chooses an item of the menu bar as a user does: a click on the menu's
+// caption opens it, a click on the item's caption runs it. With `shot`, the
+// screen around the window with the open menu is kept under that name.
+inline void ChooseMenu(QMainWindow& window, const QString& menu, const QString& item, const char* shot = nullptr)
+{
+    QMenuBar* bar = window.menuBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_GT(bar->height(), 0);
+    QAction* title = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == menu && a->isVisible())
+            title = a;
+    ASSERT_NE(title, nullptr) << menu.toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    QMenu* popup = title->menu();
+    ASSERT_TRUE(popup && popup->isVisible()) << menu.toStdString();
+    QAction* chosen = nullptr;
+    for (QAction* a : popup->actions())
+        if (a->text() == item && a->isVisible())
+            chosen = a;
+    ASSERT_NE(chosen, nullptr) << item.toStdString();
+    ASSERT_TRUE(chosen->isEnabled()) << item.toStdString();
+    const QPoint at = popup->actionGeometry(chosen).center();
+    QTest::mouseMove(popup, at);
+    QApplication::processEvents();
+    if (shot) {
+        const QRect area = window.frameGeometry().united(popup->geometry());
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        EXPECT_TRUE(screen.save(QString::fromStdString(std::string(TESMORA_TEST_SHOT_DIR) + "/" + shot)));
+    }
+    QTest::mouseClick(popup, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_FALSE(popup->isVisible());
+}
+
+// The text a hint shows: rich hints rendered, plain ones as they stand.
+inline QString ShownHint(const QString& hint)
+{
+    if (!Qt::mightBeRichText(hint))
+        return hint;
+    QTextDocument doc;
+    doc.setHtml(hint);
+    return doc.toPlainText();
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -72,7 +122,7 @@ protected:
             modal = d.objectName().toStdString();
             d.show();
             QApplication::processEvents();
-            Shot(d, "factshelf-about.png");
+            Shot(d, ("factshelf-" + modal + ".png").c_str());
             return 1;
         };
         form->resize(1280, 860);

@@ -17,13 +17,19 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QProcess>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 
 #include <unistd.h>
+
+#include <cstring>
+#include <functional>
 
 using namespace tesmora;
 using namespace tesmora::reference;
@@ -34,6 +40,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace {
 
+// Each start-up failure is said once, the file named on a second line with
+// what is wrong with it, and ends the start; a damaged page of the database
+// met while the window is made ready is no exception that ends the program.
 TEST(FactshelfStart, EachFailureIsSaidOnceAndEndsTheStart)
 {
     platform::RecordingMessageSink sink;
@@ -44,26 +53,42 @@ TEST(FactshelfStart, EachFailureIsSaidOnceAndEndsTheStart)
         const bool ok = form.Start();
         return std::make_pair(ok, sink.texts());
     };
+    const std::string dbError = "资料文件错误,无法运行程序!\n";
+    const struct {
+        const char* file;
+        std::function<void(ProgramFolder&)> spoil;
+        std::string first;  // the message up to the file's name
+        std::string second; // what follows the name, up to its end or its reason
+    } cases[] = {
+        {"chems.qdx", [](ProgramFolder& f) { std::filesystem::remove(f.program / "chems.qdx"); }, dbError, "：文件不存在。"},
+        {"chems.qdx", [](ProgramFolder& f) { test::WriteBytes(f.program / "chems.qdx", std::string(2048, 'z')); },
+         dbError, "：文件已损坏（不是资料库文件；SQLite：file is not a database）。"},
+        // One bad block in the elements table (byte 4096 of the shipped file),
+        // which the data entry reads while the window is made ready.
+        {"chems.qdx", [](ProgramFolder& f) { DamageTable(f.program / "chems.qdx", "elements"); }, dbError,
+         "：文件已损坏（文件中的数据已损坏；SQLite："},
+        // The skin is read from the program folder only: one in the working
+        // folder does not count.
+        {"default.ets", [](ProgramFolder& f) { std::filesystem::rename(f.program / "default.ets", f.work / "default.ets"); },
+         "找不到默认界面设置文件,无法运行程序!\n", "：文件不存在。"},
+        {"default.ets", [](ProgramFolder& f) { test::WriteBytes(f.program / "default.ets", "short"); },
+         "默认界面设置文件已损坏,无法运行程序!\n", "：文件已损坏或不是元素周期表配置文件。"},
+    };
+    for (const auto& c : cases) {
+        ProgramFolder f;
+        c.spoil(f);
+        const auto [ok, texts] = start(f);
+        EXPECT_FALSE(ok) << c.second;
+        ASSERT_EQ(texts.size(), 1u) << c.second;
+        EXPECT_EQ(texts[0].substr(0, c.first.size() + f.dir().size() + std::strlen(c.file) + c.second.size()),
+                  c.first + f.dir() + c.file + c.second);
+        EXPECT_EQ(texts[0].find("select"), std::string::npos) << texts[0];
+    }
     {
         ProgramFolder f;
         std::filesystem::remove(f.program / "chems.qdx");
-        const auto [ok, texts] = start(f);
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(texts, std::vector<std::string>{"资料文件错误,无法运行程序!"});
-        EXPECT_FALSE(std::filesystem::exists(f.program / "chems.qdx"));
-        test::WriteBytes(f.program / "chems.qdx", std::string(2048, 'z'));
-        EXPECT_EQ(start(f).second, std::vector<std::string>{"资料文件错误,无法运行程序!"});
-    }
-    {
-        // The skin is read from the program folder only: one in the working
-        // folder does not count.
-        ProgramFolder f;
-        std::filesystem::rename(f.program / "default.ets", f.work / "default.ets");
-        const auto [ok, texts] = start(f);
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(texts, std::vector<std::string>{"找不到默认界面设置文件,无法运行程序!"});
-        test::WriteBytes(f.program / "default.ets", "short");
-        EXPECT_EQ(start(f).second, std::vector<std::string>{"找不到默认界面设置文件,无法运行程序!"});
+        start(f);
+        EXPECT_FALSE(std::filesystem::exists(f.program / "chems.qdx")); // no empty database left behind
     }
     {
         ProgramFolder f;
@@ -167,12 +192,88 @@ TEST_F(WindowTest, ScriptedSession)
     EXPECT_NE(opened.back().find("index.htm"), std::string::npos);
 }
 
+// The menu bar is there and its commands are reached through it, as a
+// teacher reaches them; F1 and Ctrl+P work as well.
+TEST_F(WindowTest, CommandsThroughTheMenuBar)
+{
+    QStringList captions;
+    for (QAction* a : form->menuBar()->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"文件", "编辑", "分类检索", "数据维护", "网络", "帮助"}));
+    Shot(*form, "factshelf-menubar.png");
+
+    // Export of the page shown.
+    QTest::mouseClick(form->Frame31->Image1, Qt::LeftButton, {}, QPoint(30, 40));
+    ASSERT_EQ(form->nowelenum(), 1);
+    form->chooseSaveFile = [&](const QString&, const QString&) { return std::optional<std::string>(folder.work / "h.htm"); };
+    ChooseMenu(*form, "文件", "导出当前资料", "factshelf-menu-file.png");
+    std::string exported;
+    ASSERT_TRUE(platform::Cp936ToUtf8(test::ReadBytes(folder.work / "h.htm"), exported));
+    EXPECT_NE(exported.find("元素名称：</b>氢"), std::string::npos) << exported;
+
+    // Help and about.
+    std::filesystem::create_directories(folder.program / "使用说明");
+    test::WriteBytes(folder.program / "使用说明/index.htm", "<html></html>");
+    ChooseMenu(*form, "帮助", "使用说明", "factshelf-menu-help.png");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened.back().find("index.htm"), std::string::npos);
+    ChooseMenu(*form, "帮助", "关于...");
+    EXPECT_EQ(modal, "about");
+
+    // A category, a data-maintenance item and the data entry.
+    ChooseMenu(*form, "分类检索", "化学药品", "factshelf-menu-category.png");
+    EXPECT_EQ(form->PageControl1->currentIndex(), 1);
+    EXPECT_FALSE(form->ChemicalSort1->isHidden());
+    ChooseMenu(*form, "数据维护", "概念常识资料", "factshelf-menu-maintenance.png");
+    EXPECT_EQ(form->PageControl1->currentIndex(), 2);
+    EXPECT_TRUE(form->button("sbDIY3")->isChecked());
+    EXPECT_FALSE(form->ConceptModiFrame1->isHidden());
+    Shot(*form, "factshelf-menu-maintenance-editor.png");
+    ChooseMenu(*form, "数据维护", "概念常识资料");
+    EXPECT_FALSE(form->button("sbDIY3")->isChecked());
+    EXPECT_FALSE(form->Frame11->isHidden());
+    modal.clear();
+    ChooseMenu(*form, "数据维护", "数据录入…");
+    EXPECT_EQ(modal, "inputForm");
+    form->inputForm->hide();
+
+    // The keys of the menus.
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    EXPECT_EQ(opened.size(), 2u);
+    QString printDialog;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            poll.stop();
+            printDialog = w->metaObject()->className();
+            w->close();
+        }
+    });
+    poll.start(20);
+    QTest::keyClick(form.get(), Qt::Key_P, Qt::ControlModifier);
+    poll.stop();
+    EXPECT_EQ(printDialog, "QPrintDialog");
+    EXPECT_TRUE(sink.entries.empty()) << sink.entries.back().text;
+}
+
 TEST_F(WindowTest, ElementSearchAndTheTableButtons)
 {
     form->button("SpeedButton7")->click();
     EXPECT_EQ(form->Panel1->width(), 200);
     ASSERT_FALSE(form->Frame61->isHidden());
     SearchFrame* f = form->Frame61;
+    // The search starts on "所有范围" and finds at once; without a range it
+    // says what is missing.
+    EXPECT_EQ(f->ComboBox1->currentText(), "所有范围");
+    f->Edit1->setText("戴维");
+    f->Button1->click();
+    EXPECT_GE(f->ListBox1->count(), 5);
+    f->ComboBox1->setCurrentIndex(-1);
+    f->Button1->click();
+    EXPECT_EQ(f->ListBox1->count(), 0);
+    EXPECT_EQ(f->StatusBar1->currentMessage(), "请先选择检索范围。");
     f->ComboBox1->setCurrentText("元素发现人");
     f->ComboBox2->setCurrentText("模糊匹配");
     f->Edit1->setText("戴维");
@@ -197,6 +298,183 @@ TEST_F(WindowTest, ElementSearchAndTheTableButtons)
     form->CategoryItemClick(0);
     EXPECT_EQ(PaneText(), "");
     Shot(*form, "factshelf-element-search.png");
+}
+
+// Hints show hit lines and titles as they stand, also when they look like
+// markup.
+TEST_F(WindowTest, HintsShowTextAsItStands)
+{
+    const QString line = "第1号元素：H[<b>氢</b>]，见<i>水</i>与&amp;氢气的性质";
+    QListWidget* hits = form->Frame61->ListBox1;
+    form->button("SpeedButton7")->click();
+    hits->addItem(line);
+    QMouseEvent move(QEvent::MouseMove, hits->visualItemRect(hits->item(0)).center(),
+                     hits->viewport()->mapToGlobal(hits->visualItemRect(hits->item(0)).center()), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(hits->viewport(), &move);
+    EXPECT_EQ(ShownHint(hits->toolTip()), line);
+
+    form->PageControl1->setCurrentIndex(4);
+    form->button("SpeedButton25")->click();
+    TMyListBox* found = form->userdiy1->MyListBox1;
+    const QString title = "<b>" + QString(40, QChar(u'氯')) + "</b>";
+    found->addItem(title);
+    const QPoint at = found->visualItemRect(found->item(0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, found->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(found->viewport(), &help);
+    EXPECT_EQ(ShownHint(QToolTip::text()), title);
+    QToolTip::hideText();
+}
+
+// Relative links of a page lead to the files beside it while they stay in
+// the page's own folder; "#name" scrolls the page. A damaged picture is said
+// to be damaged.
+TEST_F(WindowTest, RelativeLinksAndAnchorsInsideTheirFolder)
+{
+    const std::filesystem::path lesson = folder.work / "课件";
+    std::filesystem::create_directories(lesson / "二");
+    QString filler;
+    for (int i = 0; i < 80; ++i)
+        filler += QString("<p>第%1段：酸碱中和。</p>").arg(i);
+    test::WriteBytes(lesson / "首页.htm",
+                     ("<html><body><p>课件首页</p><a href='第二页.htm'>下一页</a> <a href='二/第三页.htm#结尾'>第三页</a> "
+                      "<a href='../外面.htm'>外面</a> <a href='#底部'>到底部</a>" +
+                      filler + "<a name='底部'></a><p>底部</p></body></html>")
+                         .toStdString());
+    test::WriteBytes(lesson / "第二页.htm", "<html><body>第二页的内容</body></html>");
+    test::WriteBytes(lesson / "二/第三页.htm",
+                     ("<html><body>第三页<a href='../首页.htm'>回首页</a>" + filler +
+                      "<a name='结尾'></a>结尾</body></html>")
+                         .toStdString());
+    test::WriteBytes(folder.work / "外面.htm", "<html><body>外面的页面</body></html>");
+    HtmlPane& pane = form->pane();
+    const auto top = [&] { return pane.verticalScrollBar()->value(); };
+
+    form->OpenResourceFile((lesson / "首页.htm").string());
+    ASSERT_NE(PaneText().find("课件首页"), std::string::npos);
+    ClickAnchor("#底部");
+    EXPECT_NE(PaneText().find("课件首页"), std::string::npos);
+    EXPECT_GT(top(), 0);
+    Shot(*form, "factshelf-anchor.png");
+    pane.verticalScrollBar()->setValue(0);
+    ClickAnchor("../外面.htm");
+    EXPECT_NE(PaneText().find("课件首页"), std::string::npos);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"不能从资料页面打开此类文件或地址。"});
+    ClickAnchor("第二页.htm");
+    EXPECT_EQ(PaneText(), "第二页的内容");
+    form->OpenResourceFile((lesson / "首页.htm").string());
+    ClickAnchor("二/第三页.htm#结尾");
+    EXPECT_NE(PaneText().find("第三页"), std::string::npos);
+    EXPECT_GT(top(), 0);
+    // From the page below, back up to the resource's folder.
+    ClickAnchor("../首页.htm");
+    EXPECT_NE(PaneText().find("课件首页"), std::string::npos);
+
+    // Written pages lead only inside the page folder.
+    const std::string pages = form->tempdir().path();
+    test::WriteBytes(pages + "/笔记.htm", "<html><body><a href='附录.htm'>附录</a> <a href='../x.htm'>出去</a></body></html>");
+    test::WriteBytes(pages + "/附录.htm", "<html><body>附录的内容</body></html>");
+    pane.Navigate("chemfile:笔记.htm");
+    sink.clear();
+    ClickAnchor("../x.htm");
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"不能从资料页面打开此类文件或地址。"});
+    ClickAnchor("附录.htm");
+    EXPECT_EQ(PaneText(), "附录的内容");
+
+    // A picture that is there but damaged is not called missing.
+    test::WriteBytes(lesson / "图.bmp", "BM-not-a-picture");
+    sink.clear();
+    form->OpenResourceFile((lesson / "图.bmp").string());
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"资源文件已损坏，不能显示：" + (lesson / "图.bmp").string()});
+    EXPECT_EQ(PaneText(), "附录的内容");
+    form->OpenResourceFile((lesson / "无.bmp").string());
+    EXPECT_EQ(sink.texts().back(), "找不到资源文件：" + (lesson / "无.bmp").string());
+}
+
+// A damaged page of the database met in use is said in Chinese, naming its
+// tables and no statement; the page shown before stays and the window goes on.
+TEST_F(WindowTest, DamagedDataIsSaidAndThePageShownStays)
+{
+    QTest::mouseClick(form->Frame31->Image1, Qt::LeftButton, {}, QPoint(30, 40));
+    ASSERT_EQ(form->nowelenum(), 1);
+    const std::string hydrogen = PaneText();
+    const QImage table = form->Frame31->Image1->picture();
+    DamageTable(folder.program / "chems.qdx", "eleinfo");
+    const std::string message = "资料数据已损坏，不能显示这一页。\n资料表：elements、eleinfo";
+
+    QTest::mouseClick(form->Frame31->Image1, Qt::LeftButton, {}, QPoint(30 + 7 * 34, 25 + 3 * 41 + 20));
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{message});
+    EXPECT_EQ(PaneText(), hydrogen);
+    EXPECT_EQ(form->nowelenum(), 1);
+    EXPECT_EQ(form->Frame31->Image1->picture(), table);
+    Shot(*form, "factshelf-damaged-data.png");
+    form->button("SpeedButton6")->click();
+    EXPECT_EQ(sink.texts().back(), message);
+    EXPECT_EQ(form->nowelenum(), 1);
+    EXPECT_EQ(PaneText(), hydrogen);
+    // The element search and the data entry say it too.
+    form->button("SpeedButton7")->click();
+    form->Frame61->Edit1->setText("戴维");
+    form->Frame61->Button1->click();
+    EXPECT_EQ(sink.texts().back(), "资料数据已损坏，不能读取所需的资料。\n资料表：elements、eleinfo");
+    EXPECT_EQ(form->Frame61->StatusBar1->currentMessage(), "找到0条记录");
+    form->N4Click();
+    form->inputForm->eleinfoFrame1->ComboBox1->setCurrentIndex(0);
+    form->inputForm->eleinfoFrame1->ComboBox1Change();
+    EXPECT_EQ(sink.texts().back(), "资料数据已损坏，不能读取所需的资料。\n资料表：eleinfo");
+    form->inputForm->hide();
+    for (const std::string& text : sink.texts())
+        EXPECT_EQ(text.find("select"), std::string::npos) << text;
+    // What is not damaged still shows.
+    form->action("N14")->trigger();
+    ClickItem(form->ChemicalSort1->ListBox1, "氯化钠");
+    EXPECT_NE(PaneText().find("化学品名称：氯化钠"), std::string::npos);
+}
+
+// The name lists keep their order when a name is added, and Enter in their
+// name boxes opens a page as a click does.
+TEST_F(WindowTest, NameListsKeepTheirOrderAndOpenOnEnter)
+{
+    const auto inOrder = [](QListWidget* list) {
+        std::vector<std::string> names;
+        for (int i = 0; i < list->count(); ++i)
+            names.push_back(list->item(i)->text().toStdString());
+        std::vector<std::string> sorted = names;
+        db::SortNamesCp936(sorted);
+        return names == sorted;
+    };
+    form->N4Click();
+    TcheminfoFrame* c = form->inputForm->cheminfoFrame1;
+    c->Edit1->setText("醋酸钠");
+    c->Edit1Exit();
+    c->Edit2->setText("CH3COONa");
+    c->Button1->click();
+    form->inputForm->hide();
+    form->action("N14")->trigger();
+    QListWidget* chemicals = form->ChemicalSort1->ListBox1;
+    const auto added = chemicals->findItems("醋酸钠", Qt::MatchExactly);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_LT(chemicals->row(added.front()), chemicals->count() - 1);
+    EXPECT_TRUE(inOrder(chemicals));
+    form->button("sbDIY2")->click();
+    EXPECT_TRUE(inOrder(form->ChemModiFrame1->ListBox1));
+    form->button("sbDIY2")->click();
+
+    // Enter: the name typed, or the first name listed.
+    QLineEdit* box = form->ChemicalSort1->Edit1;
+    box->setFocus();
+    TypeText(box, "醋酸钠");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_NE(PaneText().find("化学品名称：醋酸钠 (CH3COONa)"), std::string::npos) << PaneText();
+    form->action("N17")->trigger();
+    EXPECT_EQ(form->chemicsort1->Label1->text(), "化学家姓名");
+    TypeText(form->chemicsort1->Edit1, "戴");
+    QTest::keyClick(form->chemicsort1->Edit1, Qt::Key_Enter);
+    ASSERT_GE(form->chemicsort1->ListBox1->count(), 1);
+    EXPECT_NE(PaneText().find("化学家姓名：" + form->chemicsort1->ListBox1->item(0)->text().toStdString()),
+              std::string::npos)
+        << PaneText();
+    Shot(*form, "factshelf-chemist-enter.png");
 }
 
 TEST_F(WindowTest, PaneAnchorsAreCheckedBeforeTheyAreFollowed)
@@ -290,6 +568,30 @@ TEST_F(WindowTest, OtherSkinsAndTheLegend)
     form->chooseOpenFile = [&](const QString&, const QString&) { return std::optional<std::string>(folder.program / "default.ets"); };
     form->N2Click();
     EXPECT_FALSE(form->Frame31->legendLabels[0]->isHidden());
+}
+
+// A damaged database ends the program with its message and a non-zero
+// status, not with an abort.
+TEST(FactshelfProgram, DamagedDatabaseEndsWithItsMessageAndAnError)
+{
+    ScratchDir dir("fsdamaged");
+    for (const char* f : {"factshelf", "chems.qdx", "default.ets", "background.bmp"})
+        std::filesystem::copy_file(test::BinDir() + "/" + f, dir / f);
+    std::filesystem::permissions(dir / "factshelf", std::filesystem::perms::owner_all);
+    DamageTable(dir / "chems.qdx", "elements");
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(dir.path().string()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TESMORA_FACTSHELF_SELFTEST", QString::fromStdString(dir / "report"));
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString(dir / "factshelf"), {});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1) << p.readAllStandardError().toStdString();
+    const std::string report = test::ReadBytes(dir / "report");
+    EXPECT_EQ(report.rfind("message: 资料文件错误,无法运行程序!\n" + (dir / "chems.qdx") + "：文件已损坏（", 0), 0u)
+        << report;
 }
 
 TEST(FactshelfProgram, StartsFromAnotherWorkingFolder)

@@ -21,9 +21,9 @@ const std::string kTail = "\r\n</font>\r\n</body>\r\n</html>";
 TEST(Pages, ChemicalConceptAndChemistLayouts)
 {
     EXPECT_EQ(ChemicalPageHtml("食盐", {"", "", "白色<sub>晶体</sub>", ""}, kDir),
-              kHead + "\r\n<b>化学品名称：</b>食盐 ()<br><br>\r\n<b>化学品描述：</b>白色<sub>晶体</sub>" + kTail);
+              kHead + "\r\n<b>化学品名称：</b>食盐<br><br>\r\n<b>化学品描述：</b>白色<sub>晶体</sub>" + kTail);
     EXPECT_EQ(ChemicalPageHtml("水", {"H<sub>2</sub>O", "冰", "d", "info"}, kDir),
-              kHead + "\r\n<b>化学品名称：</b>水 (H<sub>2</sub>O)<br><br>\r\n<b>化学品别名:</b>冰<br><br>" +
+              kHead + "\r\n<b>化学品名称：</b>水 (H<sub>2</sub>O)<br><br>\r\n<b>化学品别名：</b>冰<br><br>" +
                   "\r\n<b>化学品描述：</b>d" + kTail);
     EXPECT_EQ(ConceptPageHtml("元素", "定义", kDir),
               kHead + "\r\n<b>概念名称：</b>元素<br><br>\r\n<b>概念定义：</b>定义" + kTail);
@@ -179,6 +179,13 @@ TEST_F(SearchTest, SearchFrameShowsOnlyTheLastSearchAndItsCount)
     frame.text = "none";
     frame.Button1Click(*db);
     EXPECT_EQ(frame.status, "找到0条记录");
+    // Without a range nothing is searched, and the status says why.
+    frame.range.clear();
+    frame.text = "硫酸";
+    frame.Button1Click(*db, [&] { ++waits; });
+    EXPECT_EQ(waits, 1);
+    EXPECT_TRUE(frame.hitlist.empty());
+    EXPECT_EQ(frame.status, "请先选择检索范围。");
 }
 
 TEST(ShippedSearch, ElementNumberExactAgainstFuzzy)

@@ -7,6 +7,7 @@
 #include "support/TestFiles.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -93,6 +94,37 @@ inline void AddLink(reference::db::Connection& db, const std::string& mastertabl
          "insert into linkslib (linkname, mastertable, masterfield, mastervalue, slavertable, slaverfield, slavervalue) "
          "values ('相关化合物', :mt, 'elenum', :mv, :st, :sf, :sv)",
          "mt", mastertable, "mv", mastervalue, "st", slavertable, "sf", slaverfield, "sv", slavervalue);
+}
+
+// Damages a table of a database file on disk as a bad disk block would: the
+// first bytes of its root page (the b-tree page header) are overwritten, and
+// the file's change counter moves on, so that a connection that has the file
+// open reads the page again instead of using its cache.
+inline void DamageTable(const std::string& file, const std::string& table)
+{
+    int64_t root = 0, pageSize = 0;
+    {
+        auto db = reference::db::Connection::OpenExisting(file);
+        reference::db::Query q(*db);
+        q.SetSql("select rootpage from sqlite_master where type='table' and name=:name");
+        q.SetParam("name", table);
+        q.Open();
+        ASSERT_EQ(q.RecordCount(), 1) << table;
+        root = std::stoll(q.Field("rootpage"));
+        q.SetSql("pragma page_size");
+        q.Open();
+        pageSize = std::stoll(q.Field("page_size"));
+    }
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    const int64_t header = (root - 1) * pageSize + (root == 1 ? 100 : 0);
+    f.seekp(header);
+    f.write("\xEE\xEE\xEE\xEE\xEE\xEE\xEE\xEE", 8);
+    unsigned char counter[4];
+    f.seekg(24);
+    f.read(reinterpret_cast<char*>(counter), 4);
+    counter[3] = static_cast<unsigned char>(counter[3] + 1);
+    f.seekp(24);
+    f.write(reinterpret_cast<const char*>(counter), 4);
 }
 
 } // namespace tesmora::test

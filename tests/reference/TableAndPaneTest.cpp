@@ -232,6 +232,35 @@ TEST(PaneAddresses, LinksFileAnchorsAndOtherAddresses)
     EXPECT_EQ(ClassifyAddress("https://example.org/"), AddressKind::Outside);
     EXPECT_EQ(ClassifyAddress("mailto:a@b"), AddressKind::Outside);
     EXPECT_EQ(ClassifyAddress("javascript:alert(1)"), AddressKind::Refused);
+
+    // Relative links of a page shown from chemtemp/sub/b.txt, which may lead
+    // anywhere inside chemtemp.
+    const std::string from = pages + "/sub/b.txt";
+    const struct {
+        const char* href;
+        std::optional<std::string> path; // nullopt: refused
+        const char* anchor;
+    } links[] = {
+        {"c.htm", pages + "/sub/c.htm", ""},
+        {"../a.htm#top", pages + "/a.htm", "top"},
+        {"..\\a.htm?x=1", pages + "/a.htm", ""},
+        {"./sub2/../../a.htm", pages + "/a.htm", ""},
+        {"../../secret.htm", std::nullopt, ""},
+        {"../out.htm", std::nullopt, ""}, // a symbolic link leading out
+        {"#top", std::nullopt, ""},       // an anchor alone stays in the page
+        {"https://example.org/x.htm", std::nullopt, ""},
+        {"/etc/passwd", std::nullopt, ""},
+    };
+    for (const auto& l : links) {
+        const std::optional<ResolvedAddress> r = ResolveRelativeAddress(from, pages, l.href);
+        ASSERT_EQ(r.has_value(), l.path.has_value()) << l.href;
+        if (r) {
+            EXPECT_EQ(r->path, *l.path) << l.href;
+            EXPECT_EQ(r->anchor, l.anchor) << l.href;
+        }
+    }
+    EXPECT_TRUE(IsRelativeAddress("a/b:c.htm"));
+    EXPECT_FALSE(IsRelativeAddress("c:a.htm"));
 }
 
 TEST(TabLayout, PanesOfEachTabAndButtonState)
@@ -331,19 +360,28 @@ protected:
 
 TEST_F(RenderTest, NameListsFilterAndClickWritesThePage)
 {
+    // The names stand in name order, whatever order they were stored in: a
+    // chemical added later takes its place among them.
     NameListModel list(NameListKind::Chemicals);
     list.Reset(*db);
-    EXPECT_EQ(list.items, (std::vector<std::string>{"氯化钠", "氯化钾", "硫酸", "50%酒精"}));
+    EXPECT_EQ(list.items, (std::vector<std::string>{"50%酒精", "硫酸", "氯化钾", "氯化钠"}));
+    test::AddChemical(*db, "氨水", "NH3·H2O", "", "");
+    list.Reset(*db);
+    EXPECT_EQ(list.items, (std::vector<std::string>{"50%酒精", "氨水", "硫酸", "氯化钾", "氯化钠"}));
     list.Edit1Change(*db, "氯");
-    EXPECT_EQ(list.items, (std::vector<std::string>{"氯化钠", "氯化钾"}));
+    EXPECT_EQ(list.items, (std::vector<std::string>{"氯化钾", "氯化钠"}));
     list.Edit1Change(*db, "氯化钠");
     EXPECT_EQ(list.items, std::vector<std::string>{"氯化钠"});
     list.Edit1Change(*db, "%酸");
     EXPECT_EQ(list.items, std::vector<std::string>{"硫酸"});
     list.Edit1Change(*db, "_化");
-    EXPECT_EQ(list.items, (std::vector<std::string>{"氯化钠", "氯化钾"}));
+    EXPECT_EQ(list.items, (std::vector<std::string>{"氯化钾", "氯化钠"}));
+    // Enter opens the name typed (letter case aside), else the first listed.
+    EXPECT_EQ(list.ItemForEnter(), 0);
+    list.edit1 = "氯化钠";
+    EXPECT_EQ(list.ItemForEnter(), 1);
     // A click writes the page and fills the filter box without refilling.
-    list.ListBox1Click(ctx, 1);
+    list.ListBox1Click(ctx, 0);
     EXPECT_TRUE(list.PageReady);
     EXPECT_EQ(list.edit1, "氯化钾");
     EXPECT_EQ(list.items.size(), 2u);
@@ -360,14 +398,14 @@ TEST_F(RenderTest, NameListsFilterAndClickWritesThePage)
     chemists.Reset(*db);
     chemists.ListBox1Click(ctx, 0);
     EXPECT_TRUE(chemists.PageReady);
-    EXPECT_EQ(chemists.Label1Caption(), "化学家名称");
+    EXPECT_EQ(chemists.Label1Caption(), "化学家姓名");
     EXPECT_NE(PageText().find("<b>化学家姓名：</b>戴维<br><br>"), std::string::npos);
 }
 
 TEST_F(RenderTest, SearchHitsElementPagesAndLinks)
 {
     EXPECT_EQ(RenderSearchHit(ctx, 1, "化学品：氯化钠"), PaneTarget::PageFile);
-    EXPECT_NE(PageText().find("<b>化学品别名:</b>食盐"), std::string::npos);
+    EXPECT_NE(PageText().find("<b>化学品别名：</b>食盐"), std::string::npos);
     EXPECT_EQ(RenderSearchHit(ctx, 1, "化学品：已删除"), PaneTarget::Blank);
     EXPECT_EQ(RenderSearchHit(ctx, 3, "化学家姓名：已删除"), PaneTarget::Blank);
     EXPECT_EQ(RenderSearchHit(ctx, 2, "概念名称：已删除"), PaneTarget::PageFile);
