@@ -238,6 +238,15 @@ void WriteExperiments()
     WriteIn("regressions", "cem_reader", "negative-positions", DocumentBytes(*exp));
     BuiltExperiment(*exp, 1.7, -27, -41);
     WriteIn("regressions", "cem_roundtrip", "negative-positions-zoom-1.7", DocumentBytes(*exp));
+
+    // The largest double was read, and saved with 15 digits as a number that
+    // reads back as infinity: the save could not be opened.
+    BuiltExperiment(*exp, 1.0, 180, 160);
+    std::vector<std::string> lines = lab::experiment_lines(*exp);
+    lines[14] = "1.7976931348623157e308"; // the beaker's liquid height
+    std::string bytes;
+    lab::document_bytes(lines, bytes);
+    WriteIn("regressions", "cem_roundtrip", "largest-double", bytes);
 }
 
 std::string ReadAll(const fs::path& path)

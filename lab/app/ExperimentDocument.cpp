@@ -24,6 +24,18 @@ bool has_line_break(std::string_view s)
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// A real whose text in the general format reads back as a finite number:
+// the largest doubles round up past the largest double at 15 digits.
+bool storable_real(double v)
+{
+    if (!std::isfinite(v))
+        return false;
+    if (std::fabs(v) < 1e308)
+        return true;
+    const std::optional<double> back = platform::ParseReal(FormatReal(v));
+    return back && std::isfinite(*back);
+}
+
 double usable_zoom(double zoom)
 {
     return std::isfinite(zoom) && zoom > 0 ? zoom : 1.0;
@@ -86,7 +98,7 @@ public:
             return;
         }
         out_.push_back(FormatReal(v));
-        if (!std::isfinite(v))
+        if (!storable_real(v))
             fault();
     }
     // A real the reader takes only above 0.
@@ -374,6 +386,8 @@ public:
             return fail_real("\"" + clip(*line) + "\" is not a number");
         if (!std::isfinite(*v))
             return fail_real("\"" + clip(*line) + "\" is not a finite number");
+        if (!storable_real(*v))
+            return fail_real("\"" + clip(*line) + "\" could not be stored again");
         if (or_equal ? *v < floor : *v <= floor)
             return fail_real(*line + " is too small here");
         return *v;

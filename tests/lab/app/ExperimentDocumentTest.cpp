@@ -139,6 +139,9 @@ TEST(LabDocumentText, WhatTheReaderWouldRefuseTheWriterRefusesNamingIt)
          "仪器“容器0”有一个值“0”超出了实验文件能保存的范围。", "0"},
         {"temperature", [&](Experiment& e) { e.myrq[0].wendu = -inf; },
          "仪器“容器0”有一个值“-INF”超出了实验文件能保存的范围。", "-INF"},
+        // The largest double's 15 digits would read back as infinity.
+        {"largest", [](Experiment& e) { e.myrq[0].liquid_h = std::numeric_limits<double>::max(); },
+         "仪器“容器0”有一个值“1.79769313486232E308”超出了实验文件能保存的范围。", "1.79769313486232E308"},
         {"position", [](Experiment& e) { e.myrq[1].x = 2'000'004; },
          "仪器“容器1”有一个值“1333336”超出了实验文件能保存的范围。", "1333336"},
         {"tube end", [](Experiment& e) { e.mydg[0].y2 = -1'600'000; },

@@ -242,6 +242,7 @@ TEST(LabDocumentFile, DamagedDocumentsAreRefusedAndChangeNothing)
         {"rq0.x", "-1000001"},      {"dg0.x1", "2000000"},       {"note0.x", "-1000001"},
         {"rq0.capacity", "0"},      {"rq0.capacity", "-250"},    {"rq0.wendu", "NAN"},
         {"rq0.wendu", "INF"},       {"rq0.wendu", "1e999"},      {"rq0.wendu", "二十"},
+        {"rq0.wendu", "1.7976931348623157e308"}, // its 15 digits would read back as infinity
         {"rq0.kind", "1.5"},        {"rq0.kind", ""},            {"dg0.reserved_d", "NAN"},
         {"zoom", "3"},              {"zoom", "0.5"},             {"zoom", "NAN"},
         {"note0.charset", "256"},   {"button0.pitch", "-1"},     {"label1.charset", "x"},
