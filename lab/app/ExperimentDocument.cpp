@@ -81,6 +81,14 @@ public:
     const std::string& fault_value() const { return fault_value_; }
     // Names what is being written, for the message about a value it refuses.
     void where(std::string w) { where_ = std::move(w); }
+    // Names the cause of any value refused until blame() is called again
+    // (empty: what is being written): a value that follows from another,
+    // such as a vessel's gas beyond its room from an amount of gas.
+    void blame(std::string where, std::string value)
+    {
+        blame_where_ = std::move(where);
+        blame_value_ = std::move(value);
+    }
 
     void integer(int64_t v) { out_.push_back(FormatInt(v)); }
     void integer_in(int64_t v, int64_t lo, int64_t hi)
@@ -152,13 +160,15 @@ private:
         if (failed())
             return;
         fault_line_ = out_.size();
-        fault_where_ = where_;
-        fault_value_ = out_.back();
+        fault_where_ = blame_where_.empty() ? where_ : blame_where_;
+        fault_value_ = blame_where_.empty() ? out_.back() : blame_value_;
     }
 
     std::vector<std::string>& out_;
     double zoom_;
     std::string where_;
+    std::string blame_where_;
+    std::string blame_value_;
     size_t fault_line_ = 0;
     std::string fault_where_;
     std::string fault_value_;
@@ -191,6 +201,16 @@ void write_rq(DocWriter& w, const RONGQI& r)
 {
     const std::string object = "仪器“" + r.name + "”";
     w.where(object);
+    // An amount that cannot be stored is named even where a value that
+    // follows from it (the gas beyond the vessel's room) comes first.
+    const int held = species_count(r);
+    for (size_t k = 0; k < static_cast<size_t>(held); ++k) {
+        const double bad = !storable_real(r.yp_g[k]) ? r.yp_g[k] : r.yp_mol[k];
+        if (!storable_real(bad)) {
+            w.blame(object + "中的药品“" + r.yp_name[k] + "”", FormatReal(bad));
+            break;
+        }
+    }
     w.integer(r.used);
     w.text(r.name);
     w.integer(r.kind);
@@ -248,6 +268,7 @@ void write_rq(DocWriter& w, const RONGQI& r)
     w.integer(r.rongjie);
     w.integer(r.speed);
     w.integers(r.int_spare);
+    w.blame({}, {});
 }
 
 void write_dg(DocWriter& w, const DAOGUAN& d)

@@ -135,6 +135,14 @@ TEST(LabDocumentText, WhatTheReaderWouldRefuseTheWriterRefusesNamingIt)
          "仪器“容器0”中的药品“CO2(气体)”有一个值“INF”超出了实验文件能保存的范围。", "INF"},
         {"amount", [](Experiment& e) { e.myrq[0].yp_mol[0] = std::nan(""); },
          "仪器“容器0”中的药品“H2O(液体)”有一个值“NAN”超出了实验文件能保存的范围。", "NAN"},
+        // The gas beyond the room comes first in the record, but the amount is named.
+        {"gas beyond the room",
+         [&](Experiment& e) {
+             e.myrq[0].yp_mol[1] = 1e308;
+             e.myrq[0].yp_g[1] = inf;
+             e.myrq[0].over_qiti = inf;
+         },
+         "仪器“容器0”中的药品“CO2(气体)”有一个值“INF”超出了实验文件能保存的范围。", "INF"},
         {"capacity", [](Experiment& e) { e.myrq[0].capacity = 0; },
          "仪器“容器0”有一个值“0”超出了实验文件能保存的范围。", "0"},
         {"temperature", [&](Experiment& e) { e.myrq[0].wendu = -inf; },

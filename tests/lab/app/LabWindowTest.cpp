@@ -480,8 +480,7 @@ TEST_F(LabWindowTest, AnExperimentThatCannotBeStoredIsNeitherSavedNorRun)
     const int k = append_rq_yp(r, "O2(气体)");
     r.yp_mol[static_cast<size_t>(k)] = 1e308;
     w_.controller().prepar(); // as after an addition: the mass and the gas beyond the room are infinite
-    // The first value of the vessel that cannot be stored: its gas beyond the room.
-    const std::string what = "仪器“" + r.name + "”有一个值“INF”超出了实验文件能保存的范围。";
+    const std::string what = "仪器“" + r.name + "”中的药品“O2(气体)”有一个值“INF”超出了实验文件能保存的范围。";
 
     w_.action(Cmd::Save)->trigger();
     QApplication::processEvents();
