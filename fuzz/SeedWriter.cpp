@@ -1,12 +1,15 @@
 // Writes seed inputs for every fuzz target into <folder>/corpus/<target>/, made by
 // the project's own writers: the shipped example models saved again, models
 // built by random edits, compiled-model files, code page 936 text, numbers as
-// the files store them, a settings file, and files followed by edit bytes.
+// the files store them, a settings file, files followed by edit bytes, and
+// the laboratory's example experiments and a built one saved again.
 // The checked-in corpora are these seeds merged with what fuzzing found and
 // minimised (see the README). It also writes the reproducers of the faults
 // found by fuzzing and random editing into <folder>/regressions/<target>/.
 //   fuzz_seed_writer <folder>
 #include "fuzz/EngineEdits.h"
+#include "lab/app/ExperimentDocument.h"
+#include "lab/sim/Experiment.h"
 #include "lab/sim/Library.h"
 #include "molecule/Attach.h"
 #include "molecule/NewMolecule.h"
@@ -49,6 +52,8 @@ void Write(const std::string& target, const std::string& name, const std::string
 }
 
 std::string Bytes(const ModelDocument& doc);
+std::string ReadAll(const fs::path& path);
+std::vector<fs::path> FilesIn(const fs::path& dir);
 
 // A methane at the origin with one group attached to its hydrogen H1AAB, as
 // the tools build it: ethane (methyl) or ethene (vinyl).
@@ -117,6 +122,133 @@ void WriteRegressions()
             reference::SkinFileBytes(SmallSkinGeometry(2, 3), SkinPicture(40, 22, QColor(250, 250, 246))));
 }
 
+// An experiment document's bytes as the laboratory saves them.
+std::string DocumentBytes(const lab::Experiment& exp)
+{
+    std::string bytes;
+    lab::document_bytes(lab::experiment_lines(exp), bytes);
+    return bytes;
+}
+
+// An experiment with something in every section of the document, at `zoom`,
+// its objects at (x, y) and around it.
+void BuiltExperiment(lab::Experiment& exp, double zoom, int x, int y)
+{
+    using namespace lab;
+    clear_lab(exp, LabFont{});
+    exp.zoom = zoom;
+    RONGQI* beaker = create_rq(exp);
+    beaker->kind = RQ_SB;
+    beaker->variant = 250;
+    beaker->capacity = 250;
+    beaker->x = x;
+    beaker->y = y;
+    beaker->wendu = 20;
+    beaker->smart_fcs = 1;
+    beaker->lizi_fcs = 1;
+    beaker->speed = 10;
+    const char* species[] = {"H2O(液体)", "HCl(溶解)", "Zn(固体)", "H2(气体)"};
+    const double mol[] = {5.55, 0.1, 0.0306, 0};
+    for (size_t k = 0; k < std::size(species); ++k) {
+        beaker->yp_name[k] = species[k];
+        beaker->yp_mol[k] = mol[k];
+        beaker->yp_g[k] = mol[k] * 18.015;
+    }
+    beaker->yp_count = static_cast<int32_t>(std::size(species));
+    beaker->yp_mol_bl[3] = "氢气";
+    FANGCHENGSHI& f = beaker->fcs[0];
+    f.name = "方程式0";
+    f.fyw_count = 2;
+    f.fyw[0] = "Zn(固体)";
+    f.fyw[1] = "HCl(溶解)";
+    f.fyw_xs = {1, 2};
+    f.scw_count = 2;
+    f.scw[0] = "ZnCl2(溶解)";
+    f.scw[1] = "H2(气体)";
+    f.scw_xs = {1, 1};
+    f.speed = 0.5;
+    f.mode = "单向";
+    beaker->fcs_count = 1;
+    beaker->label.used = 1;
+    beaker->label.x = -30;
+    beaker->label.y = 35;
+    beaker->label.lines = {"锌与盐酸", "{氢气} mol"};
+    RONGQI* stand = create_rq(exp);
+    stand->kind = RQ_TIEJT;
+    stand->x = x - 60;
+    stand->y = y + 7;
+    DAOGUAN* tube = create_dg(exp);
+    tube->x1 = x;
+    tube->y1 = y - 30;
+    tube->x2 = x + 101;
+    tube->y2 = -y;
+    tube->link1_name = beaker->name;
+    exp.allbl.count = 2;
+    exp.allbl.items[1].name = "氢气";
+    exp.allbl.items[1].var_type = 1;
+    exp.allbl.items[1].current = "0.015";
+    exp.myfun_graph[0].used = 1;
+    exp.myfun_graph[0].x = x + 200;
+    exp.myfun_graph[0].y = y - 3;
+    exp.myfun_graph[0].x_scale = 0.5;
+    exp.myfun_graph[0].y_scale = 0.001;
+    exp.myfun_graph[0].x_var[0] = "t";
+    exp.myfun_graph[0].y_var[0] = "氢气";
+    exp.myzhu_shi_s[0].used = 1;
+    exp.myzhu_shi_s[0].x = -x;
+    exp.myzhu_shi_s[0].y = y + 77;
+    exp.myzhu_shi_s[0].lines = {"注释：", "Zn + 2HCl ═ ZnCl2 + H2↑"};
+    exp.mybutton[0].used = 1;
+    exp.mybutton[0].x = x + 5;
+    exp.mybutton[0].y = y + 150;
+    exp.mybutton[0].caption = "加热";
+    exp.allcx.count = 2;
+    exp.allcx.items[0].line_count = 3;
+    exp.allcx.items[0].line[0] = "判断1:如果(t>5)则执行";
+    exp.allcx.items[0].line[1] = "  停止";
+    exp.allcx.items[0].line[2] = "结束判断1";
+    exp.allcx.items[1].line_count = 1;
+    exp.allcx.items[1].line[0] = "氢气=氢气*2";
+}
+
+void WriteExperiments()
+{
+    // The school examples, read and saved again.
+    const fs::path examples = fs::path(TESMORA_SOURCE_DIR) / "data" / "reactbench" / "例子";
+    auto exp = std::make_unique<lab::Experiment>();
+    int n = 0;
+    for (const fs::path& p : FilesIn(examples)) {
+        std::vector<std::string> lines;
+        lab::clear_lab(*exp, lab::LabFont{});
+        if (lab::split_document_bytes(ReadAll(p), lines, "seed").ok() &&
+            lab::read_experiment_lines(lines, *exp, "seed").ok())
+            Write("cem_roundtrip", "example-" + std::to_string(n++) + ".cem", DocumentBytes(*exp));
+    }
+    lab::clear_lab(*exp, lab::LabFont{});
+    Write("cem_roundtrip", "empty.cem", DocumentBytes(*exp));
+    BuiltExperiment(*exp, 1.5, 180, 160);
+    Write("cem_roundtrip", "every-section-zoom-1.5.cem", DocumentBytes(*exp));
+    BuiltExperiment(*exp, 1.3, 2, 9);
+    Write("cem_roundtrip", "every-section-zoom-1.3.cem", DocumentBytes(*exp));
+
+    // Objects at negative positions crept right and down on every read and
+    // save (the conversions truncated p + 0.5).
+    BuiltExperiment(*exp, 1.0, -27, -41);
+    WriteIn("regressions", "cem_roundtrip", "negative-positions", DocumentBytes(*exp));
+    WriteIn("regressions", "cem_reader", "negative-positions", DocumentBytes(*exp));
+    BuiltExperiment(*exp, 1.7, -27, -41);
+    WriteIn("regressions", "cem_roundtrip", "negative-positions-zoom-1.7", DocumentBytes(*exp));
+
+    // The largest double was read, and saved with 15 digits as a number that
+    // reads back as infinity: the save could not be opened.
+    BuiltExperiment(*exp, 1.0, 180, 160);
+    std::vector<std::string> lines = lab::experiment_lines(*exp);
+    lines[14] = "1.7976931348623157e308"; // the beaker's liquid height
+    std::string bytes;
+    lab::document_bytes(lines, bytes);
+    WriteIn("regressions", "cem_roundtrip", "largest-double", bytes);
+}
+
 std::string ReadAll(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -160,6 +292,7 @@ int main(int argc, char** argv)
     const fs::path data = fs::path(TESMORA_SOURCE_DIR) / "data" / "molforge";
     std::mt19937 rng(2107);
     WriteRegressions();
+    WriteExperiments();
 
     // Models: the shipped examples saved again, an empty model, models built
     // by random edits, and a model carrying the shipped library structures.
@@ -267,6 +400,17 @@ int main(int argc, char** argv)
         lab::save_yp_lib(few, ypPath);
         lab::save_fcs_lib(few, fcsPath);
         Write("chem_library", "few", ReadAll(ypPath) + '\0' + ReadAll(fcsPath));
+        // Markers followed by blanks were no markers: nothing was read, and
+        // nothing was said.
+        auto blanks_after_markers = [](std::string text) {
+            for (const auto& [from, to] : {std::pair<std::string, std::string>{"</next>\r\n", "</next> \r\n"},
+                                           std::pair<std::string, std::string>{"</over>\r\n", "</over>\t\r\n"}})
+                for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+                    text.replace(at, from.size(), to);
+            return text;
+        };
+        WriteIn("regressions", "chem_library", "blanks-after-markers",
+                blanks_after_markers(ReadAll(ypPath)) + '\0' + blanks_after_markers(ReadAll(fcsPath)));
         fs::remove(ypPath);
         fs::remove(fcsPath);
     }

@@ -24,13 +24,27 @@ bool has_line_break(std::string_view s)
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// A real whose text in the general format reads back as a finite number:
+// the largest doubles round up past the largest double at 15 digits.
+bool storable_real(double v)
+{
+    if (!std::isfinite(v))
+        return false;
+    if (std::fabs(v) < 1e308)
+        return true;
+    const std::optional<double> back = platform::ParseReal(FormatReal(v));
+    return back && std::isfinite(*back);
+}
+
 double usable_zoom(double zoom)
 {
     return std::isfinite(zoom) && zoom > 0 ? zoom : 1.0;
 }
 
-int32_t trunc_to_int32(double v)
+// Half away from zero, so that a negative position comes back where it was.
+int32_t round_to_int32(double v)
 {
+    v = v < 0 ? v - 0.5 : v + 0.5;
     if (!(v > -2147483648.0))
         return std::numeric_limits<int32_t>::min();
     if (!(v < 2147483647.0))
@@ -54,23 +68,59 @@ int slots_in_use(const Slots& slots)
 
 // ---- Writer ----------------------------------------------------------------
 
+// Writes the lines and notes the first value that the reader would refuse
+// (a real that is not finite, a position or an id out of its range), so a
+// document is never stored that cannot be opened again.
 class DocWriter {
 public:
     DocWriter(std::vector<std::string>& out, double zoom) : out_(out), zoom_(zoom) {}
 
+    bool failed() const { return fault_line_ != 0; }
+    size_t fault_line() const { return fault_line_; }
+    const std::string& fault_where() const { return fault_where_; }
+    const std::string& fault_value() const { return fault_value_; }
+    // Names what is being written, for the message about a value it refuses.
+    void where(std::string w) { where_ = std::move(w); }
+    // Names the cause of any value refused until blame() is called again
+    // (empty: what is being written): a value that follows from another,
+    // such as a vessel's gas beyond its room from an amount of gas.
+    void blame(std::string where, std::string value)
+    {
+        blame_where_ = std::move(where);
+        blame_value_ = std::move(value);
+    }
+
     void integer(int64_t v) { out_.push_back(FormatInt(v)); }
+    void integer_in(int64_t v, int64_t lo, int64_t hi)
+    {
+        integer(v);
+        if (v < lo || v > hi)
+            fault();
+    }
     void real(double v)
     {
         // Whole numbers below 10^15 have no point or exponent in the general
         // format: the common case, written without the general formatter.
-        if (std::fabs(v) < 1e15 && v == std::trunc(v))
+        if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
             integer(static_cast<int64_t>(v));
-        else
-            out_.push_back(FormatReal(v));
+            return;
+        }
+        out_.push_back(FormatReal(v));
+        if (!storable_real(v))
+            fault();
+    }
+    // A real the reader takes only above 0.
+    void positive(double v)
+    {
+        real(v);
+        if (!(v > 0))
+            fault();
     }
     void text(const std::string& s) { out_.push_back(has_line_break(s) ? single_line(s) : s); }
     void bit(bool on) { out_.emplace_back(on ? "1" : "0"); }
-    void position(int32_t p) { integer(stored_position(p, zoom_)); }
+    void position(int32_t p) { offset(stored_position(p, zoom_)); }
+    // A value the reader bounds like a stored position.
+    void offset(int32_t s) { integer_in(s, -kDocPositionLimit, kDocPositionLimit); }
 
     template <class T, size_t N>
     void integers(const std::array<T, N>& a)
@@ -101,9 +151,27 @@ public:
             text(s);
     }
 
+    // The line just written is one the reader refuses.
+    void fail_last() { fault(); }
+
 private:
+    void fault()
+    {
+        if (failed())
+            return;
+        fault_line_ = out_.size();
+        fault_where_ = blame_where_.empty() ? where_ : blame_where_;
+        fault_value_ = blame_where_.empty() ? out_.back() : blame_value_;
+    }
+
     std::vector<std::string>& out_;
     double zoom_;
+    std::string where_;
+    std::string blame_where_;
+    std::string blame_value_;
+    size_t fault_line_ = 0;
+    std::string fault_where_;
+    std::string fault_value_;
 };
 
 void write_fcs(DocWriter& w, const FANGCHENGSHI& f)
@@ -131,6 +199,18 @@ void write_fcs(DocWriter& w, const FANGCHENGSHI& f)
 
 void write_rq(DocWriter& w, const RONGQI& r)
 {
+    const std::string object = "仪器“" + r.name + "”";
+    w.where(object);
+    // An amount that cannot be stored is named even where a value that
+    // follows from it (the gas beyond the vessel's room) comes first.
+    const int held = species_count(r);
+    for (size_t k = 0; k < static_cast<size_t>(held); ++k) {
+        const double bad = !storable_real(r.yp_g[k]) ? r.yp_g[k] : r.yp_mol[k];
+        if (!storable_real(bad)) {
+            w.blame(object + "中的药品“" + r.yp_name[k] + "”", FormatReal(bad));
+            break;
+        }
+    }
     w.integer(r.used);
     w.text(r.name);
     w.integer(r.kind);
@@ -139,7 +219,11 @@ void write_rq(DocWriter& w, const RONGQI& r)
     w.position(r.y);
     w.integer(r.pour_state);
     w.real(r.clamp_angle);
-    w.real(r.capacity);
+    // Vessels, bottles and dispensers divide by their capacity.
+    if (has_amounts(r.kind))
+        w.positive(r.capacity);
+    else
+        w.real(r.capacity);
     w.real(r.liquid_h);
     // The eighteen ints from capped to ring_h.
     w.integer(r.capped);
@@ -169,10 +253,12 @@ void write_rq(DocWriter& w, const RONGQI& r)
     const int species = species_count(r);
     w.integer(species);
     for (size_t k = 0; k < static_cast<size_t>(species); ++k) {
+        w.where(object + "中的药品“" + r.yp_name[k] + "”");
         w.text(r.yp_name[k]);
         w.real(r.yp_g[k]);
         w.real(r.yp_mol[k]);
     }
+    w.where(object);
     const int equations = equation_count(r.fcs_count);
     w.integer(equations);
     for (size_t e = 0; e < static_cast<size_t>(equations); ++e)
@@ -182,10 +268,12 @@ void write_rq(DocWriter& w, const RONGQI& r)
     w.integer(r.rongjie);
     w.integer(r.speed);
     w.integers(r.int_spare);
+    w.blame({}, {});
 }
 
 void write_dg(DocWriter& w, const DAOGUAN& d)
 {
+    w.where("导管“" + d.name + "”");
     w.integer(d.used);
     w.text(d.name);
     w.position(d.x1);
@@ -267,8 +355,8 @@ void write_label(DocWriter& w, const ZHU_SHI_S& label)
 {
     // Offsets from the object's centre at zoom 1: stored as they are.
     w.integer(label.used);
-    w.integer(label.x);
-    w.integer(label.y);
+    w.offset(label.x);
+    w.offset(label.y);
     w.integer(label.w);
     w.integer(label.h);
     w.font(label);
@@ -319,6 +407,8 @@ public:
             return fail_real("\"" + clip(*line) + "\" is not a number");
         if (!std::isfinite(*v))
             return fail_real("\"" + clip(*line) + "\" is not a finite number");
+        if (!storable_real(*v))
+            return fail_real("\"" + clip(*line) + "\" could not be stored again");
         if (or_equal ? *v < floor : *v <= floor)
             return fail_real(*line + " is too small here");
         return *v;
@@ -661,12 +751,12 @@ std::string single_line(std::string_view text)
 
 int32_t stored_position(int32_t p, double zoom)
 {
-    return trunc_to_int32(static_cast<double>(p) / usable_zoom(zoom) + 0.5);
+    return round_to_int32(static_cast<double>(p) / usable_zoom(zoom));
 }
 
 int32_t scaled_position(int32_t s, double zoom)
 {
-    return trunc_to_int32(static_cast<double>(s) * usable_zoom(zoom) + 0.5);
+    return round_to_int32(static_cast<double>(s) * usable_zoom(zoom));
 }
 
 std::vector<std::string> annotation_record_lines(const ZHU_SHI_S& z)
@@ -677,19 +767,19 @@ std::vector<std::string> annotation_record_lines(const ZHU_SHI_S& z)
     return out;
 }
 
-std::vector<std::string> experiment_lines(const Experiment& exp)
+namespace {
+
+void write_experiment(DocWriter& w, const Experiment& exp)
 {
-    std::vector<std::string> out;
-    out.reserve(document_line_count(exp));
-    DocWriter w(out, exp.zoom);
     const int rq_count = exp.myrq_count();
     const int dg_count = exp.dg_count();
 
+    w.where("实验");
     w.text(kCemHeader);
     w.integer(rq_count);
-    w.integer(exp.rq_next_id);
+    w.integer_in(exp.rq_next_id, 0, kNextIdMax);
     w.integer(dg_count);
-    w.integer(exp.dg_next_id);
+    w.integer_in(exp.dg_next_id, 0, kNextIdMax);
     for (const RONGQI& r : exp.myrq)
         write_rq(w, r);
     for (const DAOGUAN& d : exp.mydg)
@@ -706,6 +796,7 @@ std::vector<std::string> experiment_lines(const Experiment& exp)
     w.integer(variables);
     for (size_t i = 0; i < static_cast<size_t>(variables); ++i) {
         const bl& v = exp.allbl.items[i];
+        w.where("变量“" + v.name + "”");
         w.integer(v.kept);
         w.integer(v.var_type);
         w.integer(v.value_type);
@@ -717,13 +808,17 @@ std::vector<std::string> experiment_lines(const Experiment& exp)
 
     const int curves = slots_in_use(exp.myfun_graph);
     w.integer(curves);
-    for (size_t i = 0; i < static_cast<size_t>(curves); ++i)
+    for (size_t i = 0; i < static_cast<size_t>(curves); ++i) {
+        w.where("曲线对象" + std::to_string(i + 1));
         write_fun_graph(w, exp.myfun_graph[i]);
+    }
 
     const int notes = slots_in_use(exp.myzhu_shi_s);
     w.integer(notes);
-    for (size_t i = 0; i < static_cast<size_t>(notes); ++i)
+    for (size_t i = 0; i < static_cast<size_t>(notes); ++i) {
+        w.where("注释" + std::to_string(i + 1));
         write_zhu_shi(w, exp.myzhu_shi_s[i]);
+    }
 
     const int programs = clamp_count(exp.allcx.count, kCxMax);
     w.integer(programs);
@@ -736,16 +831,49 @@ std::vector<std::string> experiment_lines(const Experiment& exp)
             w.text(p.line[k]);
     }
 
+    w.where("实验的放大倍数");
     w.real(exp.zoom);
+    if (!(exp.zoom >= kDocZoomMin && exp.zoom <= kDocZoomMax))
+        w.fail_last();
 
     const int buttons = slots_in_use(exp.mybutton);
     w.integer(buttons);
-    for (size_t i = 0; i < static_cast<size_t>(buttons); ++i)
+    for (size_t i = 0; i < static_cast<size_t>(buttons); ++i) {
+        w.where("按钮" + std::to_string(i + 1));
         write_button(w, exp.mybutton[i]);
+    }
 
-    for (const RONGQI& r : exp.myrq)
+    for (const RONGQI& r : exp.myrq) {
+        w.where("仪器“" + r.name + "”的标签");
         write_label(w, r.label);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> experiment_lines(const Experiment& exp)
+{
+    std::vector<std::string> out;
+    out.reserve(document_line_count(exp));
+    DocWriter w(out, exp.zoom);
+    write_experiment(w, exp);
     return out;
+}
+
+DocResult experiment_lines(const Experiment& exp, std::vector<std::string>& lines)
+{
+    lines.clear();
+    lines.reserve(document_line_count(exp));
+    DocWriter w(lines, exp.zoom);
+    write_experiment(w, exp);
+    DocResult res;
+    if (!w.failed())
+        return res;
+    res.status = DocStatus::CannotSave;
+    res.line = w.fault_line();
+    res.message = w.fault_where() + "有一个值“" + w.fault_value() + "”超出了实验文件能保存的范围。";
+    res.detail = "line " + std::to_string(res.line) + ": the reader refuses \"" + w.fault_value() + "\"";
+    return res;
 }
 
 DocResult read_experiment_lines(const std::vector<std::string>& lines, Experiment& scratch, const std::string& source)

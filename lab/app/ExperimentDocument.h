@@ -93,6 +93,13 @@ int32_t scaled_position(int32_t s, double zoom);
 // tables' capacities are clamped, so the writer never reads past a table;
 // the courseware tables are written up to their first slot not in use.
 std::vector<std::string> experiment_lines(const Experiment& exp);
+// The same into `lines`, and whether the reader would take every value back:
+// a real that is not finite, a position, label offset or next id out of its
+// range, a vessel's capacity not above 0 or a zoom outside 1..2 fails with
+// CannotSave, the message naming the value and where it is ("仪器“容器1”中的
+// 药品“CO2(气体)”有一个值“INF”超出了实验文件能保存的范围。"). The lines are
+// written in full either way.
+DocResult experiment_lines(const Experiment& exp, std::vector<std::string>& lines);
 
 // The lines of one annotation record as the document holds it, positions
 // as they are (zoom 1): what the annotation clipboard text carries.

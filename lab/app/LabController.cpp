@@ -490,6 +490,12 @@ void LabController::restore_snapshot_keep_selection()
 
 void LabController::run()
 {
+    if (!snapshot_held_) {
+        // A run that Stop could not undo does not start.
+        prepar();
+        if (!host_.snapshot_possible(lab_))
+            return;
+    }
     enable_run_controls(true);
     saved_sel_kind_ = lab_.exp.sel_kind;
     saved_sel_index_ = lab_.exp.sel_index;

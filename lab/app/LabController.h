@@ -120,6 +120,9 @@ public:
     // `reload`); the window uses the experiment document.
     virtual void take_snapshot(Laboratory& lab);
     virtual void restore_snapshot(Laboratory& lab, const std::function<void()>& reload);
+    // Whether a snapshot of the experiment as it stands could be put back;
+    // when not, the host has said why and the run does not start.
+    virtual bool snapshot_possible(Laboratory& /*lab*/) { return true; }
 
     // Commands whose handlers live elsewhere (documents, exports, settings,
     // help); the default says they are not available in this version.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -25,19 +26,30 @@ void show(const DocResult& r, DocMessages messages)
 
 } // namespace
 
-bool read_file_bytes(const std::string& path, std::string& bytes, std::string& why)
+FileReadStatus read_regular_file(const std::string& path, std::string& bytes, std::string& why, uint64_t max_bytes)
 {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO must not hold the program before it is refused.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         why = path + ": " + std::strerror(errno);
-        return false;
+        return FileReadStatus::CannotOpen;
     }
     struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        why = path + ": " + std::strerror(errno);
         ::close(fd);
-        why = path + ": is a folder";
-        return false;
+        return FileReadStatus::CannotOpen;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = path + (S_ISDIR(st.st_mode) ? ": is a folder" : ": is not a regular file");
+        return FileReadStatus::NotRegular;
+    }
+    if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+        ::close(fd);
+        why = path + ": " + std::to_string(st.st_size) + " bytes, more than " + std::to_string(max_bytes);
+        return FileReadStatus::TooLarge;
     }
     if (st.st_size > 0)
         bytes.reserve(static_cast<size_t>(st.st_size));
@@ -50,14 +62,25 @@ bool read_file_bytes(const std::string& path, std::string& bytes, std::string& w
             why = path + ": " + std::strerror(errno);
             ::close(fd);
             bytes.clear();
-            return false;
+            return FileReadStatus::CannotOpen;
         }
         if (n == 0)
             break;
         bytes.append(chunk, static_cast<size_t>(n));
+        if (bytes.size() > max_bytes) { // the file grew while it was read
+            ::close(fd);
+            bytes.clear();
+            why = path + ": more than " + std::to_string(max_bytes) + " bytes";
+            return FileReadStatus::TooLarge;
+        }
     }
     ::close(fd);
-    return true;
+    return FileReadStatus::Ok;
+}
+
+bool read_file_bytes(const std::string& path, std::string& bytes, std::string& why)
+{
+    return read_regular_file(path, bytes, why, std::numeric_limits<uint64_t>::max()) == FileReadStatus::Ok;
 }
 
 LabDocument::LabDocument(Laboratory& lab, DocumentPictures* pictures) : lab_(lab), pictures_(pictures) {}
@@ -71,11 +94,12 @@ std::string LabDocument::source_name(const std::string& path) const
 
 DocResult LabDocument::save_file(const std::string& path, int mode, DocMessages messages)
 {
-    doc_lines = experiment_lines(lab_.exp);
+    DocResult r = experiment_lines(lab_.exp, doc_lines);
     if (mode != 1)
-        return {};
+        return r;
     std::string bytes;
-    DocResult r = lab::document_bytes(doc_lines, bytes);
+    if (r.ok())
+        r = lab::document_bytes(doc_lines, bytes);
     if (r.ok()) {
         const platform::TextResult w = platform::WriteFileAtomically(path, bytes);
         if (!w.ok()) {
@@ -107,10 +131,15 @@ DocResult LabDocument::read_file_aside(const std::string& path, ReadAside& read,
 {
     std::string bytes;
     std::string why;
-    if (!read_file_bytes(path, bytes, why)) {
+    const FileReadStatus got = read_regular_file(path, bytes, why, kDocMaxBytes);
+    if (got != FileReadStatus::Ok) {
         DocResult r;
         r.status = DocStatus::CannotRead;
         r.message = kMsgCannotOpenDoc + path;
+        if (got == FileReadStatus::NotRegular)
+            r.message += std::string("\n") + kMsgDocNotRegular;
+        else if (got == FileReadStatus::TooLarge)
+            r.message += std::string("\n") + kMsgDocTooLarge;
         r.detail = why;
         show(r, messages);
         return r;
@@ -171,8 +200,10 @@ void LabDocument::install(Experiment&& exp)
 
 DocResult LabDocument::document_bytes(std::string& bytes, DocMessages messages)
 {
-    doc_lines = experiment_lines(lab_.exp);
-    DocResult r = lab::document_bytes(doc_lines, bytes);
+    bytes.clear();
+    DocResult r = experiment_lines(lab_.exp, doc_lines);
+    if (r.ok())
+        r = lab::document_bytes(doc_lines, bytes);
     if (!r.ok()) {
         r.message = kMsgCannotSaveDoc + source_name("") + "\n" + r.message;
         show(r, messages);
@@ -184,6 +215,17 @@ DocResult LabDocument::take_run_snapshot()
 {
     DocResult r = save_file("", 0);
     snapshot_held = 1;
+    return r;
+}
+
+DocResult LabDocument::check_run_snapshot(DocMessages messages)
+{
+    std::vector<std::string> lines;
+    DocResult r = experiment_lines(lab_.exp, lines);
+    if (!r.ok()) {
+        r.message = kMsgCannotRun + r.message;
+        show(r, messages);
+    }
     return r;
 }
 

@@ -65,13 +65,16 @@ public:
 
     // Writes the experiment into doc_lines; with mode 1 also to `path`. A
     // failed file save keeps the old file, says why (naming a text that code
-    // page 936 cannot hold) and leaves doc_lines holding the document.
+    // page 936 cannot hold, or a value the reader would refuse) and leaves
+    // doc_lines holding the document. With mode 0 the result says whether
+    // doc_lines can be read back (nothing is shown).
     DocResult save_file(const std::string& path, int mode, DocMessages messages = DocMessages::Show);
 
     // Rebuilds the experiment from doc_lines (mode 0) or from the file at
     // `path` (mode 1). Messages: "不能打开这个版本的文件。" for a header it
     // does not know, "实验文件已损坏，不能打开：" with the file and line for a
-    // damaged document, "不能打开实验文件：" for a file it cannot read.
+    // damaged document, "不能打开实验文件：" for a file it cannot read, with a
+    // second line for one that is no regular file or larger than 64 MB.
     DocResult open_file(const std::string& path, int mode, DocMessages messages = DocMessages::Show);
 
     // open_file(path, 1) in two halves, for a caller that must do something
@@ -100,6 +103,10 @@ public:
     // The experiment into doc_lines; snapshot_held := 1.
     DocResult take_run_snapshot();
 
+    // Whether the experiment as it stands would read back from a snapshot;
+    // when not, says "不能运行实验：" and the value (doc_lines is kept).
+    DocResult check_run_snapshot(DocMessages messages = DocMessages::Show);
+
     // When a snapshot is held: the experiment as it was when the run started,
     // read back from doc_lines, except that every object whose smart_fcs is 1
     // keeps the equation list it has now (the equations it found during the
@@ -126,7 +133,19 @@ private:
 // reload, without copying 50 equations of every object twice.
 void carry_found_equations(Experiment& run, Experiment& restored);
 
-// Reads a whole file's bytes; false with the reason in `why`.
+// The largest document open_file reads.
+inline constexpr uint64_t kDocMaxBytes = 64ull * 1024 * 1024;
+inline constexpr const char* kMsgDocNotRegular = "它不是一个普通的文件。";
+inline constexpr const char* kMsgDocTooLarge = "文件大于64 MB，不是一个实验文件。";
+inline constexpr const char* kMsgCannotRun = "不能运行实验：";
+
+enum class FileReadStatus { Ok, CannotOpen, NotRegular, TooLarge };
+
+// Reads a whole file's bytes when it is a regular file of at most
+// `max_bytes` (a FIFO, a device or a folder is refused without waiting on
+// it); otherwise the status, with the reason in `why`.
+FileReadStatus read_regular_file(const std::string& path, std::string& bytes, std::string& why, uint64_t max_bytes);
+// The same without a bound; false with the reason in `why`.
 bool read_file_bytes(const std::string& path, std::string& bytes, std::string& why);
 
 } // namespace tesmora::lab

@@ -580,6 +580,8 @@ bool LabWindow::run_held() { return scripting_ && scripting_->holds_run(); }
 
 void LabWindow::take_snapshot(Laboratory&) { document_->take_run_snapshot(); }
 
+bool LabWindow::snapshot_possible(Laboratory&) { return document_->check_run_snapshot().ok(); }
+
 void LabWindow::restore_snapshot(Laboratory&, const std::function<void()>& reload)
 {
     document_->restore_run_snapshot(SnapshotAfter::Release);

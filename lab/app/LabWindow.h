@@ -77,6 +77,7 @@ public:
     bool run_held() override;
     void take_snapshot(Laboratory& lab) override;
     void restore_snapshot(Laboratory& lab, const std::function<void()>& reload) override;
+    bool snapshot_possible(Laboratory& lab) override;
     void command(Cmd cmd) override;
     bool save_document() override;
 

@@ -1,6 +1,7 @@
 #include "lab/library/AddYpRules.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "lab/library/VesselRules.h"
 #include "lab/sim/LabStep.h"
@@ -206,7 +207,7 @@ void AddYpRules::add_one()
         say(amount_fault_message(fault, name));
         return;
     }
-    if (!room_for({name}))
+    if (!room_for({name}) || !fits({{name, a}}))
         return;
     deliver(name, a);
 }
@@ -248,7 +249,7 @@ void AddYpRules::add_solution()
         say(amount_fault_message(fault, kWaterName));
         return;
     }
-    if (!room_for({kWaterName, solute}))
+    if (!room_for({kWaterName, solute}) || !fits({{kWaterName, amounts.water}, {solute, amounts.solute}}))
         return;
     deliver(kWaterName, amounts.water);
     deliver(solute, amounts.solute);
@@ -280,6 +281,71 @@ bool AddYpRules::room_for(const std::vector<std::string>& names)
         return false;
     }
     return true;
+}
+
+bool AddYpRules::fits(const std::vector<std::pair<std::string, YpAmount>>& adds)
+{
+    // What the target holds: its species' amounts in mol and its capacity.
+    std::vector<std::pair<std::string, double>> held;
+    double capacity = 0;
+    if (add_yp_target == 1 && form4 != nullptr) {
+        const StringGrid& g = form4->StringGrid1;
+        for (int r = 1; r < g.row_count() && !g.cell(1, r).empty(); ++r)
+            held.emplace_back(g.cell(1, r), read_real(g.cell(2, r)).value_or(0.0));
+        capacity = form4->form4_rq.capacity;
+    } else {
+        const int i = lab_.exp.sel_index;
+        if (!lab_.exp.myrq.valid(i))
+            return false;
+        const RONGQI& o = lab_.exp.myrq[i];
+        for (int k = 0; k < species_count(o); ++k)
+            held.emplace_back(o.yp_name[static_cast<size_t>(k)], o.yp_mol[static_cast<size_t>(k)]);
+        capacity = o.capacity;
+    }
+    auto refuse = [this](const std::string& fault) {
+        say(fault + "，不能加入。");
+        focus = amount_control();
+        return false;
+    };
+    double held_ml = 0;
+    for (const auto& [name, mol] : held)
+        held_ml += condensed_ml(name, amounts_of(lab_.lib, name, mol));
+    double added_ml = 0;
+    for (const auto& [name, a] : adds) {
+        if (!std::isfinite(a.mol) || !std::isfinite(a.g) || !std::isfinite(a.ml))
+            return refuse(amount_limit_fault(name, a));
+        added_ml += condensed_ml(name, a);
+    }
+    // The vessel would overflow: said before any limit, as the user sees it.
+    if (const std::string over = overflow_message(held_ml, added_ml, capacity); !over.empty()) {
+        say(over);
+        focus = amount_control();
+        return false;
+    }
+    for (const auto& [name, a] : adds) {
+        double before = 0;
+        for (const auto& [n, mol] : held)
+            if (n == name) {
+                before = mol;
+                break;
+            }
+        if (const std::string fault = amount_limit_fault(name, a); !fault.empty())
+            return refuse(fault);
+        if (const std::string fault = amount_limit_fault(name, amounts_of(lab_.lib, name, before + a.mol));
+            !fault.empty())
+            return refuse(fault);
+    }
+    return true;
+}
+
+std::string AddYpRules::amount_control() const
+{
+    const AddYpPageInfo& info = add_yp_page_info(active);
+    if (info.fields.empty())
+        return {};
+    const AddYpPageState& page = pages[static_cast<size_t>(std::clamp(active, 0, kAddYpPages - 1))];
+    return info.fields[static_cast<size_t>(std::clamp(page.checked, 0, static_cast<int>(info.fields.size()) - 1))]
+        .control;
 }
 
 void AddYpRules::deliver(const std::string& name, const YpAmount& a)

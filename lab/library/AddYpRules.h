@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lab/library/DialogKit.h"
@@ -85,6 +86,12 @@ private:
     bool amount_of(const std::string& text, const char* control, const char* bad_text, double& out);
     // Whether every new one of the names still fits the target.
     bool room_for(const std::vector<std::string>& names);
+    // Whether the target can take the amounts: each finite, the solids and
+    // liquids within the vessel's capacity, each species within
+    // kAmountLimit; otherwise says why, naming the value.
+    bool fits(const std::vector<std::pair<std::string, YpAmount>>& adds);
+    // The amount field of the active page's checked radio button.
+    std::string amount_control() const;
     void deliver(const std::string& name, const YpAmount& a);
 
     Laboratory& lab_;

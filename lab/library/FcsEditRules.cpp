@@ -291,6 +291,8 @@ void FcsEditRules::BitBtn4Click()
     std::optional<FANGCHENGSHI> f = checked_equation();
     if (!f)
         return;
+    if (atoms_balance(*f) == false && !confirm(kMsgAtomsUnbalancedAdd))
+        return;
     if (find_chong_fu(-1) >= 0 && !confirm("您输入的方程式可能与方程式库中的方程式重复，是否确定添加？"))
         return;
     work_.append(std::make_unique<FANGCHENGSHI>(std::move(*f)));
@@ -307,6 +309,8 @@ void FcsEditRules::BitBtn5Click()
         return;
     const int p = selected_position();
     if (p < 0)
+        return;
+    if (atoms_balance(*f) == false && !confirm(kMsgAtomsUnbalancedModify))
         return;
     if (find_chong_fu(p) >= 0 && !confirm("您输入的方程式可能与方程式库中的方程式重复，是否确定修改？"))
         return;

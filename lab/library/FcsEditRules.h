@@ -17,6 +17,11 @@
 
 namespace tesmora::lab {
 
+// Asked before an equation whose sides do not hold the same atoms is added
+// or stored; the user decides.
+inline constexpr const char* kMsgAtomsUnbalancedAdd = "方程式两边各元素的原子数不相等，仍然添加吗？";
+inline constexpr const char* kMsgAtomsUnbalancedModify = "方程式两边各元素的原子数不相等，仍然修改吗？";
+
 class FcsEditRules {
 public:
     explicit FcsEditRules(Laboratory& lab);

@@ -213,6 +213,24 @@ void VesselRules::BitBtn4Click()
     if (mass_entry && !(M > 0))
         return refuse(amount_fault_message(AmountFault::MolarMass, Edit1), field);
     const double mol = mass_entry ? *amount / M : *amount;
+    const YpAmount now = amounts_of(lab_.lib, Edit1, mol);
+    if (const std::string fault = amount_limit_fault(Edit1, now); !fault.empty())
+        return refuse(fault + "。", field);
+    double others_ml = 0;
+    for (int r = 1; r <= kRqYpMax && !StringGrid1.cell(1, r).empty(); ++r)
+        if (r != row)
+            others_ml += condensed_ml(StringGrid1.cell(1, r),
+                                      amounts_of(lab_.lib, StringGrid1.cell(1, r),
+                                                 read_real(StringGrid1.cell(2, r)).value_or(0.0)));
+    // A change that does not add to what fills the vessel is always taken.
+    const std::string& old_name = StringGrid1.cell(1, row);
+    const double old_ml = old_name.empty() ? 0.0
+                                           : condensed_ml(old_name, amounts_of(lab_.lib, old_name,
+                                                                               read_real(StringGrid1.cell(2, row)).value_or(0.0)));
+    const double new_ml = condensed_ml(Edit1, now);
+    if (const std::string over = overflow_message(others_ml, new_ml, form4_rq.capacity);
+        !over.empty() && new_ml > old_ml)
+        return refuse(over, field);
     const double g = mass_entry ? *amount : M * *amount;
     StringGrid1.set_cell(1, row, Edit1);
     StringGrid1.set_cell(2, row, real_text(mol));
@@ -503,6 +521,11 @@ bool SubBlRules::BitBtn1Click()
             if (!s.old.empty() && find_form4_bl(table, s.old) >= 0)
                 --net;
         } else if (s.now != s.old) {
+            if (variable_name_has_blank(s.now)) {
+                say(kMsgVariableNameBlank);
+                focus = s.control;
+                return false;
+            }
             if (find_form4_bl(table, s.now) >= 0) {
                 say("已经有此名称的变量,请用另外一个名称。");
                 focus = s.control;

@@ -136,7 +136,7 @@ bool YpEditRules::check_entry()
         return false;
     }
     if (!naming_suffix(yp_state_view(Edit1))) {
-        say("您输入的药品名称不符合Tesmora的命名规范，请重新输入");
+        say(kMsgYpNamingRule);
         focus = "Edit1";
         return false;
     }

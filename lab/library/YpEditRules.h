@@ -17,6 +17,11 @@ namespace tesmora::lab {
 
 // The six filters of the list, in the order of their radio buttons.
 inline constexpr int kYpFilters = 6;
+
+// A reagent name that breaks the naming rule, with the rule.
+inline constexpr const char* kMsgYpNamingRule =
+    "您输入的药品名称不符合Tesmora的命名规范：药品名称是化学式后面紧跟(固体)、(液体)、(气体)、(溶解)、(离子)"
+    "中的一个（指示剂用(指示剂)），例如“NaCl(固体)”、“Cu2+(离子)”。请重新输入。";
 extern const char* const kYpFilterCaptions[kYpFilters];
 
 class YpEditRules {

@@ -237,6 +237,10 @@ BlFormController::Field BlFormController::SpeedButton1Click()
         tell(kMsgEnterName);
         return Field::Name;
     }
+    if (variable_name_has_blank(Edit1)) {
+        tell(kMsgVariableNameBlank);
+        return Field::Name;
+    }
     if (!is_number_text(Edit2)) {
         tell(kMsgBadValue);
         return Field::Value;
@@ -274,6 +278,11 @@ BlFormController::Field BlFormController::SpeedButton4Click()
         return Field::None;
     if (Edit1.empty()) {
         tell(kMsgEnterName);
+        return Field::Name;
+    }
+    // A name kept from an older document may hold a blank; a new one may not.
+    if (variable_name_has_blank(Edit1) && Edit1 != t.items[static_cast<size_t>(index)].name) {
+        tell(kMsgVariableNameBlank);
         return Field::Name;
     }
     if (Edit2.empty()) {

@@ -28,7 +28,7 @@ namespace tesmora::lab {
 inline constexpr const char* kMsgProgramTooLong = "程序不能超过500行。";
 inline constexpr const char* kMsgEnterName = "请输入名称";
 inline constexpr const char* kMsgEnterValue = "请输入值";
-inline constexpr const char* kMsgBadValue = "输入的值有误,请检查";
+inline constexpr const char* kMsgBadValue = "输入的初始值有误,请检查：初始值必须是一个数，例如2.5或-1E-3。";
 inline constexpr const char* kMsgNameTakenOnAdd = "已经有此名称的变量,请用另外一个名称。";
 inline constexpr const char* kMsgNameTakenOnChange = "已经有此名称的变量,请用另外一个名称";
 

@@ -23,8 +23,8 @@ ScaleText check_scale_text(std::string_view text, double& value)
     const std::optional<double> v = number_text_value(text);
     if (!v)
         return ScaleText::NotReal;
-    if (*v == 0)
-        return ScaleText::Zero;
+    if (!(*v > 0))
+        return ScaleText::NotPositive;
     value = *v;
     return ScaleText::Ok;
 }
@@ -135,12 +135,12 @@ FunGraphController::Field FunGraphController::BitBtn1Click()
     double xs = 0, ys = 0;
     switch (check_scale_text(Edit3, xs)) {
     case ScaleText::NotReal: tell(kMsgXScaleNotReal); return Field::XScale;
-    case ScaleText::Zero: tell(kMsgXScaleZero); return Field::XScale;
+    case ScaleText::NotPositive: tell(kMsgXScaleNotPositive); return Field::XScale;
     case ScaleText::Ok: break;
     }
     switch (check_scale_text(Edit4, ys)) {
     case ScaleText::NotReal: tell(kMsgYScaleNotReal); return Field::YScale;
-    case ScaleText::Zero: tell(kMsgYScaleZero); return Field::YScale;
+    case ScaleText::NotPositive: tell(kMsgYScaleNotPositive); return Field::YScale;
     case ScaleText::Ok: break;
     }
     FUN_GRAPH& g = record();

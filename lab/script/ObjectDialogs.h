@@ -30,13 +30,14 @@ namespace tesmora::lab {
 
 inline constexpr const char* kMsgXScaleNotReal = "横坐标的比例必须是个实数，请输入一个实数。";
 inline constexpr const char* kMsgYScaleNotReal = "纵坐标的比例必须是个实数，请输入一个实数。";
-inline constexpr const char* kMsgXScaleZero = "横坐标的比例不能是0，请输入一个不是0的实数。";
-inline constexpr const char* kMsgYScaleZero = "纵坐标的比例不能是0，请输入一个不是0的实数。";
+inline constexpr const char* kMsgXScaleNotPositive = "横坐标的比例必须大于0，请输入一个正数。";
+inline constexpr const char* kMsgYScaleNotPositive = "纵坐标的比例必须大于0，请输入一个正数。";
 inline constexpr const char* kMsgEnterAnnotation = "请填入注释。";
 inline constexpr const char* kMsgEnterButtonText = "请输入按钮文字。";
 
-// A scale as the curve dialog takes it: a real number other than 0.
-enum class ScaleText { Ok, NotReal, Zero };
+// A scale as the curve dialog takes it: a finite real number above 0 (the
+// curve divides by it; a scale of 0 or below draws nothing sensible).
+enum class ScaleText { Ok, NotReal, NotPositive };
 ScaleText check_scale_text(std::string_view text, double& value);
 
 class FunGraphController {
@@ -61,8 +62,8 @@ public:
     // Once per opening: the backup, every control filled from the record,
     // the preview drawn.
     void FormShow();
-    // A changed scale text: an empty text does nothing; a real other than 0
-    // is stored at once; anything else leaves the stored scale.
+    // A changed scale text: an empty text does nothing; a real above 0 is
+    // stored at once; anything else leaves the stored scale.
     void Edit3Change(const std::string& text);
     void Edit4Change(const std::string& text);
     void Image1MouseDown(int x, int y);

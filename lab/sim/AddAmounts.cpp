@@ -1,5 +1,10 @@
 #include "lab/sim/AddAmounts.h"
 
+#include <cmath>
+
+#include "lab/sim/ReagentNames.h"
+#include "platform/NumberText.h"
+
 namespace tesmora::lab {
 
 namespace {
@@ -93,6 +98,67 @@ std::string amount_fault_message(AmountFault fault, const std::string& reagent)
         break;
     }
     return {};
+}
+
+YpAmount amounts_of(const ChemLibrary& lib, const std::string& name, double mol)
+{
+    YpAmount a;
+    a.mol = mol;
+    const int y = find_yp(lib, name);
+    if (y < 0)
+        return a;
+    const YAOPIN& rec = lib.allyp[y];
+    a.g = rec.mol_mass * mol;
+    switch (yp_phase(name)) {
+    case YpPhase::Solid:
+    case YpPhase::Liquid:
+        a.ml = rec.density > 0 ? a.g / rec.density : 0.0;
+        break;
+    case YpPhase::Gas:
+        a.ml = mol * kGasMlPerMol;
+        break;
+    default:
+        break;
+    }
+    return a;
+}
+
+std::string amount_limit_fault(const std::string& reagent, const YpAmount& a)
+{
+    struct Quantity {
+        const char* word;
+        const char* unit;
+        double value;
+    };
+    const Quantity quantities[] = {{"物质的量", "mol", a.mol}, {"质量", "g", a.g}, {"体积", "ml", a.ml}};
+    auto head = [&reagent](const Quantity& q) {
+        return "药品“" + reagent + "”的" + q.word + "（" + platform::FormatReal(q.value) + " " + q.unit + "）";
+    };
+    // What is not finite first: it says more than a value that is only large.
+    for (const Quantity& q : quantities)
+        if (!std::isfinite(q.value))
+            return head(q) + "不是一个有限的数";
+    for (const Quantity& q : quantities)
+        if (std::fabs(q.value) > kAmountLimit)
+            return head(q) + "超过了一个容器能装的量（最多" + platform::FormatReal(kAmountLimit) + " " + q.unit + "）";
+    return {};
+}
+
+double condensed_ml(const std::string& name, const YpAmount& a)
+{
+    const YpPhase p = yp_phase(name);
+    return p == YpPhase::Solid || p == YpPhase::Liquid ? a.ml : 0.0;
+}
+
+std::string overflow_message(double held_ml, double added_ml, double capacity)
+{
+    if (!(capacity > 0) || !(added_ml > 0))
+        return {};
+    const double total = held_ml + added_ml;
+    if (total <= capacity)
+        return {};
+    return "容器会溢出：加入后容器中的固体和液体共有" + platform::FormatRealDigits(total, 6) + " ml，而容器的容积只有" +
+           platform::FormatRealDigits(capacity, 6) + " ml。";
 }
 
 } // namespace tesmora::lab

@@ -50,4 +50,32 @@ AmountFault solution_amounts(double ml, double mol_per_l, const YAOPIN& water, c
 // density.
 std::string amount_fault_message(AmountFault fault, const std::string& reagent);
 
+// The most of one species a vessel can be given, in mol, in g and in ml
+// alike: far beyond any vessel on the bench, and far below where the
+// arithmetic of a step could overflow.
+inline constexpr double kAmountLimit = 1e9;
+
+// What `mol` of the reagent named `name` is as a vessel holds it: the mass
+// from the library's molar mass, the volume of a solid or liquid from its
+// density, of a gas at 22.4 l/mol; a dissolved species or an ion, and a
+// reagent the library lacks, take no volume (as the vessel computes it).
+YpAmount amounts_of(const ChemLibrary& lib, const std::string& name, double mol);
+
+// Empty when the mol, g and ml of `a` are finite and at most kAmountLimit;
+// otherwise what is wrong with the first that is not, naming the value, for
+// the caller to finish: "药品“X”的质量（1E300 g）超过了一个容器能装的量（最多
+// 1000000000 g）" or "药品“X”的质量（INF g）不是一个有限的数".
+std::string amount_limit_fault(const std::string& reagent, const YpAmount& a);
+
+// The ml that the solids and liquids of `a` take in a vessel: its volume
+// when the name is a solid or a liquid, else 0 (a gas leaves through the
+// mouth, dissolved species and ions take no room).
+double condensed_ml(const std::string& name, const YpAmount& a);
+
+// Empty when a vessel of `capacity` ml whose solids and liquids take
+// `held_ml` can take `added_ml` more; otherwise "容器会溢出：加入后容器中的
+// 固体和液体共有X ml，而容器的容积只有Y ml。". A capacity not above 0 (no
+// vessel) and an addition that takes no room are never refused.
+std::string overflow_message(double held_ml, double added_ml, double capacity);
+
 } // namespace tesmora::lab

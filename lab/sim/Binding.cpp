@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "lab/sim/AddAmounts.h"
 #include "lab/sim/Amounts.h"
 #include "platform/NumberText.h"
 
@@ -43,6 +44,8 @@ void put_rq_vars(Experiment& exp)
 
 std::string bad_binding_message(const BadBinding& b)
 {
+    if (!b.fault.empty())
+        return "变量“" + b.name + "”的值“" + b.text + "”不能用：" + b.fault + "，实验已停止。";
     return "变量“" + b.name + "”的值“" + b.text + "”不是一个数，实验已停止。";
 }
 
@@ -61,17 +64,31 @@ VarReadReport get_rq_vars(Laboratory& lab)
         }
         return std::nullopt;
     };
+    // The amount when a vessel can hold it (noting the first that it cannot).
+    auto holdable = [&rep, &lab](const bl& var, const std::string& species, double mol) -> std::optional<double> {
+        const std::string fault = amount_limit_fault(species, amounts_of(lab.lib, species, mol));
+        if (fault.empty())
+            return mol;
+        if (rep.ok) {
+            rep.ok = false;
+            rep.first = BadBinding{var.name, var.current, fault};
+        }
+        return std::nullopt;
+    };
     for (RONGQI& r : exp.myrq) {
         for (int k = 0; k < species_count(r); ++k) {
             const size_t kk = static_cast<size_t>(k);
             if (const bl* v = bound_variable(exp, r.yp_mol_bl[kk]))
                 if (const std::optional<double> mol = read(*v))
-                    r.yp_mol[kk] = std::max(0.0, *mol);
+                    if (const std::optional<double> ok = holdable(*v, r.yp_name[kk], std::max(0.0, *mol)))
+                        r.yp_mol[kk] = *ok;
             if (const bl* v = bound_variable(exp, r.yp_g_bl[kk])) {
                 const std::optional<double> g = read(*v);
                 const int y = find_yp(lab.lib, r.yp_name[kk]);
                 if (g && y >= 0 && lab.lib.allyp[y].mol_mass > 0)
-                    r.yp_mol[kk] = std::max(0.0, *g / lab.lib.allyp[y].mol_mass);
+                    if (const std::optional<double> ok =
+                            holdable(*v, r.yp_name[kk], std::max(0.0, *g / lab.lib.allyp[y].mol_mass)))
+                        r.yp_mol[kk] = *ok;
             }
         }
     }

@@ -16,23 +16,27 @@ namespace tesmora::lab {
 // bound to one variable, the last one visited sets it.
 void put_rq_vars(Experiment& exp);
 
-// A bound variable whose current value is not a finite number.
+// A bound variable whose current value is not a finite number, or gives
+// an amount beyond what a vessel can hold (`fault` says which).
 struct BadBinding {
     std::string name;
     std::string text;
+    std::string fault; // empty for a value that is no number
 };
 struct VarReadReport {
     bool ok = true;
     BadBinding first; // the first such binding met
 };
-// "变量“<name>”的值“<text>”不是一个数，实验已停止。"
+// "变量“<name>”的值“<text>”不是一个数，实验已停止。", or for an amount
+// beyond the limit "变量“<name>”的值“<text>”不能用：药品“X”的…，实验已停止。"
 std::string bad_binding_message(const BadBinding& b);
 
 // Reads every bound variable back into its species' amount (a mass through
 // the library's molar mass; a negative value becomes 0), then recomputes
-// every vessel. A value that is not a finite number, and a mass binding of a
-// reagent the library lacks or whose molar mass is not above 0, are passed
-// over; the first value that is no number is reported.
+// every vessel. A value that is not a finite number, a value whose amount,
+// mass or volume is not finite or beyond kAmountLimit, and a mass binding of
+// a reagent the library lacks or whose molar mass is not above 0, are passed
+// over; the first value that is no number or too large is reported.
 VarReadReport get_rq_vars(Laboratory& lab);
 
 // Gives variable `old_name` the name `new_name` in the curve series (an

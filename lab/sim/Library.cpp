@@ -28,6 +28,7 @@ struct LibTexts {
     const char* odd_mid;
     const char* odd_tail;
     const char* record_word;   // names the record that cannot be encoded
+    const char* nothing_read;  // file + this: no record in a file that holds other lines
 };
 
 constexpr LibTexts kYpTexts{
@@ -39,6 +40,7 @@ constexpr LibTexts kYpTexts{
     "种药品的数据不合理（第一种在第",
     "行），请用药品编辑器检查。",
     "药品",
+    "已损坏，其中没有一种药品可以读入。",
 };
 
 constexpr LibTexts kFcsTexts{
@@ -50,6 +52,7 @@ constexpr LibTexts kFcsTexts{
     "个方程式的数据不合理（第一个在第",
     "行），请用方程式编辑器检查。",
     "方程式",
+    "已损坏，其中没有一个方程式可以读入。",
 };
 
 // The lines of a library file. Normally the whole file converts at once; a
@@ -187,11 +190,24 @@ private:
     size_t fault_ = 0;
 };
 
+// The line is the marker, perhaps followed by blanks.
+bool is_marker(const std::string& line, std::string_view marker)
+{
+    if (line.compare(0, marker.size(), marker) != 0)
+        return false;
+    return line.find_first_not_of(" \t", marker.size()) == std::string::npos;
+}
+
+bool is_blank(const std::string& line)
+{
+    return line.find_first_not_of(" \t") == std::string::npos;
+}
+
 // The next line at or after `from` where a record may start or the file ends.
 size_t next_marker(const LineSource& src, size_t from)
 {
     for (size_t i = from; i < src.lines.size(); ++i)
-        if (src.lines[i] == kRecordMarker || src.lines[i] == kEndMarker)
+        if (is_marker(src.lines[i], kRecordMarker) || is_marker(src.lines[i], kEndMarker))
             return i;
     return src.lines.size();
 }
@@ -301,12 +317,14 @@ LibReport load_lib(RecordTable<T, Cap, Named>& table, bool& keep_backup, const s
     }
     std::vector<std::unique_ptr<T>> recs;
     ReadTally tally;
-    size_t n = 1; // line 0 is the header
+    bool stray = false; // a line between records that is not blank
+    size_t n = 1;       // line 0 is the header
     while (n < src.lines.size()) {
         const std::string& line = src.lines[n];
-        if (line == kEndMarker)
+        if (is_marker(line, kEndMarker))
             break;
-        if (line != kRecordMarker) {
+        if (!is_marker(line, kRecordMarker)) {
+            stray = stray || src.is_bad(n) || !is_blank(line);
             ++n;
             continue;
         }
@@ -327,9 +345,13 @@ LibReport load_lib(RecordTable<T, Cap, Named>& table, bool& keep_backup, const s
             n = next_marker(src, n + 1);
         }
     }
+    // Lines but no record: not an empty library but a damaged one.
+    const bool nothing_read = recs.empty() && stray && tally.damaged == 0;
     table.assign(std::move(recs));
-    keep_backup = tally.lost_records();
+    keep_backup = tally.lost_records() || nothing_read;
     tally.report(t, path, rep);
+    if (nothing_read)
+        rep.messages.push_back(std::string(t.damaged_file) + path + t.nothing_read);
     return rep;
 }
 

@@ -68,7 +68,10 @@ struct LibReport {
 int find_yp(const ChemLibrary& lib, std::string_view name);
 
 // Replace the table with the records of the file. A missing file gives an
-// empty table. A damaged record (a number that does not convert or is not
+// empty table, as does a file of nothing but its header, blank lines and
+// "</over>"; a file with other lines from which no record could be read is
+// damaged: it is said, naming the file, and the next save keeps a backup.
+// A marker line may end in blanks. A damaged record (a number that does not convert or is not
 // finite, a negative count, a record cut off by the end of the file) is
 // dropped and reading goes on at the next "</next>"; a missing "</over>"
 // ends at the end of the file; records beyond 5000 and species beyond 10 a

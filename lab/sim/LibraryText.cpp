@@ -1,7 +1,10 @@
 #include "lab/sim/LibraryText.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <numeric>
+#include <optional>
 
 #include "lab/sim/ReagentNames.h"
 #include "platform/TextLines.h"
@@ -169,6 +172,175 @@ int find_chong_fu(const FcsTable& allfcs, const SpeciesRows& reactants, const Sp
             return i;
     }
     return -1;
+}
+
+namespace {
+
+using AtomCounts = std::map<std::string, int64_t>;
+
+// Counts above this are no formula a school library holds.
+constexpr int64_t kAtomCountMax = 1'000'000;
+
+class FormulaParser {
+public:
+    explicit FormulaParser(std::string_view s) : s_(s) {}
+
+    // The atoms of the whole text, or nothing when it is no formula.
+    std::optional<AtomCounts> parse()
+    {
+        AtomCounts all;
+        for (;;) {
+            // A hydrate's part may start with its own count: "5H2O".
+            const int64_t times = number_or(1);
+            AtomCounts part;
+            if (!groups(part, 0) || part.empty() || times <= 0)
+                return std::nullopt;
+            add(all, part, times);
+            if (at_end())
+                return all;
+            if (!dot())
+                return std::nullopt;
+        }
+    }
+
+private:
+    static void add(AtomCounts& into, const AtomCounts& from, int64_t times)
+    {
+        for (const auto& [e, n] : from)
+            into[e] += n * times;
+    }
+
+    bool at_end() const { return i_ >= s_.size(); }
+
+    bool dot()
+    {
+        static constexpr std::string_view kMiddleDot = "\xC2\xB7"; // ·
+        if (s_.substr(i_, kMiddleDot.size()) == kMiddleDot) {
+            i_ += kMiddleDot.size();
+            return true;
+        }
+        if (!at_end() && (s_[i_] == '.' || s_[i_] == '*')) {
+            ++i_;
+            return true;
+        }
+        return false;
+    }
+
+    int64_t number_or(int64_t none)
+    {
+        if (at_end() || s_[i_] < '0' || s_[i_] > '9')
+            return none;
+        int64_t v = 0;
+        while (!at_end() && s_[i_] >= '0' && s_[i_] <= '9') {
+            v = v * 10 + (s_[i_++] - '0');
+            if (v > kAtomCountMax)
+                return -1;
+        }
+        return v;
+    }
+
+    // Elements and bracketed groups, each with its count, up to the end, a
+    // hydrate dot or the closing bracket of the level.
+    bool groups(AtomCounts& out, int depth)
+    {
+        if (depth > 8)
+            return false;
+        while (!at_end()) {
+            const char c = s_[i_];
+            AtomCounts one;
+            if (c >= 'A' && c <= 'Z') {
+                size_t j = i_ + 1;
+                while (j < s_.size() && j - i_ < 3 && s_[j] >= 'a' && s_[j] <= 'z')
+                    ++j;
+                one[std::string(s_.substr(i_, j - i_))] = 1;
+                i_ = j;
+            } else if (c == '(' || c == '[') {
+                const char close = c == '(' ? ')' : ']';
+                ++i_;
+                if (!groups(one, depth + 1) || one.empty() || at_end() || s_[i_] != close)
+                    return false;
+                ++i_;
+            } else {
+                return true; // a dot, a closing bracket or something else: the caller decides
+            }
+            const int64_t n = number_or(1);
+            if (n <= 0)
+                return false;
+            add(out, one, n);
+        }
+        return true;
+    }
+
+    std::string_view s_;
+    size_t i_ = 0;
+};
+
+// The readings of one species' formula: one, or two for a charged formula
+// whose sign follows a digit that may be the charge or a subscript.
+std::optional<std::vector<AtomCounts>> formula_readings(const std::string& name)
+{
+    const std::string formula = get_yp_formula(name);
+    std::string_view f = formula;
+    const size_t signs = f.find_last_not_of("+-");
+    if (signs == std::string_view::npos)
+        return std::nullopt;
+    const bool charged = signs + 1 < f.size();
+    f = f.substr(0, signs + 1);
+    std::vector<AtomCounts> readings;
+    if (std::optional<AtomCounts> a = FormulaParser(f).parse())
+        readings.push_back(std::move(*a));
+    if (charged && !f.empty() && f.back() >= '0' && f.back() <= '9') {
+        if (std::optional<AtomCounts> b = FormulaParser(f.substr(0, f.size() - 1)).parse())
+            readings.push_back(std::move(*b));
+    }
+    if (readings.empty())
+        return std::nullopt;
+    return readings;
+}
+
+} // namespace
+
+std::optional<bool> atoms_balance(const FANGCHENGSHI& f)
+{
+    const int nr = side_count(f.fyw_count);
+    const int np = side_count(f.scw_count);
+    if (nr == 0 || np == 0)
+        return std::nullopt;
+    struct Term {
+        int64_t coef; // reactants positive, products negative
+        std::vector<AtomCounts> readings;
+    };
+    std::vector<Term> terms;
+    size_t combinations = 1;
+    auto take = [&](const std::string& name, int32_t coef, int sign) {
+        std::optional<std::vector<AtomCounts>> r = formula_readings(name);
+        if (!r)
+            return false;
+        combinations *= r->size();
+        terms.push_back(Term{sign * static_cast<int64_t>(coef), std::move(*r)});
+        return true;
+    };
+    for (int k = 0; k < nr; ++k)
+        if (!take(f.fyw[static_cast<size_t>(k)], f.fyw_xs[static_cast<size_t>(k)], 1))
+            return std::nullopt;
+    for (int k = 0; k < np; ++k)
+        if (!take(f.scw[static_cast<size_t>(k)], f.scw_xs[static_cast<size_t>(k)], -1))
+            return std::nullopt;
+    if (combinations > 4096)
+        return std::nullopt;
+    for (size_t c = 0; c < combinations; ++c) {
+        AtomCounts sum;
+        size_t rest = c;
+        for (const Term& t : terms) {
+            const AtomCounts& atoms = t.readings[rest % t.readings.size()];
+            rest /= t.readings.size();
+            for (const auto& [e, n] : atoms)
+                sum[e] += t.coef * n;
+        }
+        if (std::all_of(sum.begin(), sum.end(), [](const auto& e) { return e.second == 0; }))
+            return true;
+    }
+    return false;
 }
 
 std::vector<std::string> sort_keys(const std::vector<std::string>& texts)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,15 @@ std::string equation_text(const FANGCHENGSHI& f);
 // solid product gets "↓" unless a reactant is solid, a gaseous one "↑"
 // unless a reactant is a gas.
 std::string equation_copy_text(const FANGCHENGSHI& f);
+
+// Whether the two sides hold the same number of atoms of every element,
+// counted from the formulas of the species (the names without their state
+// suffix: "Ca(OH)2", "CuSO4·5H2O", "SO42-") times their coefficients. A
+// charge's digit cannot be told from a subscript ("NH4+", "Ca2+"), so both
+// readings count: an equation that balances in either is taken as balanced
+// (a doubt is never reported as a fault). Nothing to say (nullopt) for an equation with an empty
+// side or a species whose formula is no chemical formula (a name in words).
+std::optional<bool> atoms_balance(const FANGCHENGSHI& f);
 
 // The names typed in the equation editor's species grids, rows 1 to 10
 // (empty strings for empty rows).

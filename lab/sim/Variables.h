@@ -17,6 +17,11 @@ namespace tesmora::lab {
 inline constexpr const char* kClockVarName = "t";
 inline constexpr const char* kClockVarDescription = "时间变量";
 inline constexpr const char* kMsgVariablesFull = "您已经使用完了300个变量。";
+// Programs drop every blank of a line before they read it, so a variable
+// whose name holds a blank could never be used by one.
+inline constexpr const char* kMsgVariableNameBlank =
+    "变量名称中不能有空格：程序执行时会去掉一行中所有的空格，名称中有空格的变量在程序中永远用不到。请重新输入。";
+inline bool variable_name_has_blank(std::string_view name) { return name.find(' ') != std::string_view::npos; }
 
 // One variable. Values are decimal text in the C convention.
 struct bl {

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <new>
 
 namespace tesmora {
@@ -79,8 +82,10 @@ struct ZoomCase {
 TEST(LabDocumentText, PositionsAreStoredAtZoomOne)
 {
     const ZoomCase cases[] = {
-        {1.5, 100, 67, 101}, {1.0, 0, 0, 0},    {1.0, 250, 250, 250},
-        {1.0, -3, -2, -1},   {2.0, -3, -1, -1}, {2.0, 300, 150, 300},
+        {1.5, 100, 67, 101},  {1.0, 0, 0, 0},     {1.0, 250, 250, 250},
+        {2.0, 300, 150, 300}, {2.0, 3, 2, 4},
+        // Negative positions round away from zero too, so they do not creep.
+        {1.0, -3, -3, -3},    {2.0, -3, -2, -4},  {1.5, -100, -67, -101}, {1.0, -27, -27, -27},
     };
     for (const ZoomCase& c : cases) {
         SCOPED_TRACE("zoom " + std::to_string(c.zoom) + " position " + std::to_string(c.position));
@@ -110,6 +115,75 @@ TEST(LabDocumentText, PositionsAreStoredAtZoomOne)
         EXPECT_EQ(back.myzhu_shi_s[0].x, c.read_back);
         EXPECT_EQ(back.myfun_graph[0].y, c.read_back);
         EXPECT_EQ(back.mybutton[0].x, c.read_back);
+    }
+}
+
+// The writer refuses every value its reader would refuse, naming it and
+// where it is; the lines are written all the same, and the reader stops at
+// the very line the writer named.
+TEST(LabDocumentText, WhatTheReaderWouldRefuseTheWriterRefusesNamingIt)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::function<void(Experiment&)> spoil;
+        const char* message;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"mass", [&](Experiment& e) { e.myrq[0].yp_g[1] = inf; },
+         "仪器“容器0”中的药品“CO2(气体)”有一个值“INF”超出了实验文件能保存的范围。", "INF"},
+        {"amount", [](Experiment& e) { e.myrq[0].yp_mol[0] = std::nan(""); },
+         "仪器“容器0”中的药品“H2O(液体)”有一个值“NAN”超出了实验文件能保存的范围。", "NAN"},
+        // The gas beyond the room comes first in the record, but the amount is named.
+        {"gas beyond the room",
+         [&](Experiment& e) {
+             e.myrq[0].yp_mol[1] = 1e308;
+             e.myrq[0].yp_g[1] = inf;
+             e.myrq[0].over_qiti = inf;
+         },
+         "仪器“容器0”中的药品“CO2(气体)”有一个值“INF”超出了实验文件能保存的范围。", "INF"},
+        {"capacity", [](Experiment& e) { e.myrq[0].capacity = 0; },
+         "仪器“容器0”有一个值“0”超出了实验文件能保存的范围。", "0"},
+        {"temperature", [&](Experiment& e) { e.myrq[0].wendu = -inf; },
+         "仪器“容器0”有一个值“-INF”超出了实验文件能保存的范围。", "-INF"},
+        // The largest double's 15 digits would read back as infinity.
+        {"largest", [](Experiment& e) { e.myrq[0].liquid_h = std::numeric_limits<double>::max(); },
+         "仪器“容器0”有一个值“1.79769313486232E308”超出了实验文件能保存的范围。", "1.79769313486232E308"},
+        {"position", [](Experiment& e) { e.myrq[1].x = 2'000'004; },
+         "仪器“容器1”有一个值“1333336”超出了实验文件能保存的范围。", "1333336"},
+        {"tube end", [](Experiment& e) { e.mydg[0].y2 = -1'600'000; },
+         "导管“导管0”有一个值“-1066667”超出了实验文件能保存的范围。", "-1066667"},
+        {"label offset", [](Experiment& e) { e.myrq[1].label.x = 1'000'001; },
+         "仪器“容器1”的标签有一个值“1000001”超出了实验文件能保存的范围。", "1000001"},
+        {"curve scale", [&](Experiment& e) { e.myfun_graph[0].y_scale = inf; },
+         "曲线对象1有一个值“INF”超出了实验文件能保存的范围。", "INF"},
+        {"zoom", [](Experiment& e) { e.zoom = 2.5; }, "实验的放大倍数有一个值“2.5”超出了实验文件能保存的范围。", "2.5"},
+        {"next id", [](Experiment& e) { e.rq_next_id = -1; }, "实验有一个值“-1”超出了实验文件能保存的范围。", "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Experiment exp;
+        exp.zoom = 1.5;
+        labkit::AddVessel(exp, RQ_SB, 200, {{"H2O(液体)", 5}, {"CO2(气体)", 0.1}});
+        create_rq(exp)->kind = RQ_TIEJT;
+        create_dg(exp);
+        exp.myfun_graph[0].used = 1;
+        std::vector<std::string> lines;
+        ASSERT_TRUE(experiment_lines(exp, lines).ok());
+        Experiment back;
+        ASSERT_TRUE(Read(lines, back).ok());
+
+        c.spoil(exp);
+        const DocResult r = experiment_lines(exp, lines);
+        EXPECT_EQ(r.status, DocStatus::CannotSave);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(lines, experiment_lines(exp));
+        ASSERT_GE(r.line, 1u);
+        EXPECT_EQ(lines[r.line - 1], c.value);
+        const DocResult refused = Read(lines, back);
+        EXPECT_EQ(refused.status, DocStatus::Damaged);
+        EXPECT_EQ(refused.line, r.line);
     }
 }
 

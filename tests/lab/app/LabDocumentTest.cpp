@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <sys/stat.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 
 namespace tesmora {
 namespace {
@@ -240,6 +242,7 @@ TEST(LabDocumentFile, DamagedDocumentsAreRefusedAndChangeNothing)
         {"rq0.x", "-1000001"},      {"dg0.x1", "2000000"},       {"note0.x", "-1000001"},
         {"rq0.capacity", "0"},      {"rq0.capacity", "-250"},    {"rq0.wendu", "NAN"},
         {"rq0.wendu", "INF"},       {"rq0.wendu", "1e999"},      {"rq0.wendu", "二十"},
+        {"rq0.wendu", "1.7976931348623157e308"}, // its 15 digits would read back as infinity
         {"rq0.kind", "1.5"},        {"rq0.kind", ""},            {"dg0.reserved_d", "NAN"},
         {"zoom", "3"},              {"zoom", "0.5"},             {"zoom", "NAN"},
         {"note0.charset", "256"},   {"button0.pitch", "-1"},     {"label1.charset", "x"},
@@ -416,6 +419,128 @@ TEST(LabDocumentFile, AFailedSaveKeepsTheOldFileAndSaysWhy)
     EXPECT_EQ(b.doc.save_file(dir / "no/such/folder.cem", 1).status, DocStatus::CannotSave);
     EXPECT_EQ(b.sink.texts(), std::vector<std::string>{kMsgCannotSaveDoc + (dir / "no/such/folder.cem")});
     EXPECT_EQ(dir.FileCount(), 1);
+}
+
+// 1e308 mol of a gas has a mass of infinity: such an experiment is not saved
+// (the old file stays), and a run of it is refused, since Stop could not
+// read its snapshot back.
+TEST(LabDocumentFile, AValueTheReaderWouldRefuseIsNeverSaved)
+{
+    test::ScratchDir dir("labdoc");
+    const std::string path = dir / "lesson.cem";
+    Bench b;
+    clear_lab(b.lab.exp, LabFont{});
+    labkit::AddVessel(b.lab.exp, RQ_ZXP, 250, {{"O2(气体)", 0.01}});
+    ASSERT_TRUE(b.doc.save_file(path, 1).ok());
+    const std::string good = test::ReadBytes(path);
+    EXPECT_TRUE(b.doc.check_run_snapshot().ok());
+
+    b.lab.exp.myrq[0].yp_mol[0] = 1e308;
+    b.lab.exp.myrq[0].yp_g[0] = 1e308 * 32;
+    const std::string what = "仪器“容器0”中的药品“O2(气体)”有一个值“INF”超出了实验文件能保存的范围。";
+    DocResult r = b.doc.save_file(path, 1);
+    EXPECT_EQ(r.status, DocStatus::CannotSave);
+    EXPECT_EQ(b.sink.texts(), std::vector<std::string>{kMsgCannotSaveDoc + path + "\n" + what});
+    EXPECT_EQ(test::ReadBytes(path), good);
+    EXPECT_EQ(dir.FileCount(), 1);
+
+    b.sink.clear();
+    std::string embedded = "old";
+    EXPECT_FALSE(b.doc.document_bytes(embedded).ok());
+    EXPECT_TRUE(embedded.empty());
+    b.sink.clear();
+    const std::vector<std::string> before = b.doc.doc_lines;
+    r = b.doc.check_run_snapshot();
+    EXPECT_EQ(r.status, DocStatus::CannotSave);
+    EXPECT_EQ(b.sink.texts(), std::vector<std::string>{kMsgCannotRun + what});
+    EXPECT_EQ(b.doc.doc_lines, before);
+}
+
+// An object at a negative position stays where it is, however often the
+// experiment is saved and opened and run and stopped, at any zoom. (At zoom
+// 2 an odd position has no place at zoom 1: it moves once, away from zero
+// as a positive one does, and stays there.)
+TEST(LabDocumentFile, NegativePositionsStayPutThroughSavesOpensAndRuns)
+{
+    test::ScratchDir dir("labdoc");
+    const std::string path = dir / "lesson.cem";
+    const struct {
+        double zoom;
+        int x, y;             // where the objects are put
+        int kept_x, kept_y;   // where they are found after ten rounds
+    } cases[] = {
+        {1.0, -27, -41, -27, -41}, {1.5, -27, -41, -27, -41}, {1.7, -27, -41, -27, -41},
+        {2.0, -27, -41, -28, -42}, {2.0, 27, 41, 28, 42},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("zoom " + std::to_string(c.zoom) + " at " + std::to_string(c.x));
+        Bench b;
+        Experiment& exp = b.lab.exp;
+        clear_lab(exp, LabFont{});
+        exp.zoom = c.zoom;
+        labkit::AddVessel(exp, RQ_SB, 200, {{"H2O(液体)", 5}});
+        exp.myrq[0].x = c.x;
+        exp.myrq[0].y = c.y;
+        DAOGUAN* d = create_dg(exp);
+        d->x1 = c.x;
+        d->y2 = c.y;
+        exp.myzhu_shi_s[0].used = 1;
+        exp.myzhu_shi_s[0].x = c.x;
+        exp.myzhu_shi_s[0].y = c.y;
+        for (int round = 0; round < 10; ++round) {
+            ASSERT_TRUE(b.doc.save_file(path, 1).ok());
+            ASSERT_TRUE(b.doc.open_file(path, 1).ok());
+            ASSERT_TRUE(b.doc.take_run_snapshot().ok());
+            exp.run_state = kRunning;
+            ASSERT_TRUE(b.doc.restore_run_snapshot(SnapshotAfter::Release).ok());
+        }
+        EXPECT_EQ(exp.myrq[0].x, c.kept_x);
+        EXPECT_EQ(exp.myrq[0].y, c.kept_y);
+        EXPECT_EQ(exp.mydg[0].x1, c.kept_x);
+        EXPECT_EQ(exp.mydg[0].y2, c.kept_y);
+        EXPECT_EQ(exp.myzhu_shi_s[0].x, c.kept_x);
+        EXPECT_EQ(exp.myzhu_shi_s[0].y, c.kept_y);
+        EXPECT_EQ(exp.zoom, c.zoom);
+    }
+}
+
+// Only regular files of at most 64 MB are opened: a FIFO is refused at once
+// (it would block), a device or a folder too, and a huge file is not read.
+TEST(LabDocumentFile, OnlyRegularFilesOfAtMost64MbAreOpened)
+{
+    test::ScratchDir dir("labdoc");
+    const std::string fifo = dir / "pipe.cem";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = dir / "huge.cem";
+    {
+        std::ofstream(huge, std::ios::binary) << kCemHeader << "\r\n";
+        std::filesystem::resize_file(huge, kDocMaxBytes + 1);
+    }
+    const std::string folder = dir / "folder.cem";
+    std::filesystem::create_directory(folder);
+    const struct {
+        std::string path;
+        const char* second_line;
+    } cases[] = {
+        {fifo, kMsgDocNotRegular},
+        {"/dev/zero", kMsgDocNotRegular},
+        {folder, kMsgDocNotRegular},
+        {huge, kMsgDocTooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Bench b;
+        const std::string before = StoredText(b.lab.exp);
+        const DocResult r = b.doc.open_file(c.path, 1);
+        EXPECT_EQ(r.status, DocStatus::CannotRead);
+        EXPECT_EQ(b.sink.texts(), std::vector<std::string>{kMsgCannotOpenDoc + c.path + "\n" + c.second_line});
+        EXPECT_EQ(StoredText(b.lab.exp), before);
+        EXPECT_EQ(b.doc.doc_lines, std::vector<std::string>{"earlier text"});
+    }
+    // Just within the bound is read (and refused for what it holds).
+    std::filesystem::resize_file(huge, kDocMaxBytes);
+    Bench b;
+    EXPECT_EQ(b.doc.open_file(huge, 1, DocMessages::Silent).status, DocStatus::Damaged);
 }
 
 // ---- Run snapshot -------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "lab/app/LabDocument.h"
 #include "lab/app/LabWindow.h"
 #include "lab/app/ToolBox.h"
 #include "lab/draw/BenchCanvas.h"
@@ -453,6 +454,57 @@ TEST_F(LabWindowTest, SavesAndReopensAnExperimentAndOpensTheVesselDialog)
             ADD_FAILURE() << "message: " << e.text;
 }
 
+
+// A vessel holding 1e308 mol of oxygen (its mass is infinite): "保存" says
+// which value cannot be stored and keeps the file, and Run does not start
+// (Stop could not put the state back). Once the amount is sane, Run and
+// Stop give back the experiment as it was.
+TEST_F(LabWindowTest, AnExperimentThatCannotBeStoredIsNeitherSavedNorRun)
+{
+    cmdkit::ScratchDir dir("labunstorable");
+    const std::string copy = dir / "滴定.cem";
+    std::filesystem::copy_file(ProgramFolder() + "/例子/酸碱中和滴定.cem", copy);
+    auto owned = std::make_unique<cmdkit::FakeDialogs>();
+    owned->files = {copy};
+    w_.set_dialogs(std::move(owned));
+    w_.action(Cmd::Open)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(w_.controller().doc_path(), copy);
+    const std::string file = tesmora::test::ReadBytes(copy);
+    int vessel = -1;
+    for (int i = 0; i < exp().myrq_count() && vessel < 0; ++i)
+        if (has_amounts(exp().myrq[i].kind))
+            vessel = i;
+    ASSERT_GE(vessel, 0);
+    RONGQI& r = exp().myrq[vessel];
+    const int k = append_rq_yp(r, "O2(气体)");
+    r.yp_mol[static_cast<size_t>(k)] = 1e308;
+    w_.controller().prepar(); // as after an addition: the mass and the gas beyond the room are infinite
+    const std::string what = "仪器“" + r.name + "”中的药品“O2(气体)”有一个值“INF”超出了实验文件能保存的范围。";
+
+    w_.action(Cmd::Save)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(sink_.texts(), std::vector<std::string>{kMsgCannotSaveDoc + copy + "\n" + what});
+    EXPECT_EQ(tesmora::test::ReadBytes(copy), file);
+
+    sink_.clear();
+    ClickBar(Cmd::Run);
+    EXPECT_EQ(sink_.texts(), std::vector<std::string>{kMsgCannotRun + what});
+    EXPECT_EQ(exp().run_state, kStopped);
+    EXPECT_FALSE(w_.bar_button(Cmd::Stop)->isEnabled());
+
+    sink_.clear();
+    exp().myrq[vessel].yp_mol[static_cast<size_t>(k)] = 0.01;
+    const int x = exp().myrq[vessel].x;
+    ClickBar(Cmd::Run);
+    EXPECT_EQ(exp().run_state, kRunning);
+    QTest::qWait(200);
+    ClickBar(Cmd::Stop);
+    EXPECT_EQ(exp().run_state, kStopped);
+    EXPECT_EQ(exp().myrq[vessel].x, x);
+    EXPECT_DOUBLE_EQ(exp().myrq[vessel].yp_mol[static_cast<size_t>(k)], 0.01);
+    EXPECT_TRUE(sink_.entries.empty());
+}
 
 // A clock program that opens another experiment of its folder: a damaged
 // file changes nothing and the program editor shows the line; a good file

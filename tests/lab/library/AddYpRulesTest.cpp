@@ -179,6 +179,82 @@ TEST_F(AddYp, RefusedEntriesAddNothing)
     EXPECT_EQ(prepared, 0);
 }
 
+// Amounts no vessel can hold are refused, naming the value: one whose mass
+// or volume is not finite, solids and liquids beyond the vessel's capacity
+// (the beaker holds 250 ml), any amount beyond the limit; nothing changes,
+// also not when the vessel already holds some.
+TEST_F(AddYp, AmountsAVesselCannotHoldAreRefusedNamingTheValue)
+{
+    Enter(AddYpPage::Liquid, "H2O(液体)", 2, "100");
+    dialog.BitBtn1Click();
+    ASSERT_TRUE(Said().empty());
+    const YAOPIN& water = Yp("H2O(液体)");
+    const double held = 100;
+    auto ml = [](double v) { return platform::FormatRealDigits(v, 6); };
+    struct Case {
+        AddYpPage page;
+        const char* name;
+        int entry;
+        const char* amount;
+        std::string message;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {AddYpPage::Gas, "O2(气体)", 0, "1e308", "药品“O2(气体)”的质量（INF g）不是一个有限的数，不能加入。", "Edit6"},
+        {AddYpPage::Gas, "O2(气体)", 0, "1e300",
+         "药品“O2(气体)”的物质的量（1E300 mol）超过了一个容器能装的量（最多1000000000 mol），不能加入。", "Edit6"},
+        {AddYpPage::Liquid, "H2O(液体)", 1, "1e300",
+         "容器会溢出：加入后容器中的固体和液体共有" + ml(held + 1e300 / water.density) + " ml，而容器的容积只有250 ml。",
+         "Edit4"},
+        {AddYpPage::Liquid, "H2O(液体)", 2, "151",
+         "容器会溢出：加入后容器中的固体和液体共有251 ml，而容器的容积只有250 ml。", "Edit5"},
+        {AddYpPage::Solid, "Zn(固体)", 1, "1e308",
+         "容器会溢出：加入后容器中的固体和液体共有" + ml(held + 1e308 / Yp("Zn(固体)").density) +
+             " ml，而容器的容积只有250 ml。",
+         "Edit2"},
+        {AddYpPage::Solute, "HCl(溶解)", 0, "2e9",
+         "药品“HCl(溶解)”的物质的量（2000000000 mol）超过了一个容器能装的量（最多1000000000 mol），不能加入。", "Edit8"},
+        {AddYpPage::Solution, "HCl(溶液)", 0, "200",
+         "容器会溢出：加入后容器中的固体和液体共有300 ml，而容器的容积只有250 ml。", "Edit18"},
+    };
+    const std::string before = labkit::RecordText(Live());
+    for (const Case& c : cases) {
+        Enter(c.page, c.name, c.entry, c.amount);
+        dialog.Edit19 = "0.1";
+        sink.clear();
+        dialog.BitBtn1Click();
+        EXPECT_EQ(Said(), std::vector<std::string>{c.message}) << c.name << " " << c.amount;
+        EXPECT_EQ(dialog.focus, c.focus) << c.name << " " << c.amount;
+        EXPECT_EQ(labkit::RecordText(Live()), before) << c.name << " " << c.amount;
+    }
+    // Up to the brim is taken; a gas never fills the vessel's room.
+    Enter(AddYpPage::Liquid, "H2O(液体)", 2, "150");
+    sink.clear();
+    dialog.BitBtn1Click();
+    EXPECT_TRUE(Said().empty());
+    Enter(AddYpPage::Gas, "O2(气体)", 0, "2");
+    dialog.BitBtn1Click();
+    EXPECT_TRUE(Said().empty());
+    EXPECT_EQ(Held("O2(气体)").ml, 44800);
+
+    // The vessel dialog's grid: what it holds counts, and the vessel's capacity.
+    VesselRules form4(lab);
+    form4.FormShow();
+    dialog.add_yp_target = 1;
+    dialog.form4 = &form4;
+    Enter(AddYpPage::Solid, "NaCl(固体)", 1, "1");
+    sink.clear();
+    dialog.BitBtn1Click();
+    EXPECT_EQ(Said().size(), 1u);
+    EXPECT_EQ(Said().front().rfind("容器会溢出：", 0), 0u) << Said().front();
+    Enter(AddYpPage::Gas, "O2(气体)", 0, "44642");
+    sink.clear();
+    dialog.BitBtn1Click(); // fits alone, but 2 mol are held already
+    EXPECT_EQ(Said(), std::vector<std::string>{"药品“O2(气体)”的体积（1000025600 ml）超过了一个容器能装的量（最多"
+                                               "1000000000 ml），不能加入。"});
+    EXPECT_EQ(form4.StringGrid1.cell(2, 2), "2");
+}
+
 TEST_F(AddYp, ConversionsThatWouldDivideByZeroAreRefusedNamingTheReagent)
 {
     AddReagent(lab.lib, Reagent("Odd(固体)", 0, 1));

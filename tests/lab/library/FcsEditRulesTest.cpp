@@ -146,11 +146,13 @@ TEST_F(FcsEdit, ADuplicateWhateverTheOrderAndCoefficientsIsAskedAbout)
     Side(editor.StringGrid3, {{"1", "H2(气体)"}, {"3", "ZnCl2(溶解)"}});
     EXPECT_EQ(editor.find_chong_fu(-1), 1);
     EXPECT_EQ(editor.find_chong_fu(1), -1);
-    sink.answers.push_back(platform::Answer::Cancel);
+    // These coefficients do not balance: that is asked first.
+    sink.answers = {platform::Answer::Ok, platform::Answer::Cancel};
     editor.BitBtn4Click();
-    EXPECT_EQ(Said(), std::vector<std::string>{"您输入的方程式可能与方程式库中的方程式重复，是否确定添加？"});
+    EXPECT_EQ(Said(), (std::vector<std::string>{kMsgAtomsUnbalancedAdd,
+                                                "您输入的方程式可能与方程式库中的方程式重复，是否确定添加？"}));
     EXPECT_EQ(editor.table().count(), 3);
-    sink.answers.push_back(platform::Answer::Ok);
+    sink.answers = {platform::Answer::Ok, platform::Answer::Ok};
     editor.BitBtn4Click();
     EXPECT_EQ(editor.table().count(), 4);
 
@@ -161,6 +163,49 @@ TEST_F(FcsEdit, ADuplicateWhateverTheOrderAndCoefficientsIsAskedAbout)
     editor.BitBtn5Click();
     EXPECT_EQ(Said(), std::vector<std::string>{"修改完成。"});
     EXPECT_EQ(editor.table()[1].speed, 0.5);
+}
+
+// Add and modify ask before they take an equation whose sides do not hold
+// the same atoms, and do as the user says; a balanced one, and one whose
+// formulas cannot be counted, are taken without a question.
+TEST_F(FcsEdit, AnEquationWhoseAtomsDoNotBalanceIsAskedAbout)
+{
+    Show();
+    Valid();
+    editor.StringGrid3.set_cell(0, 1, "3"); // 2 H2 + O2 == 3 H2O
+    sink.answers = {platform::Answer::Cancel};
+    editor.BitBtn4Click();
+    EXPECT_EQ(Said(), std::vector<std::string>{"方程式两边各元素的原子数不相等，仍然添加吗？"});
+    EXPECT_EQ(editor.table().count(), 0);
+    sink.clear();
+    sink.answers = {platform::Answer::Ok};
+    editor.BitBtn4Click();
+    EXPECT_EQ(Said(), (std::vector<std::string>{"方程式两边各元素的原子数不相等，仍然添加吗？", "添加完成。"}));
+    ASSERT_EQ(editor.table().count(), 1);
+    EXPECT_EQ(editor.table()[0].scw_xs[0], 3);
+
+    // Modify asks too; Cancel keeps the equation as it was.
+    editor.StringGrid1SelectCell(1);
+    editor.StringGrid2.set_cell(0, 1, "5");
+    sink.clear();
+    sink.answers = {platform::Answer::Cancel};
+    editor.BitBtn5Click();
+    EXPECT_EQ(Said(), std::vector<std::string>{"方程式两边各元素的原子数不相等，仍然修改吗？"});
+    EXPECT_EQ(editor.table()[0].fyw_xs[0], 2);
+    // Balanced again: no question.
+    editor.StringGrid2.set_cell(0, 1, "2");
+    editor.StringGrid3.set_cell(0, 1, "2");
+    sink.clear();
+    editor.BitBtn5Click();
+    EXPECT_EQ(Said(), std::vector<std::string>{"修改完成。"});
+    EXPECT_EQ(editor.table()[0].scw_xs[0], 2);
+
+    // An ionic equation whose formulas carry charges balances.
+    Side(editor.StringGrid2, {{"1", "HCl(溶解)"}});
+    Side(editor.StringGrid3, {{"1", "H+(离子)"}, {"1", "Cl-(离子)"}});
+    sink.clear();
+    editor.BitBtn4Click();
+    EXPECT_EQ(Said(), std::vector<std::string>{"添加完成。"});
 }
 
 TEST_F(FcsEdit, ListsAndSpeciesQueries)

@@ -99,7 +99,7 @@ TEST_F(Forms, ReagentEditor)
 
     Type(form, "Edit1", "KCl");
     Click(form, "BitBtn4");
-    EXPECT_EQ(LastSaid(), "您输入的药品名称不符合Tesmora的命名规范，请重新输入");
+    EXPECT_EQ(LastSaid(), kMsgYpNamingRule);
     EXPECT_EQ(form.focusWidget(), form.findChild<QWidget*>("Edit1"));
 
     form.filterButton(3)->click();

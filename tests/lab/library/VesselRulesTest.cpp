@@ -180,6 +180,9 @@ TEST_F(Vessel, ModifyConvertsWithTheMolarMassAndRefusesBadEntries)
              Case{"Zn(固体)", false, "1e999", "请输入一个实数", "Edit2"},
              Case{"Zn(固体)", true, "", "请输入一个实数", "Edit3"},
              Case{"HCl(溶解)", false, "1", "容器中已经存在这种药品。", "Edit1"},
+             Case{"Zn(固体)", false, "1e308", "药品“Zn(固体)”的质量（INF g）不是一个有限的数。", "Edit2"},
+             Case{"Zn(固体)", false, "2e9",
+                  "药品“Zn(固体)”的物质的量（2000000000 mol）超过了一个容器能装的量（最多1000000000 mol）。", "Edit2"},
          }) {
         const std::string before = RecordText(dialog.form4_rq);
         dialog.StringGrid1SelectCell(1);
@@ -193,6 +196,31 @@ TEST_F(Vessel, ModifyConvertsWithTheMolarMassAndRefusesBadEntries)
         EXPECT_EQ(RecordText(dialog.form4_rq), before);
         EXPECT_EQ(dialog.StringGrid1.cell(1, 1), "Zn(固体)");
     }
+
+    // More than the 250 ml beaker holds beside its water; less is taken,
+    // and so is less of an overfull vessel's water.
+    dialog.StringGrid1SelectCell(1);
+    dialog.Edit1 = "Zn(固体)";
+    dialog.mass_entry = true;
+    dialog.Edit3 = "2000";
+    sink.clear();
+    dialog.BitBtn4Click();
+    ASSERT_EQ(Said().size(), 1u);
+    EXPECT_EQ(Said()[0].rfind("容器会溢出：加入后容器中的固体和液体共有", 0), 0u) << Said()[0];
+    EXPECT_NE(Said()[0].find("而容器的容积只有250 ml。"), std::string::npos) << Said()[0];
+    EXPECT_EQ(dialog.focus, "Edit3");
+    dialog.Edit3 = "100";
+    sink.clear();
+    dialog.BitBtn4Click();
+    EXPECT_TRUE(Said().empty());
+    EXPECT_EQ(dialog.form4_rq.yp_g[0], 100);
+    dialog.form4_rq.capacity = 50; // holds some 90 ml of water
+    dialog.StringGrid1SelectCell(3);
+    dialog.mass_entry = false;
+    dialog.Edit2 = "4";
+    dialog.BitBtn4Click();
+    EXPECT_TRUE(Said().empty());
+    EXPECT_EQ(dialog.form4_rq.yp_mol[2], 4);
 }
 
 TEST_F(Vessel, ADeletedSpeciesTakesItsVariablesOnOkAndTheOthersKeepTheirs)
@@ -335,7 +363,9 @@ TEST_F(SpeciesVariables, RefusalsChangeNothingAndBothNamesAreCheckedFirst)
                           Case{1, "t", "", "已经有此名称的变量,请用另外一个名称。", "Edit1"},
                           Case{1, "nh", "", "已经有此名称的变量,请用另外一个名称。", "Edit1"},
                           Case{1, "fresh", "nz", "已经有此名称的变量,请用另外一个名称。", "Edit2"},
-                          Case{1, "", "t", "已经有此名称的变量,请用另外一个名称。", "Edit2"}}) {
+                          Case{1, "", "t", "已经有此名称的变量,请用另外一个名称。", "Edit2"},
+                          Case{1, "n zn", "", kMsgVariableNameBlank, "Edit1"},
+                          Case{1, "nzn", "m zn", kMsgVariableNameBlank, "Edit2"}}) {
         const std::string rq_before = RecordText(dialog.form4_rq);
         const std::string vars_before = VariablesText(dialog.form4_allbl);
         EXPECT_FALSE(Define(c.row, c.mol, c.g)) << c.mol << "/" << c.g;

@@ -135,12 +135,14 @@ TEST_F(EditorsTest, VariableEditorAddsAndRefuses)
     const Case cases[] = {
         {"x", "1e-3", F::None, ""},
         {"", "1", F::Name, "请输入名称"},
-        {"y", "", F::Value, "输入的值有误,请检查"},
-        {"y", "abc", F::Value, "输入的值有误,请检查"},
-        {"y", "inf", F::Value, "输入的值有误,请检查"},
+        {"y", "", F::Value, "输入的初始值有误,请检查：初始值必须是一个数，例如2.5或-1E-3。"},
+        {"y", "abc", F::Value, "输入的初始值有误,请检查：初始值必须是一个数，例如2.5或-1E-3。"},
+        {"y", "inf", F::Value, "输入的初始值有误,请检查：初始值必须是一个数，例如2.5或-1E-3。"},
         {"x", "2", F::Name, "已经有此名称的变量,请用另外一个名称。"},
         {"t", "2", F::Name, "已经有此名称的变量,请用另外一个名称。"},
         {"y\xF0\x9F\x98\x80", "2", F::Name, "“变量名称”中有不能保存到文件里的字符。"},
+        // Programs drop every blank before they read a line: the rule is said.
+        {"y z", "1", F::Name, "变量名称中不能有空格：程序执行时会去掉一行中所有的空格，名称中有空格的变量在程序中永远用不到。请重新输入。"},
         {"2x", "-5", F::None, ""}, // accepted although programs cannot use it
     };
     for (const Case& c : cases) {
@@ -213,9 +215,10 @@ TEST_F(EditorsTest, VariableEditorChangesFollowTheNameIntoCurvesAndBindings)
     const Case refusals[] = {
         {"", "1", F::Name, "请输入名称"},
         {"x", "", F::Value, "请输入值"},
-        {"x", "abc", F::Value, "输入的值有误,请检查"},
+        {"x", "abc", F::Value, "输入的初始值有误,请检查：初始值必须是一个数，例如2.5或-1E-3。"},
         {"y", "1", F::Name, "已经有此名称的变量,请用另外一个名称"},
         {"t", "1", F::Name, "已经有此名称的变量,请用另外一个名称"},
+        {"x y", "1", F::Name, kMsgVariableNameBlank},
     };
     for (const Case& c : refusals) {
         sink.clear();
@@ -283,7 +286,7 @@ TEST_F(EditorsTest, CurveDialogLiveScalesDragAndCancel)
     const struct {
         const char* text;
         double stored;
-    } edits[] = {{"2.5", 2.5}, {"abc", 2.5}, {"", 2.5}, {"0", 2.5}, {"-4", -4}, {"1e400", -4}, {"0.5", 0.5}};
+    } edits[] = {{"2.5", 2.5}, {"abc", 2.5}, {"", 2.5}, {"0", 2.5}, {"-4", 2.5}, {"4", 4}, {"1e400", 4}, {"0.5", 0.5}};
     for (const auto& e : edits) {
         fg.Edit3Change(e.text);
         EXPECT_EQ(g.x_scale, e.stored) << e.text;
@@ -332,9 +335,12 @@ TEST_F(EditorsTest, CurveDialogConfirms)
         const char* message;
     } refusals[] = {
         {"abc", "1", F::XScale, "横坐标的比例必须是个实数，请输入一个实数。"},
-        {"0", "1", F::XScale, "横坐标的比例不能是0，请输入一个不是0的实数。"},
+        {"0", "1", F::XScale, "横坐标的比例必须大于0，请输入一个正数。"},
+        {"-2", "1", F::XScale, "横坐标的比例必须大于0，请输入一个正数。"},
+        {"1e999", "1", F::XScale, "横坐标的比例必须是个实数，请输入一个实数。"},
         {"1", "", F::YScale, "纵坐标的比例必须是个实数，请输入一个实数。"},
-        {"1", "0.0", F::YScale, "纵坐标的比例不能是0，请输入一个不是0的实数。"},
+        {"1", "0.0", F::YScale, "纵坐标的比例必须大于0，请输入一个正数。"},
+        {"1", "-1E-3", F::YScale, "纵坐标的比例必须大于0，请输入一个正数。"},
     };
     for (const auto& r : refusals) {
         sink.clear();
@@ -343,14 +349,14 @@ TEST_F(EditorsTest, CurveDialogConfirms)
         EXPECT_EQ(fg.BitBtn1Click(), r.field) << r.x << " " << r.y;
         EXPECT_EQ(sink.texts(), std::vector<std::string>{r.message});
     }
-    fg.Edit3 = "-2";
+    fg.Edit3 = "2";
     fg.Edit4 = "0.25";
     fg.x_item[2] = 1; // t
     fg.y_item[2] = 2; // x
     fg.set_series_color(2, rgb(200, 0, 0));
     fg.CheckBox1 = true;
     EXPECT_EQ(fg.BitBtn1Click(), F::None);
-    EXPECT_EQ(g.x_scale, -2);
+    EXPECT_EQ(g.x_scale, 2);
     EXPECT_EQ(g.y_scale, 0.25);
     EXPECT_EQ(g.x_var[2], "t");
     EXPECT_EQ(g.y_var[2], "x");

@@ -185,7 +185,7 @@ TEST_F(FormsTest, VariableEditorWindow)
     bf.Edit1->setText("x");
     bf.Edit2->setText("abc");
     bf.SpeedButton1->click();
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{"输入的值有误,请检查"});
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"输入的初始值有误,请检查：初始值必须是一个数，例如2.5或-1E-3。"});
     bf.Edit2->setText("2.5");
     bf.Edit3->setText("氢气的物质的量");
     bf.SpeedButton1->click();
@@ -259,14 +259,19 @@ TEST_F(FormsTest, CurveDialogLiveScalesOriginDragAndCancel)
     again.show();
     again.Edit4->setText("0");
     again.BitBtn1->click();
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{"纵坐标的比例不能是0，请输入一个不是0的实数。"});
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"纵坐标的比例必须大于0，请输入一个正数。"});
     EXPECT_TRUE(again.isVisible());
+    sink.clear();
     again.Edit4->setText("-2");
+    again.BitBtn1->click();
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"纵坐标的比例必须大于0，请输入一个正数。"});
+    EXPECT_TRUE(again.isVisible());
+    again.Edit4->setText("2");
     again.ComboBox[3]->setCurrentIndex(2); // series 2, y: n
     again.CheckBox1->setChecked(true);
     again.BitBtn1->click();
     EXPECT_FALSE(again.isVisible());
-    EXPECT_EQ(g.y_scale, -2);
+    EXPECT_EQ(g.y_scale, 2);
     EXPECT_EQ(g.y_var[1], "n");
     EXPECT_EQ(g.transparent, 1);
 }

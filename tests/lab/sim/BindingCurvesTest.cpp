@@ -105,6 +105,36 @@ TEST(LabBinding, ValuesThatAreNoNumberArePassedOverAndReported)
     EXPECT_TRUE(s.Messages().empty()); // the caller decides what to show
 }
 
+// A program may set a bound variable to any number: an amount whose mol, g
+// or ml no vessel can hold is passed over and reported, naming the value.
+TEST(LabBinding, AmountsNoVesselCanHoldAreRefusedNamingTheValue)
+{
+    SimLab s;
+    Experiment& exp = s.lab.exp;
+    AddVar(exp, "gas", "1e308");
+    AddVar(exp, "salt", "0.5");
+    AddVar(exp, "mass", "2e9");
+    const int v = s.Vessel(RQ_SB, 100, {{"G(气体)", 0.01}, {"NaCl(溶解)", 0.1}, {"A(溶解)", 0.1}});
+    RONGQI& r = s.Rq(v);
+    r.yp_mol_bl[0] = "gas";
+    r.yp_mol_bl[1] = "salt";
+    r.yp_g_bl[2] = "mass";
+    const VarReadReport rep = get_rq_vars(s.lab);
+    EXPECT_FALSE(rep.ok);
+    EXPECT_EQ(bad_binding_message(rep.first),
+              "变量“gas”的值“1e308”不能用：药品“G(气体)”的质量（INF g）不是一个有限的数，实验已停止。");
+    EXPECT_EQ(r.yp_mol[0], 0.01);
+    EXPECT_EQ(r.yp_mol[1], 0.5); // the others are read as ever
+    EXPECT_EQ(r.yp_mol[2], 0.1);
+
+    Current(exp, "gas") = "0.02";
+    const VarReadReport second = get_rq_vars(s.lab);
+    EXPECT_EQ(bad_binding_message(second.first),
+              "变量“mass”的值“2e9”不能用：药品“A(溶解)”的质量（2000000000 g）超过了一个容器能装的量（最多1000000000 g），"
+              "实验已停止。");
+    EXPECT_EQ(r.yp_mol[0], 0.02);
+}
+
 TEST(LabBinding, RenamingFollowsCurvesBeforeTheFirstFreeSlotAndBindingsOnRequest)
 {
     SimLab s;

@@ -102,6 +102,48 @@ TEST_F(LabLibraryFiles, ReaderTakesRecordsAndSkipsWhatLiesBetween)
     EXPECT_TRUE(load_yp_lib(lib, yp).empty());
 }
 
+// A marker line may end in blanks. A file with lines but no record that
+// could be read is damaged, not empty: it is said, naming the file, and the
+// next save keeps the old file beside the new one.
+TEST_F(LabLibraryFiles, MarkersMayEndInBlanksAndAFileWithoutARecordIsDamaged)
+{
+    auto blanks_after_markers = [](Lines lines) {
+        for (std::string& l : lines)
+            if (l == "</next>")
+                l += " ";
+            else if (l == "</over>")
+                l += " \t";
+        return lines;
+    };
+    WriteLines(yp, blanks_after_markers(Join({{"h"}, YpRecord("NaCl(固体)"), YpRecord("KCl(固体)"), {"</over>"},
+                                              YpRecord("后面(固体)")})));
+    EXPECT_TRUE(load_yp_lib(lib, yp).empty());
+    EXPECT_EQ(YpNames(lib), (std::vector<std::string>{"NaCl(固体)", "KCl(固体)"}));
+    WriteLines(fcs, blanks_after_markers(
+                        Join({{"h"}, FcsRecord({"A(固体)"}, {"B(气体)"}, {"1", "1"}), {"</over>"}})));
+    EXPECT_TRUE(load_fcs_lib(lib, fcs).empty());
+    EXPECT_EQ(lib.allfcs_count(), 1);
+
+    // The header, blank lines and the end: an empty library, nothing said.
+    WriteLines(yp, {"h", "", "  ", "</over>"});
+    EXPECT_TRUE(load_yp_lib(lib, yp).empty());
+    EXPECT_FALSE(lib.yp_keep_backup);
+
+    WriteLines(yp, {"h", "NaCl(固体)", "58.44", "</over>"});
+    const std::string damaged = ReadBytes(yp);
+    LibReport r = load_yp_lib(lib, yp);
+    EXPECT_EQ(r.messages, std::vector<std::string>{"药品库文件" + yp + "已损坏，其中没有一种药品可以读入。"});
+    EXPECT_EQ(lib.allyp_count(), 0);
+    AddReagent(lib, labkit::Reagent("B(固体)", 1));
+    ASSERT_TRUE(save_yp_lib(lib, yp).ok);
+    EXPECT_EQ(ReadBytes(yp + ".bak"), damaged);
+
+    WriteLines(fcs, {"h", "方程式0", "x"});
+    r = load_fcs_lib(lib, fcs);
+    EXPECT_EQ(r.messages, std::vector<std::string>{"方程式库文件" + fcs + "已损坏，其中没有一个方程式可以读入。"});
+    EXPECT_TRUE(lib.fcs_keep_backup);
+}
+
 TEST_F(LabLibraryFiles, EquationRecordsFollowTheirCounts)
 {
     WriteLines(fcs, Join({{"h"}, FcsRecord({}, {"H2(气体)"}, {"2"}), FcsRecord({"A(溶解)", "B(溶解)"}, {"C(固体)"},

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 namespace tesmora {
 namespace {
 
@@ -125,6 +128,38 @@ TEST(LibraryText, DuplicateTestComparesNamesOnlyOverTheLibraryEquationsCounts)
     EXPECT_EQ(find_chong_fu(lib.allfcs, rows({"A(固体)"}), rows({"C(溶解)"}), -1), -1);
 }
 
+TEST(LibraryText, AtomsBalanceCountsFormulasWithTheirGroupsHydratesAndCharges)
+{
+    using labkit::Side;
+    const struct {
+        Side reactants, products;
+        std::optional<bool> balanced;
+    } cases[] = {
+        {{{"H2(气体)", 2}, {"O2(气体)", 1}}, {{"H2O(液体)", 2}}, true},
+        {{{"H2(气体)", 2}, {"O2(气体)", 1}}, {{"H2O(液体)", 3}}, false},
+        {{{"Ca(OH)2(溶解)", 1}, {"CO2(气体)", 1}}, {{"CaCO3(固体)", 1}, {"H2O(液体)", 1}}, true},
+        {{{"Ca(OH)2(溶解)", 1}, {"CO2(气体)", 1}}, {{"CaCO3(固体)", 1}}, false},
+        {{{"CuSO4·5H2O(固体)", 1}}, {{"CuSO4(固体)", 1}, {"H2O(气体)", 5}}, true},
+        {{{"CH3COOH(溶解)", 1}}, {{"CH3COO-(离子)", 1}, {"H+(离子)", 1}}, true},
+        // A digit before the sign may be the charge or a subscript.
+        {{{"H2SO4(溶解)", 1}}, {{"H+(离子)", 2}, {"SO42-(离子)", 1}}, true},
+        {{{"NH4Cl(溶解)", 1}}, {{"NH4+(离子)", 1}, {"Cl-(离子)", 1}}, true},
+        {{{"Fe(固体)", 1}, {"Cu2+(离子)", 1}}, {{"Fe2+(离子)", 1}, {"Cu(固体)", 1}}, true},
+        {{{"Zn(固体)", 1}, {"Cu2+(离子)", 1}}, {{"Zn2+(离子)", 1}, {"Cu(固体)", 3}}, false},
+        // Balanced in one reading ("Fe2" as two atoms): not reported.
+        {{{"Fe(固体)", 2}, {"Cu2+(离子)", 1}}, {{"Fe2+(离子)", 1}, {"Cu(固体)", 1}}, true},
+        // Nothing to say: an empty side, a name in words, a suffix missing.
+        {{}, {{"O2(气体)", 1}}, std::nullopt},
+        {{{"酚酞(指示剂)", 1}}, {{"H2O(液体)", 1}}, std::nullopt},
+        {{{"H2", 1}}, {{"H2(气体)", 1}}, std::nullopt},
+        {{{"(OH(溶解)", 1}}, {{"OH(溶解)", 1}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const FANGCHENGSHI f = Equation(c.reactants, c.products);
+        EXPECT_EQ(atoms_balance(f), c.balanced) << equation_text(f);
+    }
+}
+
 TEST(LibraryText, ExchangeSortOrderShowsItsTieOrderAndPinyin)
 {
     // Equal keys: the exchange sort passes the later one forward.
@@ -187,6 +222,41 @@ TEST(AddAmounts, ADivisionByAMolarMassOrDensityNotAboveZeroIsRefused)
     }
     EXPECT_EQ(amount_fault_message(AmountFault::Density, "Zn(固体)"),
               "药品“Zn(固体)”的密度不是正数，不能换算，请用药品编辑器修改。");
+}
+
+// What a vessel holds of a species, and the two limits of an addition: each
+// amount finite and within kAmountLimit, the solids and liquids within the
+// vessel's capacity.
+TEST(AddAmounts, AmountsBeyondWhatAVesselCanHoldAreNamed)
+{
+    ChemLibrary lib;
+    AddReagent(lib, Reagent("O2(气体)", 32));
+    AddReagent(lib, Reagent("H2O(液体)", 18, 1));
+    AddReagent(lib, Reagent("NaCl(溶解)", 58.5));
+    const YpAmount gas = amounts_of(lib, "O2(气体)", 2);
+    EXPECT_EQ(gas.g, 64);
+    EXPECT_EQ(gas.ml, 44800);
+    EXPECT_EQ(amounts_of(lib, "H2O(液体)", 10).ml, 180);
+    EXPECT_EQ(amounts_of(lib, "NaCl(溶解)", 1).ml, 0);
+    EXPECT_EQ(amounts_of(lib, "Xx(固体)", 1).g, 0); // not in the library
+
+    EXPECT_EQ(amount_limit_fault("O2(气体)", gas), "");
+    EXPECT_EQ(amount_limit_fault("O2(气体)", amounts_of(lib, "O2(气体)", 1e308)),
+              "药品“O2(气体)”的质量（INF g）不是一个有限的数");
+    EXPECT_EQ(amount_limit_fault("O2(气体)", amounts_of(lib, "O2(气体)", 1e300)),
+              "药品“O2(气体)”的物质的量（1E300 mol）超过了一个容器能装的量（最多1000000000 mol）");
+    EXPECT_EQ(amount_limit_fault("O2(气体)", amounts_of(lib, "O2(气体)", 1e5)),
+              "药品“O2(气体)”的体积（2240000000 ml）超过了一个容器能装的量（最多1000000000 ml）");
+    EXPECT_EQ(amount_limit_fault("H2O(液体)", YpAmount{std::nan(""), 0, 0}),
+              "药品“H2O(液体)”的物质的量（NAN mol）不是一个有限的数");
+
+    EXPECT_EQ(condensed_ml("H2O(液体)", YpAmount{1, 18, 18}), 18);
+    EXPECT_EQ(condensed_ml("O2(气体)", gas), 0);
+    EXPECT_EQ(overflow_message(150, 50, 200), "");
+    EXPECT_EQ(overflow_message(150, 50.5, 200), "容器会溢出：加入后容器中的固体和液体共有200.5 ml，而容器的容积只有200 ml。");
+    EXPECT_EQ(overflow_message(0, 1e300, 200), "容器会溢出：加入后容器中的固体和液体共有1E300 ml，而容器的容积只有200 ml。");
+    EXPECT_EQ(overflow_message(300, 0, 200), ""); // adds no room
+    EXPECT_EQ(overflow_message(0, 10, 0), "");    // no vessel
 }
 
 TEST(AddAmounts, ASolutionIsItsWaterByVolumeAndTheSoluteByConcentration)
