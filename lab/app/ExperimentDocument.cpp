@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "lab/sim/SafeTrunc.h"
 #include "platform/NumberText.h"
 #include "platform/TextLines.h"
 
@@ -39,17 +40,6 @@ bool storable_real(double v)
 double usable_zoom(double zoom)
 {
     return std::isfinite(zoom) && zoom > 0 ? zoom : 1.0;
-}
-
-// Half away from zero, so that a negative position comes back where it was.
-int32_t round_to_int32(double v)
-{
-    v = v < 0 ? v - 0.5 : v + 0.5;
-    if (!(v > -2147483648.0))
-        return std::numeric_limits<int32_t>::min();
-    if (!(v < 2147483647.0))
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(v); // truncates toward zero
 }
 
 int clamp_count(int32_t n, int max)

@@ -15,6 +15,7 @@
 #include "lab/sim/Curves.h"
 #include "lab/sim/LiquidColumn.h"
 #include "lab/sim/Random.h"
+#include "lab/sim/SafeTrunc.h"
 #include "lab/sim/TubeLinks.h"
 #include "platform/Messages.h"
 
@@ -576,7 +577,7 @@ namespace {
 
 void Rescale(Experiment& exp, double z, double z2)
 {
-    auto s = [&](int32_t& c) { c = static_cast<int32_t>(std::trunc(static_cast<double>(c) / z * z2 + 0.5)); };
+    auto s = [&](int32_t& c) { c = round_to_int32(static_cast<double>(c) / z * z2); };
     for (RONGQI& r : exp.myrq) {
         s(r.x);
         s(r.y);

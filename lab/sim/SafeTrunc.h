@@ -20,4 +20,17 @@ inline int32_t safe_trunc(double v)
     return static_cast<int32_t>(v);
 }
 
+// Rounding half away from zero, kept within int32 (what is not above the
+// least int32, NaN included, gives the least), so that a position rounds the
+// same on both sides of zero and a negative one does not creep.
+inline int32_t round_to_int32(double v)
+{
+    v = v < 0 ? v - 0.5 : v + 0.5;
+    if (!(v > -2147483648.0))
+        return INT32_MIN;
+    if (!(v < 2147483647.0))
+        return INT32_MAX;
+    return static_cast<int32_t>(v); // truncates toward zero
+}
+
 } // namespace tesmora::lab

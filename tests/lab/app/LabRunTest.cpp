@@ -266,12 +266,13 @@ TEST_F(LabRun, ZoomStepsRescaleAboutTheOrigin)
     EXPECT_EQ(Rq(a).x, 101);
     ctl_.zoom_in();
     EXPECT_EQ(Rq(a).x, 111);
-    EXPECT_EQ(exp().mydg[0].x1, -2);
+    EXPECT_EQ(exp().mydg[0].x1, -3); // -3.3 rounds half away from zero, as +3.3 does
     EXPECT_EQ(exp().myzhu_shi_s[0].x, 55);
     EXPECT_EQ(exp().myzhu_shi_s[2].x, 50);
     EXPECT_EQ(ctl_.bench().width(), static_cast<int>(800 * 1.1));
     ctl_.zoom_out();
     EXPECT_EQ(Rq(a).x, 101);
+    EXPECT_EQ(exp().mydg[0].x1, -3); // back where it was, not crept towards zero
     for (int k = 0; k < 10; ++k)
         ctl_.zoom_in();
     EXPECT_NEAR(exp().zoom, 2.0, 1e-9);
