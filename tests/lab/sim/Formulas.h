@@ -32,7 +32,8 @@ inline const std::map<std::string, std::pair<std::string, int>>& IonTable()
         {"Ca2+", {"Ca", 2}},      {"Cl-", {"Cl", -1}},       {"SO42-", {"SO4", -2}}, {"CO32-", {"CO3", -2}},
         {"NO3-", {"NO3", -1}},    {"Ag+", {"Ag", 1}},        {"Ba2+", {"Ba", 2}},    {"Cu2+", {"Cu", 2}},
         {"Fe3+", {"Fe", 3}},      {"Fe2+", {"Fe", 2}},       {"Zn2+", {"Zn", 2}},    {"Mg2+", {"Mg", 2}},
-        {"NH4+", {"NH4", 1}},     {"CH3COO-", {"CH3COO", -1}}, {"MnO4-", {"MnO4", -1}}};
+        {"NH4+", {"NH4", 1}},     {"CH3COO-", {"CH3COO", -1}}, {"MnO4-", {"MnO4", -1}}, {"Al3+", {"Al", 3}},
+        {"HCO3-", {"HCO3", -1}},  {"SO32-", {"SO3", -2}},    {"MnO42-", {"MnO4", -2}}};
     return t;
 }
 
