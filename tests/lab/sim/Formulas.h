@@ -70,6 +70,7 @@ inline bool ParseFormula(const std::string& f, size_t& i, Atoms& out, bool inner
 }
 
 // Atoms and charge of a species name; false when its formula is no formula.
+// A hydrate such as "NH3·H2O" adds up its parts.
 inline bool SpeciesAtoms(const std::string& name, Atoms& atoms, int& charge)
 {
     std::string formula = lab::get_yp_formula(name);
@@ -81,9 +82,19 @@ inline bool SpeciesAtoms(const std::string& name, Atoms& atoms, int& charge)
         formula = it->second.first;
         charge = it->second.second;
     }
-    size_t i = 0;
     atoms.clear();
-    return ParseFormula(formula, i, atoms, false);
+    static const std::string kDot = "\u00B7";
+    size_t from = 0;
+    for (;;) {
+        const size_t dot = formula.find(kDot, from);
+        const std::string part = formula.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
+        size_t i = 0;
+        if (part.empty() || !ParseFormula(part, i, atoms, false))
+            return false;
+        if (dot == std::string::npos)
+            return true;
+        from = dot + kDot.size();
+    }
 }
 
 inline bool IsAscii(const std::string& s)

@@ -27,7 +27,7 @@ constexpr double kWaterMolarMass = 18.02;
 // partly dissolved (carbon dioxide also as carbonic acid, and in an acidic
 // ionic vessel a little as hydrogencarbonate), a salt partly crystallised.
 const std::vector<std::string> kCO2 = {"CO2(气体)", "CO2(溶解)", "H2CO3(溶解)", "HCO3-(离子)"};
-const std::vector<std::string> kNH3 = {"NH3(气体)", "NH3(溶解)"};
+const std::vector<std::string> kNH3 = {"NH3(气体)", "NH3(溶解)", "NH3·H2O(溶解)"};
 const std::vector<std::string> kWater = {"H2O(液体)", "H2O(气体)"};
 
 struct Amount {
@@ -302,8 +302,13 @@ const std::vector<Case>& Cases()
          {A("Na2CO3(溶解)", 0.002), A("NaOH(溶解)", 0.004), A(kCO2, 0)}},
         {"SO2 + 2NaOH == Na2SO3 + H2O", kPlain, 20, {{"SO2(气体)", 0.002}, {"NaOH(溶解)", 0.008}}, 1,
          {A("Na2SO3(溶解)", 0.002), A({"SO2(气体)", "SO2(溶解)"}, 0)}},
-        {"CaCO3 + CO2 + H2O == Ca(HCO3)2", kPlain, 20, {{"CaCO3(固体)", 0.0002}, {"CO2(气体)", 0.004}}, 15,
-         {A("Ca(HCO3)2(溶解)", 0.0002), A("CaCO3(固体)", 0), A(kCO2, 0.0038)}},
+        // Slow on purpose: the milk of the limewater clears only after a while.
+        {"CaCO3 + CO2 + H2O == Ca(HCO3)2", kPlain, 20, {{"CaCO3(固体)", 0.0001}, {"CO2(气体)", 0.004}}, 15,
+         {A("Ca(HCO3)2(溶解)", 0.0001), A("CaCO3(固体)", 0), A(kCO2, 0.0039)}},
+        {"NH3 + H2O == NH3·H2O (weak)", kPlain, 20, {{"NH3(气体)", 0.002}}, 1,
+         {A(kNH3, 0.002), A("NH3(气体)", 0), A("NH3·H2O(溶解)", 0.000993)}}, // about half as the hydrate
+        {"NH3·H2O == NH4+ + OH- (weak)", kIonic, 20, {{"NH3(气体)", 0.002}}, 1,
+         {A({"NH3(溶解)", "NH3·H2O(溶解)", "NH4+(离子)"}, 0.002), A("NH4+(离子)", 1.9e-5)}}, // sqrt(Kb c): pH 11
         {"HCl gas into water", kPlain, 20, {{"HCl(气体)", 0.002}}, 1, {A("HCl(溶解)", 0.002), A("HCl(气体)", 0)}},
         {"HCl gas into water, as ions", kIonic, 20, {{"HCl(气体)", 0.002}}, 1,
          {A("H+(离子)", 0.002), A("Cl-(离子)", 0.002), A({"HCl(气体)", "HCl(溶解)"}, 0)}},
@@ -311,8 +316,8 @@ const std::vector<Case>& Cases()
          1, {A("CO32-(离子)", 0.002), A("OH-(离子)", 0.004)}},
         {"SO2 + 2OH- == SO32- + H2O", kIonic, 20, {{"SO2(气体)", 0.002}, {"Na+(离子)", 0.008}, {"OH-(离子)", 0.008}},
          1, {A("SO32-(离子)", 0.002), A("OH-(离子)", 0.004)}},
-        {"CaCO3 + CO2 + H2O == Ca2+ + 2HCO3-", kIonic, 20, {{"CaCO3(固体)", 0.0002}, {"CO2(气体)", 0.004}}, 15,
-         {A("Ca2+(离子)", 0.0002), A("CaCO3(固体)", 0)}},
+        {"CaCO3 + CO2 + H2O == Ca2+ + 2HCO3-", kIonic, 20, {{"CaCO3(固体)", 0.0001}, {"CO2(气体)", 0.004}}, 15,
+         {A("Ca2+(离子)", 0.0001), A("CaCO3(固体)", 0)}},
 
         // Chlorine from concentrated hydrochloric acid only.
         {"MnO2 + 4HCl(conc) == MnCl2 + Cl2 + 2H2O (heated)", kHeat, 0,

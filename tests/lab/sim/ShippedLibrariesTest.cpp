@@ -79,14 +79,14 @@ TEST_F(LabShippedLibraries, ReagentsAreSound)
             EXPECT_TRUE(y.density > 0.00001 && y.density < 0.01);
         Atoms atoms;
         int charge = 0;
-        if (IsAscii(get_yp_formula(y.name))) {
-            ASSERT_TRUE(SpeciesAtoms(y.name, atoms, charge)) << "formula not understood";
+        if (SpeciesAtoms(y.name, atoms, charge)) {
             double m = 0;
             for (const auto& [el, n] : atoms)
                 m += AtomicWeights().at(el) * n;
             EXPECT_NEAR(y.mol_mass, m, 0.05);
             EXPECT_EQ(y.valence, charge);
         } else {
+            EXPECT_FALSE(IsAscii(get_yp_formula(y.name))) << "formula not understood";
             EXPECT_GT(y.mol_mass, 0);
         }
         // Liquids that mix with water in any ratio say so with one large

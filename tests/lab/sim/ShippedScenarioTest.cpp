@@ -233,7 +233,7 @@ TEST_F(ShippedRun, RandomMixturesKeepEveryElement)
         for (int k = 0; k < r.yp_count; ++k) {
             labkit::Atoms atoms;
             int charge = 0;
-            if (!labkit::IsAscii(get_yp_formula(r.yp_name[k])) || !labkit::SpeciesAtoms(r.yp_name[k], atoms, charge))
+            if (!labkit::SpeciesAtoms(r.yp_name[k], atoms, charge)) // indicators
                 continue;
             for (const auto& [el, n] : atoms)
                 t[el] += n * r.yp_mol[k];
