@@ -7,9 +7,11 @@
 #include "lab/script/ZincExample.h"
 #include "lab/sim/Carrying.h"
 #include "lab/sim/Extent.h"
+#include "lab/sim/Heating.h"
 #include "lab/sim/Receivers.h"
 #include "lab/sim/TubeLinks.h"
 #include "lab/sim/Variables.h"
+#include "platform/NumberText.h"
 
 namespace tesmora::lab {
 
@@ -94,36 +96,59 @@ struct Builder {
         link_rq(lab.exp);
         link_dg(lab.exp);
     }
+    // A stopper in the mouth, where the tool box's vessels have theirs.
+    void stopper(RONGQI& r)
+    {
+        r.capped = 1;
+        r.stopper_color = 0x6E6E6E;
+        if (r.kind == RQ_ZXP && r.variant == 100)
+            r.mouth = {-6, -29, 7, -20};
+        if (r.kind == RQ_SG && r.variant == 0)
+            r.mouth = {-7, -38, 7, -48};
+        if (r.kind == RQ_PDSP)
+            r.mouth = {-6, -43, 8, -33};
+    }
     int index(const RONGQI& r) { return find_rq(lab.exp, r.name); }
     Extent extent(const RONGQI& r) { return extent_of(r, 1.0); }
 };
 
 // Hydrochloric acid from an acid burette into sodium hydroxide coloured by
-// phenolphthalein: the pink goes at the equivalent amount.
+// phenolphthalein: the pink goes at the equivalent amount, 5 ml of acid or
+// twenty drops. The burette hangs in the clamp of an iron stand, its tip
+// just inside the neck of the conical flask that stands on the stand's base.
 void titration(Laboratory& lab, const std::string& app_dir)
 {
     Builder b{lab, app_dir};
-    RONGQI& flask = b.vessel(RQ_ZXP, 100, 100, 320, kBenchY - 29, 20,
-                             {{"NaOH(溶解)", 0.002}, {"酚酞(指示剂)", 0.0001}});
+    RONGQI& stand = b.add(RQ_TIEJT, 0, 560, kBenchY - 115);
+    stand.clamp = 1;
+    stand.clamp_h = 140;
+    stand.ring = 0;
+    stand.ring_h = 72;
+    RONGQI& flask = b.vessel(RQ_ZXP, 100, 100, 560, kBenchY - 29, 20,
+                             {{"NaOH(溶解)", 0.0005}, {"酚酞(指示剂)", 3e-6}});
     flask.lizi_fcs = 1; // the ions decide the indicator's colour
-    b.label(flask, {kTitrationBeaker, "氢氧化钠溶液", "滴有酚酞"}, 60);
-    RONGQI& burette = b.vessel(RQ_SSDDG, 50, 50, 320, 150, 50, {{"HCl(溶解)", 0.005}});
+    b.label(flask, {kTitrationBeaker, "20mL 0.025mol/L", "氢氧化钠溶液", "滴有酚酞"}, 60);
+    flask.label.x = 30;
+    RONGQI& burette = b.vessel(RQ_SSDDG, 50, 50, 560, 150, 50, {{"HCl(溶解)", 0.005}});
     burette.lizi_fcs = 1;
     burette.tap() = 1; // closed until the teacher opens it
     b.label(burette, {kTitrationBurette, "0.1mol/L 盐酸"}, 0);
     burette.label.x = 70;
     b.pictures();
-    // The burette as low as its tip still drips into the flask's mouth.
-    const int f = b.index(flask), d = b.index(burette);
-    const int from = burette.y;
-    for (int y = flask.y - 40; y > from; --y) {
-        burette.y = y;
-        if (find_dispenser_receiver(lab.exp, d) == f)
-            break;
-    }
+    stand.y = kBenchY - stand.pic_h / 2;
+    // In the clamp, and the flask on the base right under the burette's tip.
+    burette.x = stand.x + 7;
+    LabPoint tip;
+    dispenser_outlet(burette, 1.0, tip);
+    flask.x = tip.x;
+    flask.y = stand.y + stand.pic_h / 2 - 7 - flask.pic_h / 2;
+    // The tip 4 pixels inside the flask's mouth.
+    burette.y += static_cast<int>(b.extent(flask).top()) + 4 - tip.y;
     b.settle();
-    b.note(40, 40, {"酸碱中和滴定", "1. 单击滴定管下端的活塞，打开它。", "2. 点“运行”，盐酸一滴一滴地流进锥形瓶。",
-                    "3. 溶液的红色褪去时，氢氧化钠恰好被中和。"});
+    b.note(40, 40, {"酸碱中和滴定", "1. 点“运行”，再单击滴定管选中它，旁边出现“打开”“关闭”“点滴”。",
+                    "2. 每单击一次“点滴”，滴下一滴（0.25mL）盐酸；“打开”让盐酸连续流下，",
+                    "    “关闭”让它停下。接近终点时只用“点滴”。",
+                    "3. 滴入约5mL盐酸时，溶液的红色恰好褪去，氢氧化钠恰好被中和。"});
 }
 
 // Copper sulfate and sodium hydroxide give blue copper hydroxide: in a test
@@ -168,9 +193,11 @@ void carbon_dioxide(Laboratory& lab, const std::string& app_dir)
 {
     Builder b{lab, app_dir};
     RONGQI& flask = b.vessel(RQ_ZXP, 100, 100, 220, kBenchY - 29, 30, {{"CaCO3(固体)", 0.05}, {"HCl(溶解)", 0.06}});
-    flask.capped = 1;
+    b.stopper(flask);
     b.label(flask, {kMarbleFlask, "和稀盐酸"}, 50);
-    RONGQI& tube = b.vessel(RQ_SG, 0, 20, 440, kBenchY - 40, 10, {{"Ca(OH)2(溶解)", 0.0005}});
+    // Clear limewater: 0.0002 mol of calcium hydroxide (0.015 g) in 10 g of
+    // water, below its solubility of 0.17 g per 100 g.
+    RONGQI& tube = b.vessel(RQ_SG, 0, 20, 440, kBenchY - 40, 10, {{"Ca(OH)2(溶解)", 0.0002}});
     b.label(tube, {kLimewaterTube}, 60);
     b.pictures();
     tube.y = kBenchY - tube.pic_h / 2;
@@ -180,7 +207,8 @@ void carbon_dioxide(Laboratory& lab, const std::string& app_dir)
     b.tube(1, flask.x, static_cast<int>(f.top()) + 8, 330, bend_y);
     b.tube(2, 330, bend_y, tube.x, static_cast<int>(t.bottom()) - 10);
     b.settle();
-    b.note(40, 40, {"制取二氧化碳", "大理石和稀盐酸反应放出二氧化碳，", "气体通入澄清石灰水，石灰水变浑浊。"});
+    b.note(40, 40, {"制取二氧化碳", "大理石和稀盐酸反应放出二氧化碳，", "气体通入澄清石灰水，石灰水变浑浊；",
+                    "继续通入，碳酸钙变成可溶的碳酸氢钙，浑浊又渐渐消失。"});
 }
 
 // Potassium permanganate heated in a test tube held in a clamp; the oxygen
@@ -194,7 +222,7 @@ void oxygen(Laboratory& lab, const std::string& app_dir)
     stand.ring = 0;
     stand.ring_h = 72;
     RONGQI& tube = b.vessel(RQ_SG, 97, 20, 248, kBenchY - 100 + 12, 0, {{"KMnO4(固体)", 0.03}});
-    tube.capped = 1;
+    b.stopper(tube);
     b.label(tube, {kPermanganateTube}, -50);
     RONGQI& lamp = b.add(RQ_JIUJD, 0, 238, kBenchY - 7 - 36 + 3);
     lamp.capped = 0;
@@ -271,6 +299,107 @@ void zinc_in_hydrochloric_acid(Laboratory& lab, const std::string& app_dir)
     b.note(400, 392, {"横轴：时间（秒）", "纵轴：氢气（mol）"});
 }
 
+// The ammonium test: ammonium chloride and sodium hydroxide solutions
+// heated in a test tube held in a clamp give ammonia, which the tube leads
+// into water coloured by phenolphthalein: it turns pink. The test tube's
+// dissolving is off so that the ammonia leaves as a gas (the laboratory's
+// solubilities do not fall as water heats up).
+void ammonium_test(Laboratory& lab, const std::string& app_dir)
+{
+    Builder b{lab, app_dir};
+    RONGQI& stand = b.add(RQ_TIEJT, 0, 200, kBenchY - 115);
+    stand.clamp = 1;
+    stand.clamp_h = 140;
+    stand.ring = 0;
+    stand.ring_h = 72;
+    RONGQI& tube = b.vessel(RQ_SG, 0, 20, 207, kBenchY - 110, 5,
+                            {{"NH4Cl(溶解)", 0.003}, {"NaOH(溶解)", 0.004}});
+    b.stopper(tube);
+    tube.rongjie = 0;
+    b.label(tube, {kAmmoniumTube, "氯化铵溶液和", "氢氧化钠溶液"}, 0);
+    tube.label.x = 20;
+    tube.label.y = -10;
+    RONGQI& lamp = b.add(RQ_JIUJD, 0, 207, kBenchY - 36);
+    lamp.capped = 0;
+    RONGQI& beaker = b.vessel(RQ_SB, 100, 100, 440, kBenchY - 23, 30, {{"酚酞(指示剂)", 3e-6}});
+    beaker.lizi_fcs = 1; // the ions decide the indicator's colour
+    b.label(beaker, {kAmmoniumWater, "滴有酚酞"}, 45);
+    beaker.label.x = -30;
+    b.pictures();
+    stand.y = kBenchY - stand.pic_h / 2;
+    beaker.y = kBenchY - beaker.pic_h / 2;
+    b.settle();
+    // The lamp stands on the stand's base; the tube's bottom 18 pixels
+    // above the top of its flame.
+    tube.y = lamp.y - 12 - 18 - tube.pic_h / 2;
+    const Extent te = b.extent(tube), be = b.extent(beaker);
+    const int bend_y = static_cast<int>(te.top()) - 30;
+    b.tube(1, tube.x, static_cast<int>(te.top()) + 8, 340, bend_y);
+    b.tube(2, 340, bend_y, beaker.x, static_cast<int>(be.bottom()) - 8);
+    b.settle();
+    b.note(40, 40, {"铵盐的检验", "加热氯化铵溶液和氢氧化钠溶液的混合物，放出氨气：", "",
+                    "NH4Cl + NaOH ═△  NaCl + NH3↑ + H2O", "氨气通入滴有酚酞的水中，溶液变红（氨水显碱性）。"});
+}
+
+// Copper powder heated in a stoppered flask of air, held in a clamp over
+// the lamp: the red copper turns black, taking up the oxygen; the label
+// shows that the mass of copper, oxygen and copper oxide together stays
+// the same.
+void copper_in_air(Laboratory& lab, const std::string& app_dir)
+{
+    Builder b{lab, app_dir};
+    RONGQI& stand = b.add(RQ_TIEJT, 0, 300, kBenchY - 115);
+    stand.clamp = 1;
+    stand.clamp_h = 145;
+    stand.ring = 0;
+    stand.ring_h = 72;
+    // 100 ml of air hold about 0.001 mol of oxygen, enough for 0.002 mol of
+    // copper powder (0.13 g).
+    RONGQI& flask = b.vessel(RQ_PDSP, 100, 100, 307, kBenchY - 113, 0,
+                             {{"Cu(固体)", 0.002}, {"O2(气体)", 0.001}, {"CuO(固体)", 0}});
+    b.stopper(flask);
+    const struct {
+        const char* species;
+        const char* var;
+        const char* description;
+    } masses[] = {{"Cu(固体)", kCopperVar, "铜的质量（克）"},
+                  {"O2(气体)", kOxygenVar, "氧气的质量（克）"},
+                  {"CuO(固体)", kCopperOxideVar, "氧化铜的质量（克）"}};
+    for (const auto& m : masses) {
+        flask.yp_g_bl[static_cast<size_t>(find_rq_yp(flask, m.species))] = m.var;
+        bl v;
+        v.var_type = 1;
+        v.name = m.var;
+        v.description = m.description;
+        add_bl(lab.exp.allbl, v);
+    }
+    bl total;
+    total.name = kTotalMassVar;
+    total.description = "铜、氧气和氧化铜的总质量（克）";
+    // Before the run the clock program has not summed them yet: the copper
+    // and the oxygen by the library's molar masses, 63.55 and 32.
+    total.current = total.initial = platform::FormatReal(0.002 * 63.55 + 0.001 * 32);
+    add_bl(lab.exp.allbl, total);
+    cx& clock = lab.exp.allcx.items[0];
+    clock.line_count = 2;
+    clock.line[0] = "// 参加反应的铜和氧气的质量之和等于生成的氧化铜的质量";
+    clock.line[1] = std::string(kTotalMassVar) + "=" + kCopperVar + "+" + kOxygenVar + "+" + kCopperOxideVar;
+    b.label(flask, {kCopperFlask, "铜 {cu} g", "氧气 {o2} g", "氧化铜 {cuo} g", "总质量 {m} g"}, 0);
+    flask.label.x = 40;
+    flask.label.y = -40;
+    RONGQI& lamp = b.add(RQ_JIUJD, 0, 307, kBenchY - 36);
+    lamp.capped = 0;
+    b.pictures();
+    stand.y = kBenchY - stand.pic_h / 2;
+    b.settle();
+    // The lamp stands on the stand's base; the flask's bottom 15 pixels
+    // above the top of its flame.
+    flask.y = lamp.y - 12 - 15 - flask.pic_h / 2;
+    b.settle();
+    b.note(40, 40, {"铜在空气中加热", "塞紧的烧瓶中有铜粉和空气，加热后红色的铜变成黑色的氧化铜：", "",
+                    "2Cu + O2 ═△  2CuO", "反应前后铜、氧气和氧化铜的总质量不变。"});
+}
+
 } // namespace
 
 const std::vector<SchoolExample>& school_examples()
@@ -282,6 +411,8 @@ const std::vector<SchoolExample>& school_examples()
         {"高锰酸钾制取氧气.cem", "加热高锰酸钾制取氧气，排水法收集", oxygen},
         {"铁与硫酸铜溶液.cem", "铁钉放入硫酸铜溶液，曲线、标签和注释", iron_in_copper_sulfate},
         {"锌与盐酸反应.cem", "锌粒放入稀盐酸，时钟程序、按钮和氢气的曲线", zinc_in_hydrochloric_acid},
+        {"铵盐的检验.cem", "加热氯化铵与氢氧化钠溶液，氨气使酚酞变红", ammonium_test},
+        {"铜在空气中加热.cem", "塞紧的烧瓶中加热铜粉，质量守恒", copper_in_air},
     };
     return examples;
 }

@@ -33,6 +33,14 @@ inline constexpr const char* kPermanganateTube = "高锰酸钾";
 inline constexpr const char* kGasJar = "集气瓶";
 inline constexpr const char* kIronBeaker = "硫酸铜溶液";
 inline constexpr const char* kZincBeaker = "稀盐酸";
+inline constexpr const char* kAmmoniumTube = "试管";
+inline constexpr const char* kAmmoniumWater = "水";
+inline constexpr const char* kCopperFlask = "平底烧瓶（塞紧）";
+// The copper example's variables: bound masses (g) and their sum.
+inline constexpr const char* kCopperVar = "cu";
+inline constexpr const char* kOxygenVar = "o2";
+inline constexpr const char* kCopperOxideVar = "cuo";
+inline constexpr const char* kTotalMassVar = "m";
 
 // The object whose label's first line is `name`, or -1.
 int find_labelled(const Experiment& exp, const std::string& name);

@@ -84,13 +84,14 @@ int build_zinc_example(ProgramRunner& runner, TextMeasurer& measurer)
     bc.BitBtn2Click();
     set_program(exp, 1, {"// 再加入0.005mol锌", "zn=zn+0.005", "zn0=zn0+0.005"});
 
-    // The curve: the hydrogen (mol) against the time (s), 1 s and 0.004 mol
-    // a grid cell, the origin near the bottom left corner.
+    // The curve: the hydrogen (mol) against the time (s), 10 s and 0.004 mol
+    // a grid cell, the origin near the bottom left corner: about a minute
+    // across, room for zinc added later.
     FUN_GRAPH& g = exp.myfun_graph[0];
     g.used = 1;
     g.x = 520;
     g.y = 260;
-    g.x_scale = 1;
+    g.x_scale = 10;
     g.y_scale = 0.004;
     g.x_org = 30;
     g.y_org = 30;

@@ -11,9 +11,15 @@
 
 #include "lab/app/ApparatusPictures.h"
 #include "lab/app/LabDocument.h"
+#include "lab/app/LabTextures.h"
+#include "lab/draw/Redraw.h"
 #include "lab/app/SchoolExamples.h"
 #include "lab/script/ZincExample.h"
+#include "lab/sim/Carrying.h"
+#include "lab/sim/Dispensers.h"
+#include "lab/sim/Extent.h"
 #include "lab/sim/LabStep.h"
+#include "lab/sim/Receivers.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 #include "../script/ScriptKit.h"
@@ -101,14 +107,48 @@ TEST_P(SchoolExamples, ARunShowsWhatTheExperimentIsAbout)
     Pictures();
     const std::string file = example().file;
     if (file == "酸碱中和滴定.cem") {
-        lab.exp.myrq[find_labelled(lab.exp, kTitrationBurette)].tap() = 0; // the teacher opens the tap
+        // The burette hangs in the stand's clamp, its tip just inside the
+        // mouth of the flask that stands on the stand's base.
+        const int flask = find_labelled(lab.exp, kTitrationBeaker);
+        const int burette = find_labelled(lab.exp, kTitrationBurette);
+        const RONGQI& f = lab.exp.myrq[flask];
+        const RONGQI& d = lab.exp.myrq[burette];
+        int stand = -1;
+        for (int i = 0; i < lab.exp.myrq_count(); ++i)
+            if (lab.exp.myrq[i].kind == RQ_TIEJT)
+                stand = i;
+        ASSERT_GE(stand, 0);
+        const RONGQI& s = lab.exp.myrq[stand];
+        LabPoint tip;
+        ASSERT_TRUE(dispenser_outlet(d, 1.0, tip));
+        const Extent fe = extent_of(f, 1.0), de = extent_of(d, 1.0);
+        EXPECT_GT(tip.y, fe.top()) << "the tip inside the flask's neck";
+        EXPECT_LE(tip.y, fe.top() + 6) << "just inside";
+        EXPECT_EQ(find_dispenser_receiver(lab.exp, burette), flask);
+        const double clamp_line = s.y + s.pic_h / 2.0 - s.clamp_h;
+        EXPECT_EQ(s.clamp, 1);
+        EXPECT_TRUE(de.top() < clamp_line && clamp_line < de.bottom()) << "held by the clamp";
+        EXPECT_EQ(d.x, s.x + 7);
+        EXPECT_EQ(f.parent, s.name) << "on the stand's base";
+
+        // Run, select the burette and click "点滴": twenty drops (5 ml)
+        // neutralise the alkali.
         lab_begin_run(lab, hooks);
         Run(1);
-        const int flask = find_labelled(lab.exp, kTitrationBeaker);
-        EXPECT_NE(lab.exp.myrq[flask].liquid_color, lab.water_color) << "pink while alkaline";
-        Run(99);
-        EXPECT_EQ(lab.exp.myrq[flask].liquid_color, lab.water_color) << "colourless once neutralised";
-        EXPECT_NEAR(Mol(lab, kTitrationBeaker, "NaOH(溶解)"), 0, 1e-9);
+        EXPECT_NE(f.liquid_color, lab.water_color) << "pink while alkaline";
+        lab.exp.sel_kind = RQ_SSDDG;
+        lab.exp.sel_index = burette;
+        lab.exp.sel_part = 3;
+        for (int drop = 1; drop <= 21; ++drop) {
+            dispenser_mouse_up(lab);
+            Run(1);
+            if (drop < 20) {
+                EXPECT_NE(f.liquid_color, lab.water_color) << "still pink after drop " << drop;
+            }
+        }
+        EXPECT_EQ(f.liquid_color, lab.water_color) << "colourless once neutralised";
+        EXPECT_NEAR(Mol(lab, kTitrationBeaker, "OH-(离子)"), 0, 1e-9);
+        EXPECT_EQ(d.tap(), 1) << "the tap stays closed between drops";
     } else if (file == "硫酸铜与氢氧化钠.cem") {
         lab_begin_run(lab, hooks);
         Run(100);
@@ -117,9 +157,26 @@ TEST_P(SchoolExamples, ARunShowsWhatTheExperimentIsAbout)
         EXPECT_EQ(Mol(lab, kFilterFlask, "Cu(OH)2(固体)"), 0);
         EXPECT_NEAR(Mol(lab, kFilterFlask, "Na2SO4(溶解)"), 0.002, 1e-9) << "the filtrate runs through";
     } else if (file == "制取二氧化碳.cem") {
+        // Clear limewater first; milky once the gas arrives; clear again as
+        // more carbon dioxide turns the carbonate into hydrogencarbonate.
+        EXPECT_LE(Mol(lab, kLimewaterTube, "Ca(OH)2(溶解)") * 74.09, 0.0017 * 10) << "below the solubility";
         lab_begin_run(lab, hooks);
-        Run(100);
-        EXPECT_GT(Mol(lab, kLimewaterTube, "CaCO3(固体)"), 0.0004) << "the limewater turns milky";
+        double peak = 0, peak_time = 0;
+        for (int step = 0; step < 600; ++step) {
+            Run(1);
+            const double milk = Mol(lab, kLimewaterTube, "CaCO3(固体)");
+            if (step == 0) {
+                EXPECT_EQ(milk, 0) << "clear before the gas arrives";
+            }
+            if (milk > peak) {
+                peak = milk;
+                peak_time = lab.exp.sim_time;
+            }
+        }
+        EXPECT_GT(peak, 0.00015) << "the limewater turns milky";
+        EXPECT_LT(peak_time, 10) << "within seconds";
+        EXPECT_LT(Mol(lab, kLimewaterTube, "CaCO3(固体)"), 0.1 * peak) << "and clears again";
+        EXPECT_GT(Mol(lab, kLimewaterTube, "Ca(HCO3)2(溶解)"), 0.00015);
         EXPECT_LT(Mol(lab, kMarbleFlask, "CaCO3(固体)"), 0.05);
     } else if (file == "高锰酸钾制取氧气.cem") {
         lab_begin_run(lab, hooks);
@@ -147,6 +204,52 @@ TEST_P(SchoolExamples, ARunShowsWhatTheExperimentIsAbout)
         EXPECT_GT(value(kHydrogenVar), 0.02) << "the button's zinc gives hydrogen too";
         EXPECT_TRUE(host.editor_calls.empty());
         EXPECT_TRUE(host.calls.empty());
+
+        // The same beaker with the options of a new vessel (no ionic
+        // reactions) gives the hydrogen too.
+        ASSERT_TRUE(doc.open_file(path(), 1).ok());
+        Pictures();
+        RONGQI& beaker = lab.exp.myrq[find_labelled(lab.exp, kZincBeaker)];
+        ASSERT_EQ(beaker.lizi_fcs, 1);
+        beaker.lizi_fcs = 0;
+        lab_begin_run(lab, hooks);
+        Run(100);
+        EXPECT_NEAR(value(kHydrogenVar), 0.02, 1e-12) << "all the zinc dissolves";
+        EXPECT_NEAR(Mol(lab, kZincBeaker, "ZnCl2(溶解)"), 0.02, 1e-12);
+    } else if (file == "铵盐的检验.cem") {
+        const int tube = find_labelled(lab.exp, kAmmoniumTube);
+        const int water = find_labelled(lab.exp, kAmmoniumWater);
+        EXPECT_EQ(lab.exp.myrq[tube].attach, kInClamp);
+        lab_begin_run(lab, hooks);
+        Run(1);
+        EXPECT_EQ(lab.exp.myrq[tube].heated, 1) << "the flame heats the tube";
+        EXPECT_EQ(lab.exp.myrq[water].liquid_color, lab.water_color) << "colourless before the ammonia";
+        Run(60);
+        EXPECT_NEAR(Mol(lab, kAmmoniumTube, "NH4Cl(溶解)"), 0, 1e-12) << "all the ammonium reacted";
+        EXPECT_GT(Mol(lab, kAmmoniumWater, "NH3(溶解)") + Mol(lab, kAmmoniumWater, "NH3·H2O(溶解)") +
+                      Mol(lab, kAmmoniumWater, "NH4+(离子)"),
+                  0.002)
+            << "the ammonia reaches the water";
+        EXPECT_NE(lab.exp.myrq[water].liquid_color, lab.water_color) << "phenolphthalein turns pink";
+    } else if (file == "铜在空气中加热.cem") {
+        scriptkit::FakeHost host(lab);
+        ProgramRunner runner(lab, host);
+        hooks.clock_program = [&](Laboratory&) { runner.run_clock_program(); };
+        auto value = [&](const char* name) { return platform::ParseReal(scriptkit::Var(lab.exp, name)).value_or(-1); };
+        EXPECT_EQ(lab.exp.myrq[find_labelled(lab.exp, kCopperFlask)].attach, kInClamp);
+        const double total = value(kTotalMassVar);
+        EXPECT_NEAR(total, 0.002 * 63.55 + 0.001 * 32, 1e-12);
+        lab_begin_run(lab, hooks);
+        for (int step = 0; step < 60; ++step) {
+            Run(1);
+            EXPECT_NEAR(value(kTotalMassVar), total, 1e-9) << "the mass stays the same, step " << step;
+        }
+        EXPECT_EQ(lab.exp.myrq[find_labelled(lab.exp, kCopperFlask)].heated, 1);
+        EXPECT_NEAR(Mol(lab, kCopperFlask, "CuO(固体)"), 0.002, 1e-12) << "the copper blackens";
+        EXPECT_NEAR(Mol(lab, kCopperFlask, "O2(气体)"), 0, 1e-12);
+        EXPECT_NEAR(Mol(lab, kCopperFlask, "Cu(固体)"), 0, 1e-12);
+        EXPECT_NEAR(value(kCopperOxideVar), 0.002 * 79.55, 1e-9);
+        EXPECT_TRUE(host.editor_calls.empty());
     } else {
         lab_begin_run(lab, hooks);
         Run(100);
@@ -155,6 +258,40 @@ TEST_P(SchoolExamples, ARunShowsWhatTheExperimentIsAbout)
         const FUN_GRAPH& g = lab.exp.myfun_graph[0];
         EXPECT_GT(g.cur_y[0], 1.0) << "the curve reaches the copper's mass in grams";
         EXPECT_EQ(lab.exp.myzhu_shi_s[0].used, 1);
+    }
+    EXPECT_TRUE(sink.entries.empty());
+}
+
+// Each example painted as a teacher sees it 3 and 30 seconds into its run:
+// lab_bench_pictures/example_<n>_<s>s.png beside the test programs.
+TEST_P(SchoolExamples, PicturedWhileRunning)
+{
+    ASSERT_TRUE(doc.open_file(path(), 1).ok());
+    Pictures();
+    const LabTextures textures = load_lab_textures(".");
+    Bitmap canvas{800, 520};
+    BenchView view;
+    BenchPainter painter{lab, canvas, view};
+    painter.set_textures(&textures.guti, &textures.wood);
+    hooks.write_back = painter.write_back_hook();
+    scriptkit::FakeHost host(lab);
+    ProgramRunner runner(lab, host);
+    hooks.clock_program = [&](Laboratory&) { runner.run_clock_program(); };
+    lab_begin_run(lab, hooks);
+    // The titration's burette selected, as its text says, with its boxes.
+    const int burette = find_labelled(lab.exp, kTitrationBurette);
+    if (burette >= 0 && lab.exp.myrq[burette].kind == RQ_SSDDG) {
+        lab.exp.sel_kind = RQ_SSDDG;
+        lab.exp.sel_index = burette;
+    }
+    std::filesystem::create_directories("lab_bench_pictures");
+    for (const int seconds : {3, 30}) {
+        while (lab.exp.sim_time < seconds - 0.05)
+            Run(1);
+        painter.redraw();
+        EXPECT_TRUE(canvas.image().save(QString::fromStdString("lab_bench_pictures/example_" +
+                                                               std::to_string(GetParam()) + "_" +
+                                                               std::to_string(seconds) + "s.png")));
     }
     EXPECT_TRUE(sink.entries.empty());
 }

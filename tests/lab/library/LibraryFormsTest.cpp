@@ -419,7 +419,7 @@ TEST_F(Forms, EntryPointsOpenTheirDialogsModallyUnderTheWindow)
     EXPECT_EQ(lab.form4_shown, 0);
 }
 
-// A teacher prepares zinc and hydrochloric acid: zinc chloride and the
+// A teacher prepares zinc and silver nitrate: zinc nitrate and the
 // equation are added to the libraries and saved, a beaker is filled through
 // "添加药品", the zinc's amount is bound to a variable, and "自动搜索" finds
 // the new equation.
@@ -428,23 +428,23 @@ TEST_F(Forms, ALessonFromNewLibraryEntriesToAFilledBeaker)
     {
         TForm_yp_edit editor(lab);
         editor.show();
-        Type(editor, "Edit1", "ZnCl2(溶解)");
-        Type(editor, "Edit2", "136.3");
+        Type(editor, "Edit1", "Zn(NO3)2(溶解)");
+        Type(editor, "Edit2", "189.4");
         Type(editor, "Edit3", "0");
-        Type(editor, "Edit4", "395");
+        Type(editor, "Edit4", "118");
         Click(editor, "BitBtn4");
         EXPECT_EQ(LastSaid(), "添加完成。");
         Click(editor, "BitBtn1");
         EXPECT_EQ(LastSaid(), "保存完成。");
         Click(editor, "BitBtn2");
     }
-    ASSERT_GE(find_yp(lab.lib, "ZnCl2(溶解)"), 0);
+    ASSERT_GE(find_yp(lab.lib, "Zn(NO3)2(溶解)"), 0);
     {
         TForm_fcs_edit editor(lab);
         editor.show();
         FcsEditRules& r = editor.rules();
-        const char* species[2][2][2] = {{{"1", "Zn(固体)"}, {"2", "HCl(溶解)"}},
-                                        {{"1", "ZnCl2(溶解)"}, {"1", "H2(气体)"}}};
+        const char* species[2][2][2] = {{{"1", "Zn(固体)"}, {"2", "AgNO3(溶解)"}},
+                                        {{"1", "Zn(NO3)2(溶解)"}, {"2", "Ag(固体)"}}};
         for (int side = 0; side < 2; ++side) {
             StringGridView* grid = side == 0 ? editor.reactants() : editor.products();
             for (int row = 0; row < kFcsSideMax; ++row)
@@ -461,7 +461,7 @@ TEST_F(Forms, ALessonFromNewLibraryEntriesToAFilledBeaker)
         Click(editor, "BitBtn4");
         EXPECT_EQ(LastSaid(), "添加完成。");
         EXPECT_EQ(equation_text(r.table()[r.table().count() - 1]),
-                  "1Zn(固体) + 2HCl(溶解) == 1ZnCl2(溶解) + 1H2(气体)");
+                  "1Zn(固体) + 2AgNO3(溶解) == 1Zn(NO3)2(溶解) + 2Ag(固体)");
         Click(editor, "BitBtn3");
         EXPECT_EQ(editor.result(), QDialog::Accepted);
     }
@@ -479,7 +479,7 @@ TEST_F(Forms, ALessonFromNewLibraryEntriesToAFilledBeaker)
     Type(form5, "Edit1", "0.1");
     Click(form5, "BitBtn1");
     form5.pages()->setCurrentIndex(static_cast<int>(AddYpPage::Solution));
-    Type(form5, "Edit17", "HCl(溶液)");
+    Type(form5, "Edit17", "AgNO3(溶液)");
     Type(form5, "Edit19", "1");
     Type(form5, "Edit18", "50");
     Click(form5, "BitBtn1");
@@ -504,7 +504,7 @@ TEST_F(Forms, ALessonFromNewLibraryEntriesToAFilledBeaker)
     std::vector<std::string> texts;
     for (int k = 0; k < beaker.fcs_count; ++k)
         texts.push_back(equation_text(beaker.fcs[static_cast<size_t>(k)]));
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "1Zn(固体) + 2HCl(溶解) == 1ZnCl2(溶解) + 1H2(气体)"),
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "1Zn(固体) + 2AgNO3(溶解) == 1Zn(NO3)2(溶解) + 2Ag(固体)"),
               texts.end());
     EXPECT_EQ(beaker.yp_mol_bl[0], "n_zn");
     EXPECT_GE(find_bl(lab.exp.allbl, "n_zn"), 0);

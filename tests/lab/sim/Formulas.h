@@ -32,7 +32,8 @@ inline const std::map<std::string, std::pair<std::string, int>>& IonTable()
         {"Ca2+", {"Ca", 2}},      {"Cl-", {"Cl", -1}},       {"SO42-", {"SO4", -2}}, {"CO32-", {"CO3", -2}},
         {"NO3-", {"NO3", -1}},    {"Ag+", {"Ag", 1}},        {"Ba2+", {"Ba", 2}},    {"Cu2+", {"Cu", 2}},
         {"Fe3+", {"Fe", 3}},      {"Fe2+", {"Fe", 2}},       {"Zn2+", {"Zn", 2}},    {"Mg2+", {"Mg", 2}},
-        {"NH4+", {"NH4", 1}},     {"CH3COO-", {"CH3COO", -1}}, {"MnO4-", {"MnO4", -1}}};
+        {"NH4+", {"NH4", 1}},     {"CH3COO-", {"CH3COO", -1}}, {"MnO4-", {"MnO4", -1}}, {"Al3+", {"Al", 3}},
+        {"HCO3-", {"HCO3", -1}},  {"SO32-", {"SO3", -2}},    {"MnO42-", {"MnO4", -2}}};
     return t;
 }
 
@@ -69,6 +70,7 @@ inline bool ParseFormula(const std::string& f, size_t& i, Atoms& out, bool inner
 }
 
 // Atoms and charge of a species name; false when its formula is no formula.
+// A hydrate such as "NH3·H2O" adds up its parts.
 inline bool SpeciesAtoms(const std::string& name, Atoms& atoms, int& charge)
 {
     std::string formula = lab::get_yp_formula(name);
@@ -80,9 +82,19 @@ inline bool SpeciesAtoms(const std::string& name, Atoms& atoms, int& charge)
         formula = it->second.first;
         charge = it->second.second;
     }
-    size_t i = 0;
     atoms.clear();
-    return ParseFormula(formula, i, atoms, false);
+    static const std::string kDot = "\u00B7";
+    size_t from = 0;
+    for (;;) {
+        const size_t dot = formula.find(kDot, from);
+        const std::string part = formula.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
+        size_t i = 0;
+        if (part.empty() || !ParseFormula(part, i, atoms, false))
+            return false;
+        if (dot == std::string::npos)
+            return true;
+        from = dot + kDot.size();
+    }
 }
 
 inline bool IsAscii(const std::string& s)

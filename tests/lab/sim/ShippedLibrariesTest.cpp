@@ -25,6 +25,9 @@ using labkit::IsAscii;
 using labkit::SpeciesAtoms;
 
 const std::string kResDir = std::string(TESMORA_SHIPPED_DATA_DIR) + "/res";
+// The solubility the reagent library gives a liquid that mixes with water in
+// any ratio (g per 100 g of water).
+constexpr double kMiscible = 1000000;
 
 class LabShippedLibraries : public ::testing::Test {
 protected:
@@ -76,15 +79,24 @@ TEST_F(LabShippedLibraries, ReagentsAreSound)
             EXPECT_TRUE(y.density > 0.00001 && y.density < 0.01);
         Atoms atoms;
         int charge = 0;
-        if (IsAscii(get_yp_formula(y.name))) {
-            ASSERT_TRUE(SpeciesAtoms(y.name, atoms, charge)) << "formula not understood";
+        if (SpeciesAtoms(y.name, atoms, charge)) {
             double m = 0;
             for (const auto& [el, n] : atoms)
                 m += AtomicWeights().at(el) * n;
-            EXPECT_NEAR(y.mol_mass, m, 0.1);
+            EXPECT_NEAR(y.mol_mass, m, 0.05);
             EXPECT_EQ(y.valence, charge);
         } else {
+            EXPECT_FALSE(IsAscii(get_yp_formula(y.name))) << "formula not understood";
             EXPECT_GT(y.mol_mass, 0);
+        }
+        // Liquids that mix with water in any ratio say so with one large
+        // solubility.
+        if (y.remark.find("任意比") != std::string::npos) {
+            EXPECT_EQ(y.solubility, kMiscible);
+        }
+        // A soluble solid dissolves into its dissolved form.
+        if (phase == YpPhase::Solid && y.solubility > 0) {
+            EXPECT_GE(find_yp(lib, get_yp_formula(y.name) + kDissolved), 0) << "soluble without a dissolved form";
         }
         // A dissolved form has the solubility of its solid, else of its gas,
         // since crystallisation reads the dissolved form's.
@@ -141,6 +153,15 @@ TEST_F(LabShippedLibraries, EquationsBalanceAndNameKnownReagents)
         EXPECT_GT(f.speed, 0);
         EXPECT_TRUE(f.balance >= 0 && f.balance <= 100);
         EXPECT_TRUE(f.mode == "单向" || f.mode == "可逆");
+        // A dissociation (one dissolved species into ions) is one-way for a
+        // strong electrolyte; only a weak one keeps an equilibrium, whose
+        // constant is small.
+        bool ions_only = f.scw_count > 0;
+        for (int j = 0; j < f.scw_count; ++j)
+            ions_only = ions_only && get_yp_state(f.scw[j]) == kIon;
+        if (f.fyw_count == 1 && get_yp_state(f.fyw[0]) == kDissolved && ions_only && f.mode == "可逆") {
+            EXPECT_LT(f.balance, 0.01) << "a strong electrolyte stored as an equilibrium";
+        }
         if (f.extra[2] == "水的电离") {
             ++waterIonisation;
             EXPECT_EQ(f.mode, "可逆");

@@ -93,7 +93,7 @@ TEST_F(ShippedRun, ALampBoilsAWaterBeakerDryAndHeatsItTo800)
     EXPECT_NEAR(dry_steps, 700 / 5, 2);
     EXPECT_NEAR(Mol(b, "H2O(液体)"), 0, 1e-12);
     EXPECT_NEAR(Mol(b, "H2O(气体)"), 0, 1e-12); // lighter than air, the steam left the open beaker
-    EXPECT_EQ(Rq(b).fcs[0].condition, "温度>99");
+    EXPECT_EQ(Rq(b).fcs[0].condition, "温度>100"); // held at 100.0, the boil starts
     EXPECT_EQ(Rq(b).liquid_h, 0.0);
     EXPECT_TRUE(sink.texts().empty());
 }
@@ -156,8 +156,12 @@ TEST_F(ShippedRun, MarbleInDiluteAcidBubblesUntilTheAcidIsUsedUp)
         }
     }
     EXPECT_EQ(bubbling, 20); // 0.001 mol of acid a step
-    EXPECT_NEAR(Mol(b, "CaCO3(固体)"), 0.04, 1e-12);
-    EXPECT_NEAR(Mol(b, "CO2(气体)") + Mol(b, "CO2(溶解)"), 0.01, 1e-12);
+    // The carbon dioxide that stays over the marble slowly dissolves a
+    // little of it as calcium hydrogencarbonate.
+    const double hydrogencarbonate = Mol(b, "Ca(HCO3)2(溶解)");
+    EXPECT_LT(hydrogencarbonate, 0.001);
+    EXPECT_NEAR(Mol(b, "CaCO3(固体)") + hydrogencarbonate, 0.04, 1e-12);
+    EXPECT_NEAR(Mol(b, "CO2(气体)") + Mol(b, "CO2(溶解)") + Mol(b, "H2CO3(溶解)") + hydrogencarbonate, 0.01, 1e-12);
     EXPECT_NEAR(Mol(b, "CaCl2(溶解)"), 0.01, 1e-12);
     EXPECT_EQ(Rq(b).guti_all[static_cast<size_t>(Species(b, "CaCO3(固体)"))], 0.0);
     EXPECT_TRUE(sink.texts().empty());
@@ -229,7 +233,7 @@ TEST_F(ShippedRun, RandomMixturesKeepEveryElement)
         for (int k = 0; k < r.yp_count; ++k) {
             labkit::Atoms atoms;
             int charge = 0;
-            if (!labkit::IsAscii(get_yp_formula(r.yp_name[k])) || !labkit::SpeciesAtoms(r.yp_name[k], atoms, charge))
+            if (!labkit::SpeciesAtoms(r.yp_name[k], atoms, charge)) // indicators
                 continue;
             for (const auto& [el, n] : atoms)
                 t[el] += n * r.yp_mol[k];

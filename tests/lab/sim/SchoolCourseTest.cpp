@@ -1,0 +1,469 @@
+// The reactions a secondary-school course shows, each run in a new vessel
+// on the shipped libraries: the default options (ionic reactions off), or
+// the ionic option on for the ionic form, a lamp under the vessel where the
+// reaction needs heat. The vessel is stoppered so that the gases stay to be
+// counted. Each reaction must have gone by the amounts of its equation
+// within a few seconds; the reactions a course shows not to happen must
+// leave every amount as it was.
+#include "lab/sim/LabStep.h"
+#include "lab/sim/ReagentNames.h"
+#include "platform/Messages.h"
+#include "LabKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace tesmora {
+namespace {
+
+using namespace lab;
+
+constexpr double kWaterMolarMass = 18.02;
+
+// Forms in which a product may be found once the vessel has settled: a gas
+// partly dissolved (carbon dioxide also as carbonic acid, and in an acidic
+// ionic vessel a little as hydrogencarbonate), a salt partly crystallised.
+const std::vector<std::string> kCO2 = {"CO2(气体)", "CO2(溶解)", "H2CO3(溶解)", "HCO3-(离子)"};
+const std::vector<std::string> kNH3 = {"NH3(气体)", "NH3(溶解)", "NH3·H2O(溶解)"};
+const std::vector<std::string> kWater = {"H2O(液体)", "H2O(气体)"};
+
+struct Amount {
+    std::vector<std::string> names; // summed
+    double mol;
+};
+
+Amount A(const char* name, double mol) { return {{name}, mol}; }
+Amount A(std::vector<std::string> names, double mol) { return {std::move(names), mol}; }
+// A salt that may have crystallised out of little water.
+Amount Salt(const std::string& formula, double mol) { return {{formula + "(溶解)", formula + "(固体)"}, mol}; }
+
+enum Opt { kPlain = 0, kIonic = 1, kHeat = 2 };
+
+struct Case {
+    const char* reaction; // as the course writes it
+    int options;
+    double water_ml;
+    std::vector<std::pair<const char*, double>> put; // mol
+    double seconds;
+    std::vector<Amount> expect; // after `seconds`; empty: nothing may change
+};
+
+// Water gives the ionic vessel its own H+ and OH- (about 1e-9 mol here),
+// so amounts are compared to a millionth of a mole.
+constexpr double kTolerance = 1e-6;
+
+const std::vector<Case>& Cases()
+{
+    static const std::vector<Case> cases = {
+        // Metals with dilute acids; iron gives iron(II).
+        {"Zn + 2HCl == ZnCl2 + H2", kPlain, 20, {{"Zn(固体)", 0.005}, {"HCl(溶解)", 0.02}}, 3,
+         {A("ZnCl2(溶解)", 0.005), A("H2(气体)", 0.005), A("Zn(固体)", 0), A("HCl(溶解)", 0.01)}},
+        {"Fe + 2HCl == FeCl2 + H2", kPlain, 20, {{"Fe(固体)", 0.005}, {"HCl(溶解)", 0.02}}, 5,
+         {A("FeCl2(溶解)", 0.005), A("H2(气体)", 0.005), A("Fe(固体)", 0), A("FeCl3(溶解)", 0)}},
+        {"Mg + 2HCl == MgCl2 + H2", kPlain, 20, {{"Mg(固体)", 0.005}, {"HCl(溶解)", 0.02}}, 2,
+         {A("MgCl2(溶解)", 0.005), A("H2(气体)", 0.005), A("Mg(固体)", 0)}},
+        {"2Al + 6HCl == 2AlCl3 + 3H2", kPlain, 20, {{"Al(固体)", 0.004}, {"HCl(溶解)", 0.02}}, 3,
+         {A("AlCl3(溶解)", 0.004), A("H2(气体)", 0.006), A("Al(固体)", 0), A("HCl(溶解)", 0.008)}},
+        {"Zn + H2SO4 == ZnSO4 + H2", kPlain, 20, {{"Zn(固体)", 0.005}, {"H2SO4(溶解)", 0.01}}, 3,
+         {A("ZnSO4(溶解)", 0.005), A("H2(气体)", 0.005), A("H2SO4(溶解)", 0.005)}},
+        {"Fe + H2SO4 == FeSO4 + H2", kPlain, 20, {{"Fe(固体)", 0.005}, {"H2SO4(溶解)", 0.01}}, 5,
+         {A("FeSO4(溶解)", 0.005), A("H2(气体)", 0.005)}},
+        {"Mg + H2SO4 == MgSO4 + H2", kPlain, 20, {{"Mg(固体)", 0.005}, {"H2SO4(溶解)", 0.01}}, 2,
+         {A("MgSO4(溶解)", 0.005), A("H2(气体)", 0.005)}},
+        {"2Al + 3H2SO4 == Al2(SO4)3 + 3H2", kPlain, 20, {{"Al(固体)", 0.004}, {"H2SO4(溶解)", 0.01}}, 3,
+         {A("Al2(SO4)3(溶解)", 0.002), A("H2(气体)", 0.006), A("H2SO4(溶解)", 0.004)}},
+        {"Zn + 2H+ == Zn2+ + H2", kIonic, 20, {{"Zn(固体)", 0.005}, {"H+(离子)", 0.02}, {"Cl-(离子)", 0.02}}, 3,
+         {A("Zn2+(离子)", 0.005), A("H2(气体)", 0.005), A("H+(离子)", 0.01)}},
+        {"Fe + 2H+ == Fe2+ + H2", kIonic, 20, {{"Fe(固体)", 0.005}, {"H+(离子)", 0.02}, {"Cl-(离子)", 0.02}}, 5,
+         {A("Fe2+(离子)", 0.005), A("H2(气体)", 0.005), A("Fe3+(离子)", 0)}},
+        {"Mg + 2H+ == Mg2+ + H2", kIonic, 20, {{"Mg(固体)", 0.005}, {"H+(离子)", 0.02}, {"SO42-(离子)", 0.01}}, 2,
+         {A("Mg2+(离子)", 0.005), A("H2(气体)", 0.005)}},
+        {"2Al + 6H+ == 2Al3+ + 3H2", kIonic, 20, {{"Al(固体)", 0.004}, {"H+(离子)", 0.02}, {"Cl-(离子)", 0.02}}, 3,
+         {A("Al3+(离子)", 0.004), A("H2(气体)", 0.006), A("H+(离子)", 0.008)}},
+
+        // Metals with salt solutions.
+        {"Fe + CuSO4 == FeSO4 + Cu", kPlain, 20, {{"Fe(固体)", 0.01}, {"CuSO4(溶解)", 0.005}}, 5,
+         {A("FeSO4(溶解)", 0.005), A("Cu(固体)", 0.005), A("Fe(固体)", 0.005)}},
+        {"Zn + CuSO4 == ZnSO4 + Cu", kPlain, 20, {{"Zn(固体)", 0.01}, {"CuSO4(溶解)", 0.005}}, 3,
+         {A("ZnSO4(溶解)", 0.005), A("Cu(固体)", 0.005), A("CuSO4(溶解)", 0)}},
+        {"Zn + FeSO4 == ZnSO4 + Fe", kPlain, 20, {{"Zn(固体)", 0.01}, {"FeSO4(溶解)", 0.005}}, 5,
+         {A("ZnSO4(溶解)", 0.005), A("Fe(固体)", 0.005), A("Zn(固体)", 0.005)}},
+        {"Mg + CuSO4 == MgSO4 + Cu", kPlain, 20, {{"Mg(固体)", 0.01}, {"CuSO4(溶解)", 0.005}}, 2,
+         {A("MgSO4(溶解)", 0.005), A("Cu(固体)", 0.005)}},
+        {"Cu + 2AgNO3 == Cu(NO3)2 + 2Ag", kPlain, 20, {{"Cu(固体)", 0.005}, {"AgNO3(溶解)", 0.004}}, 4,
+         {A("Cu(NO3)2(溶解)", 0.002), A("Ag(固体)", 0.004), A("Cu(固体)", 0.003), A("AgNO3(溶解)", 0)}},
+        {"2Al + 3CuSO4 == Al2(SO4)3 + 3Cu", kPlain, 20, {{"Al(固体)", 0.004}, {"CuSO4(溶解)", 0.003}}, 3,
+         {A("Al2(SO4)3(溶解)", 0.001), A("Cu(固体)", 0.003), A("Al(固体)", 0.002)}},
+        {"Fe + Cu2+ == Fe2+ + Cu", kIonic, 20, {{"Fe(固体)", 0.01}, {"Cu2+(离子)", 0.005}, {"SO42-(离子)", 0.005}}, 5,
+         {A("Fe2+(离子)", 0.005), A("Cu(固体)", 0.005)}},
+        {"Zn + Cu2+ == Zn2+ + Cu", kIonic, 20, {{"Zn(固体)", 0.01}, {"Cu2+(离子)", 0.005}, {"SO42-(离子)", 0.005}}, 3,
+         {A("Zn2+(离子)", 0.005), A("Cu(固体)", 0.005), A("Cu2+(离子)", 0)}},
+        {"Zn + Fe2+ == Zn2+ + Fe", kIonic, 20, {{"Zn(固体)", 0.01}, {"Fe2+(离子)", 0.005}, {"SO42-(离子)", 0.005}}, 5,
+         {A("Zn2+(离子)", 0.005), A("Fe(固体)", 0.005)}},
+        {"Mg + Cu2+ == Mg2+ + Cu", kIonic, 20, {{"Mg(固体)", 0.01}, {"Cu2+(离子)", 0.005}, {"SO42-(离子)", 0.005}}, 2,
+         {A("Mg2+(离子)", 0.005), A("Cu(固体)", 0.005)}},
+        {"Cu + 2Ag+ == Cu2+ + 2Ag", kIonic, 20, {{"Cu(固体)", 0.005}, {"Ag+(离子)", 0.004}, {"NO3-(离子)", 0.004}}, 4,
+         {A("Cu2+(离子)", 0.002), A("Ag(固体)", 0.004), A("Ag+(离子)", 0)}},
+        {"2Al + 3Cu2+ == 2Al3+ + 3Cu", kIonic, 20, {{"Al(固体)", 0.004}, {"Cu2+(离子)", 0.003}, {"SO42-(离子)", 0.003}},
+         3, {A("Al3+(离子)", 0.002), A("Cu(固体)", 0.003)}},
+
+        // Oxides with acids: rust removal, black copper oxide dissolving.
+        {"CuO + 2HCl == CuCl2 + H2O", kPlain, 20, {{"CuO(固体)", 0.005}, {"HCl(溶解)", 0.02}}, 3,
+         {A("CuCl2(溶解)", 0.005), A("CuO(固体)", 0), A("HCl(溶解)", 0.01)}},
+        {"CuO + H2SO4 == CuSO4 + H2O", kPlain, 20, {{"CuO(固体)", 0.005}, {"H2SO4(溶解)", 0.01}}, 3,
+         {A("CuSO4(溶解)", 0.005), A("CuO(固体)", 0)}},
+        {"Fe2O3 + 6HCl == 2FeCl3 + 3H2O", kPlain, 20, {{"Fe2O3(固体)", 0.002}, {"HCl(溶解)", 0.02}}, 3,
+         {A("FeCl3(溶解)", 0.004), A("Fe2O3(固体)", 0), A("HCl(溶解)", 0.008)}},
+        {"Fe2O3 + 3H2SO4 == Fe2(SO4)3 + 3H2O", kPlain, 20, {{"Fe2O3(固体)", 0.002}, {"H2SO4(溶解)", 0.01}}, 3,
+         {A("Fe2(SO4)3(溶解)", 0.002), A("H2SO4(溶解)", 0.004)}},
+        {"MgO + 2HCl == MgCl2 + H2O", kPlain, 20, {{"MgO(固体)", 0.005}, {"HCl(溶解)", 0.02}}, 2,
+         {A("MgCl2(溶解)", 0.005), A("MgO(固体)", 0)}},
+        {"MgO + H2SO4 == MgSO4 + H2O", kPlain, 20, {{"MgO(固体)", 0.005}, {"H2SO4(溶解)", 0.01}}, 2,
+         {A("MgSO4(溶解)", 0.005)}},
+        {"CaO + 2HCl == CaCl2 + H2O", kPlain, 20, {{"CaO(固体)", 0.005}, {"HCl(溶解)", 0.02}}, 3,
+         {A("CaCl2(溶解)", 0.005), A("CaO(固体)", 0), Salt("Ca(OH)2", 0)}},
+        {"CaO + H2SO4 == CaSO4 + H2O", kPlain, 20, {{"CaO(固体)", 0.005}, {"H2SO4(溶解)", 0.01}}, 3,
+         {Salt("CaSO4", 0.005), A("CaO(固体)", 0), Salt("Ca(OH)2", 0)}},
+        {"CuO + 2H+ == Cu2+ + H2O", kIonic, 20, {{"CuO(固体)", 0.005}, {"H+(离子)", 0.02}, {"Cl-(离子)", 0.02}}, 3,
+         {A("Cu2+(离子)", 0.005), A("H+(离子)", 0.01)}},
+        {"Fe2O3 + 6H+ == 2Fe3+ + 3H2O", kIonic, 20, {{"Fe2O3(固体)", 0.002}, {"H+(离子)", 0.02}, {"Cl-(离子)", 0.02}},
+         3, {A("Fe3+(离子)", 0.004), A("H+(离子)", 0.008)}},
+        {"MgO + 2H+ == Mg2+ + H2O", kIonic, 20, {{"MgO(固体)", 0.005}, {"H+(离子)", 0.02}, {"Cl-(离子)", 0.02}}, 2,
+         {A("Mg2+(离子)", 0.005)}},
+        {"CaO + 2H+ == Ca2+ + H2O", kIonic, 20, {{"CaO(固体)", 0.005}, {"H+(离子)", 0.02}, {"Cl-(离子)", 0.02}}, 3,
+         {A("Ca2+(离子)", 0.005), A("H+(离子)", 0.01), A("CaO(固体)", 0)}},
+
+        // Carbonates and hydrogencarbonates with the four acids.
+        {"Na2CO3 + 2HCl == 2NaCl + H2O + CO2", kPlain, 20, {{"Na2CO3(溶解)", 0.004}, {"HCl(溶解)", 0.02}}, 2,
+         {A("NaCl(溶解)", 0.008), A(kCO2, 0.004), A("HCl(溶解)", 0.012)}},
+        {"Na2CO3 + H2SO4 == Na2SO4 + H2O + CO2", kPlain, 20, {{"Na2CO3(溶解)", 0.004}, {"H2SO4(溶解)", 0.01}}, 2,
+         {A("Na2SO4(溶解)", 0.004), A(kCO2, 0.004)}},
+        {"Na2CO3 + 2HNO3 == 2NaNO3 + H2O + CO2", kPlain, 20, {{"Na2CO3(溶解)", 0.004}, {"HNO3(溶解)", 0.02}}, 2,
+         {A("NaNO3(溶解)", 0.008), A(kCO2, 0.004)}},
+        {"Na2CO3 + 2CH3COOH == 2CH3COONa + H2O + CO2", kPlain, 20,
+         {{"Na2CO3(溶解)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 2, {A("CH3COONa(溶解)", 0.008), A(kCO2, 0.004)}},
+        {"NaHCO3 + HCl == NaCl + H2O + CO2", kPlain, 20, {{"NaHCO3(溶解)", 0.004}, {"HCl(溶解)", 0.02}}, 2,
+         {A("NaCl(溶解)", 0.004), A(kCO2, 0.004), A("NaHCO3(溶解)", 0)}},
+        {"2NaHCO3 + H2SO4 == Na2SO4 + 2H2O + 2CO2", kPlain, 20, {{"NaHCO3(溶解)", 0.004}, {"H2SO4(溶解)", 0.01}}, 2,
+         {A("Na2SO4(溶解)", 0.002), A(kCO2, 0.004)}},
+        {"NaHCO3 + HNO3 == NaNO3 + H2O + CO2", kPlain, 20, {{"NaHCO3(溶解)", 0.004}, {"HNO3(溶解)", 0.02}}, 2,
+         {A("NaNO3(溶解)", 0.004), A(kCO2, 0.004)}},
+        {"NaHCO3 + CH3COOH == CH3COONa + H2O + CO2", kPlain, 20, {{"NaHCO3(溶解)", 0.004}, {"CH3COOH(溶解)", 0.02}},
+         2, {A("CH3COONa(溶解)", 0.004), A(kCO2, 0.004)}},
+        {"CaCO3 + 2HCl == CaCl2 + H2O + CO2", kPlain, 20, {{"CaCO3(固体)", 0.004}, {"HCl(溶解)", 0.02}}, 3,
+         {A("CaCl2(溶解)", 0.004), A(kCO2, 0.004), A("CaCO3(固体)", 0), A("Ca(HCO3)2(溶解)", 0)}},
+        {"CaCO3 + H2SO4 == CaSO4 + H2O + CO2", kPlain, 20, {{"CaCO3(固体)", 0.004}, {"H2SO4(溶解)", 0.01}}, 12,
+         {Salt("CaSO4", 0.004), A(kCO2, 0.004), A("CaCO3(固体)", 0)}},
+        {"CaCO3 + 2HNO3 == Ca(NO3)2 + H2O + CO2", kPlain, 20, {{"CaCO3(固体)", 0.004}, {"HNO3(溶解)", 0.02}}, 3,
+         {A("Ca(NO3)2(溶解)", 0.004), A(kCO2, 0.004)}},
+        {"CaCO3 + 2CH3COOH == (CH3COO)2Ca + H2O + CO2", kPlain, 20,
+         {{"CaCO3(固体)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 5, {A("(CH3COO)2Ca(溶解)", 0.004), A(kCO2, 0.004)}},
+        {"K2CO3 + 2HCl == 2KCl + H2O + CO2", kPlain, 20, {{"K2CO3(溶解)", 0.004}, {"HCl(溶解)", 0.02}}, 2,
+         {A("KCl(溶解)", 0.008), A(kCO2, 0.004)}},
+        {"K2CO3 + H2SO4 == K2SO4 + H2O + CO2", kPlain, 20, {{"K2CO3(溶解)", 0.004}, {"H2SO4(溶解)", 0.01}}, 2,
+         {A("K2SO4(溶解)", 0.004), A(kCO2, 0.004)}},
+        {"K2CO3 + 2HNO3 == 2KNO3 + H2O + CO2", kPlain, 20, {{"K2CO3(溶解)", 0.004}, {"HNO3(溶解)", 0.02}}, 2,
+         {A("KNO3(溶解)", 0.008), A(kCO2, 0.004)}},
+        {"K2CO3 + 2CH3COOH == 2CH3COOK + H2O + CO2", kPlain, 20, {{"K2CO3(溶解)", 0.004}, {"CH3COOH(溶解)", 0.02}},
+         2, {A("CH3COOK(溶解)", 0.008), A(kCO2, 0.004)}},
+        {"CO32- + 2H+ == H2O + CO2", kIonic, 20,
+         {{"Na+(离子)", 0.008}, {"CO32-(离子)", 0.004}, {"H+(离子)", 0.02}, {"Cl-(离子)", 0.02}}, 2,
+         {A(kCO2, 0.004), A("CO32-(离子)", 0), A("H+(离子)", 0.012)}},
+        {"HCO3- + H+ == H2O + CO2", kIonic, 20,
+         {{"Na+(离子)", 0.004}, {"HCO3-(离子)", 0.004}, {"H+(离子)", 0.02}, {"Cl-(离子)", 0.02}}, 2,
+         {A(kCO2, 0.004), A("HCO3-(离子)", 0)}},
+        {"CaCO3 + 2H+ == Ca2+ + H2O + CO2", kIonic, 20, {{"CaCO3(固体)", 0.004}, {"H+(离子)", 0.02}, {"Cl-(离子)", 0.02}},
+         3, {A("Ca2+(离子)", 0.004), A(kCO2, 0.004), A("CaCO3(固体)", 0)}},
+        {"CO32- + 2CH3COOH == 2CH3COO- + H2O + CO2", kIonic, 20,
+         {{"Na+(离子)", 0.008}, {"CO32-(离子)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 2,
+         {A(kCO2, 0.004), A("CO32-(离子)", 0), A({"CH3COOH(溶解)", "CH3COO-(离子)"}, 0.02)}},
+        {"HCO3- + CH3COOH == CH3COO- + H2O + CO2", kIonic, 20,
+         {{"Na+(离子)", 0.004}, {"HCO3-(离子)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 2,
+         {A(kCO2, 0.004), A({"CH3COOH(溶解)", "CH3COO-(离子)"}, 0.02)}},
+        {"CaCO3 + 2CH3COOH == Ca2+ + 2CH3COO- + H2O + CO2", kIonic, 20,
+         {{"CaCO3(固体)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 5, {A("Ca2+(离子)", 0.004), A(kCO2, 0.004)}},
+
+        // Neutralisations.
+        {"HCl + NaOH == NaCl + H2O", kPlain, 20, {{"HCl(溶解)", 0.01}, {"NaOH(溶解)", 0.004}}, 1,
+         {A("NaCl(溶解)", 0.004), A("HCl(溶解)", 0.006), A("NaOH(溶解)", 0)}},
+        {"H2SO4 + 2NaOH == Na2SO4 + 2H2O", kPlain, 20, {{"H2SO4(溶解)", 0.01}, {"NaOH(溶解)", 0.004}}, 1,
+         {A("Na2SO4(溶解)", 0.002), A("H2SO4(溶解)", 0.008)}},
+        {"HNO3 + NaOH == NaNO3 + H2O", kPlain, 20, {{"HNO3(溶解)", 0.01}, {"NaOH(溶解)", 0.004}}, 1,
+         {A("NaNO3(溶解)", 0.004)}},
+        {"HCl + KOH == KCl + H2O", kPlain, 20, {{"HCl(溶解)", 0.01}, {"KOH(溶解)", 0.004}}, 1, {A("KCl(溶解)", 0.004)}},
+        {"H2SO4 + 2KOH == K2SO4 + 2H2O", kPlain, 20, {{"H2SO4(溶解)", 0.01}, {"KOH(溶解)", 0.004}}, 1,
+         {A("K2SO4(溶解)", 0.002), A("KOH(溶解)", 0)}},
+        {"HNO3 + KOH == KNO3 + H2O", kPlain, 20, {{"HNO3(溶解)", 0.01}, {"KOH(溶解)", 0.004}}, 1,
+         {A("KNO3(溶解)", 0.004)}},
+        {"2HCl + Ca(OH)2 == CaCl2 + 2H2O", kPlain, 50, {{"HCl(溶解)", 0.002}, {"Ca(OH)2(溶解)", 0.0005}}, 1,
+         {A("CaCl2(溶解)", 0.0005), A("HCl(溶解)", 0.001)}},
+        {"H2SO4 + Ca(OH)2 == CaSO4 + 2H2O", kPlain, 50, {{"H2SO4(溶解)", 0.002}, {"Ca(OH)2(溶解)", 0.0005}}, 1,
+         {Salt("CaSO4", 0.0005), A("Ca(OH)2(溶解)", 0)}},
+        {"2HNO3 + Ca(OH)2 == Ca(NO3)2 + 2H2O", kPlain, 50, {{"HNO3(溶解)", 0.002}, {"Ca(OH)2(溶解)", 0.0005}}, 1,
+         {A("Ca(NO3)2(溶解)", 0.0005)}},
+        {"H+ + OH- == H2O", kIonic, 20,
+         {{"H+(离子)", 0.01}, {"Cl-(离子)", 0.01}, {"Na+(离子)", 0.004}, {"OH-(离子)", 0.004}}, 1,
+         {A("H+(离子)", 0.006), A("OH-(离子)", 0)}},
+
+        // Precipitations.
+        {"AgNO3 + NaCl == AgCl + NaNO3", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"NaCl(溶解)", 0.004}}, 1,
+         {A("AgCl(固体)", 0.002), A("NaNO3(溶解)", 0.002), A("NaCl(溶解)", 0.002)}},
+        {"AgNO3 + KCl == AgCl + KNO3", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"KCl(溶解)", 0.004}}, 1,
+         {A("AgCl(固体)", 0.002), A("KNO3(溶解)", 0.002)}},
+        {"AgNO3 + HCl == AgCl + HNO3", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"HCl(溶解)", 0.004}}, 1,
+         {A("AgCl(固体)", 0.002), A("HNO3(溶解)", 0.002)}},
+        {"BaCl2 + Na2SO4 == BaSO4 + 2NaCl", kPlain, 20, {{"BaCl2(溶解)", 0.002}, {"Na2SO4(溶解)", 0.004}}, 1,
+         {A("BaSO4(固体)", 0.002), A("NaCl(溶解)", 0.004)}},
+        {"BaCl2 + H2SO4 == BaSO4 + 2HCl", kPlain, 20, {{"BaCl2(溶解)", 0.002}, {"H2SO4(溶解)", 0.004}}, 1,
+         {A("BaSO4(固体)", 0.002), A("HCl(溶解)", 0.004)}},
+        {"BaCl2 + Na2CO3 == BaCO3 + 2NaCl", kPlain, 20, {{"BaCl2(溶解)", 0.002}, {"Na2CO3(溶解)", 0.004}}, 1,
+         {A("BaCO3(固体)", 0.002), A("NaCl(溶解)", 0.004)}},
+        {"CuSO4 + 2NaOH == Cu(OH)2 + Na2SO4", kPlain, 20, {{"CuSO4(溶解)", 0.002}, {"NaOH(溶解)", 0.008}}, 1,
+         {A("Cu(OH)2(固体)", 0.002), A("Na2SO4(溶解)", 0.002), A("NaOH(溶解)", 0.004)}},
+        {"CuSO4 + 2KOH == Cu(OH)2 + K2SO4", kPlain, 20, {{"CuSO4(溶解)", 0.002}, {"KOH(溶解)", 0.008}}, 1,
+         {A("Cu(OH)2(固体)", 0.002), A("K2SO4(溶解)", 0.002)}},
+        {"FeCl3 + 3NaOH == Fe(OH)3 + 3NaCl", kPlain, 20, {{"FeCl3(溶解)", 0.002}, {"NaOH(溶解)", 0.008}}, 1,
+         {A("Fe(OH)3(固体)", 0.002), A("NaCl(溶解)", 0.006)}},
+        {"FeCl3 + 3KOH == Fe(OH)3 + 3KCl", kPlain, 20, {{"FeCl3(溶解)", 0.002}, {"KOH(溶解)", 0.008}}, 1,
+         {A("Fe(OH)3(固体)", 0.002), A("KCl(溶解)", 0.006)}},
+        {"MgCl2 + 2NaOH == Mg(OH)2 + 2NaCl", kPlain, 20, {{"MgCl2(溶解)", 0.002}, {"NaOH(溶解)", 0.008}}, 1,
+         {A("Mg(OH)2(固体)", 0.002), A("NaCl(溶解)", 0.004)}},
+        {"CaCl2 + Na2CO3 == CaCO3 + 2NaCl", kPlain, 20, {{"CaCl2(溶解)", 0.002}, {"Na2CO3(溶解)", 0.004}}, 1,
+         {A("CaCO3(固体)", 0.002), A("NaCl(溶解)", 0.004)}},
+        {"Ca(OH)2 + Na2CO3 == CaCO3 + 2NaOH", kPlain, 50, {{"Ca(OH)2(溶解)", 0.0005}, {"Na2CO3(溶解)", 0.002}}, 1,
+         {A("CaCO3(固体)", 0.0005), A("NaOH(溶解)", 0.001)}},
+        {"CO2 + Ca(OH)2 == CaCO3 + H2O", kPlain, 50, {{"Ca(OH)2(溶解)", 0.0005}, {"CO2(气体)", 0.0004}}, 2,
+         {A("CaCO3(固体)", 0.0004), A("Ca(OH)2(溶解)", 0.0001), A(kCO2, 0)}},
+        {"Ag+ + Cl- == AgCl", kIonic, 20,
+         {{"Ag+(离子)", 0.002}, {"NO3-(离子)", 0.002}, {"Na+(离子)", 0.004}, {"Cl-(离子)", 0.004}}, 1,
+         {A("AgCl(固体)", 0.002), A("Cl-(离子)", 0.002)}},
+        {"Ba2+ + SO42- == BaSO4", kIonic, 20,
+         {{"Ba2+(离子)", 0.002}, {"Cl-(离子)", 0.004}, {"Na+(离子)", 0.008}, {"SO42-(离子)", 0.004}}, 1,
+         {A("BaSO4(固体)", 0.002), A("SO42-(离子)", 0.002)}},
+        {"Ba2+ + CO32- == BaCO3", kIonic, 20,
+         {{"Ba2+(离子)", 0.002}, {"Cl-(离子)", 0.004}, {"Na+(离子)", 0.008}, {"CO32-(离子)", 0.004}}, 1,
+         {A("BaCO3(固体)", 0.002)}},
+        {"Cu2+ + 2OH- == Cu(OH)2", kIonic, 20,
+         {{"Cu2+(离子)", 0.002}, {"SO42-(离子)", 0.002}, {"Na+(离子)", 0.008}, {"OH-(离子)", 0.008}}, 1,
+         {A("Cu(OH)2(固体)", 0.002), A("OH-(离子)", 0.004)}},
+        {"Fe3+ + 3OH- == Fe(OH)3", kIonic, 20,
+         {{"Fe3+(离子)", 0.002}, {"Cl-(离子)", 0.006}, {"K+(离子)", 0.008}, {"OH-(离子)", 0.008}}, 1,
+         {A("Fe(OH)3(固体)", 0.002), A("OH-(离子)", 0.002)}},
+        {"Mg2+ + 2OH- == Mg(OH)2", kIonic, 20,
+         {{"Mg2+(离子)", 0.002}, {"Cl-(离子)", 0.004}, {"Na+(离子)", 0.008}, {"OH-(离子)", 0.008}}, 1,
+         {A("Mg(OH)2(固体)", 0.002)}},
+        {"Ca2+ + CO32- == CaCO3", kIonic, 20,
+         {{"Ca2+(离子)", 0.002}, {"Cl-(离子)", 0.004}, {"Na+(离子)", 0.008}, {"CO32-(离子)", 0.004}}, 1,
+         {A("CaCO3(固体)", 0.002)}},
+        {"Ca2+ + 2OH- + CO2 == CaCO3 + H2O", kIonic, 50,
+         {{"Ca2+(离子)", 0.0005}, {"OH-(离子)", 0.001}, {"CO2(气体)", 0.0004}}, 2,
+         {A("CaCO3(固体)", 0.0004), A("Ca2+(离子)", 0.0001), A(kCO2, 0)}},
+
+        // Heating with the lamp.
+        {"2Cu + O2 == 2CuO (heated)", kHeat, 0, {{"Cu(固体)", 0.004}, {"O2(气体)", 0.001}}, 3,
+         {A("CuO(固体)", 0.002), A("Cu(固体)", 0.002), A("O2(气体)", 0)}},
+        {"Cu(OH)2 == CuO + H2O (heated)", kHeat, 5, {{"Cu(OH)2(固体)", 0.002}}, 3,
+         {A("CuO(固体)", 0.002), A(kWater, 5 / kWaterMolarMass + 0.002)}},
+        {"2Fe(OH)3 == Fe2O3 + 3H2O (heated)", kHeat, 0, {{"Fe(OH)3(固体)", 0.002}}, 4,
+         {A("Fe2O3(固体)", 0.001), A(kWater, 0.003), A("Fe(OH)3(固体)", 0)}},
+        {"NH4Cl == NH3 + HCl (heated)", kHeat, 0, {{"NH4Cl(固体)", 0.002}}, 8,
+         {A("NH3(气体)", 0.002), A("HCl(气体)", 0.002), A("NH4Cl(固体)", 0)}},
+        {"NH4Cl + NaOH == NaCl + NH3 + H2O (heated)", kHeat, 5, {{"NH4Cl(溶解)", 0.002}, {"NaOH(溶解)", 0.004}}, 3,
+         {A("NaCl(溶解)", 0.002), A(kNH3, 0.002), A("NaOH(溶解)", 0.002), A("NH4Cl(溶解)", 0)}},
+        {"NH4+ + OH- == NH3 + H2O (heated)", kIonic | kHeat, 5,
+         {{"NH4+(离子)", 0.002}, {"Cl-(离子)", 0.002}, {"Na+(离子)", 0.004}, {"OH-(离子)", 0.004}}, 3,
+         {A(kNH3, 0.002), A("NH4+(离子)", 0), A("OH-(离子)", 0.002)}},
+        {"2KMnO4 == K2MnO4 + MnO2 + O2 (heated)", kHeat, 0, {{"KMnO4(固体)", 0.004}}, 3,
+         {A("K2MnO4(固体)", 0.002), A("MnO2(固体)", 0.002), A("O2(气体)", 0.002)}},
+        {"2KClO3 == 2KCl + 3O2 (MnO2, heated)", kHeat, 0, {{"KClO3(固体)", 0.004}, {"MnO2(固体)", 0.001}}, 3,
+         {A("KCl(固体)", 0.004), A("O2(气体)", 0.006), A("MnO2(固体)", 0.001)}},
+        {"CaCO3 == CaO + CO2 (high temperature)", kHeat, 0, {{"CaCO3(固体)", 0.004}}, 8,
+         {A("CaO(固体)", 0.004), A("CO2(气体)", 0.004)}},
+        {"H2 + CuO == Cu + H2O (heated)", kHeat, 0, {{"H2(气体)", 0.003}, {"CuO(固体)", 0.002}}, 3,
+         {A("Cu(固体)", 0.002), A(kWater, 0.002), A("H2(气体)", 0.001)}},
+        {"C + 2CuO == 2Cu + CO2 (high temperature)", kHeat, 0, {{"C(固体)", 0.001}, {"CuO(固体)", 0.004}}, 8,
+         {A("Cu(固体)", 0.002), A("CO2(气体)", 0.001), A("CuO(固体)", 0.002)}},
+        {"CO + CuO == Cu + CO2 (heated)", kHeat, 0, {{"CO(气体)", 0.003}, {"CuO(固体)", 0.002}}, 3,
+         {A("Cu(固体)", 0.002), A("CO2(气体)", 0.002), A("CO(气体)", 0.001)}},
+        {"3H2 + Fe2O3 == 2Fe + 3H2O (high temperature)", kHeat, 0, {{"H2(气体)", 0.006}, {"Fe2O3(固体)", 0.001}}, 8,
+         {A("Fe(固体)", 0.002), A(kWater, 0.003), A("H2(气体)", 0.003)}},
+        {"3C + 2Fe2O3 == 4Fe + 3CO2 (high temperature)", kHeat, 0, {{"C(固体)", 0.003}, {"Fe2O3(固体)", 0.004}}, 8,
+         {A("Fe(固体)", 0.004), A("CO2(气体)", 0.003), A("Fe2O3(固体)", 0.002)}},
+        {"3CO + Fe2O3 == 2Fe + 3CO2 (high temperature)", kHeat, 0, {{"CO(气体)", 0.006}, {"Fe2O3(固体)", 0.001}}, 8,
+         {A("Fe(固体)", 0.002), A("CO2(气体)", 0.003), A("CO(气体)", 0.003)}},
+        {"steam condenses below 100 °C", kPlain, 0, {{"H2O(气体)", 0.01}}, 1,
+         {A("H2O(液体)", 0.01), A("H2O(气体)", 0)}},
+
+        // Gases with solutions.
+        {"CO2 + 2NaOH == Na2CO3 + H2O", kPlain, 20, {{"CO2(气体)", 0.002}, {"NaOH(溶解)", 0.008}}, 1,
+         {A("Na2CO3(溶解)", 0.002), A("NaOH(溶解)", 0.004), A(kCO2, 0)}},
+        {"SO2 + 2NaOH == Na2SO3 + H2O", kPlain, 20, {{"SO2(气体)", 0.002}, {"NaOH(溶解)", 0.008}}, 1,
+         {A("Na2SO3(溶解)", 0.002), A({"SO2(气体)", "SO2(溶解)"}, 0)}},
+        // Slow on purpose: the milk of the limewater clears only after a while.
+        {"CaCO3 + CO2 + H2O == Ca(HCO3)2", kPlain, 20, {{"CaCO3(固体)", 0.0001}, {"CO2(气体)", 0.004}}, 15,
+         {A("Ca(HCO3)2(溶解)", 0.0001), A("CaCO3(固体)", 0), A(kCO2, 0.0039)}},
+        {"NH3 + H2O == NH3·H2O (weak)", kPlain, 20, {{"NH3(气体)", 0.002}}, 1,
+         {A(kNH3, 0.002), A("NH3(气体)", 0), A("NH3·H2O(溶解)", 0.000993)}}, // about half as the hydrate
+        {"NH3·H2O == NH4+ + OH- (weak)", kIonic, 20, {{"NH3(气体)", 0.002}}, 1,
+         {A({"NH3(溶解)", "NH3·H2O(溶解)", "NH4+(离子)"}, 0.002), A("NH4+(离子)", 1.9e-5)}}, // sqrt(Kb c): pH 11
+        {"HCl gas into water", kPlain, 20, {{"HCl(气体)", 0.002}}, 1, {A("HCl(溶解)", 0.002), A("HCl(气体)", 0)}},
+        {"HCl gas into water, as ions", kIonic, 20, {{"HCl(气体)", 0.002}}, 1,
+         {A("H+(离子)", 0.002), A("Cl-(离子)", 0.002), A({"HCl(气体)", "HCl(溶解)"}, 0)}},
+        {"CO2 + 2OH- == CO32- + H2O", kIonic, 20, {{"CO2(气体)", 0.002}, {"Na+(离子)", 0.008}, {"OH-(离子)", 0.008}},
+         1, {A("CO32-(离子)", 0.002), A("OH-(离子)", 0.004)}},
+        {"SO2 + 2OH- == SO32- + H2O", kIonic, 20, {{"SO2(气体)", 0.002}, {"Na+(离子)", 0.008}, {"OH-(离子)", 0.008}},
+         1, {A("SO32-(离子)", 0.002), A("OH-(离子)", 0.004)}},
+        {"CaCO3 + CO2 + H2O == Ca2+ + 2HCO3-", kIonic, 20, {{"CaCO3(固体)", 0.0001}, {"CO2(气体)", 0.004}}, 15,
+         {A("Ca2+(离子)", 0.0001), A("CaCO3(固体)", 0)}},
+
+        // Chlorine from concentrated hydrochloric acid only.
+        {"MnO2 + 4HCl(conc) == MnCl2 + Cl2 + 2H2O (heated)", kHeat, 0,
+         {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.01}}, 3,
+         {Salt("MnCl2", 0.002), A({"Cl2(气体)", "Cl2(溶解)"}, 0.002), A("HCl(液体)", 0.002), A("MnO2(固体)", 0)}},
+
+        // What does not happen.
+        {"Cu + dilute HCl: nothing", kPlain, 20, {{"Cu(固体)", 0.005}, {"HCl(溶解)", 0.02}}, 5, {}},
+        {"Cu + dilute H2SO4: nothing", kPlain, 20, {{"Cu(固体)", 0.005}, {"H2SO4(溶解)", 0.01}}, 5, {}},
+        {"Ag + HCl: nothing", kPlain, 20, {{"Ag(固体)", 0.005}, {"HCl(溶解)", 0.02}}, 5, {}},
+        {"Fe + ZnSO4: nothing", kPlain, 20, {{"Fe(固体)", 0.005}, {"ZnSO4(溶解)", 0.005}}, 5, {}},
+        {"MnO2 + dilute HCl, heated: nothing", kHeat, 20, {{"MnO2(固体)", 0.002}, {"HCl(溶解)", 0.02}}, 5, {}},
+    };
+    return cases;
+}
+
+class SchoolCourse : public ::testing::TestWithParam<size_t> {
+protected:
+    SchoolCourse() : scoped_(sink)
+    {
+        lab.app_dir = TESMORA_SHIPPED_DATA_DIR;
+        EXPECT_TRUE(load_libraries(lab).empty());
+    }
+    double Mol(const RONGQI& r, const std::string& name) const
+    {
+        const int k = find_rq_yp(r, name);
+        return k < 0 ? 0.0 : r.yp_mol[static_cast<size_t>(k)];
+    }
+
+    platform::RecordingMessageSink sink;
+    Laboratory lab;
+
+private:
+    platform::ScopedMessageSink scoped_;
+};
+
+TEST_P(SchoolCourse, RunsInANewVesselByItsEquation)
+{
+    const Case& c = Cases()[GetParam()];
+    SCOPED_TRACE(c.reaction);
+    ASSERT_LE(c.seconds, 15) << "a reaction a class watches goes within seconds";
+    // A new 250 ml beaker, 60 x 60 pixels at (100, 240), stoppered.
+    const int b = labkit::AddVessel(lab.exp, RQ_SB, 250);
+    RONGQI& r = lab.exp.myrq[b];
+    r.variant = 250;
+    r.x = 100;
+    r.y = 240;
+    r.pic_w = 60;
+    r.pic_h = 60;
+    r.capped = 1;
+    ASSERT_EQ(r.smart_fcs, 1);
+    ASSERT_EQ(r.rongjie, 1);
+    ASSERT_EQ(r.lizi_fcs, 0);
+    if (c.options & kIonic)
+        r.lizi_fcs = 1;
+    if (c.water_ml > 0)
+        r.yp_mol[static_cast<size_t>(append_rq_yp(r, "H2O(液体)"))] = c.water_ml / kWaterMolarMass;
+    for (const auto& [name, mol] : c.put) {
+        ASSERT_GE(find_yp(lab.lib, name), 0) << name;
+        r.yp_mol[static_cast<size_t>(append_rq_yp(r, name))] = mol;
+    }
+    if (c.options & kHeat) {
+        // A lit lamp at (100, 300), right under the beaker.
+        RONGQI* lamp = create_rq(lab.exp);
+        lamp->kind = RQ_JIUJD;
+        lamp->x = 100;
+        lamp->y = 300;
+        lamp->pic_w = 40;
+        lamp->pic_h = 60;
+    }
+    std::vector<std::pair<std::string, double>> before;
+    for (int k = 0; k < r.yp_count; ++k)
+        before.emplace_back(r.yp_name[static_cast<size_t>(k)], r.yp_mol[static_cast<size_t>(k)]);
+
+    lab_begin_run(lab, {});
+    const int steps = static_cast<int>(std::lround(c.seconds / 0.1));
+    for (int s = 0; s < steps; ++s)
+        lab_step(lab, 0.1, {});
+    ASSERT_EQ(lab.exp.run_state, kRunning);
+    EXPECT_TRUE(sink.texts().empty()) << ::testing::PrintToString(sink.texts());
+    const RONGQI& o = lab.exp.myrq[b];
+    if (c.options & kHeat) {
+        EXPECT_EQ(o.heated, 1);
+    }
+
+    if (c.expect.empty()) {
+        for (const auto& [name, mol] : before)
+            EXPECT_NEAR(Mol(o, name), mol, 1e-12) << name;
+        for (int k = static_cast<int>(before.size()); k < o.yp_count; ++k) {
+            const std::string& name = o.yp_name[static_cast<size_t>(k)];
+            if (name != kInertGasName) {
+                EXPECT_NEAR(o.yp_mol[static_cast<size_t>(k)], 0, 1e-12) << name << " formed";
+            }
+        }
+        return;
+    }
+    for (const Amount& a : c.expect) {
+        double sum = 0;
+        std::string names;
+        for (const std::string& n : a.names) {
+            sum += Mol(o, n);
+            names += n + " ";
+        }
+        EXPECT_NEAR(sum, a.mol, kTolerance) << names;
+    }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<size_t>& info)
+{
+    return "case" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, SchoolCourse, ::testing::Range<size_t>(0, Cases().size()), CaseName);
+
+// Copper heated in a closed vessel: what the oxygen and copper lose, the
+// copper oxide gains; the mass of the vessel's contents stays the same.
+TEST_F(SchoolCourse, CopperHeatedInAClosedVesselKeepsItsMass)
+{
+    const int b = labkit::AddVessel(lab.exp, RQ_SB, 250, {{"Cu(固体)", 0.004}, {"O2(气体)", 0.001}});
+    RONGQI& r = lab.exp.myrq[b];
+    r.x = 100;
+    r.y = 240;
+    r.pic_w = 60;
+    r.pic_h = 60;
+    r.capped = 1;
+    RONGQI* lamp = create_rq(lab.exp);
+    lamp->kind = RQ_JIUJD;
+    lamp->x = 100;
+    lamp->y = 300;
+    lamp->pic_w = 40;
+    lamp->pic_h = 60;
+    auto mass = [&] {
+        double m = 0;
+        const RONGQI& o = lab.exp.myrq[b];
+        for (const char* n : {"Cu(固体)", "O2(气体)", "CuO(固体)"})
+            m += Mol(o, n) * lab.lib.allyp[find_yp(lab.lib, n)].mol_mass;
+        return m;
+    };
+    const double m0 = mass();
+    lab_begin_run(lab, {});
+    for (int s = 0; s < 30; ++s) {
+        lab_step(lab, 0.1, {});
+        EXPECT_NEAR(mass(), m0, 1e-12) << s;
+    }
+    EXPECT_NEAR(Mol(lab.exp.myrq[b], "CuO(固体)"), 0.002, 1e-12);
+}
+
+} // namespace
+} // namespace tesmora
