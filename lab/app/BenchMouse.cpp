@@ -235,7 +235,6 @@ void LabController::mouse_down(MouseButton b, int x, int y)
     view_.last_x = x;
     view_.last_y = y;
     ui_.hints_on = false;
-    ui_.select_down = true;
     if (b != MouseButton::Left) {
         if (b == MouseButton::Right && tube_laying_ == 1 && exp.tool_kind == OBJ_DG) {
             const int t = laid_tube();
@@ -511,7 +510,7 @@ bool LabController::place_apparatus(int X, int Y)
         return false;
     RONGQI& r = *p;
     if (tool == RQ_PICOBJ)
-        r.name = "图片" + std::to_string(exp.rq_next_id - 1);
+        exp.myrq.rename(i, "图片" + std::to_string(exp.rq_next_id - 1));
     r.kind = tool;
     r.variant = tool == RQ_JQP ? std::abs(variant) : variant;
     r.x = X;
@@ -1015,6 +1014,16 @@ void LabController::show_drop(const DropFrame& f)
 
 void LabController::run_button_program(int k)
 {
+    // One program at a time: none starts while another runs or shows a box.
+    if (program_hold_ > 0 || in_idle_)
+        return;
+    // While the program runs, and while a message box or question it shows
+    // is open (their own event loops call the run loop), no step is taken.
+    struct Hold {
+        int& n;
+        explicit Hold(int& c) : n(c) { ++n; }
+        ~Hold() { --n; }
+    } hold(program_hold_);
     // The program may replace the experiment: nothing is held across it.
     const int state_before = lab_.exp.run_state;
     put_rq_vars(lab_.exp);
@@ -1026,6 +1035,9 @@ void LabController::run_button_program(int k)
         lab_.exp.run_state = kStopped;
         Say(bad_binding_message(rep.first));
     }
+    // The time the program held the run does not count.
+    if (lab_.exp.run_state == kRunning)
+        lab_.last_step_tick = static_cast<int32_t>(Clock::now_ms());
 }
 
 void LabController::double_click()

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "lab/app/ExperimentDocument.h"
 #include "lab/draw/RqDrawing.h"
 #include "lab/sim/Library.h"
 #include "modelfile/PictureFile.h"
@@ -108,6 +109,19 @@ std::string with_default_extension(const std::string& path, std::string_view suf
     if (name.empty() || name.find('.') != std::string_view::npos)
         return path;
     return path + std::string(suffix);
+}
+
+std::string filter_suffix(std::string_view filter)
+{
+    const size_t star = filter.find("*.");
+    if (star == std::string_view::npos)
+        return {};
+    const std::string_view rest = filter.substr(star + 2);
+    const size_t end = rest.find_first_of(" ;)");
+    const std::string_view ext = rest.substr(0, end);
+    if (ext.empty() || ext.find_first_of("*?") != std::string_view::npos)
+        return {};
+    return std::string(ext);
 }
 
 bool is_document_name(std::string_view name)
@@ -299,9 +313,24 @@ FileDialogRequest LabCommands::request(FileDialogUse use) const
     return r;
 }
 
+void LabCommands::mark_saved()
+{
+    saved_path_ = doc_.doc_path;
+    saved_lines_ = experiment_lines(lab_.exp);
+    saved_known_ = true;
+}
+
+bool LabCommands::unchanged_since_saved() const
+{
+    return saved_known_ && !doc_.doc_path.empty() && saved_path_ == doc_.doc_path &&
+           experiment_lines(lab_.exp) == saved_lines_;
+}
+
 bool LabCommands::save_question()
 {
     if (doc_.doc_path.empty() && !host_.bench_touched())
+        return true;
+    if (unchanged_since_saved())
         return true;
     const int a = sink().Ask(kMsgSaveQuestion, kMsgSaveQuestionCaption, platform::AskButtons::YesNoCancel);
     if (a == platform::Answer::Yes)
@@ -316,6 +345,7 @@ void LabCommands::new_experiment()
     host_.align_image();
     clear_lab(lab_);
     doc_.doc_path.clear();
+    saved_known_ = false;
     host_.experiment_replaced();
     host_.redraw();
 }
@@ -328,6 +358,7 @@ bool LabCommands::open_into_bench(const std::string& path, DocMessages messages)
     host_.align_image();
     host_.experiment_replaced();
     host_.prepar();
+    mark_saved();
     return true;
 }
 
@@ -384,6 +415,7 @@ bool LabCommands::save_to(const std::string& path)
     if (!doc_.save_file(path, 1).ok())
         return false;
     doc_.doc_path = path;
+    mark_saved();
     return true;
 }
 
@@ -424,6 +456,7 @@ bool LabCommands::open_experiment_file(const std::string& path)
     doc_.doc_path = path;
     host_.experiment_replaced();
     host_.prepar();
+    mark_saved();
     return true;
 }
 
@@ -522,8 +555,10 @@ void LabCommands::paste()
             return;
         }
         auto r = std::make_unique<RONGQI>(*clip_rq_);
-        // What a new object has in place of the copied links, bindings,
-        // reaction options, totals and working values of the run.
+        // The copy keeps the species, the equations and the reaction options,
+        // so it reacts as its original does; in place of the copied links,
+        // bindings, totals and working values of the run it has what a new
+        // object has.
         RONGQI fresh;
         init_rq(fresh);
         r->used = 1;
@@ -534,10 +569,6 @@ void LabCommands::paste()
         r->attach = fresh.attach;
         r->yp_g_bl = fresh.yp_g_bl;
         r->yp_mol_bl = fresh.yp_mol_bl;
-        r->lizi_fcs = fresh.lizi_fcs;
-        r->rongjie = fresh.rongjie;
-        r->speed = fresh.speed;
-        r->int_spare = fresh.int_spare;
         r->all_qiti_mol = fresh.all_qiti_mol;
         r->all_qiti_ml = fresh.all_qiti_ml;
         r->all_guti_ml = fresh.all_guti_ml;

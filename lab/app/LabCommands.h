@@ -145,6 +145,10 @@ public:
 // has no extension.
 std::string with_default_extension(const std::string& path, std::string_view suffix);
 
+// The extension a file dialog's filter asks for: "jpg" for
+// "图片文件 (*.jpg)", the first pattern's; "" when it names none.
+std::string filter_suffix(std::string_view filter);
+
 // Whether a highlighted name is a document the browse dialog previews: it
 // ends in ".cem", the point exactly and the three letters in any case.
 bool is_document_name(std::string_view name);
@@ -226,6 +230,9 @@ public:
     // The save question of new, open and browse-open: false when the
     // command must end with nothing changed.
     bool save_question();
+    // True while the experiment is what was last saved under, or opened
+    // from, the current document: the save question is then not asked.
+    bool unchanged_since_saved() const;
 
     ExportWords& export_words() { return words_; }
     const RONGQI* clip_rq() const { return clip_rq_.get(); }
@@ -240,6 +247,8 @@ private:
     void write_bench_picture(const std::string& path, const QImage& picture);
     void reread_library(int which);
     void open_address(const std::string& url);
+    // The document now equals the file at doc_path.
+    void mark_saved();
 
     Laboratory& lab_;
     LabDocument& doc_;
@@ -249,6 +258,10 @@ private:
     ExportWords words_;
     std::unique_ptr<RONGQI> clip_rq_;
     std::unique_ptr<QPrinter> printer_;
+    // The document text at the last save or open, and its path.
+    std::string saved_path_;
+    std::vector<std::string> saved_lines_;
+    bool saved_known_ = false;
 };
 
 } // namespace tesmora::lab

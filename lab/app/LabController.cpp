@@ -138,6 +138,13 @@ void LabController::form_resize()
     host_.bench_changed();
 }
 
+void LabController::align_image()
+{
+    ui_.image_aligned = true;
+    const BenchSize area = host_.scroll_area();
+    bench_.set_size(area.w, area.h);
+}
+
 void LabController::experiment_replaced()
 {
     tube_laying_ = 0;
@@ -261,6 +268,10 @@ bool LabController::enabled(Cmd cmd) const
     case Cmd::Paste: return e.paste;
     case Cmd::Delete: return e.del;
     case Cmd::Property: return e.property;
+    case Cmd::ReagentEditor: case Cmd::EquationEditor:
+        // A library saved under a running experiment would change what it
+        // reacts by: the editors wait until the run is stopped.
+        return lab_.exp.run_state == kStopped;
     case Cmd::Stop: return ui_.stop_enabled;
     case Cmd::Pause: return ui_.pause_enabled;
     case Cmd::ZoomIn: return ui_.zoom_in_enabled;
@@ -340,6 +351,8 @@ bool LabController::close_query()
         stop();
     if (!bench_touched_ && doc_path_.empty())
         return true;
+    if (host_.document_unchanged())
+        return true;
     const int answer = platform::CurrentMessageSink().Ask(kMsgAskSave, "提示", platform::AskButtons::YesNoCancel);
     if (answer == platform::Answer::Yes)
         return host_.save_document();
@@ -389,7 +402,7 @@ void LabController::app_idle()
         return;
     in_idle_ = true;
     Experiment& exp = lab_.exp;
-    if (exp.run_state == kRunning && view_.mouse_held == 0 && !host_.run_held()) {
+    if (exp.run_state == kRunning && view_.mouse_held == 0 && program_hold_ == 0 && !host_.run_held()) {
         const double dt = (static_cast<int32_t>(t) - lab_.last_step_tick) * 0.001;
         lab_.last_step_tick = static_cast<int32_t>(t);
         pending_failure_.reset();
@@ -430,24 +443,65 @@ void LabController::program_failed(const zx& z, int state_before)
     lab_.last_step_tick = NowTick();
 }
 
+namespace {
+
+std::string RecordingStatus(int frames)
+{
+    return kRecordingStatusHead + std::to_string(frames) + kRecordingStatusTail;
+}
+
+std::string FrameFolder(const std::string& app_dir)
+{
+    return std::filesystem::path(frame_file_path(app_dir, 0)).parent_path().string();
+}
+
+} // namespace
+
 void LabController::record_frame()
 {
+    // At most 10 frames a second of run time, the first at the first step.
+    if (rec_frame_no_ > 0 && lab_.exp.sim_time < next_frame_time_ - 1e-9)
+        return;
     const std::string path = frame_file_path(lab_.app_dir, rec_frame_no_);
+    const std::string folder = FrameFolder(lab_.app_dir);
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::filesystem::create_directories(folder, ec);
+    // The disk keeps 1 GB free: the recording ends before a frame would take
+    // it below (a bitmap file of at most 4 bytes a pixel).
+    const uintmax_t frame_bytes = 54 + uintmax_t{4} * static_cast<uintmax_t>(bench_.width()) *
+                                           static_cast<uintmax_t>(bench_.height());
+    const std::optional<uintmax_t> free = host_.free_disk_space(folder);
+    if (free && *free < kRecordMinFreeBytes + frame_bytes) {
+        end_recording(kMsgRecordingDiskLowHead);
+        return;
+    }
     if (!host_.save_frame(bench_, path)) {
         rec_on_ = 0;
         rec_frame_no_ = 0;
+        ui_.status.clear();
         Say(std::string(kMsgFrameNotWritten) + path);
         return;
     }
     ++rec_frame_no_;
+    next_frame_time_ = lab_.exp.sim_time + kRecordFrameInterval;
+    ui_.status = RecordingStatus(rec_frame_no_);
+}
+
+void LabController::end_recording(const char* head)
+{
+    const int frames = rec_frame_no_;
+    rec_on_ = 0;
+    rec_frame_no_ = 0;
+    ui_.status.clear();
+    Say(head + std::to_string(frames) + kMsgRecordingFramesIn + FrameFolder(lab_.app_dir));
 }
 
 void LabController::start_recording()
 {
     delete_frame_files(lab_.app_dir);
     rec_on_ = 1;
+    rec_frame_no_ = 0;
+    ui_.status = RecordingStatus(0);
     run();
 }
 
@@ -510,6 +564,7 @@ void LabController::run()
     };
     lab_begin_run(lab_, h);
     lab_.last_step_tick = NowTick();
+    next_frame_time_ = 0; // a recording takes its next frame at the first step
     host_.bench_changed();
 }
 
@@ -524,8 +579,7 @@ void LabController::stop()
     snapshot_held_ = false;
     prepar();
     if (rec_on_ == 1) {
-        rec_on_ = 0;
-        rec_frame_no_ = 0;
+        end_recording(kMsgRecordingEndedHead);
         host_.start_animation_command();
     }
 }
@@ -659,8 +713,9 @@ void LabController::tool_button(int index)
     const ToolButton& b = tools[static_cast<size_t>(index)];
     if (b.palette_row == 0)
         choose_tool(lab_.exp, b.tool_kind, b.tool_variant);
-    ui_.select_down = index == 0;
 }
+
+int LabController::pressed_tool() const { return tool_button_for(lab_.exp.tool_kind); }
 
 void LabController::palette_button(int row, int index)
 {

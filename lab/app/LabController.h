@@ -37,6 +37,17 @@ inline constexpr const char* kMsgZhuShiFull = "您已经使用完了100个注释
 inline constexpr const char* kMsgButtonsFull = "您已经使用完了100个按钮对象。";
 inline constexpr const char* kMsgFunGraphsFull = "您已经用完了实验室中的函数对象。";
 inline constexpr const char* kMsgFrameNotWritten = "不能写入动画帧，录制已停止：";
+// The status bar while a run is recorded: "正在录制动画：第 N 帧".
+inline constexpr const char* kRecordingStatusHead = "正在录制动画：第 ";
+inline constexpr const char* kRecordingStatusTail = " 帧";
+// The end of a recording, with the frame count and the folder.
+inline constexpr const char* kMsgRecordingEndedHead = "动画录制结束，共录制 ";
+inline constexpr const char* kMsgRecordingDiskLowHead = "磁盘的剩余空间将不足 1 GB，动画录制已自动停止。已录制 ";
+inline constexpr const char* kMsgRecordingFramesIn = " 帧，保存在文件夹：";
+// Frames are taken at most this often (seconds of run time): 10 a second.
+inline constexpr double kRecordFrameInterval = 0.1;
+// A frame is not written when it would leave less than this free on the disk.
+inline constexpr uintmax_t kRecordMinFreeBytes = uintmax_t{1} << 30;
 inline constexpr int kIdleThrottleMs = 5;
 
 enum class Cursor { Default, HandPoint, SizeNWSE, SizeNESW };
@@ -50,7 +61,6 @@ struct BenchSize {
 struct WindowState {
     bool hints_on = true;             // Image1's ShowHint
     Cursor cursor = Cursor::Default;
-    bool select_down = true;          // the select tool's button
     bool stop_enabled = false;        // "停止"
     bool pause_enabled = false;       // "暂停"
     bool pause_down = false;
@@ -60,6 +70,7 @@ struct WindowState {
     bool tools_bar = true, vessel_bar = true; // "工具栏", "器件箱" checked
     int panel1_h = 33, panel2_w = 62;
     bool image_aligned = true;        // the canvas fills the scroll area until the first prepar
+    std::string status;               // the status bar's text ("" hides it)
 };
 
 // One pop-up item as the window should show it.
@@ -130,9 +141,15 @@ public:
 
     // Frames of a recorded run: writes the picture; false when it cannot.
     virtual bool save_frame(const Bitmap& picture, const std::string& path);
+    // The free space, in bytes, of the disk that holds `folder`; nothing
+    // when it cannot be told.
+    virtual std::optional<uintmax_t> free_disk_space(const std::string& folder);
     // Starts the configured animation program once (without a shell).
     virtual void start_animation_command() {}
 
+    // True while the experiment is what was last saved under, or opened
+    // from, its document: closing asks nothing then.
+    virtual bool document_unchanged() { return false; }
     // The document commands' save ("保存"); true when the experiment was saved.
     virtual bool save_document()
     {
@@ -179,8 +196,9 @@ public:
     // forget the tube being laid and reload the pictures.
     void experiment_replaced();
     // After a document was opened or a new one begun: the workbench fills
-    // the scroll area again; "放大" on, "缩小" off.
-    void align_image() { ui_.image_aligned = true; }
+    // the scroll area again, at once sized to it as at start-up.
+    void align_image();
+    // "放大" on, "缩小" off.
     void reset_zoom_buttons()
     {
         ui_.zoom_in_enabled = true;
@@ -224,6 +242,9 @@ public:
     // --- Tool box -----------------------------------------------------------
     void tool_button(int index);              // a click on tool button `index` of tool_buttons()
     void palette_button(int row, int index);  // a click in the palette
+    // The one tool box button shown pressed: always the active tool's (the
+    // select tool's while no tool is chosen).
+    int pressed_tool() const;
 
     // --- Mouse on the workbench ---------------------------------------------
     void mouse_down(MouseButton b, int x, int y);
@@ -281,6 +302,7 @@ private:
     void reload_pictures(RONGQI& r);
     void show_drop(const DropFrame& f);
     void record_frame();
+    void end_recording(const char* head);
     void prepare_drag_layers();
     void paint_moving_layer();
     void paint_drag_step();
@@ -325,10 +347,12 @@ private:
     int tube_laying_ = 0;
     std::string laid_tube_name_; // the tube being laid, checked before use
     int rec_on_ = 0, rec_frame_no_ = 0;
+    double next_frame_time_ = 0; // run time at which the next frame may be taken
     int saved_sel_kind_ = 0, saved_sel_index_ = 0;
     bool snapshot_held_ = false;
     bool bench_touched_ = false;
     bool in_idle_ = false;
+    int program_hold_ = 0; // > 0 while a button's program runs: no step, no other program
     bool showing_start_ = false;
     std::string lamp_caption_ = "点燃酒精灯";
     std::optional<zx> pending_failure_;

@@ -337,6 +337,13 @@ void set_up(QFileDialog& d, const FileDialogRequest& r, bool save)
     d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     d.setOption(QFileDialog::DontConfirmOverwrite, !r.ask_overwrite);
+    // A name without an extension gets the one of the filter chosen last
+    // (".jpg" under the JPEG filter), not always the first filter's.
+    QObject::connect(&d, &QFileDialog::filterSelected, &d, [&d](const QString& filter) {
+        const std::string suffix = filter_suffix(filter.toStdString());
+        if (!suffix.empty())
+            d.setDefaultSuffix(QString::fromStdString(suffix));
+    });
 }
 
 std::optional<std::string> chosen(QFileDialog& d)

@@ -1,5 +1,6 @@
 #include "lab/app/LabController.h"
 
+#include <filesystem>
 #include <unordered_map>
 
 #include "platform/Messages.h"
@@ -75,6 +76,15 @@ void LabHost::command(Cmd)
 bool LabHost::save_frame(const Bitmap& picture, const std::string& path)
 {
     return picture.image().save(QString::fromStdString(path), "BMP");
+}
+
+std::optional<uintmax_t> LabHost::free_disk_space(const std::string& folder)
+{
+    std::error_code ec;
+    const std::filesystem::space_info info = std::filesystem::space(folder, ec);
+    if (ec)
+        return std::nullopt;
+    return info.available;
 }
 
 } // namespace tesmora::lab

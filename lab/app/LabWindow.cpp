@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QCursor>
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -102,7 +104,7 @@ public:
         ctl_.redraw();
         w_.bench_changed();
     }
-    void align_image() override { ctl_.align_image(); }
+    void align_image() override { w_.align_bench(); }
     void reset_zoom_buttons() override { ctl_.reset_zoom_buttons(); }
     void experiment_replaced() override
     {
@@ -184,6 +186,10 @@ LabWindow::LabWindow(std::string app_dir, std::string startup_doc, QWidget* pare
     build_menus();
     build_tool_bar();
     build_tool_box();
+    // The status bar shows only while a run is recorded.
+    statusBar()->setObjectName("StatusBar1");
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->hide();
 
     canvas_->OnMouseDown = [this](const MouseArgs& a) {
         ctl_->mouse_down(Button(a.button), a.x, a.y);
@@ -278,6 +284,13 @@ void LabWindow::build_menus()
             if (m.caption == "编辑(&E)")
                 edit_actions_.push_back(a);
         }
+        if (m.caption == "工具(&T)") {
+            // Menu_toolClick: the library editors only while stopped.
+            connect(menu, &QMenu::aboutToShow, this, [this] {
+                for (Cmd c : {Cmd::ReagentEditor, Cmd::EquationEditor})
+                    action(c)->setEnabled(ctl_->enabled(c));
+            });
+        }
         if (m.caption == "编辑(&E)") {
             // The states are set when the menu opens and put back after it
             // closes, so that a shortcut always reaches the command, which
@@ -370,6 +383,8 @@ void LabWindow::build_tool_box()
         ctl_->palette_button(row, index);
         sync();
     });
+    tool_group_ = new QButtonGroup(panel2_);
+    tool_group_->setExclusive(true);
     const auto buttons = tool_buttons();
     for (size_t i = 0; i < buttons.size(); ++i) {
         const ToolButton& tb = buttons[i];
@@ -396,8 +411,11 @@ void LabWindow::build_tool_box()
             });
         }
         tools_.push_back(b);
+        tool_group_->addButton(b, index);
     }
     tools_[0]->setChecked(true);
+    // Whatever toggled a button, the pressed one is the active tool's.
+    connect(tool_group_, &QButtonGroup::idClicked, this, [this] { sync(); });
 }
 
 bool LabWindow::eventFilter(QObject* watched, QEvent* e)
@@ -415,8 +433,8 @@ bool LabWindow::eventFilter(QObject* watched, QEvent* e)
 
 void LabWindow::open_palette(int row, QToolButton* b)
 {
-    for (QToolButton* t : tools_)
-        t->setChecked(t == b);
+    // The opener sets no tool: the active tool's button stays pressed until
+    // a variant is chosen.
     variant_palette_->open_row(row, b->mapToGlobal(QPoint(b->width(), 0)));
 }
 
@@ -440,8 +458,18 @@ void LabWindow::sync()
                   Cmd::Courseware, Cmd::LabSettings})
         if (QAction* a = action(c))
             a->setEnabled(s.doc_commands_enabled);
+    for (Cmd c : {Cmd::ReagentEditor, Cmd::EquationEditor})
+        if (QAction* a = action(c))
+            a->setEnabled(ctl_->enabled(c));
     for (Cmd c : {Cmd::New, Cmd::Open, Cmd::Save})
         bar_buttons_[c]->setEnabled(s.doc_commands_enabled);
+    if (s.status.empty()) {
+        if (!statusBar()->isHidden())
+            statusBar()->hide();
+    } else {
+        statusBar()->showMessage(QString::fromStdString(s.status));
+        statusBar()->show();
+    }
     bar_buttons_[Cmd::Stop]->setEnabled(s.stop_enabled);
     bar_buttons_[Cmd::Pause]->setEnabled(s.pause_enabled);
     bar_buttons_[Cmd::Pause]->setChecked(s.pause_down);
@@ -453,20 +481,32 @@ void LabWindow::sync()
     panel1_->setVisible(s.panel1_h > 0);
     panel2_->setFixedWidth(s.panel2_w);
     panel2_->setVisible(s.panel2_w > 0);
-    if (s.select_down && !tools_.empty() && !tools_[0]->isChecked()) {
-        for (QToolButton* t : tools_)
-            t->setChecked(false);
-        tools_[0]->setChecked(true);
-    }
-    const bool fits = s.image_aligned || std::fabs(lab_.exp.zoom - 1.0) < 0.01;
-    scroll_->setHorizontalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-    scroll_->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    // One exclusive group: checking the active tool's button releases the
+    // one pressed before.
+    const int down = ctl_->pressed_tool();
+    if (down >= 0 && down < static_cast<int>(tools_.size()) && !tools_[static_cast<size_t>(down)]->isChecked())
+        tools_[static_cast<size_t>(down)]->setChecked(true);
+    fit_scroll_bars(s.image_aligned || std::fabs(lab_.exp.zoom - 1.0) < 0.01);
     if (ctl_->wants_idle()) {
         if (!run_timer_.isActive())
             run_timer_.start();
     } else {
         run_timer_.stop();
     }
+}
+
+void LabWindow::fit_scroll_bars(bool fits)
+{
+    scroll_->setHorizontalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    scroll_->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
+void LabWindow::align_bench()
+{
+    // The scroll bars of a zoomed workbench go first, so that the workbench
+    // takes the whole scroll area, as at start-up.
+    fit_scroll_bars(true);
+    ctl_->align_image();
 }
 
 BenchSize LabWindow::scroll_area()
@@ -645,6 +685,13 @@ bool LabWindow::save_document()
     const bool saved = cmd_->save();
     after_document_command();
     return saved;
+}
+
+bool LabWindow::document_unchanged() { return cmd_->unchanged_since_saved(); }
+
+std::optional<uintmax_t> LabWindow::free_disk_space(const std::string& folder)
+{
+    return free_space_probe_ ? free_space_probe_(folder) : LabHost::free_disk_space(folder);
 }
 
 bool LabWindow::open_experiment(const std::string& path)

@@ -19,6 +19,7 @@
 #include "lab/app/LabDocument.h"
 
 class QAction;
+class QButtonGroup;
 class QMenu;
 class QScrollArea;
 class QToolButton;
@@ -50,6 +51,9 @@ public:
     bool shown_once() const { return shown_once_; }
     // Applies the controller's state to the widgets and the run timer.
     void sync();
+    // The workbench fills the scroll area again (new, open): sized to it
+    // without scroll bars.
+    void align_bench();
     // Replaces the painters (the real workbench painters when they exist).
     void set_painter(std::unique_ptr<WorkbenchPainter> painter);
     // The exit status "退出" asks for (the event loop is ended with it).
@@ -80,6 +84,11 @@ public:
     bool snapshot_possible(Laboratory& lab) override;
     void command(Cmd cmd) override;
     bool save_document() override;
+    bool document_unchanged() override;
+    std::optional<uintmax_t> free_disk_space(const std::string& folder) override;
+    // Replaces the probe of the disk's free space (tests stand in a small disk).
+    using FreeSpaceProbe = std::function<std::optional<uintmax_t>(const std::string&)>;
+    void set_free_space_probe(FreeSpaceProbe probe) { free_space_probe_ = std::move(probe); }
 
     // A program's "打开" of an experiment (found inside the document's folder
     // by the programs' own checks): the file at `path` in place of the
@@ -104,6 +113,7 @@ private:
     void build_tool_box();
     void run_command(Cmd cmd);
     void apply_popup_states();
+    void fit_scroll_bars(bool fits);
     void open_palette(int row, QToolButton* b);
     // The document commands: doc_path is the document's; the controller
     // keeps a copy for the pictures' folder and the closing question.
@@ -130,9 +140,11 @@ private:
     QScrollArea* scroll_ = nullptr;
     BenchCanvas* canvas_ = nullptr;
     std::vector<QToolButton*> tools_;
+    QButtonGroup* tool_group_ = nullptr; // the tool box: one button pressed
     std::map<Cmd, QToolButton*> bar_buttons_;
     VariantPalette* variant_palette_ = nullptr;
     QTimer run_timer_;
+    FreeSpaceProbe free_space_probe_;
     bool shown_once_ = false;
     bool closing_ok_ = false;
 };

@@ -108,6 +108,22 @@ void choose_tool(Experiment& exp, int tool_kind, int tool_variant)
     exp.tool_variant = tool_variant;
 }
 
+int tool_button_for(int tool_kind)
+{
+    if (tool_kind == 0)
+        return 0;
+    for (size_t i = 0; i < kTools.size(); ++i) {
+        const ToolButton& b = kTools[i];
+        if (b.palette_row == 0 && b.tool_kind == tool_kind)
+            return static_cast<int>(i);
+        if (const PaletteRow* r = palette_row(b.palette_row))
+            for (const PaletteButton& p : r->buttons)
+                if (p.tool_kind == tool_kind)
+                    return static_cast<int>(i);
+    }
+    return 0;
+}
+
 PalettePlace palette_place(int row, int bx, int by)
 {
     const PaletteRow* r = palette_row(row);

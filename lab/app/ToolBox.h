@@ -53,6 +53,11 @@ const PaletteRow* palette_row(int row);         // nullptr outside 1..9
 // A tool button's or palette button's choice.
 void choose_tool(Experiment& exp, int tool_kind, int tool_variant);
 
+// The tool box button that shows the tool `tool_kind` as pressed: the button
+// that gives it, or the opener of the palette row whose buttons give it; 0
+// (the select tool) for 0 and for a kind that no button gives.
+int tool_button_for(int tool_kind);
+
 // Where the palette opens for the tool button at (bx, by) of the tool box,
 // in tool-box coordinates: one row high, its left against the button's
 // right edge, level with the button, whether the tool bar shows or not.

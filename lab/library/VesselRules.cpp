@@ -474,9 +474,18 @@ void VesselRules::refresh_from_live()
         StringGrid2.set_cell(0, r, std::to_string(r));
         StringGrid2.set_cell(1, r, r <= m ? equation_text(live.fcs[static_cast<size_t>(r - 1)]) : std::string());
     }
+    // The details follow the current row; with no equation left they are
+    // emptied, not left showing the last one.
     const int k = StringGrid2.row() - 1;
-    if (k >= 0 && k < m)
+    if (k >= 0 && k < m) {
         show_details(live.fcs[static_cast<size_t>(k)]);
+    } else {
+        Edit4.clear();
+        Edit5.clear();
+        Edit6.clear();
+        Edit7.clear();
+        Edit8.clear();
+    }
 }
 
 // --- Species variables ----------------------------------------------------------

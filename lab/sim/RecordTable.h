@@ -5,8 +5,9 @@
 //
 // A named table also keeps a map from each name to the first index that
 // holds it, so that a lookup by name does not scan the table. The map
-// follows every append, removal and clear. Code that renames a record
-// already in the table calls reindex().
+// follows every append, removal and clear. A record already in the table
+// is renamed through rename(), which keeps the map; code that changed names
+// behind the table's back calls reindex().
 #pragma once
 
 #include <cstddef>
@@ -142,6 +143,17 @@ public:
     void reindex()
         requires Named
     {
+        rebuild();
+    }
+
+    // Gives record i a new name and refreshes the map, so that the record is
+    // found by its new name at once (and no longer by the old one).
+    void rename(int i, std::string name)
+        requires Named
+    {
+        if (!valid(i))
+            return;
+        items_[static_cast<size_t>(i)]->name = std::move(name);
         rebuild();
     }
 

@@ -123,6 +123,24 @@ TEST_F(BenchMouse, PictureObjectsAreCutTo2000PixelsAndACancelPlacesNothing)
     EXPECT_EQ(Rq(i).mouth, (std::array<int32_t, 4>{2000, 1500, 2000, 1500}));
 }
 
+// A picture object is renamed "图片N" after it entered the table: its new
+// name finds it at once, the name it had for a moment finds nothing.
+TEST_F(BenchMouse, APlacedPictureObjectIsFoundByItsNewName)
+{
+    Start();
+    tesmora::test::ScratchDir dir("labpicname");
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    ASSERT_TRUE(small.save(QString::fromStdString(dir / "small.bmp"), "BMP"));
+    host_.picture_file = dir / "small.bmp";
+    Place(RQ_SB, 100, 100, 300);
+    const int p = Place(RQ_PICOBJ, 0, 300, 300);
+    ASSERT_EQ(Rq(p).name, "图片1");
+    EXPECT_EQ(find_rq(exp(), "图片1"), p);
+    EXPECT_EQ(find_rq(exp(), "容器1"), -1);
+    EXPECT_EQ(find_rq(exp(), "容器0"), 0);
+}
+
 TEST_F(BenchMouse, FullTablesRefuseAndKeepTheTool)
 {
     Start();
@@ -475,6 +493,40 @@ TEST_F(BenchMouse, ReleaseWhileRunning)
     EXPECT_EQ(exp().run_state, kStopped);
     ASSERT_EQ(sink_.entries.size(), 1u);
     EXPECT_EQ(sink_.entries[0].text, kMsgSaveFirst);
+}
+
+// A button's program that shows a box holds the run: the box's own event
+// loop calls the run loop, which takes no step and runs no clock program
+// then, and the time the box was open does not count. No other program
+// starts meanwhile.
+TEST_F(BenchMouse, AButtonProgramsBoxHoldsTheRun)
+{
+    Start();
+    BUTTON& b = exp().mybutton[0];
+    b.used = 1, b.x = 600, b.y = 500, b.w = 40, b.h = 20;
+    exp().allcx.count = 2;
+    ctl_.run();
+    Idle(10);
+    const double before = exp().sim_time;
+    std::vector<std::string> inside;
+    bool open = false;
+    host_.on_exec = [&](int k) {
+        if (k != 1 || open)
+            return;
+        open = true;
+        host_.calls.clear();
+        for (int i = 0; i < 20; ++i)
+            Idle(50);  // the box is open for a second
+        ctl_.double_click(); // a program started through the box: none runs
+        inside = host_.calls;
+    };
+    Click(600, 500);
+    host_.on_exec = nullptr;
+    EXPECT_TRUE(inside.empty()) << inside.front();
+    EXPECT_EQ(exp().sim_time, before);
+    EXPECT_EQ(exp().run_state, kRunning);
+    Idle(7);
+    EXPECT_NEAR(exp().sim_dt, 0.007, 1e-9) << "the second with the box open does not count";
 }
 
 TEST_F(BenchMouse, RightButtonSelectsAndPopsUp)

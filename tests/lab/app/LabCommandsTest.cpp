@@ -439,12 +439,13 @@ TEST_F(Commands, APdfPrintHoldsTheWorkbenchAcrossThePage)
 
 // --- Clipboard ------------------------------------------------------------------------------
 
-TEST_F(Commands, ABeakerPastedTwiceGetsNewNamesAndTheDefaultsOfANewObject)
+TEST_F(Commands, ABeakerPastedTwiceGetsNewNamesAndKeepsItsReactionOptions)
 {
     const int b = Beaker(50, 60);
     RONGQI& src = lab.exp.myrq[b];
     src.parent = "容器9";
     src.all_qiti_ml = 12;
+    src.rongjie = 0;
     lab.exp.sel_kind = RQ_SB;
     lab.exp.sel_index = b;
     cmd.copy();
@@ -464,9 +465,9 @@ TEST_F(Commands, ABeakerPastedTwiceGetsNewNamesAndTheDefaultsOfANewObject)
         EXPECT_EQ(p.label.lines, src.label.lines);
         EXPECT_EQ(p.yp_mol_bl[1], "") << "no variable bound";
         EXPECT_EQ(p.parent, "");
-        EXPECT_EQ(p.lizi_fcs, 0);
-        EXPECT_EQ(p.rongjie, 1);
-        EXPECT_EQ(p.speed, 10);
+        EXPECT_EQ(p.lizi_fcs, 1) << "the reaction options are the original's";
+        EXPECT_EQ(p.rongjie, 0);
+        EXPECT_EQ(p.speed, 3);
         EXPECT_EQ(p.all_qiti_ml, 0);
     }
     EXPECT_EQ(host.pictured, (std::vector<int>{1, 2}));

@@ -31,6 +31,7 @@ struct FakeHost : LabHost {
     int add_reagent_left = -1;
     int window_w = 1024;
     std::function<void()> on_button_dialog, on_annotation_editor;
+    std::function<void(int)> on_exec; // runs inside program k (a box it shows)
     int drop_frames = 0;
     bool saved = false;
 
@@ -48,6 +49,8 @@ struct FakeHost : LabHost {
     {
         executed.push_back(k);
         calls.push_back("exec" + std::to_string(k));
+        if (on_exec)
+            on_exec(k);
         if (exec_result == 0)
             state = exec_error;
         return exec_result;
@@ -58,6 +61,14 @@ struct FakeHost : LabHost {
         return editor_stop_run;
     }
     void start_animation_command() override { ++animation_starts; }
+    // The disk under the frames: plenty, unless a test says otherwise.
+    uintmax_t free_space = uintmax_t{1} << 40;
+    std::vector<std::string> space_folders;
+    std::optional<uintmax_t> free_disk_space(const std::string& folder) override
+    {
+        space_folders.push_back(folder);
+        return free_space;
+    }
     void show_drop_frame(const DropFrame&) override { ++drop_frames; }
     void command(Cmd) override { calls.push_back("command"); }
     bool save_document() override { calls.push_back("save"); return saved; }

@@ -221,7 +221,7 @@ TEST_F(LabRun, RecordingWritesFramesBesideTheProgramAndStartsTheAnimationOnce)
     ctl_.command(Cmd::OutputAnimation);
     EXPECT_FALSE(std::filesystem::exists(frames + "/1.bmp"));
     Idle(10);
-    Idle(10);
+    Idle(100); // frames a tenth of a second of run time apart
     EXPECT_EQ(ctl_.rec_frame_no(), 2);
     EXPECT_FALSE(QImage(QString::fromStdString(frames + "/1.bmp")).isNull());
     ctl_.stop();
@@ -230,6 +230,52 @@ TEST_F(LabRun, RecordingWritesFramesBesideTheProgramAndStartsTheAnimationOnce)
     EXPECT_EQ(ctl_.rec_frame_no(), 0);
     ctl_.run();
     ctl_.stop();
+    EXPECT_EQ(host_.animation_starts, 1);
+}
+
+// "输出动画" takes at most 10 frames a second of run time and says so in the
+// status bar; at the end a message names the count and the folder. When a
+// frame would leave less than 1 GB free, the recording stops itself with a
+// message naming the folder, and the run goes on.
+TEST_F(LabRun, RecordingTakesTenFramesASecondAndKeepsTheDiskFree)
+{
+    tesmora::test::ScratchDir dir("labrec");
+    const std::string frames = dir / kFrameFolder;
+    ctl_.form_show(dir.path().string(), "");
+    sink_.clear();
+    ctl_.command(Cmd::OutputAnimation);
+    EXPECT_EQ(ctl_.state().status, "正在录制动画：第 0 帧");
+    for (int i = 0; i < 100; ++i)
+        Idle(10); // one second of run time in steps of 10 ms
+    EXPECT_EQ(ctl_.rec_frame_no(), 10);
+    EXPECT_TRUE(std::filesystem::exists(frames + "/9.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(frames + "/10.bmp"));
+    EXPECT_EQ(ctl_.state().status, "正在录制动画：第 10 帧");
+    EXPECT_TRUE(sink_.entries.empty());
+    ASSERT_FALSE(host_.space_folders.empty());
+    EXPECT_EQ(host_.space_folders.back(), frames);
+    ctl_.command(Cmd::Stop);
+    EXPECT_EQ(sink_.texts(), std::vector<std::string>{"动画录制结束，共录制 10 帧，保存在文件夹：" + frames});
+    EXPECT_EQ(ctl_.state().status, "");
+    EXPECT_EQ(host_.animation_starts, 1);
+
+    // A disk with 1 GB and a little more free than one frame needs: the
+    // second frame is not written.
+    sink_.clear();
+    ctl_.command(Cmd::OutputAnimation);
+    Idle(10);
+    ASSERT_EQ(ctl_.rec_frame_no(), 1);
+    const uintmax_t frame = 54 + 4u * static_cast<uintmax_t>(ctl_.bench().width() * ctl_.bench().height());
+    host_.free_space = kRecordMinFreeBytes + frame - 1;
+    Idle(100);
+    EXPECT_EQ(ctl_.rec_on(), 0);
+    EXPECT_FALSE(std::filesystem::exists(frames + "/1.bmp"));
+    EXPECT_EQ(sink_.texts(), std::vector<std::string>{"磁盘的剩余空间将不足 1 GB，动画录制已自动停止。已录制 1 帧，保存在文件夹：" + frames});
+    EXPECT_EQ(ctl_.state().status, "");
+    EXPECT_EQ(exp().run_state, kRunning);
+    Idle(10);
+    ctl_.command(Cmd::Stop);
+    EXPECT_EQ(sink_.entries.size(), 1u) << "said once";
     EXPECT_EQ(host_.animation_starts, 1);
 }
 

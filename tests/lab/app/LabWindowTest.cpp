@@ -15,7 +15,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -172,6 +176,70 @@ protected:
         ASSERT_NE(b, nullptr);
         QTest::mouseClick(b, Qt::LeftButton);
         QApplication::processEvents();
+    }
+    // Opens the menu `title` on the menu bar with a click and clicks its item
+    // `item`; false, with the menu closed again, when the item is disabled.
+    // `shot` names a picture of the open menu to keep.
+    bool MenuBarItem(const char* title, const char* item, const char* shot = nullptr)
+    {
+        QMenuBar* bar = w_.menuBar();
+        QAction* top = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->text() == QString::fromUtf8(title))
+                top = a;
+        if (!top || !top->menu()) {
+            ADD_FAILURE() << "no menu " << title;
+            return false;
+        }
+        QMenu* m = top->menu();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(top).center());
+        if (!QTest::qWaitFor([&] { return m->isVisible(); }, kPatience)) {
+            ADD_FAILURE() << "menu " << title << " did not open";
+            return false;
+        }
+        if (shot) {
+            EXPECT_TRUE(m->grab().save(QString("%1/%2.png").arg(kArtefacts, shot)));
+        }
+        for (QAction* a : m->actions()) {
+            if (a->text() != QString::fromUtf8(item))
+                continue;
+            if (!a->isEnabled()) {
+                m->close();
+                return false;
+            }
+            QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, m->actionGeometry(a).center());
+            QApplication::processEvents();
+            return true;
+        }
+        m->close();
+        ADD_FAILURE() << "no item " << item;
+        return false;
+    }
+    // Opens an experiment of the examples folder with "打开" of the file menu.
+    void OpenExample(const char* name)
+    {
+        auto owned = std::make_unique<cmdkit::FakeDialogs>();
+        owned->files = {ProgramFolder() + "/例子/" + name};
+        w_.set_dialogs(std::move(owned));
+        ASSERT_TRUE(MenuBarItem("文件(&F)", "打开"));
+        ASSERT_EQ(w_.controller().doc_path(), ProgramFolder() + "/例子/" + name);
+    }
+    // The index of the first object of `kind`, -1 when none.
+    int First(int kind)
+    {
+        for (int i = 0; i < exp().myrq_count(); ++i)
+            if (exp().myrq[i].kind == kind)
+                return i;
+        return -1;
+    }
+    // The tool box buttons shown pressed.
+    std::vector<int> Pressed()
+    {
+        std::vector<int> down;
+        for (int i = 0; w_.tool_button(i); ++i)
+            if (w_.tool_button(i)->isChecked())
+                down.push_back(i);
+        return down;
     }
     void Shot(const char* name)
     {
@@ -550,6 +618,311 @@ TEST_F(LabWindowTest, AProgramOpensAnotherExperimentOfItsFolder)
     EXPECT_FALSE(w_.bar_button(Cmd::Stop)->isEnabled());
     ASSERT_EQ(sink_.entries.size(), 1u);
     EXPECT_EQ(sink_.entries[0].text, "不能打开这个版本的文件。");
+}
+
+
+// The index of the tool box button named `name`.
+int ToolIndex(std::string_view name)
+{
+    const auto tools = tool_buttons();
+    for (size_t i = 0; i < tools.size(); ++i)
+        if (tools[i].name == name)
+            return static_cast<int>(i);
+    ADD_FAILURE() << "no tool button " << name;
+    return -1;
+}
+
+double Amount(const RONGQI& r, const char* species)
+{
+    const int k = find_rq_yp(r, species);
+    return k < 0 ? -1 : r.yp_mol[static_cast<size_t>(k)];
+}
+
+// The zinc example's beaker copied and pasted from the pop-up menu reacts
+// as its original does: the copy keeps its ionic reactions.
+TEST_F(LabWindowTest, APastedBeakerReactsAsItsOriginal)
+{
+    OpenExample("锌与盐酸反应.cem");
+    const int beaker = First(RQ_SB);
+    ASSERT_GE(beaker, 0);
+    PopupItem(exp().myrq[beaker].x, exp().myrq[beaker].y, "复制");
+    PopupItem(120, 620, "粘贴");
+    ASSERT_EQ(exp().myrq_count(), beaker + 2);
+    const int copy = exp().myrq_count() - 1;
+    EXPECT_EQ(exp().myrq[copy].x, 120);
+    EXPECT_EQ(exp().myrq[copy].lizi_fcs, 1);
+    const double zinc = Amount(exp().myrq[copy], "Zn(固体)");
+    ASSERT_NEAR(zinc, 0.02, 1e-12);
+
+    ClickBar(Cmd::Run);
+    const bool both = QTest::qWaitFor(
+        [&] {
+            return Amount(exp().myrq[beaker], "Zn(固体)") < zinc - 0.0005 &&
+                   Amount(exp().myrq[copy], "Zn(固体)") < zinc - 0.0005;
+        },
+        kPatience);
+    EXPECT_TRUE(both) << "original " << Amount(exp().myrq[beaker], "Zn(固体)") << " mol zinc, copy "
+                      << Amount(exp().myrq[copy], "Zn(固体)");
+    QTest::qWait(500); // bubbles in both
+    Shot("zinc-pasted-running");
+    ClickBar(Cmd::Stop);
+    for (const auto& e : sink_.entries)
+        ADD_FAILURE() << "message: " << e.text;
+}
+
+// "药品编辑器" and "方程式编辑器" of the tool menu are disabled while the
+// experiment runs or is paused, and nothing else opens them then.
+TEST_F(LabWindowTest, TheLibraryEditorsWaitForTheRunToStop)
+{
+    int editors = 0;
+    Watcher any_editor([&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            ++editors;
+            d->reject();
+        }
+        return false; // keeps watching
+    });
+    ClickBar(Cmd::Run);
+    EXPECT_FALSE(MenuBarItem("工具(&T)", "药品编辑器", "tools-menu-running"));
+    EXPECT_FALSE(MenuBarItem("工具(&T)", "方程式编辑器"));
+    EXPECT_FALSE(w_.action(Cmd::ReagentEditor)->isEnabled()) << "no shortcut reaches it either";
+    w_.controller().command(Cmd::EquationEditor);
+    ClickBar(Cmd::Pause);
+    ASSERT_EQ(exp().run_state, kPaused);
+    EXPECT_FALSE(MenuBarItem("工具(&T)", "方程式编辑器"));
+    QTest::qWait(100);
+    EXPECT_EQ(editors, 0);
+    ClickBar(Cmd::Stop);
+    EXPECT_TRUE(MenuBarItem("工具(&T)", "方程式编辑器", "tools-menu-stopped"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editors == 1; }, kPatience));
+    EXPECT_TRUE(w_.action(Cmd::ReagentEditor)->isEnabled());
+}
+
+// While a button's program asks a question, the run is held: no step, no
+// clock program; afterwards the program and the run go on.
+class SlowAnswers : public platform::RecordingMessageSink {
+public:
+    std::function<void()> while_open; // the box is on screen
+    int Ask(const std::string& text, const std::string& caption, platform::AskButtons b) override
+    {
+        if (while_open)
+            while_open();
+        return RecordingMessageSink::Ask(text, caption, b);
+    }
+};
+
+TEST_F(LabWindowTest, AProgramsQuestionHoldsTheRun)
+{
+    OpenExample("锌与盐酸反应.cem");
+    cx& program = exp().allcx.items[1];
+    ASSERT_GE(program.line_count, 1);
+    for (int i = program.line_count; i > 0; --i)
+        program.line[static_cast<size_t>(i)] = program.line[static_cast<size_t>(i - 1)];
+    program.line[0] = "打开(http://www.example.org/)";
+    ++program.line_count;
+    SlowAnswers slow;
+    slow.answers = {platform::Answer::No};
+    double stepped = -1;
+    slow.while_open = [&] {
+        const double t0 = exp().sim_time;
+        QTest::qWait(500); // the run timer fires meanwhile
+        stepped = exp().sim_time - t0;
+    };
+    platform::ScopedMessageSink scope(slow);
+    ClickBar(Cmd::Run);
+    QTest::qWait(200);
+    const int zn0 = find_bl(exp().allbl, kZincAddedVar);
+    ASSERT_GE(zn0, 0);
+    const BUTTON& button = exp().mybutton[0];
+    ClickBench(button.x, button.y);
+    ASSERT_EQ(slow.entries.size(), 1u);
+    EXPECT_EQ(slow.entries[0].kind, platform::RecordingMessageSink::Kind::Ask);
+    EXPECT_EQ(stepped, 0.0) << "steps went on behind the question";
+    EXPECT_NEAR(platform::ParseReal(exp().allbl.items[static_cast<size_t>(zn0)].current).value_or(0), 0.02 + kZincGrain,
+                1e-12)
+        << "the program went on after the question";
+    const double after = exp().sim_time;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exp().sim_time > after + 0.1; }, kPatience)) << "the run goes on";
+    ClickBar(Cmd::Stop);
+}
+
+// Exactly one tool box button shows pressed, always the active tool's:
+// after a palette choice, a placing, a second click and a palette left
+// without a choice.
+TEST_F(LabWindowTest, TheToolBoxShowsExactlyTheActiveTool)
+{
+    const std::vector<int> select{0};
+    EXPECT_EQ(Pressed(), select);
+    ClickPalette("SpeedButton1", 1, 1);
+    EXPECT_EQ(Pressed(), std::vector<int>{ToolIndex("SpeedButton1")}) << "the beakers' button, not the select tool";
+    EXPECT_TRUE(w_.findChild<QWidget*>("Panel2")->grab().save(QString("%1/toolbox-beaker.png").arg(kArtefacts)));
+    ClickBench(300, 300);
+    ASSERT_EQ(exp().myrq_count(), 1);
+    EXPECT_EQ(Pressed(), select) << "placed: the select tool again";
+
+    const std::vector<int> lamp{ToolIndex("SpeedButton15")};
+    ClickTool("SpeedButton15");
+    EXPECT_EQ(Pressed(), lamp);
+    ClickTool("SpeedButton15"); // a second click does not release the active tool
+    EXPECT_EQ(Pressed(), lamp);
+    EXPECT_EQ(exp().tool_kind, RQ_JIUJD);
+    QTest::mousePress(w_.tool_button(ToolIndex("SpeedButton2")), Qt::LeftButton); // 锥形瓶
+    ASSERT_TRUE(w_.variant_palette()->isVisible());
+    EXPECT_EQ(Pressed(), lamp) << "an open palette chose nothing yet";
+    w_.variant_palette()->hide(); // left without a choice
+    QApplication::processEvents();
+    EXPECT_EQ(Pressed(), lamp);
+    EXPECT_EQ(exp().tool_kind, RQ_JIUJD);
+    EXPECT_TRUE(w_.findChild<QWidget*>("Panel2")->grab().save(QString("%1/toolbox-lamp.png").arg(kArtefacts)));
+    ClickTool("SpeedButton0");
+    EXPECT_EQ(Pressed(), select);
+    EXPECT_EQ(exp().tool_kind, 0);
+}
+
+// "新建" after zooming in sizes the workbench to the window as start-up
+// does: a saved picture is the window's size, not the zoomed one.
+TEST_F(LabWindowTest, NewFitsTheWorkbenchToTheWindow)
+{
+    cmdkit::ScratchDir dir("labnew");
+    auto owned = std::make_unique<cmdkit::FakeDialogs>();
+    owned->files = {dir / "bench.bmp"};
+    w_.set_dialogs(std::move(owned));
+    const QSize start = w_.canvas().size();
+    ClickPalette("SpeedButton1", 1, 1);
+    ClickBench(300, 300);
+    for (int i = 0; i < 3; ++i)
+        ClickBar(Cmd::ZoomIn);
+    EXPECT_GT(w_.canvas().width(), start.width() + 100);
+    sink_.answers = {platform::Answer::No};
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "新建"));
+    EXPECT_EQ(exp().myrq_count(), 0);
+    EXPECT_EQ(w_.canvas().size(), start);
+    // A beaker near the window's bottom right corner is near the picture's.
+    ClickPalette("SpeedButton1", 1, 1);
+    ClickBench(start.width() - 60, start.height() - 60);
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "另存为图片"));
+    const QImage picture(QString::fromStdString(dir / "bench.bmp"));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), start);
+    int drawn = 0;
+    for (int y = start.height() - 80; y < start.height() - 40; ++y)
+        for (int x = start.width() - 80; x < start.width() - 40; ++x)
+            drawn += picture.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(drawn, 100) << "the beaker";
+    EXPECT_TRUE(picture.save(QString("%1/new-bench-picture.png").arg(kArtefacts)));
+}
+
+// The save-picture dialog gives a name without an extension the extension
+// of the filter chosen in it: ".jpg" under the JPEG filter.
+TEST_F(LabWindowTest, TheSavePictureDialogTakesTheChosenFiltersExtension)
+{
+    cmdkit::ScratchDir dir("labjpeg");
+    ClickPalette("SpeedButton1", 1, 1);
+    ClickBench(300, 300);
+    bool accepted = false;
+    Watcher dialog([&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible())
+            return false;
+        auto* types = d->findChild<QComboBox*>("fileTypeCombo");
+        auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+        if (!types || !name) {
+            ADD_FAILURE() << "the dialog's controls";
+            d->reject();
+            return true;
+        }
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        EXPECT_EQ(types->currentText(), "图片文件 (*.jpg)");
+        name->setFocus();
+        name->setText(QString::fromStdString(dir / "bench"));
+        d->grab().save(QString("%1/save-picture-jpeg.png").arg(kArtefacts));
+        QTest::keyClick(name, Qt::Key_Return);
+        accepted = !d->isVisible();
+        return true;
+    });
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "另存为图片"));
+    EXPECT_TRUE(accepted);
+    const std::string bytes = tesmora::test::ReadBytes(dir / "bench.jpg");
+    ASSERT_GE(bytes.size(), 2u) << "bench.jpg";
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8) << "JPEG data";
+    EXPECT_FALSE(std::filesystem::exists(dir / "bench.bmp"));
+    EXPECT_TRUE(sink_.entries.empty());
+}
+
+// A save leaves the document unchanged: "打开" right after "保存" asks
+// nothing; a change afterwards brings the question back.
+TEST_F(LabWindowTest, NoSaveQuestionRightAfterASave)
+{
+    cmdkit::ScratchDir dir("labsaved");
+    auto owned = std::make_unique<cmdkit::FakeDialogs>();
+    cmdkit::FakeDialogs& dialogs = *owned;
+    w_.set_dialogs(std::move(owned));
+    ClickPalette("SpeedButton1", 1, 1);
+    ClickBench(300, 300); // the bench was touched
+    dialogs.files = {dir / "mine.cem"};
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "保存"));
+    ASSERT_TRUE(std::filesystem::exists(dir / "mine.cem"));
+    ClickBench(700, 600); // a click that changes nothing
+
+    const std::string example = ProgramFolder() + "/例子/酸碱中和滴定.cem";
+    dialogs.files = {example};
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "打开"));
+    EXPECT_TRUE(sink_.entries.empty()) << sink_.entries.front().text;
+    ASSERT_EQ(w_.controller().doc_path(), example);
+
+    ClickPalette("SpeedButton1", 1, 0); // a change
+    ClickBench(60, 650);
+    sink_.answers = {platform::Answer::No};
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "新建"));
+    ASSERT_EQ(sink_.entries.size(), 1u);
+    EXPECT_EQ(sink_.entries[0].text, "您是否保存当前的实验？");
+    EXPECT_EQ(w_.controller().doc_path(), "");
+}
+
+// "输出动画": the status bar counts the frames, taken at most 10 a second of
+// run time; "停止" says how many went where. A disk about to fall under
+// 1 GB free ends the recording with a message naming the folder.
+TEST_F(LabWindowTest, RecordingCountsItsFramesAndKeepsTheDiskFree)
+{
+    const std::string folder = ProgramFolder() + "/" + kFrameFolder;
+    ClickPalette("SpeedButton1", 1, 1);
+    ClickBench(300, 300);
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "输出动画"));
+    ASSERT_EQ(exp().run_state, kRunning);
+    QStatusBar* status = w_.statusBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w_.controller().rec_frame_no() >= 3; }, kPatience));
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->currentMessage(), QString("正在录制动画：第 %1 帧").arg(w_.controller().rec_frame_no()));
+    Shot("recording");
+    QTest::qWait(300);
+    const double run_time = exp().sim_time;
+    ClickBar(Cmd::Stop);
+    ASSERT_EQ(sink_.entries.size(), 1u);
+    const std::string& said = sink_.entries[0].text;
+    const std::string head = "动画录制结束，共录制 ", tail = " 帧，保存在文件夹：" + folder;
+    ASSERT_EQ(said.rfind(head, 0), 0u) << said;
+    ASSERT_GT(said.size(), head.size() + tail.size());
+    EXPECT_EQ(said.substr(said.size() - tail.size()), tail);
+    const int frames = std::stoi(said.substr(head.size()));
+    EXPECT_GE(frames, 3);
+    EXPECT_LE(frames, static_cast<int>(run_time * 10) + 2) << run_time << " s";
+    // (The frame files themselves are checked in a folder of their own by the
+    // controller's tests: other tests record into the program folder too.)
+    EXPECT_FALSE(status->isVisible());
+
+    w_.set_free_space_probe([](const std::string&) -> std::optional<uintmax_t> { return kRecordMinFreeBytes; });
+    sink_.clear();
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "输出动画"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sink_.entries.empty(); }, kPatience));
+    EXPECT_EQ(sink_.entries[0].text, "磁盘的剩余空间将不足 1 GB，动画录制已自动停止。已录制 0 帧，保存在文件夹：" + folder);
+    EXPECT_EQ(w_.controller().rec_on(), 0);
+    EXPECT_EQ(exp().run_state, kRunning) << "the run goes on";
+    QApplication::processEvents();
+    EXPECT_FALSE(status->isVisible());
+    ClickBar(Cmd::Stop);
+    EXPECT_EQ(sink_.entries.size(), 1u);
 }
 
 } // namespace

@@ -311,6 +311,30 @@ TEST_F(Vessel, OpenedDuringARunItOnlyShowsAndFollowsTheSteps)
     EXPECT_EQ(lab.form4_shown, 0);
 }
 
+// When the vessel has no equation left, the live refresh empties the
+// details of the equation page instead of leaving the last one showing.
+TEST_F(Vessel, TheLiveRefreshEmptiesTheDetailsWhenNoEquationIsLeft)
+{
+    Live().smart_fcs = 0;
+    for (const FANGCHENGSHI& f : lab.lib.allfcs)
+        if (f.fyw_count == 2 && f.fyw[0] == "Zn(固体)" && f.fyw[1] == "H+(离子)")
+            Live().fcs[0] = f;
+    Live().fcs_count = 1;
+    lab_begin_run(lab);
+    Show();
+    StepHooks hooks;
+    hooks.vessel_dialog = [this](Laboratory&) { dialog.refresh_from_live(); };
+    lab_step(lab, 0.1, hooks);
+    ASSERT_FALSE(dialog.Edit6.empty());
+    Live().fcs_count = 0;
+    lab_step(lab, 0.1, hooks);
+    EXPECT_EQ(dialog.StringGrid2.row_count(), 2);
+    EXPECT_EQ(dialog.StringGrid2.cell(1, 1), "");
+    for (const std::string* e : {&dialog.Edit4, &dialog.Edit5, &dialog.Edit6, &dialog.Edit7, &dialog.Edit8})
+        EXPECT_EQ(*e, "");
+    dialog.BitBtn2Click();
+}
+
 // --- Species variables --------------------------------------------------------------
 
 class SpeciesVariables : public Vessel {
