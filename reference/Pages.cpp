@@ -95,10 +95,12 @@ std::string LinkTargetPageHtml(const std::string& chemname, const std::string& m
 
 bool WritePageFile(const std::string& path, const std::string& html, std::string* error)
 {
+    // A character that code page 936 cannot hold goes in as a character
+    // reference, which the page shows as that character.
     std::string bytes;
-    if (!platform::Utf8ToCp936(html, bytes)) {
+    if (!platform::Utf8ToCp936Html(html, bytes)) {
         if (error)
-            *error = "the page holds a character that code page 936 cannot hold";
+            *error = "the page is not valid UTF-8 text";
         return false;
     }
     const platform::TextResult r = platform::WriteFileAtomically(path, bytes, 0600);

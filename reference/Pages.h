@@ -54,9 +54,10 @@ public:
     std::string emptyFile() const { return path_ + "/empty.htm"; }
 
     // Writes a page (UTF-8) as code page 936 to "temp.htm", replacing the
-    // previous one only when the whole page could be written. False (with
-    // `error()`) when a character has no code page 936 form or the file
-    // cannot be written; the old page then stays.
+    // previous one only when the whole page could be written; a character
+    // that code page 936 cannot hold is written as a numeric character
+    // reference. False (with `error()`) when the page is not valid UTF-8 or
+    // the file cannot be written; the old page then stays.
     bool WritePage(const std::string& html);
     const std::string& error() const { return error_; }
 
@@ -66,7 +67,8 @@ private:
     std::string error_;
 };
 
-// Writes a page (UTF-8) as code page 936 to any file, atomically.
+// Writes a page (UTF-8) as code page 936 to any file, atomically, as
+// WritePage does.
 bool WritePageFile(const std::string& path, const std::string& html, std::string* error = nullptr);
 
 // The message when a page could not be written.

@@ -90,9 +90,17 @@ TEST(Pages, PageFolderIsPrivateAndKeepsTheOldPageOnFailure)
         EXPECT_EQ(bytes, expected);
         EXPECT_EQ(bytes.compare(0, 8, "<html>\r\n"), 0);
         EXPECT_EQ(bytes.substr(bytes.size() - 7), "</html>");
-        // A character code page 936 cannot hold: nothing replaces the page.
-        EXPECT_FALSE(pages.WritePage("<html>\xF0\x9F\x98\x80</html>"));
-        EXPECT_EQ(test::ReadBytes(pages.pageFile()), bytes);
+        // Characters code page 936 cannot hold (outside the Basic
+        // Multilingual Plane too) go in as character references.
+        ASSERT_TRUE(pages.WritePage("<html>\xF0\xAB\x93\xA7笑\xF0\x9F\x98\x80 \xE2\x82\xAC</html>"));
+        std::string euro;
+        ASSERT_TRUE(platform::Utf8ToCp936("笑 \xE2\x82\xAC", euro));
+        EXPECT_EQ(test::ReadBytes(pages.pageFile()),
+                  "<html>&#177383;" + euro.substr(0, 2) + "&#128512;" + euro.substr(2) + "</html>");
+        // Bytes that are no text: nothing replaces the page.
+        const std::string page = test::ReadBytes(pages.pageFile());
+        EXPECT_FALSE(pages.WritePage("<html>\xFF\xFE</html>"));
+        EXPECT_EQ(test::ReadBytes(pages.pageFile()), page);
     }
     EXPECT_FALSE(std::filesystem::exists(folder));
 }

@@ -388,7 +388,7 @@ TEST_F(RenderTest, APageThatCannotBeWrittenIsSaidAndKeepsThePane)
 {
     ASSERT_EQ(RenderSearchHit(ctx, 2, "概念名称：元素"), PaneTarget::PageFile);
     const std::string before = Page();
-    test::Exec(*db, "update concepts set conceptcontent=:c", "c", "\xF0\x9F\x98\x80");
+    test::Exec(*db, "update concepts set conceptcontent=:c", "c", "\xFF\xFE");
     EXPECT_EQ(RenderSearchHit(ctx, 2, "概念名称：元素"), PaneTarget::Stay);
     EXPECT_EQ(Page(), before);
     ASSERT_EQ(sink.entries.size(), 1u);
