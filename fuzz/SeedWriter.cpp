@@ -1,8 +1,9 @@
 // Writes seed inputs for every fuzz target into <folder>/corpus/<target>/, made by
 // the project's own writers: the shipped example models saved again, models
 // built by random edits, compiled-model files, code page 936 text, numbers as
-// the files store them, a settings file, files followed by edit bytes, and
-// the laboratory's example experiments and a built one saved again.
+// the files store them, a settings file, files followed by edit bytes, the
+// laboratory's example experiments and a built one saved again, the field
+// editors' bodies and changes to the shipped reference database.
 // The checked-in corpora are these seeds merged with what fuzzing found and
 // minimised (see the README). It also writes the reproducers of the faults
 // found by fuzzing and random editing into <folder>/regressions/<target>/.
@@ -18,12 +19,20 @@
 #include "modelfile/ModelFile.h"
 #include "platform/NumberText.h"
 #include "platform/TextLines.h"
+#include "reference/HtmlBody.h"
+#include "reference/Pages.h"
 #include "reference/Skin.h"
+#include "reference/db/DataModule.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -272,6 +281,128 @@ std::string Bytes(const ModelDocument& doc)
     return bytes;
 }
 
+// The field editors' bodies: texts of the shipped database, pages built
+// from them, and what the body writer writes of documents made as the
+// editors' typing and tool bar make them.
+void WriteHtmlBodySeeds()
+{
+    int n = 0;
+    try {
+        auto db = reference::db::Connection::OpenExisting(std::string(TESMORA_BIN_DIR) + "/chems.qdx");
+        const char* statements[] = {
+            "select describe1 as t from eleinfo where elenum in (1, 6, 8, 26)",
+            "select use as t from eleinfo where elenum in (11, 17)",
+            "select describe1 as t from chemicals where describe1 like '%<a%' limit 3",
+            "select mf as t from chemicals where mf like '%<sub>%' limit 2",
+            "select conceptcontent as t from concepts where conceptcontent like '%<sup>%' limit 2",
+            "select alllife as t from chemics limit 2",
+        };
+        for (const char* sql : statements) {
+            reference::db::Query q(*db);
+            q.SetSql(sql);
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next())
+                Write("html_body", "stored-" + std::to_string(n++), q.Field("t"));
+        }
+        reference::db::Query q(*db);
+        reference::db::EleInfo info;
+        if (reference::db::GetEleInfo(q, 8, info))
+            Write("html_body", "element-page", reference::ElementPageHtml(info, "/opt/factshelf/"));
+    } catch (const reference::db::DbError& e) {
+        std::fprintf(stderr, "no shipped database: %s\n", e.what());
+    }
+    const auto written = [](const QTextDocument& doc) { return reference::SerializeBody(doc); };
+    {
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        c.insertText(QString::fromUtf8("𫓧😀 H2O  水\t　　段落 "));
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        c.insertText(QString::fromUtf8("粗"), bold);
+        QTextCharFormat sub;
+        sub.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+        c.insertText("2", sub);
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref("link:5");
+        c.insertText(QString::fromUtf8("水"), link);
+        c.insertBlock();
+        c.insertBlock();
+        c.insertText(QString::fromUtf8("第三行"));
+        Write("html_body", "typed", written(doc));
+    }
+    {
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        QTextTableFormat format;
+        format.setBorder(1);
+        QTextTable* table = c.insertTable(3, 3, format);
+        table->mergeCells(0, 0, 2, 1);
+        table->mergeCells(2, 1, 1, 2);
+        table->cellAt(0, 0).firstCursorPosition().insertText(QString::fromUtf8("甲"));
+        table->cellAt(0, 1).firstCursorPosition().insertText(QString::fromUtf8("乙"));
+        QTextCursor inner = table->cellAt(1, 2).firstCursorPosition();
+        inner.insertTable(1, 2)->cellAt(0, 1).firstCursorPosition().insertText("x");
+        c.movePosition(QTextCursor::End);
+        c.insertText(QString::fromUtf8("表后"));
+        Write("html_body", "table", written(doc));
+    }
+    for (const char* html : {"<pre>H2O   水\n  冰\n\n\t汽</pre>",
+                             "<p align=center>中</p><p style='margin-left:40px'>引</p><h2>题</h2><ul><li>一</li></ul>",
+                             "<font color=#ff0000 size=+2 face='宋体'>红</font><span style='font-size:14pt;"
+                             "background-color:#ffff00'>黄</span><s>删</s><img src='a.bmp' width=20>",
+                             "<table><tr><td></td></tr></table><div>x</div><table style='-qt-table-type:frame'><tr>"
+                             "<td>框</td></tr></table>"})
+        Write("html_body", "form-" + std::to_string(n++), html);
+}
+
+// Programs of changes to the shipped database for reference_db (see
+// ReferenceDbFuzz.cpp for their form).
+void WriteReferenceDbSeeds()
+{
+    const auto u16 = [](unsigned v) { return std::string{char(v & 0xff), char(v >> 8)}; };
+    const auto cell = [&](int table, int column, unsigned row, int type, const std::string& value) {
+        return std::string{0, char(table), char(column)} + u16(row) + char(type) + u16(unsigned(value.size())) + value;
+    };
+    const auto insert = [&](int table, int column, int type, const std::string& value) {
+        return std::string{1, char(table), char(column), char(type)} + u16(unsigned(value.size())) + value;
+    };
+    const auto remove = [&](int table, unsigned row) { return std::string{2, char(table)} + u16(row); };
+    const auto patch = [](unsigned offset, const std::string& bytes) {
+        return std::string{3, char(offset & 0xff), char((offset >> 8) & 0xff), char(offset >> 16), char(bytes.size())} +
+               bytes;
+    };
+    const auto raw = [](auto value) { return std::string(reinterpret_cast<const char*>(&value), sizeof value); };
+    // Tables in the order of the schema check: 0 elements, 1 eleinfo,
+    // 2 chemicals, 3 concepts, 4 chemics, 5 linkslib, 6 idlib, 7 resdiy.
+    Write("reference_db", "unchanged", "");
+    Write("reference_db", "text-that-is-no-utf8",
+          cell(2, 4, 0, 0, "\xff\xfe<b>\xc3") + cell(1, 5, 7, 0, "<p>\xe6\xb0") + cell(3, 1, 2, 0, "\x80\x80"));
+    Write("reference_db", "blob-and-numbers",
+          cell(1, 5, 0, 1, std::string("\0\1<i>x</i>", 10)) + cell(0, 1, 3, 0, "abc") +
+              cell(0, 3, 25, 2, std::string(8, '\xff')) + cell(1, 0, 10, 3, raw(std::nan(""))));
+    Write("reference_db", "link-values",
+          cell(5, 7, 0, 0, "<String;") + cell(5, 0, 1, 2, raw(int64_t{1} << 40)) + cell(5, 5, 2, 0, "chemicals") +
+              cell(5, 7, 2, 0, ";>") + cell(5, 4, 3, 4, ""));
+    Write("reference_db", "rows-gone-and-copied",
+          remove(2, 0) + remove(0, 5) + insert(2, 0, 0, "NaCl") + insert(1, 0, 2, raw(int64_t{1})) + remove(6, 0) +
+              remove(7, 0));
+    Write("reference_db", "damaged-page", patch(4096, std::string(8, '\xff')));
+    Write("reference_db", "damaged-header", patch(16, std::string("\0\1", 2)));
+    std::string salt;
+    for (int i = 0; i < 20; ++i)
+        salt += "氯化钠";
+    Write("reference_db", "long-texts", cell(2, 4, 1, 5, "<table><tr><td>" + salt) + cell(4, 3, 0, 5, "&nbsp; "));
+    Write("reference_db", "names-that-are-null",
+          cell(3, 0, 0, 4, "") + cell(4, 0, 1, 2, "\x05") + cell(2, 0, 2, 0, "%_"));
+    Write("reference_db", "resource-paths",
+          cell(7, 3, 0, 0, "/dev/zero.txt") + cell(7, 4, 0, 2, "\x01") + insert(7, 3, 0, "../../etc/passwd.htm") +
+              cell(6, 1, 0, 0, "99999999999999999999"));
+    Write("reference_db", "element-numbers",
+          cell(0, 1, 0, 3, raw(1e308)) + cell(1, 0, 0, 2, raw(int64_t{-1})) + cell(0, 0, 5, 0, "") +
+              cell(0, 1, 7, 2, raw(int64_t{1} << 31)));
+}
+
 std::string RandomBytes(std::mt19937& rng, size_t n)
 {
     std::string s(n, '\0');
@@ -289,6 +420,8 @@ int main(int argc, char** argv)
         return 2;
     }
     out = argv[1];
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv); // the field editors' documents
     const fs::path data = fs::path(TESMORA_SOURCE_DIR) / "data" / "molforge";
     std::mt19937 rng(2107);
     WriteRegressions();
@@ -432,5 +565,8 @@ int main(int argc, char** argv)
     };
     for (size_t i = 0; i < std::size(programs); ++i)
         Write("program_text", "program-" + std::to_string(i), programs[i]);
+
+    WriteHtmlBodySeeds();
+    WriteReferenceDbSeeds();
     return 0;
 }

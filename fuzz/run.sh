@@ -2,7 +2,8 @@
 # Runs one fuzz target with libFuzzer for a while (clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer), starting from its checked-in corpus and
 # regressions. New inputs go to build-fuzz/work/<target>/corpus, findings to
-# build-fuzz/work/<target>/findings/.
+# build-fuzz/work/<target>/findings/. The target's dictionary
+# fuzz/<target>.dict is used when there is one.
 #   bash fuzz/run.sh <target> [seconds, default 600] [more libFuzzer flags]
 # The targets: the tesmora_fuzz_target lines of fuzz/CMakeLists.txt.
 set -euo pipefail
@@ -20,7 +21,9 @@ fi
 cmake --build "$build" --target "fuzz_$target" -j"${TESMORA_FUZZ_JOBS:-4}"
 work="$build/work/$target"
 mkdir -p "$work/corpus" "$work/findings"
+flags=()
+if [ -f fuzz/"$target".dict ]; then flags+=(-dict=fuzz/"$target".dict); fi
 seeds=(fuzz/corpus/"$target")
 if [ -d fuzz/regressions/"$target" ]; then seeds+=(fuzz/regressions/"$target"); fi
 exec "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -artifact_prefix="$work/findings/" \
-     -print_final_stats=1 "$@" "$work/corpus" "${seeds[@]}"
+     -print_final_stats=1 "${flags[@]}" "$@" "$work/corpus" "${seeds[@]}"

@@ -31,11 +31,12 @@ private:
     size_t max_;
 };
 
-// The document of an editor's pane.
+// The document of an editor's pane. A body is taken in as a save would
+// store it, so that the editor shows what it stores.
 class PaneDocument : public EditorDocument {
 public:
     explicit PaneDocument(HtmlPane& pane) : pane_(pane) {}
-    void PutBodyInnerHtml(const std::string& html) override { WebBPutBodyInnerHtml(pane_, html); }
+    void PutBodyInnerHtml(const std::string& html) override { WebBPutBodyInnerHtml(pane_, EditorBodyHtml(html)); }
     std::string BodyInnerHtml() const override;
 
 private:

@@ -1,6 +1,7 @@
 #include "reference/FieldEditors.h"
 
 #include "reference/Controllers.h"
+#include "reference/HtmlBody.h"
 #include "reference/Writes.h"
 
 #include <algorithm>
@@ -147,7 +148,7 @@ bool FieldEditorModel::Save(db::Connection& db, const EditorDocument& doc)
     const EditorField& field = *std::find_if(t.fields.begin(), t.fields.end(),
                                              [&](const EditorField& f) { return column == f.column; });
     const bool present = std::any_of(items.begin(), items.end(), [&](const std::string& n) { return SameName(n, edit1); });
-    const std::string html = doc.BodyInnerHtml();
+    const std::string html = StoredBodyHtml(doc.BodyInnerHtml());
     ValueCheck check;
     check.Bytes(t.label1, edit1, kNameBoxBytes).PageText(t.label1, edit1);
     if (field.maxChars > 0)
@@ -226,7 +227,7 @@ bool EleModiModel::Save(db::Connection& db, const EditorDocument& doc)
     if (editelenum == 0 || fieldIndex < 0 || fieldIndex >= static_cast<int>(Fields().size()))
         return false;
     const EditorField& field = Fields()[static_cast<size_t>(fieldIndex)];
-    const std::string html = doc.BodyInnerHtml();
+    const std::string html = StoredBodyHtml(doc.BodyInnerHtml());
     ValueCheck check;
     if (field.maxChars > 0)
         check.Chars(field.item, html, field.maxChars);

@@ -13,7 +13,8 @@
 
 namespace tesmora::reference {
 
-// The body of an editor's document.
+// The body of an editor's document. A save stores its HTML with the
+// characters that code page 936 cannot hold as character references.
 class EditorDocument {
 public:
     virtual ~EditorDocument() = default;

@@ -6,14 +6,12 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextTable>
 
 #include <fstream>
 #include <iterator>
@@ -229,6 +227,16 @@ void HtmlPane::ExecCommand(const std::string& command)
     mergeCurrentCharFormat(f);
 }
 
+void HtmlPane::insertFromMimeData(const QMimeData* source)
+{
+    if (designMode_ && source && source->hasHtml()) {
+        textCursor().insertHtml(QString::fromStdString(EditorBodyHtml(source->html().toStdString())));
+        ensureCursorVisible();
+        return;
+    }
+    QTextBrowser::insertFromMimeData(source);
+}
+
 QPrinter& HtmlPane::printer()
 {
     if (!printer_)
@@ -250,145 +258,5 @@ void HtmlPane::PrintWithDialog()
 }
 
 void HtmlPane::PrintTo(QPrinter& target) { document()->print(&target); }
-
-// ---- Serializer ----
-
-namespace {
-
-std::string Escape(const QString& text)
-{
-    std::string out;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case 0x00A0: out += "&nbsp;"; break;
-        case 0x2028: out += "<br>"; break;
-        case 0xFFFC: break; // object replacement: images are written from their format
-        default: out += QString(c).toStdString();
-        }
-    }
-    return out;
-}
-
-std::string Attr(const QString& value)
-{
-    std::string text = Escape(value), quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("&#39;") : std::string(1, c);
-    return quoted + "'";
-}
-
-void SerializeFrame(const QTextFrame* frame, std::string& out);
-
-void SerializeBlock(const QTextBlock& block, std::string& out)
-{
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment frag = it.fragment();
-        if (!frag.isValid())
-            continue;
-        const QTextCharFormat fmt = frag.charFormat();
-        if (fmt.isImageFormat()) {
-            const QTextImageFormat img = fmt.toImageFormat();
-            const int count = frag.text().count(QChar(0xFFFC));
-            for (int i = 0; i < count; ++i)
-                out += "<img src=" + Attr(img.name()) + ">";
-            continue;
-        }
-        std::string open, close;
-        const auto wrap = [&](const std::string& tag, const std::string& attrs = {}) {
-            open += "<" + tag + attrs + ">";
-            close.insert(0, "</" + tag + ">");
-        };
-        const bool anchor = fmt.isAnchor() && !fmt.anchorHref().isEmpty();
-        if (anchor)
-            wrap("a", " href=" + Attr(fmt.anchorHref()));
-        std::string fontAttrs;
-        if (!anchor && fmt.hasProperty(QTextFormat::ForegroundBrush) && fmt.foreground().style() != Qt::NoBrush)
-            fontAttrs += " color=" + fmt.foreground().color().name().toStdString();
-        if (fmt.hasProperty(QTextFormat::FontSizeAdjustment) && fmt.intProperty(QTextFormat::FontSizeAdjustment) != 0)
-            fontAttrs += " size=" + std::to_string(3 + fmt.intProperty(QTextFormat::FontSizeAdjustment));
-        if (fmt.hasProperty(QTextFormat::FontFamilies)) {
-            const QStringList families = fmt.fontFamilies().toStringList();
-            if (!families.isEmpty())
-                fontAttrs += " face=" + Attr(families.front());
-        }
-        if (!fontAttrs.empty())
-            wrap("font", fontAttrs);
-        if (fmt.fontWeight() > QFont::Normal)
-            wrap("b");
-        if (fmt.fontItalic())
-            wrap("i");
-        if (fmt.fontUnderline() && !anchor)
-            wrap("u");
-        if (fmt.verticalAlignment() == QTextCharFormat::AlignSuperScript)
-            wrap("sup");
-        else if (fmt.verticalAlignment() == QTextCharFormat::AlignSubScript)
-            wrap("sub");
-        out += open + Escape(frag.text()) + close;
-    }
-}
-
-void SerializeTable(const QTextTable* table, std::string& out)
-{
-    out += "<table border=1>";
-    for (int r = 0; r < table->rows(); ++r) {
-        out += "<tr>";
-        for (int c = 0; c < table->columns(); ++c) {
-            const QTextTableCell cell = table->cellAt(r, c);
-            if (cell.row() != r || cell.column() != c)
-                continue; // covered by a spanning cell
-            out += "<td>";
-            bool first = true;
-            for (auto it = cell.begin(); !it.atEnd(); ++it) {
-                if (it.currentBlock().isValid()) {
-                    if (!first)
-                        out += "<br>";
-                    first = false;
-                    SerializeBlock(it.currentBlock(), out);
-                } else if (const QTextFrame* f = it.currentFrame()) {
-                    SerializeFrame(f, out);
-                }
-            }
-            out += "</td>";
-        }
-        out += "</tr>";
-    }
-    out += "</table>";
-}
-
-void SerializeFrame(const QTextFrame* frame, std::string& out)
-{
-    int blocks = 0;
-    for (auto it = frame->begin(); !it.atEnd(); ++it)
-        if (it.currentBlock().isValid())
-            ++blocks;
-    const bool paragraphs = blocks > 1;
-    for (auto it = frame->begin(); !it.atEnd(); ++it) {
-        if (const QTextFrame* child = it.currentFrame()) {
-            if (const auto* table = qobject_cast<const QTextTable*>(child))
-                SerializeTable(table, out);
-            else
-                SerializeFrame(child, out);
-        } else if (const QTextBlock block = it.currentBlock(); block.isValid()) {
-            std::string inner;
-            SerializeBlock(block, inner);
-            if (paragraphs)
-                out += "<p>" + inner + "</p>";
-            else
-                out += inner;
-        }
-    }
-}
-
-} // namespace
-
-std::string SerializeBody(const QTextDocument& doc)
-{
-    std::string out;
-    SerializeFrame(doc.rootFrame(), out);
-    return out;
-}
 
 } // namespace tesmora::reference

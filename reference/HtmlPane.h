@@ -5,9 +5,10 @@
 // and loaded at once, so a navigation has finished when the call returns.
 //
 // Design mode makes the document editable for the field editors; the body's
-// HTML is written by a compact serializer of our own (b, i, u, sup, sub, br,
-// p, a href, font, img and simple tables; anything else as its text).
+// HTML is written by the body writer of HtmlBody.h.
 #pragma once
+
+#include "reference/HtmlBody.h"
 
 #include <QPrinter>
 #include <QTextBrowser>
@@ -70,6 +71,11 @@ public:
     // The tiled page background named by the document's <body background>.
     const QString& backgroundPicture() const { return background_; }
 
+protected:
+    // Pasted HTML comes into an editor as a save would store it, so that
+    // the editor shows only what it can store.
+    void insertFromMimeData(const QMimeData* source) override;
+
 private:
     void OnAnchor(const QUrl& url);
     void ShowHtml(const QString& html, const QString& baseFolder);
@@ -80,9 +86,6 @@ private:
     QString background_;
     std::unique_ptr<QPrinter> printer_;
 };
-
-// The body's content of a document as compact HTML.
-std::string SerializeBody(const QTextDocument& doc);
 
 // Decodes a page or text file: UTF-8 when the bytes are valid UTF-8 (a
 // byte-order mark is dropped), else code page 936.

@@ -4,9 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/TextLines.h"
 
-#include <cerrno>
 #include <filesystem>
-#include <iconv.h>
 #include <sys/stat.h>
 
 namespace tesmora::reference {
@@ -97,66 +95,12 @@ std::string LinkTargetPageHtml(const std::string& chemname, const std::string& m
     return p + "</body>" + CRLF + "</html>";
 }
 
-bool PageBytes(const std::string& html, std::string& bytes)
-{
-    bytes.clear();
-    if (platform::Utf8ToCp936(html, bytes))
-        return true;
-    const iconv_t cd = iconv_open("CP936", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    std::string out(html.size() * 2 + 16, '\0');
-    size_t used = 0;
-    char* src = const_cast<char*>(html.data());
-    size_t srcLeft = html.size();
-    bool ok = true;
-    while (ok && srcLeft > 0) {
-        char* dst = out.data() + used;
-        size_t dstLeft = out.size() - used;
-        const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        used = out.size() - dstLeft;
-        if (r != static_cast<size_t>(-1))
-            break;
-        if (errno == E2BIG) {
-            out.resize(out.size() * 2);
-            continue;
-        }
-        // A character code page 936 cannot hold: its character reference.
-        const auto* p = reinterpret_cast<const unsigned char*>(src);
-        const size_t len = p[0] >= 0xF0 && p[0] <= 0xF4 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC2 && p[0] < 0xE0 ? 2 : 0;
-        if (errno != EILSEQ || len == 0 || len > srcLeft) {
-            ok = false;
-            break;
-        }
-        char32_t code = p[0] & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-        for (size_t i = 1; i < len; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                ok = false;
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        if (!ok)
-            break;
-        const std::string ref = "&#" + std::to_string(static_cast<unsigned long>(code)) + ";";
-        if (out.size() - used < ref.size())
-            out.resize(out.size() * 2 + ref.size());
-        out.replace(used, ref.size(), ref);
-        used += ref.size();
-        src += len;
-        srcLeft -= len;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    iconv_close(cd);
-    if (!ok)
-        return false;
-    out.resize(used);
-    bytes = std::move(out);
-    return true;
-}
-
 bool WritePageFile(const std::string& path, const std::string& html, std::string* error)
 {
+    // A character that code page 936 cannot hold goes in as a character
+    // reference, which the page shows as that character.
     std::string bytes;
-    if (!PageBytes(html, bytes)) {
+    if (!platform::Utf8ToCp936Html(html, bytes)) {
         if (error)
             *error = "the page is not valid UTF-8 text";
         return false;

@@ -53,10 +53,11 @@ public:
     std::string pageFile() const { return path_ + "/temp.htm"; }
     std::string emptyFile() const { return path_ + "/empty.htm"; }
 
-    // Writes a page (UTF-8) as code page 936 (PageBytes) to "temp.htm",
-    // replacing the previous one only when the whole page could be written.
-    // False (with `error()`) when the text is no UTF-8 or the file cannot be
-    // written; the old page then stays.
+    // Writes a page (UTF-8) as code page 936 to "temp.htm", replacing the
+    // previous one only when the whole page could be written; a character
+    // that code page 936 cannot hold is written as a numeric character
+    // reference. False (with `error()`) when the page is not valid UTF-8 or
+    // the file cannot be written; the old page then stays.
     bool WritePage(const std::string& html);
     const std::string& error() const { return error_; }
 
@@ -66,12 +67,8 @@ private:
     std::string error_;
 };
 
-// The bytes of a page (UTF-8) in code page 936. A character that code page
-// 936 cannot hold (several names of the newest elements, letters such as
-// "ö") becomes an HTML character reference ("&#150331;"), which the page
-// shows as that character. False only for text that is no UTF-8.
-bool PageBytes(const std::string& html, std::string& bytes);
-// Writes a page (UTF-8) as code page 936 to any file, atomically.
+// Writes a page (UTF-8) as code page 936 to any file, atomically, as
+// WritePage does.
 bool WritePageFile(const std::string& path, const std::string& html, std::string* error = nullptr);
 
 // The message when a page could not be written.

@@ -1,12 +1,15 @@
 // factshelf's editors in the window: the data-modify toggles and the
 // "数据维护" items, the chemicals editor's formatting surviving save, page and
-// reload, and the element editor following the element shown.
+// reload, tables, blanks and rare characters kept, pasted text shown as it
+// will be stored, and the element editor following the element shown.
 #include "reference/FactshelfWindowKit.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -288,6 +291,75 @@ TEST_F(EditingTest, EveryChangeOfTabPutsTheEditorAway)
     EXPECT_EQ(form->PageControl1->currentIndex(), 2);
     EXPECT_FALSE(toggle->isChecked());
     EXPECT_EQ(sink.entries.size(), 2u);
+}
+
+// A chemist's life with a table whose cell spans two rows, preformatted
+// lines and characters that code page 936 cannot hold: saved twice it
+// stores the same HTML, keeps its spans and blanks, and the characters come
+// back from their references in the editor and on the page.
+TEST_F(EditingTest, ChemistLifeKeepsTablesBlanksAndRareCharacters)
+{
+    const std::string life = "<p>生平</p><table border=1><tr><td rowspan=2>1766</td><td>出生</td></tr>"
+                             "<tr><td>曼彻斯特</td></tr></table><pre>原子量  H = 1\n       O = 7</pre>";
+    test::Exec(form->DataModule1().ADOConnection1(), "update chemics set alllife=:l where chemicname='道尔顿'", "l",
+               life);
+    form->action("Ndm4")->trigger();
+    ASSERT_TRUE(form->button("sbDIY4")->isChecked());
+    TchemicModiFrame* ed = form->chemicModiFrame1;
+    ClickItem(ed->ListBox1, "道尔顿");
+    ClickItem(ed->ListBox2, "化学家生平");
+    HtmlPane& pane = *ed->CppWebBrowser1;
+    Select(pane, "生平");
+    QTextCursor end = pane.textCursor();
+    end.clearSelection();
+    pane.setTextCursor(end);
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("（𫓧😀）"));
+    QApplication::sendEvent(&pane, &typed);
+    Shot(*form, "factshelf-editor-rare-characters.png");
+    ed->Panel5->SpeedButton(4)->click();
+    EXPECT_TRUE(sink.entries.empty()) << sink.entries.back().text;
+    const std::string stored = Stored("select alllife from chemics where chemicname='道尔顿'");
+    for (const char* piece : {"生平（&#177383;&#128512;）", "<td rowspan=2>1766</td>", "<pre>\n原子量  H = 1\n       O = 7</pre>"})
+        EXPECT_NE(stored.find(piece), std::string::npos) << piece << " in " << stored;
+    EXPECT_EQ(stored.find('?'), std::string::npos) << stored;
+    ed->Panel5->SpeedButton(4)->click();
+    EXPECT_EQ(Stored("select alllife from chemics where chemicname='道尔顿'"), stored);
+
+    // Loaded again, the editor shows the characters; so does the page.
+    ClickItem(ed->ListBox2, "化学家外文名");
+    ClickItem(ed->ListBox2, "化学家生平");
+    EXPECT_NE(pane.BodyInnerText().find("生平（𫓧😀）"), std::string::npos) << pane.BodyInnerText();
+    EXPECT_EQ(StoredBodyHtml(pane.BodyInnerHtml()), stored);
+    form->action("Ndm4")->trigger();
+    ClickItem(form->chemicsort1->ListBox1, "道尔顿");
+    EXPECT_NE(PaneText().find("生平（𫓧😀）"), std::string::npos) << PaneText();
+    EXPECT_NE(PaneText().find("原子量  H = 1"), std::string::npos) << PaneText();
+}
+
+// Pasted HTML shows in the editor as it will be stored: a list and a
+// heading, which the stored texts do not keep, come in as plain lines.
+TEST_F(EditingTest, PastedTextShowsAsItWillBeStored)
+{
+    form->action("Ndm4")->trigger();
+    TchemicModiFrame* ed = form->chemicModiFrame1;
+    ClickItem(ed->ListBox1, "道尔顿");
+    ClickItem(ed->ListBox2, "化学家国籍/朝代");
+    HtmlPane& pane = *ed->CppWebBrowser1;
+    QTextCursor end(pane.document());
+    end.movePosition(QTextCursor::End);
+    pane.setTextCursor(end);
+    auto* copied = new QMimeData;
+    copied->setHtml("<html><body><ul><li>曼彻斯特</li><li>伦敦</li></ul><h1><b>原子论</b></h1></body></html>");
+    QApplication::clipboard()->setMimeData(copied);
+    ed->Panel5->SpeedButton(8)->click();
+    EXPECT_NE(pane.BodyInnerText().find("伦敦"), std::string::npos) << pane.BodyInnerText();
+    for (QTextBlock b = pane.document()->begin(); b.isValid(); b = b.next()) {
+        EXPECT_EQ(b.textList(), nullptr) << b.text().toStdString();
+        EXPECT_EQ(b.blockFormat().headingLevel(), 0) << b.text().toStdString();
+    }
+    ed->Panel5->SpeedButton(4)->click();
+    EXPECT_EQ(Stored("select nationality from chemics where chemicname='道尔顿'"),
+              StoredBodyHtml(pane.BodyInnerHtml()));
 }
 
 TEST_F(EditingTest, MaintenanceItemsPressTheToggles)

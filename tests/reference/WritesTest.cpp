@@ -155,12 +155,40 @@ TEST_F(WritesTest, OverLongAndUnwritableTextsAreRefusedBeforeWriting)
     ed.Edit1Change(*db, name);
     EXPECT_FALSE(ed.Save(*db, doc));
     EXPECT_NE(sink.entries.back().text.find("“药品名称”最多可以有80个字节"), std::string::npos);
-    ed.Edit1Change(*db, "NaCl");
-    doc.body = "笑\xF0\x9F\x98\x80";
-    EXPECT_FALSE(ed.Save(*db, doc));
-    EXPECT_NE(sink.entries.back().text.find("\xF0\x9F\x98\x80"), std::string::npos);
     EXPECT_EQ(Count(*db, "chemics"), 0);
     EXPECT_EQ(Value(*db, "select describe1 from chemicals where chemname='NaCl'"), "白色晶体");
+    // A name must be code page 936 text; a text that is not UTF-8 is refused.
+    ed.Edit1Change(*db, "笑\xF0\x9F\x98\x80");
+    EXPECT_FALSE(ed.Save(*db, doc));
+    EXPECT_NE(sink.entries.back().text.find("\xF0\x9F\x98\x80"), std::string::npos);
+    ed.Edit1Change(*db, "NaCl");
+    doc.body = "<b>\xFF</b>";
+    EXPECT_FALSE(ed.Save(*db, doc));
+    EXPECT_EQ(Value(*db, "select describe1 from chemicals where chemname='NaCl'"), "白色晶体");
+    EXPECT_EQ(Count(*db, "chemicals"), 3);
+}
+
+// Characters that code page 936 cannot hold, inside and outside the Basic
+// Multilingual Plane, are stored as character references and come back as
+// themselves; the other characters stay as they are.
+TEST_F(WritesTest, EditorsStoreCharactersBeyondCodePage936AsReferences)
+{
+    FieldEditorModel ed(EditorKind::Chemicals);
+    ed.Edit1Change(*db, "NaCl");
+    ed.fieldIndex = 2;
+    doc.body = "<b>𫓧</b>笑\xF0\x9F\x98\x80 <a href=\"x\xF0\x9F\x98\x80\">€</a>";
+    ASSERT_TRUE(ed.Save(*db, doc)) << sink.texts().back();
+    EXPECT_EQ(Value(*db, "select describe1 from chemicals where chemname='NaCl'"),
+              "<b>&#177383;</b>笑&#128512; <a href=\"x&#128512;\">€</a>");
+    EleModiModel ele;
+    test::AddElement(*db, 1, "H", "氢");
+    test::Exec(*db, "insert into eleinfo (elenum) values (1)");
+    ele.fieldIndex = 0;
+    ele.EditElement(*db, doc, 1);
+    doc.body = "\xF0\xA0\x80\x80";
+    ASSERT_TRUE(ele.Save(*db, doc));
+    EXPECT_EQ(Value(*db, "select finder from eleinfo where elenum=1"), "&#131072;");
+    EXPECT_TRUE(sink.entries.empty());
 }
 
 TEST_F(WritesTest, ElementEditorUpdatesTheElementShown)

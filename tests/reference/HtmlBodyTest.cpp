@@ -1,0 +1,95 @@
+// The field editors' body writer: a body written from a document reads back
+// as that document and, written again, gives the same HTML.
+#include "reference/HtmlBody.h"
+
+#include <gtest/gtest.h>
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+using namespace tesmora::reference;
+
+namespace {
+
+std::string Written(const std::string& html)
+{
+    QTextDocument doc;
+    LoadBody(doc, html);
+    return SerializeBody(doc);
+}
+
+QString RawText(const std::string& html)
+{
+    QTextDocument doc;
+    LoadBody(doc, html);
+    return doc.toRawText();
+}
+
+TEST(BodyWriter, WritesWhatTheDocumentHolds)
+{
+    struct Case {
+        const char* what;
+        const char* html;
+        const char* written = nullptr; // nullptr: the HTML itself
+    };
+    const Case cases[] = {
+        {"a cell over two rows", "<table border=1><tr><td rowspan=2>A</td><td>B</td></tr><tr><td>C</td></tr></table>"},
+        {"a cell over two columns", "<table border=1><tr><td colspan=2>A</td></tr><tr><td>B</td><td>C</td></tr></table>"},
+        {"no empty paragraph after a table", "<p>一</p><p>二</p><table border=1><tr><td>甲</td><td>乙</td></tr></table>"},
+        {"text right after a table", "<table border=1><tr><td>甲</td></tr></table>乙"},
+        {"a table in a cell", "<table border=1><tr><td><table border=1><tr><td>a</td><td>b</td></tr></table></td>"
+                              "<td>z</td></tr></table>"},
+        {"paragraphs in a cell", "<table border=1><tr><td><p>c</p><p>d</p></td></tr></table>"},
+        {"preformatted text with its blanks", "<pre>H2O   水\n  冰\n\n\t汽</pre>", "<pre>\nH2O   水\n  冰\n\n\t汽</pre>"},
+        {"lines of text and an empty line",
+         "<div>一</div><p style='-qt-paragraph-type:empty;margin:0'><br></p><div>二</div>"},
+        {"a centred paragraph and an indented one",
+         "<p align=center>中</p><p style='margin-left:40px;margin-right:40px'>引</p>"},
+        {"formats, a link and a line break",
+         "<b>粗</b><i>斜</i><u>线</u><s>删</s>H<sub>2</sub>O x<sup>2</sup><br><a href='link:3'>氯化钠</a>&nbsp;"},
+        {"a link address with markup characters, a font below size 1",
+         "<a href='a<b>&amp;c'>链</a><font size=-4>小</font>"},
+        {"a paragraph after a table that ends in an empty cell",
+         "<table border=1><tr><td>甲</td><td></td></tr></table><p>乙</p>"},
+        {"an empty line after a table that ends in an empty cell",
+         "<table border=1><tr><td>甲</td><td></td></tr></table><table></table><div>乙</div>"},
+        {"a cell that opens with an empty line", "<table border=1><tr><td><table></table><div>甲</div></td></tr></table>"},
+        {"sizes, colours and fonts",
+         "<font color=#ff0000 size=+2 face=\"宋体\">红</font><font size=-3>小</font>"
+         "<span style='font-size:14pt;background-color:#ffff00'>黄</span>"},
+    };
+    for (const Case& c : cases) {
+        const std::string expected = c.written ? c.written : c.html;
+        const std::string written = Written(c.html);
+        EXPECT_EQ(written, expected) << c.what;
+        EXPECT_EQ(RawText(written), RawText(c.html)) << c.what;
+        EXPECT_EQ(Written(written), written) << c.what << ": written twice";
+    }
+}
+
+// What the editor's typing puts into a document, characters beyond the
+// Basic Multilingual Plane and blanks included, comes back as typed; a
+// field editor stores the characters that code page 936 cannot hold as
+// references.
+TEST(BodyWriter, KeepsEveryCharacterTyped)
+{
+    const QString typed = QString::fromUtf8("𫓧😀 H2O  水\t　　段落 ");
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText(typed);
+    cursor.insertBlock();
+    cursor.insertText(QString::fromUtf8(" 冰"));
+    const std::string written = SerializeBody(doc);
+    QTextDocument again;
+    LoadBody(again, written);
+    EXPECT_EQ(again.toPlainText(), doc.toPlainText()) << written;
+    EXPECT_EQ(written.find('?'), std::string::npos) << written;
+    EXPECT_EQ(StoredBodyHtml("<b>𫓧</b>😀水€"), "<b>&#177383;</b>&#128512;水€");
+    QTextDocument stored;
+    LoadBody(stored, StoredBodyHtml(written));
+    EXPECT_EQ(stored.toPlainText(), doc.toPlainText());
+    // What an editor takes in is what it will store.
+    EXPECT_EQ(EditorBodyHtml("<ul><li>一</li></ul>😀"), "<p>一</p><div>&#128512;</div>");
+}
+
+} // namespace
