@@ -39,8 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 namespace {
 
 // The input being replayed, named when a sanitizer or a failed check stops
-// the program.
-std::string current;
+// the program. Never destroyed: a sanitizer's report (a leak found at exit,
+// say) calls the death callback after the exit handlers have run.
+std::string& current = *new std::string;
 
 void NameCurrentInput()
 {
