@@ -937,8 +937,13 @@ void BenchPainter::draw_upright(int i, Bitmap& pic)
     draw_rq_gas(*lab_, i, pic);
     if (is_open_vessel(r.kind) && r.liquid_h > 1.0)
         draw_precipitate(i, pic);
-    if (r.liquid_h > 1.0)
+    if (r.liquid_h > 1.0) {
+        cloud_rq_liquid(*lab_, i, pic);
+        if (is_open_vessel(r.kind) && r.rq_deposit)
+            if (RqDrawing* d = drawing_of(r))
+                d->deposit.draw_specks(*r.rq_deposit, pic.canvas());
         outline_rq_liquid(*lab_, i, pic);
+    }
     static const Bitmap no_texture;
     draw_rq_solid(*lab_, i, pic, guti_ ? *guti_ : no_texture, scratch_->solid(pic.width(), pic.height()));
     if (is_open_vessel(r.kind) && exp.run_state != kStopped && r.liquid_h > 1.0)

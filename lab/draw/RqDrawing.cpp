@@ -20,6 +20,15 @@ int trunc_float(float v)
     return static_cast<int>(std::clamp(v, -1e6f, 1e6f));
 }
 
+// A pale grain (every channel 200 or more) gets a shaded rim, so that a
+// white precipitate shows in a pale liquid on a white bench.
+TColor grain_rim(TColor c)
+{
+    if (color_r(c) < 200 || color_g(c) < 200 || color_b(c) < 200)
+        return c;
+    return rgb(color_r(c) * 7 / 10, color_g(c) * 7 / 10, color_b(c) * 7 / 10);
+}
+
 } // namespace
 
 void DepositLayers::reset(const TDeposit& d)
@@ -66,6 +75,7 @@ void DepositLayers::draw_grains(TDeposit& d, Canvas& canvas, int run_state)
         if (!(g.life > 0))
             continue;
         take_colour(a, g.color);
+        ca.pen.color = grain_rim(g.color);
         if (near_layer(g))
             ca.ellipse(trunc_float(g.x - g.size), trunc_float(g.y - g.size * 0.5f), trunc_float(g.x + g.size),
                        trunc_float(g.y + g.size * 0.5f));
@@ -103,6 +113,26 @@ void DepositLayers::draw_grains(TDeposit& d, Canvas& canvas, int run_state)
     }
     d.settle_drawn();
     canvas.draw(d.rect().left, d.rect().top, b);
+}
+
+void DepositLayers::draw_specks(const TDeposit& d, Canvas& canvas) const
+{
+    const float fw = static_cast<float>(b.width()), fh = static_cast<float>(b.height());
+    const int left = d.rect().left, top = d.rect().top;
+    for (const Grain& g : d.grains()) {
+        if (!(g.life > 0) || !(g.x >= 1 && g.x < fw - 2 && g.y >= 1 && g.y < fh - 2))
+            continue;
+        // Lit at the top left, in shade below and to the right.
+        const TColor rim = grain_rim(g.color);
+        const TColor shade = rim == g.color ? rgb(color_r(g.color) * 4 / 5, color_g(g.color) * 4 / 5,
+                                                  color_b(g.color) * 4 / 5)
+                                            : rim;
+        const int x = left + trunc_float(g.x), y = top + trunc_float(g.y);
+        canvas.set_pixel(x, y, g.color);
+        canvas.set_pixel(x + 1, y, shade);
+        canvas.set_pixel(x, y + 1, shade);
+        canvas.set_pixel(x + 1, y + 1, rgb(color_r(shade) * 4 / 5, color_g(shade) * 4 / 5, color_b(shade) * 4 / 5));
+    }
 }
 
 void DepositLayers::blend_settled(const TDeposit& d, double r)

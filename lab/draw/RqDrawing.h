@@ -35,6 +35,11 @@ public:
     // while the experiment runs or is paused, at once while it is stopped)
     // and draws B onto the canvas at the rectangle's top left.
     void draw_grains(TDeposit& d, Canvas& canvas, int run_state);
+    // The grains themselves over the finished column: a speck of 2 x 2
+    // pixels each, lit at the top left in its colour and shaded elsewhere (a
+    // pale grain's clearly), so that falling precipitate shows even in a
+    // clouded liquid on a white bench.
+    void draw_specks(const TDeposit& d, Canvas& canvas) const;
     // Pulls B towards S by the factor r (inside a one-pixel border): r = 0
     // gives S plus one in each channel below 255.
     void blend_settled(const TDeposit& d, double r);

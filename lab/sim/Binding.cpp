@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "lab/sim/Amounts.h"
+#include "lab/sim/SettledIons.h"
 #include "platform/NumberText.h"
 
 namespace tesmora::lab {
@@ -64,6 +65,7 @@ VarReadReport get_rq_vars(Laboratory& lab)
     for (RONGQI& r : exp.myrq) {
         for (int k = 0; k < species_count(r); ++k) {
             const size_t kk = static_cast<size_t>(k);
+            const double before = r.yp_mol[kk];
             if (const bl* v = bound_variable(exp, r.yp_mol_bl[kk]))
                 if (const std::optional<double> mol = read(*v))
                     r.yp_mol[kk] = std::max(0.0, *mol);
@@ -73,6 +75,10 @@ VarReadReport get_rq_vars(Laboratory& lab)
                 if (g && y >= 0 && lab.lib.allyp[y].mol_mass > 0)
                     r.yp_mol[kk] = std::max(0.0, *g / lab.lib.allyp[y].mol_mass);
             }
+            // A program that puts an indicator into a vessel turns its ionic
+            // reactions on, as the add-reagent dialog does.
+            if (!(before > 1e-10) && r.yp_mol[kk] > 1e-10 && is_indicator_species(r.yp_name[kk]))
+                r.lizi_fcs = 1;
         }
     }
     calc_all_rq(lab);
