@@ -132,6 +132,7 @@ private:
     std::map<Cmd, QToolButton*> bar_buttons_;
     VariantPalette* variant_palette_ = nullptr;
     QTimer run_timer_;
+    QRect last_drop_box_; // the falling drop's last frame, shown again without it
     bool shown_once_ = false;
     bool closing_ok_ = false;
 };

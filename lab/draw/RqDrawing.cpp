@@ -62,7 +62,7 @@ void DepositLayers::set_rect(TDeposit& d, const LabRect& r, int run_state)
     }
 }
 
-void DepositLayers::draw_grains(TDeposit& d, Canvas& canvas, int run_state)
+void DepositLayers::draw_grains(TDeposit& d, Canvas& canvas, int run_state, int steps)
 {
     const int W = a.width(), H = a.height();
     const float fw = static_cast<float>(W), fh = static_cast<float>(H);
@@ -108,7 +108,11 @@ void DepositLayers::draw_grains(TDeposit& d, Canvas& canvas, int run_state)
                 sum[1] += pixel_g(n);
                 sum[2] += pixel_b(n);
             }
-            mix_color(settled[x], make_pixel(sum[0] / 8, sum[1] / 8, sum[2] / 8), run_state);
+            const Pixel mean = make_pixel(sum[0] / 8, sum[1] / 8, sum[2] / 8);
+            if (steps > 1)
+                mix_color_steps(settled[x], mean, run_state, steps);
+            else
+                mix_color(settled[x], mean, run_state);
         }
     }
     d.settle_drawn();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "lab/sim/Amounts.h"
@@ -47,7 +48,7 @@ std::string bad_binding_message(const BadBinding& b)
     return "变量“" + b.name + "”的值“" + b.text + "”不是一个数，实验已停止。";
 }
 
-VarReadReport get_rq_vars(Laboratory& lab)
+VarReadReport get_rq_vars(Laboratory& lab, Recompute recompute)
 {
     Experiment& exp = lab.exp;
     VarReadReport rep;
@@ -62,7 +63,10 @@ VarReadReport get_rq_vars(Laboratory& lab)
         }
         return std::nullopt;
     };
-    for (RONGQI& r : exp.myrq) {
+    const int n = exp.myrq_count();
+    for (int i = 0; i < n; ++i) {
+        RONGQI& r = exp.myrq[i];
+        bool changed = false;
         for (int k = 0; k < species_count(r); ++k) {
             const size_t kk = static_cast<size_t>(k);
             const double before = r.yp_mol[kk];
@@ -79,9 +83,14 @@ VarReadReport get_rq_vars(Laboratory& lab)
             // reactions on, as the add-reagent dialog does.
             if (!(before > 1e-10) && r.yp_mol[kk] > 1e-10 && is_indicator_species(r.yp_name[kk]))
                 r.lizi_fcs = 1;
+            // Bit for bit: an amount written back unchanged changes nothing.
+            changed = changed || std::memcmp(&before, &r.yp_mol[kk], sizeof before) != 0;
         }
+        if (recompute == Recompute::Changed && changed && has_amounts(r.kind))
+            calc_rq(lab, i);
     }
-    calc_all_rq(lab);
+    if (recompute == Recompute::All)
+        calc_all_rq(lab);
     return rep;
 }
 

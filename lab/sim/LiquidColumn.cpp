@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/SettledIons.h"
@@ -57,9 +58,16 @@ const IndicatorRow* indicator_row(const std::string& name, double ph)
     return nullptr;
 }
 
-bool is_indicator(const std::string& name)
+// The names compared whole, as views: a name of another length is told
+// apart without comparing its bytes (every species of every vessel is
+// looked at in every step).
+constexpr std::string_view kMethylOrangeView = kMethylOrange, kLitmusView = kLitmus,
+                           kPhenolphthaleinView = kPhenolphthalein, kWaterView = kWaterName,
+                           kHydrogenIonView = kHydrogenIonName;
+
+bool is_indicator(std::string_view name)
 {
-    return name == kMethylOrange || name == kLitmus || name == kPhenolphthalein;
+    return name == kMethylOrangeView || name == kLitmusView || name == kPhenolphthaleinView;
 }
 
 bool holds_indicator(const RONGQI& o)
@@ -96,7 +104,7 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
         const SpeciesSlot& slot = species_slot(lib, o, k);
         if (slot.phase != YpPhase::Liquid)
             continue;
-        if (o.yp_name[kk] == kWaterName)
+        if (std::string_view(o.yp_name[kk]) == kWaterView)
             water = o.yp_ml[kk];
         const int y = slot.yp;
         if (y < 0)
@@ -142,7 +150,7 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
     double ph = 7.0;
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
-        if (o.yp_name[kk] != kHydrogenIonName)
+        if (std::string_view(o.yp_name[kk]) != kHydrogenIonView)
             continue;
         const double c = o.yp_mol[kk] / solvent * 1000;
         if (c > 1e-100)
