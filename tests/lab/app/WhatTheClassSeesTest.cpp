@@ -116,27 +116,37 @@ protected:
 
 // Carbon dioxide bubbling into limewater: the clear, slightly blue liquid
 // turns a milky grey-white that stands out from the white bench, and the
-// grains falling through it show.
+// grains falling through it show. The example as shipped, and with the
+// tube holding only 0.0002 mol of calcium hydroxide (a saturated 10 ml).
 TEST_F(ExampleOnTheBench, TheLimewaterOfTheCarbonDioxideExampleTurnsMilky)
 {
-    Open("制取二氧化碳.cem");
-    const int tube = Labelled(kLimewaterTube);
-    ASSERT_GT(lab.exp.myrq[tube].liquid_h, 10.0);
-    const Mean clear = Liquid(tube);
-    Save("limewater_0_clear");
-    EXPECT_GT(clear.b - clear.r, 30) << "clear limewater: the colour of water";
+    for (const double hydroxide : {-1.0, 0.0002}) {
+        const std::string name = hydroxide < 0 ? "limewater" : "limewater_saturated";
+        Open("制取二氧化碳.cem");
+        const int tube = Labelled(kLimewaterTube);
+        if (hydroxide > 0) {
+            RONGQI& t = lab.exp.myrq[tube];
+            t.yp_mol[static_cast<size_t>(find_rq_yp(t, "Ca(OH)2(溶解)"))] = hydroxide;
+            lab_prepare(lab, hooks);
+        }
+        ASSERT_GT(lab.exp.myrq[tube].liquid_h, 10.0);
+        const Mean clear = Liquid(tube);
+        Save(name + "_0_clear");
+        EXPECT_GT(clear.b - clear.r, 30) << name << ": clear limewater, the colour of water";
 
-    lab_begin_run(lab, hooks);
-    for (int step = 0; step < 300 && Mol(lab.exp.myrq[tube], "CaCO3(固体)") < 1e-4; ++step)
-        lab_step(lab, 0.1, hooks);
-    ASSERT_GE(Mol(lab.exp.myrq[tube], "CaCO3(固体)"), 1e-4) << "the gas reaches the limewater";
-    for (int step = 0; step < 10; ++step)
-        lab_step(lab, 0.1, hooks);
-    Save("limewater_1_milky");
-    const Mean milky = Liquid(tube);
-    EXPECT_LT(std::abs(milky.b - milky.r), 15) << "milky: no longer blue, " << milky.r << "," << milky.g << "," << milky.b;
-    EXPECT_LT(milky.g, 236) << "grey-white, seen on the white bench";
-    EXPECT_GT(milky.g, 150) << "white, not dark";
+        lab_begin_run(lab, hooks);
+        for (int step = 0; step < 300 && Mol(lab.exp.myrq[tube], "CaCO3(固体)") < 1e-4; ++step)
+            lab_step(lab, 0.1, hooks);
+        ASSERT_GE(Mol(lab.exp.myrq[tube], "CaCO3(固体)"), 1e-4) << name << ": the gas reaches the limewater";
+        for (int step = 0; step < 10; ++step)
+            lab_step(lab, 0.1, hooks);
+        Save(name + "_1_milky");
+        const Mean milky = Liquid(tube);
+        EXPECT_LT(std::abs(milky.b - milky.r), 15)
+            << name << ": milky, no longer blue, " << milky.r << "," << milky.g << "," << milky.b;
+        EXPECT_LT(milky.g, 236) << name << ": grey-white, seen on the white bench";
+        EXPECT_GT(milky.g, 150) << name << ": white, not dark";
+    }
     EXPECT_TRUE(sink.texts().empty());
 }
 
