@@ -14,6 +14,7 @@
 #include "lab/app/ExperimentDocument.h"
 #include "lab/draw/RqDrawing.h"
 #include "lab/sim/Library.h"
+#include "lab/sim/SettledIons.h"
 #include "modelfile/PictureFile.h"
 #include "modelfile/SuiteSettings.h"
 #include "platform/Messages.h"
@@ -579,6 +580,7 @@ void LabCommands::paste()
             return;
         host_.load_pictures(i);
         RONGQI& pasted = e.myrq[i];
+        indicator_turns_ions_on(pasted);
         if (pasted.kind >= 101 && pasted.kind <= 199)
             make_rq_particles(pasted, pasted.pic_w, pasted.pic_h, kPastedBubbleColor);
         host_.prepar();

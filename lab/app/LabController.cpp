@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "lab/app/ToolBox.h"
+#include "lab/draw/BenchState.h"
 #include "lab/draw/RqDrawing.h"
 #include "lab/sim/Binding.h"
 #include "lab/sim/Carrying.h"
@@ -382,8 +383,25 @@ StepHooks LabController::step_hooks()
         if (lab.form4_shown == 1 && k > 100 && k < 300 && lab.exp.myrq.valid(lab.exp.sel_index))
             host_.refresh_vessel_dialog(lab);
     };
-    h.write_back = [this](Laboratory&) { redraw(); };
+    h.write_back = [this](Laboratory& lab) { paint_step(lab); };
     return h;
+}
+
+void LabController::paint_step(Laboratory& lab)
+{
+    // A new picture at most at the display's rate, and only when something
+    // drawn has changed or moves by itself; the steps in between keep the
+    // simulation's columns and the particle systems going. A step that
+    // stopped the run shows where it stopped.
+    const bool due = step_tick_ - last_frame_tick_ >= kFrameIntervalMs || lab.exp.run_state != kRunning;
+    if (due && (bench_animates(lab) || drawn_state_digest(lab) != drawn_digest_)) {
+        redraw();
+        drawn_digest_ = drawn_state_digest(lab);
+        last_frame_tick_ = step_tick_;
+        step_painted_ = true;
+        return;
+    }
+    painter_->keep_up(lab);
 }
 
 StepHooks LabController::prepare_hooks()
@@ -406,8 +424,11 @@ void LabController::app_idle()
         const double dt = (static_cast<int32_t>(t) - lab_.last_step_tick) * 0.001;
         lab_.last_step_tick = static_cast<int32_t>(t);
         pending_failure_.reset();
+        step_tick_ = t;
+        step_painted_ = false;
         lab_step(lab_, dt, step_hooks());
-        host_.bench_changed();
+        if (step_painted_)
+            host_.bench_changed();
         if (pending_failure_) {
             const zx z = *pending_failure_;
             pending_failure_.reset();
@@ -596,6 +617,12 @@ void LabController::pause()
         exp.run_state = kPaused;
         ui_.pause_down = true;
         ui_.hints_on = true;
+        // The last steps may not have been shown yet.
+        if (drawn_state_digest(lab_) != drawn_digest_) {
+            redraw();
+            drawn_digest_ = drawn_state_digest(lab_);
+            host_.bench_changed();
+        }
     }
 }
 

@@ -49,6 +49,9 @@ inline constexpr double kRecordFrameInterval = 0.1;
 // A frame is not written when it would leave less than this free on the disk.
 inline constexpr uintmax_t kRecordMinFreeBytes = uintmax_t{1} << 30;
 inline constexpr int kIdleThrottleMs = 5;
+// A running experiment shows at most this many pictures a second (the
+// display's rate): one every this many milliseconds.
+inline constexpr double kFrameIntervalMs = 1000.0 / 60;
 
 enum class Cursor { Default, HandPoint, SizeNWSE, SizeNESW };
 enum class MouseButton { Left, Right, Middle };
@@ -293,6 +296,7 @@ private:
     void program_failed(const zx& z, int state_before);
     void run_button_program(int k);
     StepHooks step_hooks();
+    void paint_step(Laboratory& lab);
     StepHooks prepare_hooks();
     void layout();
     void zoom_buttons();
@@ -356,6 +360,12 @@ private:
     bool showing_start_ = false;
     std::string lamp_caption_ = "点燃酒精灯";
     std::optional<zx> pending_failure_;
+    // The run loop's pictures: the step's tick, the last picture's tick and
+    // digest, whether this step painted.
+    int64_t step_tick_ = 0;
+    int64_t last_frame_tick_ = -1000000;
+    uint64_t drawn_digest_ = 0;
+    bool step_painted_ = false;
 };
 
 } // namespace tesmora::lab

@@ -179,6 +179,7 @@ LabWindow::LabWindow(std::string app_dir, std::string startup_doc, QWidget* pare
     scroll_->setWidgetResizable(false);
     canvas_ = new BenchCanvas();
     canvas_->setObjectName("Image1");
+    canvas_->show_source(&ctl_->bench()); // the controller paints, the canvas shows it
     scroll_->setWidget(canvas_);
     row->addWidget(scroll_, 1);
     setCentralWidget(central);
@@ -517,17 +518,17 @@ BenchSize LabWindow::scroll_area()
 
 void LabWindow::bench_changed()
 {
-    const Bitmap& b = ctl_->bench();
-    if (canvas_->picture().width() != b.width() || canvas_->picture().height() != b.height())
-        canvas_->set_bench_size(b.width(), b.height());
-    canvas_->picture() = b;
+    canvas_->fit_source();
     canvas_->update();
 }
 
 void LabWindow::show_drop_frame(const DropFrame& f)
 {
-    canvas_->picture() = ctl_->bench();
-    canvas_->repaint(QRect(f.box.left - 1, f.box.top - 1, f.box.right - f.box.left + 2, f.box.bottom - f.box.top + 2));
+    // Only the few pixels of the drop (and of the last frame's, which the
+    // controller has put back) reach the screen.
+    const QRect box(f.box.left - 1, f.box.top - 1, f.box.right - f.box.left + 2, f.box.bottom - f.box.top + 2);
+    canvas_->repaint(f.frame == 0 ? box : box.united(last_drop_box_));
+    last_drop_box_ = box;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 

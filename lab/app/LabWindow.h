@@ -145,6 +145,7 @@ private:
     VariantPalette* variant_palette_ = nullptr;
     QTimer run_timer_;
     FreeSpaceProbe free_space_probe_;
+    QRect last_drop_box_; // the falling drop's last frame, shown again without it
     bool shown_once_ = false;
     bool closing_ok_ = false;
 };

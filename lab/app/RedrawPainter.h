@@ -13,6 +13,7 @@ public:
     explicit RedrawPainter(Laboratory& lab);
     void redraw(Laboratory& lab, const DragView& view, Bitmap& bench) override;
     void paint(Layer layer, Laboratory& lab, const DragView& view, Bitmap& bench) override;
+    void keep_up(Laboratory&) override { painter_.keep_up(); }
     std::unique_ptr<CurvePicture> new_curve_picture() override;
     void set_textures(const Bitmap* guti, const Bitmap* wood) override { painter_.set_textures(guti, wood); }
 

@@ -21,6 +21,8 @@ bool dg_passes(const DragView& view, int i)
     return view.pass_dg == 1 ? !marked : marked;
 }
 
+void WorkbenchPainter::keep_up(Laboratory& lab) { store_liquid_columns(lab); }
+
 void StandInPainter::redraw(Laboratory& lab, const DragView& view, Bitmap& bench)
 {
     store_liquid_columns(lab); // what the vessel painter writes back

@@ -52,6 +52,9 @@ public:
     virtual void redraw(Laboratory& lab, const DragView& view, Bitmap& bench) = 0;
     // One layer, under the view's filter.
     virtual void paint(Layer layer, Laboratory& lab, const DragView& view, Bitmap& bench) = 0;
+    // A simulation step that shows no new picture: the liquid columns the
+    // simulation reads written back, the particle systems kept going.
+    virtual void keep_up(Laboratory& lab);
     // The 240 x 240 picture of a new curve object.
     virtual std::unique_ptr<CurvePicture> new_curve_picture() { return nullptr; }
     // The solid and wood textures (kept by reference; null: plain).

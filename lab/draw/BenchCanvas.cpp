@@ -1,6 +1,9 @@
 #include "lab/draw/BenchCanvas.h"
 
+#include <algorithm>
+
 #include <QHelpEvent>
+#include <QPaintEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -33,9 +36,18 @@ void BenchCanvas::set_bench_size(int w, int h)
     update();
 }
 
+void BenchCanvas::fit_source()
+{
+    if (!source_)
+        return;
+    const QSize s(std::max(source_->width(), 0), std::max(source_->height(), 0));
+    if (minimumSize() != s || maximumSize() != s)
+        setFixedSize(s);
+}
+
 QSize BenchCanvas::sizeHint() const
 {
-    return {picture_.width(), picture_.height()};
+    return {shown().width(), shown().height()};
 }
 
 bool BenchCanvas::event(QEvent* e)
@@ -68,13 +80,18 @@ void BenchCanvas::WMMouseMove(QMouseEvent* e)
         QToolTip::hideText();
 }
 
-void BenchCanvas::paintEvent(QPaintEvent*)
+void BenchCanvas::paintEvent(QPaintEvent* e)
 {
-    picture_.canvas().end(); // the workbench's text painter closes with the repaint
+    Bitmap& pic = source_ ? *source_ : picture_;
+    pic.canvas().end(); // the workbench's text painter closes with the repaint
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    if (!picture_.empty())
-        p.drawImage(0, 0, picture_.image());
+    // Only the part asked for: the workbench beyond the picture is white.
+    const QRect r = e->rect();
+    const QRect covered = r.intersected(QRect(0, 0, pic.width(), pic.height()));
+    if (covered != r)
+        p.fillRect(r, Qt::white);
+    if (!pic.empty() && !covered.isEmpty())
+        p.drawImage(covered.topLeft(), pic.image(), covered);
 }
 
 void BenchCanvas::mousePressEvent(QMouseEvent* e)

@@ -8,7 +8,9 @@
 //   true hides the current hint, so that the next one asks again.
 // A double click reaches the owner as OnDblClick followed by a second
 // OnMouseDown, the order in which the main window handles them.
-// The owner paints on picture() and calls update() to show it.
+// The owner paints on picture() and calls update() to show it, or paints on
+// a bitmap of its own that the widget shows (show_source); update(rect)
+// then shows that part of it alone.
 #pragma once
 
 #include <functional>
@@ -40,6 +42,13 @@ public:
     const Bitmap& picture() const { return picture_; }
     // Sizes the bitmap (new pixels white) and the widget to w x h.
     void set_bench_size(int w, int h);
+    // Shows `source` (kept by reference, its owner paints on it) in place of
+    // picture(), without a copy; the widget takes its size with fit_source().
+    // Null shows picture() again.
+    void show_source(Bitmap* source) { source_ = source; }
+    void fit_source();
+    // What the widget shows.
+    const Bitmap& shown() const { return source_ ? *source_ : picture_; }
 
     std::function<std::string(QPoint)> OnGetHintStr;
     std::function<bool(QPoint)> OnHintChanged;
@@ -61,6 +70,7 @@ private:
     void WMMouseMove(QMouseEvent* e);
 
     Bitmap picture_;
+    Bitmap* source_ = nullptr;
 };
 
 MouseArgs mouse_args(const QMouseEvent& e);

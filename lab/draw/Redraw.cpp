@@ -937,8 +937,13 @@ void BenchPainter::draw_upright(int i, Bitmap& pic)
     draw_rq_gas(*lab_, i, pic);
     if (is_open_vessel(r.kind) && r.liquid_h > 1.0)
         draw_precipitate(i, pic);
-    if (r.liquid_h > 1.0)
+    if (r.liquid_h > 1.0) {
+        cloud_rq_liquid(*lab_, i, pic);
+        if (is_open_vessel(r.kind) && r.rq_deposit)
+            if (RqDrawing* d = drawing_of(r))
+                d->deposit.draw_specks(*r.rq_deposit, pic.canvas());
         outline_rq_liquid(*lab_, i, pic);
+    }
     static const Bitmap no_texture;
     draw_rq_solid(*lab_, i, pic, guti_ ? *guti_ : no_texture, scratch_->solid(pic.width(), pic.height()));
     if (is_open_vessel(r.kind) && exp.run_state != kStopped && r.liquid_h > 1.0)
@@ -953,13 +958,27 @@ void BenchPainter::draw_precipitate(int i, Bitmap& pic)
     TDeposit* dep = r.rq_deposit.get();
     if (!d || !dep)
         return;
-    DepositLayers& layers = d->deposit;
     const int W = pic.width(), H = pic.height();
-    const int top = tr(H - r.liquid_h);
     if (view_->mouse_held == 1) {
-        pic.canvas().draw(0, top, layers.b);
+        pic.canvas().draw(0, tr(H - r.liquid_h), d->deposit.b);
         return;
     }
+    feed_precipitate(i, W, H);
+    // The settled layer takes on the grains of every step since it was last
+    // drawn, as if it had been drawn after each.
+    const int steps = 1 + d->fed_steps;
+    d->fed_steps = 0;
+    d->deposit.draw_grains(*dep, pic.canvas(), exp.run_state, steps);
+}
+
+void BenchPainter::feed_precipitate(int i, int W, int H)
+{
+    Experiment& exp = lab_->exp;
+    RONGQI& r = exp.myrq[i];
+    RqDrawing* d = drawing_of(r);
+    TDeposit* dep = r.rq_deposit.get();
+    DepositLayers& layers = d->deposit;
+    const int top = tr(H - r.liquid_h);
     layers.set_color(*dep, r.liquid_color, exp.run_state);
     layers.set_rect(*dep, {0, top, W, H}, exp.run_state);
 
@@ -1022,21 +1041,23 @@ void BenchPainter::draw_precipitate(int i, Bitmap& pic)
         }
     }
     dep->move_grains();
-    layers.draw_grains(*dep, pic.canvas(), exp.run_state);
 }
 
 void BenchPainter::draw_bubbles(int i, Bitmap& pic)
 {
+    TBuble* b = lab_->exp.myrq[i].rq_buble.get();
+    if (!b)
+        return;
+    if (view_->mouse_held != 1)
+        feed_bubbles(i, pic.width(), pic.height());
+    draw_buble(*b, pic.canvas());
+}
+
+void BenchPainter::feed_bubbles(int i, int W, int H)
+{
     Experiment& exp = lab_->exp;
     RONGQI& r = exp.myrq[i];
     TBuble* b = r.rq_buble.get();
-    if (!b)
-        return;
-    if (view_->mouse_held == 1) {
-        draw_buble(*b, pic.canvas());
-        return;
-    }
-    const int W = pic.width(), H = pic.height();
     b->set_surface(tr(H - r.liquid_h - 5.0));
     r.buble_acc = std::min(r.buble_acc + r.qiti_new * 200000, 10.0);
     if (r.buble_acc >= 1.0) {
@@ -1061,7 +1082,28 @@ void BenchPainter::draw_bubbles(int i, Bitmap& pic)
         }
     }
     b->move_buble();
-    draw_buble(*b, pic.canvas());
+}
+
+void BenchPainter::keep_up()
+{
+    Experiment& exp = lab_->exp;
+    const int n = exp.myrq_count();
+    for (int i = 0; i < n; ++i) {
+        RONGQI& r = exp.myrq[i];
+        if (r.kind <= 100 || r.kind >= 300 || (r.pour_state == 2 && r.capped == 0))
+            continue;
+        store_liquid_column(*lab_, i);
+        RqDrawing* d = drawing_of(r);
+        if (!d || !d->pic || d->pic->empty() || !is_open_vessel(r.kind) || !(r.liquid_h > 1.0))
+            continue;
+        const int W = d->pic->width(), H = d->pic->height();
+        if (r.rq_deposit) {
+            feed_precipitate(i, W, H);
+            ++d->fed_steps;
+        }
+        if (r.rq_buble && exp.run_state != kStopped)
+            feed_bubbles(i, W, H);
+    }
 }
 
 void BenchPainter::compose_and_place(RONGQI& r, Bitmap& pic)

@@ -82,6 +82,11 @@ public:
 
     // The whole workbench.
     void redraw();
+    // A simulation step that shows no new picture: what a repaint writes
+    // back for the simulation (the liquid columns) and the particle systems
+    // fed and moved on, so that they keep their pace; the precipitate's
+    // settled layer catches up when next drawn.
+    void keep_up();
     // The write-back hook that lab_step and lab_prepare take (StepHooks::
     // write_back): a redraw of this painter's laboratory.
     std::function<void(Laboratory&)> write_back_hook();
@@ -128,6 +133,10 @@ private:
     void draw_upright(int i, Bitmap& pic);
     void draw_precipitate(int i, Bitmap& pic);
     void draw_bubbles(int i, Bitmap& pic);
+    // The particle systems' part of a repaint without the drawing: new
+    // grains and bubbles from what the step left, and one move.
+    void feed_precipitate(int i, int W, int H);
+    void feed_bubbles(int i, int W, int H);
     void compose_and_place(RONGQI& r, Bitmap& pic);
     void draw_handles(int i);
     void draw_stand_part(const RONGQI& r, const Bitmap& part, int h, int dx, int dy, bool variant0_straight);

@@ -20,6 +20,15 @@ int trunc_float(float v)
     return static_cast<int>(std::clamp(v, -1e6f, 1e6f));
 }
 
+// A pale grain (every channel 200 or more) gets a shaded rim, so that a
+// white precipitate shows in a pale liquid on a white bench.
+TColor grain_rim(TColor c)
+{
+    if (color_r(c) < 200 || color_g(c) < 200 || color_b(c) < 200)
+        return c;
+    return rgb(color_r(c) * 7 / 10, color_g(c) * 7 / 10, color_b(c) * 7 / 10);
+}
+
 } // namespace
 
 void DepositLayers::reset(const TDeposit& d)
@@ -53,7 +62,7 @@ void DepositLayers::set_rect(TDeposit& d, const LabRect& r, int run_state)
     }
 }
 
-void DepositLayers::draw_grains(TDeposit& d, Canvas& canvas, int run_state)
+void DepositLayers::draw_grains(TDeposit& d, Canvas& canvas, int run_state, int steps)
 {
     const int W = a.width(), H = a.height();
     const float fw = static_cast<float>(W), fh = static_cast<float>(H);
@@ -66,6 +75,7 @@ void DepositLayers::draw_grains(TDeposit& d, Canvas& canvas, int run_state)
         if (!(g.life > 0))
             continue;
         take_colour(a, g.color);
+        ca.pen.color = grain_rim(g.color);
         if (near_layer(g))
             ca.ellipse(trunc_float(g.x - g.size), trunc_float(g.y - g.size * 0.5f), trunc_float(g.x + g.size),
                        trunc_float(g.y + g.size * 0.5f));
@@ -98,11 +108,35 @@ void DepositLayers::draw_grains(TDeposit& d, Canvas& canvas, int run_state)
                 sum[1] += pixel_g(n);
                 sum[2] += pixel_b(n);
             }
-            mix_color(settled[x], make_pixel(sum[0] / 8, sum[1] / 8, sum[2] / 8), run_state);
+            const Pixel mean = make_pixel(sum[0] / 8, sum[1] / 8, sum[2] / 8);
+            if (steps > 1)
+                mix_color_steps(settled[x], mean, run_state, steps);
+            else
+                mix_color(settled[x], mean, run_state);
         }
     }
     d.settle_drawn();
     canvas.draw(d.rect().left, d.rect().top, b);
+}
+
+void DepositLayers::draw_specks(const TDeposit& d, Canvas& canvas) const
+{
+    const float fw = static_cast<float>(b.width()), fh = static_cast<float>(b.height());
+    const int left = d.rect().left, top = d.rect().top;
+    for (const Grain& g : d.grains()) {
+        if (!(g.life > 0) || !(g.x >= 1 && g.x < fw - 2 && g.y >= 1 && g.y < fh - 2))
+            continue;
+        // Lit at the top left, in shade below and to the right.
+        const TColor rim = grain_rim(g.color);
+        const TColor shade = rim == g.color ? rgb(color_r(g.color) * 4 / 5, color_g(g.color) * 4 / 5,
+                                                  color_b(g.color) * 4 / 5)
+                                            : rim;
+        const int x = left + trunc_float(g.x), y = top + trunc_float(g.y);
+        canvas.set_pixel(x, y, g.color);
+        canvas.set_pixel(x + 1, y, shade);
+        canvas.set_pixel(x, y + 1, shade);
+        canvas.set_pixel(x + 1, y + 1, rgb(color_r(shade) * 4 / 5, color_g(shade) * 4 / 5, color_b(shade) * 4 / 5));
+    }
 }
 
 void DepositLayers::blend_settled(const TDeposit& d, double r)

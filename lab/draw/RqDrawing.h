@@ -31,10 +31,16 @@ public:
     // keeping their pixels at the top left, new ones in S; while the run is
     // stopped both are filled with S.
     void set_rect(TDeposit& d, const LabRect& r, int run_state);
-    // Paints the grains into A, lets B take on their colour (2 % per repaint
-    // while the experiment runs or is paused, at once while it is stopped)
-    // and draws B onto the canvas at the rectangle's top left.
-    void draw_grains(TDeposit& d, Canvas& canvas, int run_state);
+    // Paints the grains into A, lets B take on their colour (2 % per repaint,
+    // or what `steps` repaints of 2 % give, while the experiment runs or is
+    // paused, at once while it is stopped) and draws B onto the canvas at
+    // the rectangle's top left.
+    void draw_grains(TDeposit& d, Canvas& canvas, int run_state, int steps = 1);
+    // The grains themselves over the finished column: a speck of 2 x 2
+    // pixels each, lit at the top left in its colour and shaded elsewhere (a
+    // pale grain's clearly), so that falling precipitate shows even in a
+    // clouded liquid on a white bench.
+    void draw_specks(const TDeposit& d, Canvas& canvas) const;
     // Pulls B towards S by the factor r (inside a one-pixel border): r = 0
     // gives S plus one in each channel below 255.
     void blend_settled(const TDeposit& d, double r);
@@ -56,6 +62,8 @@ public:
     int pic_set = -1;
 
     DepositLayers deposit;
+    // Steps whose grains moved without the layers being drawn (keep_up).
+    int fed_steps = 0;
     // Wooden blocks and picture objects: the size the working picture's
     // pixels were made for (-1: as loaded). A new size refills them.
     int made_w = -1, made_h = -1;

@@ -1,6 +1,7 @@
 #include "lab/draw/VesselContents.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "lab/draw/PixelOps.h"
@@ -17,12 +18,35 @@ TColor outline_of(TColor c)
     return rgb(6 * color_r(c) / 7, 6 * color_g(c) / 7, 6 * color_b(c) / 7);
 }
 
-// The heap's shapes: an optional cap ellipse and an optional body rectangle.
+// The heap's shapes: an optional cap ellipse and an optional body rectangle,
+// or the solid on a funnel's filter paper: the paper's cone up to a level,
+// whose top edge is drawn darker.
 struct Heap {
     bool cap = false, body = false;
     double cl = 0, ct = 0, cr = 0, cb = 0; // cap ellipse
     double bl = 0, bt = 0, br = 0, bb = 0; // body
+    bool paper = false;
+    std::array<QPoint, 4> cone{};          // top left, top right, tip right, tip left
 };
+
+// The filter paper in a funnel's picture (W x H, the cone's apex at the
+// centre): its tip 3.5 pixels above the centre, its top 1.8 pixels below the
+// picture's top, 4.5 pixels in from the sides. A solid on it lines the cone
+// from the tip up: the smallest amount shows in the lowest third, the
+// funnel's whole capacity fills the paper.
+Heap on_filter_paper(double S, double cap, int W, int H)
+{
+    Heap h;
+    h.paper = true;
+    const double tip = H / 2.0 - 3.5, top = 1.8, half_top = W / 2.0 - 4.5, half_tip = 0.9;
+    const double share = std::min(1.0, 0.3 + 0.7 * std::cbrt(std::clamp(S / cap, 0.0, 1.0)));
+    const double level = tip - (tip - top) * share;
+    const double half = half_tip + (half_top - half_tip) * (tip - level) / (tip - top);
+    const double cx = W / 2.0;
+    h.cone = {QPoint(tr(cx - half), tr(level)), QPoint(tr(cx + half + 0.5), tr(level)),
+              QPoint(tr(cx + half_tip + 0.5), tr(tip)), QPoint(tr(cx - half_tip), tr(tip))};
+    return h;
+}
 
 Heap heap_of(const RONGQI& r, double S, int W, int H)
 {
@@ -58,7 +82,11 @@ Heap heap_of(const RONGQI& r, double S, int W, int H)
     case RQ_ZXP:
     case RQ_YDSP:
     case RQ_PDSP: standing(cube(), H); break;
-    case RQ_LD: standing(cube(), H - H / 2); break;
+    case RQ_LD:
+        if (r.filter_paper() == 1)
+            return on_filter_paper(S, cap, W, H);
+        standing(cube(), H - H / 2);
+        break;
     case RQ_BLG: {
         const double hs = s * W;
         h.cap = true;
@@ -87,6 +115,37 @@ void draw_rq_liquid(Laboratory& lab, int i, Bitmap& pic)
     c.brush = {col.fill, BrushStyle::Solid};
     const int H = pic.height();
     c.rectangle(0, tr(H - col.height), pic.width(), H - col.foot);
+}
+
+void cloud_rq_liquid(const Laboratory& lab, int i, Bitmap& pic)
+{
+    const RONGQI& r = lab.exp.myrq[i];
+    LiquidCloud cloud;
+    if (!liquid_cloud(lab, r, r.all_yeti_ml, cloud))
+        return;
+    double h = 0;
+    int foot = 0;
+    if (!liquid_column_height(r.kind, 0, 1, 1, h, foot))
+        return; // a kind without a column
+    const int W = pic.width(), H = pic.height();
+    const int top = std::max(0, tr(H - r.liquid_h)), bottom = std::min(H, H - foot);
+    const double a = cloud.share;
+    const double cr = color_r(cloud.color) * a, cg = color_g(cloud.color) * a, cb = color_b(cloud.color) * a;
+    auto ch = [](double v) { return std::clamp(static_cast<int>(v), 0, 254); }; // never the transparent white
+    for (int y = top; y < bottom; ++y) {
+        Pixel* row = pic.row(y);
+        for (int x = 0; x < W; ++x) {
+            // A fixed mottle of -8 .. +7 levels, from the pixel's place.
+            uint32_t n = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+            n ^= n >> 13;
+            n *= 0x5bd1e995u;
+            const double m = (static_cast<int>((n >> 15) & 15) - 8) * a;
+            const Pixel p = row[x];
+            row[x] = make_pixel(ch(pixel_r(p) * (1 - a) + cr + m), ch(pixel_g(p) * (1 - a) + cg + m),
+                                ch(pixel_b(p) * (1 - a) + cb + m)) |
+                     (p & kPixelAlpha);
+        }
+    }
 }
 
 void outline_rq_liquid(const Laboratory& lab, int i, Bitmap& pic)
@@ -126,7 +185,7 @@ void draw_rq_solid(const Laboratory& lab, int i, Bitmap& pic, const Bitmap& guti
     const int W = pic.width(), H = pic.height();
     const double S = std::min(a.volume, r.capacity);
     const Heap h = heap_of(r, S, W, H);
-    if (!h.cap && !h.body)
+    if (!h.cap && !h.body && !h.paper)
         return; // a white scratch would leave the picture as it is
 
     scratch.set_size(W, H);
@@ -138,6 +197,8 @@ void draw_rq_solid(const Laboratory& lab, int i, Bitmap& pic, const Bitmap& guti
         c.ellipse(tr(h.cl), tr(h.ct), tr(h.cr), tr(h.cb));
     if (h.body)
         c.rectangle(tr(h.bl), tr(h.bt), tr(h.br), tr(h.bb));
+    if (h.paper)
+        c.polygon(h.cone);
     // The texture ORed in: white stays white, black takes the texture.
     const int tw = std::min(W, guti.width()), th = std::min(H, guti.height());
     for (int y = 0; y < th; ++y) {
@@ -147,11 +208,16 @@ void draw_rq_solid(const Laboratory& lab, int i, Bitmap& pic, const Bitmap& guti
             row[x] |= tex[x];
     }
     tint_bitmap(scratch, a.fill, 0.15);
+    const TColor d = rgb(3 * color_r(a.fill) / 4, 3 * color_g(a.fill) / 4, 3 * color_b(a.fill) / 4);
     if (h.cap) {
-        const TColor d = rgb(3 * color_r(a.fill) / 4, 3 * color_g(a.fill) / 4, 3 * color_b(a.fill) / 4);
         c.pen = {d, 1, PenStyle::Solid};
         const int mid = tr((h.ct + h.cb) / 2);
         c.arc(tr(h.cl), tr(h.ct), tr(h.cr), tr(h.cb), W, mid, 0, mid);
+    }
+    if (h.paper) {
+        c.pen = {d, 1, PenStyle::Solid};
+        c.move_to(h.cone[0].x(), h.cone[0].y());
+        c.line_to(h.cone[1].x(), h.cone[1].y());
     }
     blend_bitmaps(0, 0, scratch, pic, 0.15);
 }

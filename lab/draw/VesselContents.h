@@ -16,6 +16,10 @@ namespace tesmora::lab {
 // liquid_h 0 without liquid) and draws the column: fill colour, outline
 // pen, from row trunc(H - h) down to the foot the kind stands on.
 void draw_rq_liquid(Laboratory& lab, int i, Bitmap& pic);
+// A precipitate hanging in the liquid (liquid_cloud) clouds the column as
+// stored: each pixel gives way to the cloud's colour by its share, with a
+// fixed mottle of a few levels that makes it look turbid.
+void cloud_rq_liquid(const Laboratory& lab, int i, Bitmap& pic);
 // The border of the column as stored (pen (6 c) div 7 of liquid_color)
 // from row trunc(H - liquid_h) to the bottom.
 void outline_rq_liquid(const Laboratory& lab, int i, Bitmap& pic);

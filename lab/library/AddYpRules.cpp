@@ -7,6 +7,7 @@
 #include "lab/sim/LabStep.h"
 #include "lab/sim/LibraryText.h"
 #include "lab/sim/ReagentNames.h"
+#include "lab/sim/SettledIons.h"
 
 namespace tesmora::lab {
 
@@ -351,6 +352,8 @@ std::string AddYpRules::amount_control() const
 void AddYpRules::deliver(const std::string& name, const YpAmount& a)
 {
     if (add_yp_target == 1 && form4 != nullptr) {
+        if (is_indicator_species(name) && a.mol > 1e-10)
+            form4->CheckBox2 = true; // an indicator reads only ions
         StringGrid& g = form4->StringGrid1;
         for (int r = 1; r < g.row_count() && !g.cell(1, r).empty(); ++r) {
             if (g.cell(1, r) != name)
@@ -382,6 +385,8 @@ void AddYpRules::deliver(const std::string& name, const YpAmount& a)
     o.yp_mol[k] += a.mol;
     o.yp_g[k] += a.g;
     o.yp_ml[k] += a.ml;
+    if (is_indicator_species(name) && o.yp_mol[k] > 1e-10)
+        o.lizi_fcs = 1; // an indicator reads only ions
     if (prepar)
         prepar();
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "lab/sim/AddAmounts.h"
 #include "lab/sim/Amounts.h"
+#include "lab/sim/SettledIons.h"
 #include "platform/NumberText.h"
 
 namespace tesmora::lab {
@@ -49,7 +51,7 @@ std::string bad_binding_message(const BadBinding& b)
     return "变量“" + b.name + "”的值“" + b.text + "”不是一个数，实验已停止。";
 }
 
-VarReadReport get_rq_vars(Laboratory& lab)
+VarReadReport get_rq_vars(Laboratory& lab, Recompute recompute)
 {
     Experiment& exp = lab.exp;
     VarReadReport rep;
@@ -75,9 +77,13 @@ VarReadReport get_rq_vars(Laboratory& lab)
         }
         return std::nullopt;
     };
-    for (RONGQI& r : exp.myrq) {
+    const int n = exp.myrq_count();
+    for (int i = 0; i < n; ++i) {
+        RONGQI& r = exp.myrq[i];
+        bool changed = false;
         for (int k = 0; k < species_count(r); ++k) {
             const size_t kk = static_cast<size_t>(k);
+            const double before = r.yp_mol[kk];
             if (const bl* v = bound_variable(exp, r.yp_mol_bl[kk]))
                 if (const std::optional<double> mol = read(*v))
                     if (const std::optional<double> ok = holdable(*v, r.yp_name[kk], std::max(0.0, *mol)))
@@ -90,9 +96,18 @@ VarReadReport get_rq_vars(Laboratory& lab)
                             holdable(*v, r.yp_name[kk], std::max(0.0, *g / lab.lib.allyp[y].mol_mass)))
                         r.yp_mol[kk] = *ok;
             }
+            // A program that puts an indicator into a vessel turns its ionic
+            // reactions on, as the add-reagent dialog does.
+            if (!(before > 1e-10) && r.yp_mol[kk] > 1e-10 && is_indicator_species(r.yp_name[kk]))
+                r.lizi_fcs = 1;
+            // Bit for bit: an amount written back unchanged changes nothing.
+            changed = changed || std::memcmp(&before, &r.yp_mol[kk], sizeof before) != 0;
         }
+        if (recompute == Recompute::Changed && changed && has_amounts(r.kind))
+            calc_rq(lab, i);
     }
-    calc_all_rq(lab);
+    if (recompute == Recompute::All)
+        calc_all_rq(lab);
     return rep;
 }
 

@@ -33,11 +33,14 @@ std::string bad_binding_message(const BadBinding& b);
 
 // Reads every bound variable back into its species' amount (a mass through
 // the library's molar mass; a negative value becomes 0), then recomputes
-// every vessel. A value that is not a finite number, a value whose amount,
-// mass or volume is not finite or beyond kAmountLimit, and a mass binding of
-// a reagent the library lacks or whose molar mass is not above 0, are passed
-// over; the first value that is no number or too large is reported.
-VarReadReport get_rq_vars(Laboratory& lab);
+// every vessel, or with Recompute::Changed only those whose amounts the
+// variables changed (for a caller that has just recomputed them all). A value
+// that is not a finite number, a value whose amount, mass or volume is not
+// finite or beyond kAmountLimit, and a mass binding of a reagent the library
+// lacks or whose molar mass is not above 0, are passed over; the first value
+// that is no number or too large is reported.
+enum class Recompute { All, Changed };
+VarReadReport get_rq_vars(Laboratory& lab, Recompute recompute = Recompute::All);
 
 // Gives variable `old_name` the name `new_name` in the curve series (an
 // empty new name becomes "数值0") and, when `bindings` is 1, in the species

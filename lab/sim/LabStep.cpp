@@ -101,7 +101,8 @@ void lab_step(Laboratory& lab, double dt, const StepHooks& hooks)
     put_rq_vars(exp);
     if (hooks.clock_program)
         hooks.clock_program(lab);
-    const VarReadReport read = get_rq_vars(lab);
+    // Every vessel was recomputed just before the clock program.
+    const VarReadReport read = get_rq_vars(lab, Recompute::Changed);
     if (!read.ok && exp.run_state == kRunning) {
         exp.run_state = kStopped;
         platform::CurrentMessageSink().Info(bad_binding_message(read.first), "");

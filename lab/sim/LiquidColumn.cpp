@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "lab/sim/ReagentNames.h"
+#include "lab/sim/SettledIons.h"
 #include "lab/sim/SimCache.h"
 
 namespace tesmora::lab {
@@ -56,9 +58,24 @@ const IndicatorRow* indicator_row(const std::string& name, double ph)
     return nullptr;
 }
 
-bool is_indicator(const std::string& name)
+// The names compared whole, as views: a name of another length is told
+// apart without comparing its bytes (every species of every vessel is
+// looked at in every step).
+constexpr std::string_view kMethylOrangeView = kMethylOrange, kLitmusView = kLitmus,
+                           kPhenolphthaleinView = kPhenolphthalein, kWaterView = kWaterName,
+                           kHydrogenIonView = kHydrogenIonName;
+
+bool is_indicator(std::string_view name)
 {
-    return name == kMethylOrange || name == kLitmus || name == kPhenolphthalein;
+    return name == kMethylOrangeView || name == kLitmusView || name == kPhenolphthaleinView;
+}
+
+bool holds_indicator(const RONGQI& o)
+{
+    for (int k = 0; k < species_count(o); ++k)
+        if (is_indicator(o.yp_name[static_cast<size_t>(k)]) && o.yp_mol[static_cast<size_t>(k)] > 1e-10)
+            return true;
+    return false;
 }
 
 TColor indicator_blend(TColor c, TColor target)
@@ -87,7 +104,7 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
         const SpeciesSlot& slot = species_slot(lib, o, k);
         if (slot.phase != YpPhase::Liquid)
             continue;
-        if (o.yp_name[kk] == kWaterName)
+        if (std::string_view(o.yp_name[kk]) == kWaterView)
             water = o.yp_ml[kk];
         const int y = slot.yp;
         if (y < 0)
@@ -133,12 +150,19 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
     double ph = 7.0;
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
-        if (o.yp_name[kk] != kHydrogenIonName)
+        if (std::string_view(o.yp_name[kk]) != kHydrogenIonView)
             continue;
         const double c = o.yp_mol[kk] / solvent * 1000;
         if (c > 1e-100)
             ph = -std::log10(c);
         break;
+    }
+    // While stopped, a prepared solution shows the colour its ions give once
+    // they have formed (a run forms them in its first steps).
+    double settled = 0;
+    if (lab.exp.run_state == kStopped && holds_indicator(o) && settled_hydrogen_ions(lab, o, settled)) {
+        const double c = settled / solvent * 1000;
+        ph = c > 1e-100 ? -std::log10(c) : 7.0;
     }
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
@@ -153,12 +177,52 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
     return true;
 }
 
+// How a precipitate clouds a liquid: the share reaches 1 - 1/e of its
+// most at this concentration (mol of precipitate per litre of liquid).
+constexpr double kCloudConcentration = 0.005;
+constexpr double kCloudMost = 0.85;
+// A precipitate this pale (every channel at least this) clouds the liquid
+// a shaded grey-white, which shows on a white bench.
+constexpr int kPale = 200;
+constexpr double kPaleShade = 0.86;
+
 TColor outline_of(TColor c)
 {
     return rgb(6 * color_r(c) / 7, 6 * color_g(c) / 7, 6 * color_b(c) / 7);
 }
 
 } // namespace
+
+bool liquid_cloud(const Laboratory& lab, const RONGQI& o, double liquid_ml, LiquidCloud& out)
+{
+    if (!(liquid_ml > 1e-10))
+        return false;
+    double total = 0;
+    std::array<double, 3> sum{};
+    for (int k = 0; k < species_count(o); ++k) {
+        const size_t kk = static_cast<size_t>(k);
+        const double n = o.guti_all[kk];
+        if (!(n > 1e-20))
+            continue;
+        const SpeciesSlot& slot = species_slot(lab.lib, o, k);
+        if (slot.phase != YpPhase::Solid || slot.yp < 0)
+            continue;
+        const std::array<double, 3> c = channels(lab.lib.allyp[slot.yp].color);
+        for (size_t ch = 0; ch < 3; ++ch)
+            sum[ch] += c[ch] * n;
+        total += n;
+    }
+    if (!(total > 1e-10))
+        return false;
+    std::array<double, 3> c = {sum[0] / total, sum[1] / total, sum[2] / total};
+    if (c[0] >= kPale && c[1] >= kPale && c[2] >= kPale)
+        for (double& ch : c)
+            ch *= kPaleShade;
+    const double conc = total / liquid_ml * 1000;
+    out.share = kCloudMost * (1 - std::exp(-conc / kCloudConcentration));
+    out.color = rgb(channel(c[0]), channel(c[1]), channel(c[2]));
+    return std::isfinite(out.share) && out.share > 0;
+}
 
 TColor calc_liquid_color(const Laboratory& lab, int i, int mode)
 {

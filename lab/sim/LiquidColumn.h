@@ -13,6 +13,19 @@ inline constexpr const char* kMethylOrange = "甲基橙(指示剂)";
 inline constexpr const char* kLitmus = "石蕊(指示剂)";
 inline constexpr const char* kPhenolphthalein = "酚酞(指示剂)";
 
+// The precipitate that a run formed in an object's liquid (the guti_all of
+// its solid species) hangs in it and clouds it: the vessel painter lets
+// `share` of the liquid column's colour (up to 0.85, growing with the
+// precipitate's mol per litre of the `liquid_ml`) give way to `color`, the
+// precipitate's, shaded to a grey-white when it is white or pale, so that
+// it shows on a white bench. False without such precipitate. The liquid's
+// own colour (calc_liquid_color, liquid_color) stays that of the liquid.
+struct LiquidCloud {
+    double share = 0;
+    TColor color = kWhite;
+};
+bool liquid_cloud(const Laboratory& lab, const RONGQI& o, double liquid_ml, LiquidCloud& out);
+
 // Colour of object i's liquid: mode 2 the outline ((6 c) div 7 per
 // channel), any other mode the fill. White when it holds no liquid.
 TColor calc_liquid_color(const Laboratory& lab, int i, int mode);

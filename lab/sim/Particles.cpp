@@ -237,4 +237,19 @@ void mix_color(Pixel& dest, const Pixel& source, int run_state)
            top;
 }
 
+void mix_color_steps(Pixel& dest, const Pixel& source, int run_state, int steps)
+{
+    if (run_state == kStopped || steps <= 1) {
+        mix_color(dest, source, run_state);
+        return;
+    }
+    int r = pixel_r(dest), g = pixel_g(dest), b = pixel_b(dest);
+    for (int k = 0; k < steps; ++k) {
+        r = mix_channel(r, pixel_r(source));
+        g = mix_channel(g, pixel_g(source));
+        b = mix_channel(b, pixel_b(source));
+    }
+    dest = (make_pixel(r, g, b) & kPixelRgb) | (dest & kPixelAlpha);
+}
+
 } // namespace tesmora::lab

@@ -137,5 +137,7 @@ private:
 // dest stays.
 void mix_color(TColor& dest, const TColor& source, int run_state);
 void mix_color(Pixel& dest, const Pixel& source, int run_state);
+// What `steps` calls of mix_color give.
+void mix_color_steps(Pixel& dest, const Pixel& source, int run_state, int steps);
 
 } // namespace tesmora::lab

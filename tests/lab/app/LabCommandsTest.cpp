@@ -481,6 +481,29 @@ TEST_F(Commands, ABeakerPastedTwiceGetsNewNamesAndKeepsItsReactionOptions)
     EXPECT_EQ(cmd.clip_rq()->name, "容器2");
 }
 
+// A copy of a vessel that holds an indicator considers ionic reactions, as
+// adding the indicator would have made it; the original keeps what its
+// document stored.
+TEST_F(Commands, APastedVesselWithAnIndicatorReactsAsIons)
+{
+    const int b = Beaker(50, 60);
+    RONGQI& src = lab.exp.myrq[b];
+    src.yp_mol[static_cast<size_t>(append_rq_yp(src, "酚酞(指示剂)"))] = 1e-4;
+    src.lizi_fcs = 0;
+    const int plain = Beaker(150, 60);
+    lab.exp.myrq[plain].lizi_fcs = 0;
+    lab.exp.sel_kind = RQ_SB;
+    for (const int i : {b, plain}) {
+        lab.exp.sel_index = i;
+        cmd.copy();
+        cmd.paste();
+    }
+    ASSERT_EQ(lab.exp.myrq_count(), 4);
+    EXPECT_EQ(lab.exp.myrq[2].lizi_fcs, 1);
+    EXPECT_EQ(lab.exp.myrq[3].lizi_fcs, 0) << "no indicator in it";
+    EXPECT_EQ(lab.exp.myrq[b].lizi_fcs, 0);
+}
+
 TEST_F(Commands, PasteIntoAFullTableSaysSo)
 {
     Beaker(1, 1);

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "lab/sim/Binding.h"
+#include "lab/sim/LiquidColumn.h"
 #include "support/TestFiles.h"
 
 namespace tesmora::lab::test {
@@ -33,6 +34,41 @@ TEST_F(LabRun, StartsWithoutDocumentShowingTheStartPictureCentred)
         const QRgb c = start.pixel(p);
         EXPECT_EQ(b.pixel(left + p.x(), top + p.y()), rgb(qRed(c), qGreen(c), qBlue(c))) << p.x() << "," << p.y();
     }
+}
+
+// A run steps every 6 ms but repaints at most at the display's rate (60 a
+// second of the clock), and not at all while nothing drawn changes; the
+// steps in between still write the liquid columns back for the simulation.
+TEST_F(LabRun, ARunRepaintsAtTheDisplaysRateAndOnlyWhenSomethingChanges)
+{
+    Start();
+    const int a = Place(RQ_SB, 200, 300, 300);
+    Place(RQ_SB, 200, 500, 300);
+    for (int i : {0, 1})
+        Rq(i).yp_mol[static_cast<size_t>(append_rq_yp(Rq(i), "H2O(液体)"))] = 3;
+    ctl_.prepar();
+    ctl_.run();
+    Idle(6);
+    // Each step runs the clock program once.
+    const auto steps = [&] { return std::count(host_.executed.begin(), host_.executed.end(), 0); };
+    const auto redraws = [&] { return std::count(painter_.log.begin(), painter_.log.end(), "redraw"); };
+    painter_.log.clear();
+    host_.executed.clear();
+    for (int k = 0; k < 500; ++k)
+        Idle(6);
+    EXPECT_EQ(steps(), 500);
+    EXPECT_EQ(redraws(), 0) << "three seconds of still water";
+
+    bool written_back = true;
+    for (int k = 0; k < 500; ++k) {
+        Rq(a).yp_mol[0] += 0.01; // as if poured in
+        Idle(6);
+        written_back = written_back && Rq(a).liquid_h == liquid_column(lab_, a).height;
+    }
+    EXPECT_EQ(steps(), 1000);
+    EXPECT_TRUE(written_back) << "every step stores the column";
+    EXPECT_LE(redraws(), 3 * 60) << "at most 60 a second";
+    EXPECT_GE(redraws(), 3 * 50) << "a changing bench is shown at the display's rate";
 }
 
 TEST_F(LabRun, MissingStartUpFilesAreNamedInOneMessageAndTheBenchWorks)

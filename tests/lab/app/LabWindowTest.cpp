@@ -1,8 +1,9 @@
 // The window on an X server, driven by clicks: a titration is built from
 // the tool box and its palette (an iron stand, a base burette beside its
 // clamp, a 200 ml beaker on the stand's base under the burette's tip), the
-// vessels are filled in the add-reagent dialog their pop-up menus open and
-// the beaker set to react as ions in its properties dialog, the run is
+// vessels are filled in the add-reagent dialog their pop-up menus open (the
+// indicator ticks the beaker's ionic reactions, as its properties dialog
+// shows), the run is
 // started, the tap opened with its "打开" box, the run paused, continued and
 // stopped. The
 // tables are checked after each step and screenshots are kept in
@@ -355,11 +356,12 @@ TEST_F(LabWindowTest, TitrationByClicks)
             EXPECT_NEAR(r.yp_mol[k], species[k].second, 0.01 * species[k].second) << species[k].first;
         }
     }
-    // "属性" on the beaker: the acid and the base react as their ions.
+    // "属性" on the beaker: the acid and the base react as their ions; the
+    // indicator added has ticked "考虑离子反应" already.
     PopupDialog<TForm4>(sx + 7, sy + 76, "属性", [&](TForm4& d) {
         ClickTab(d.pages(), 2); // "容器相关设置"
         EXPECT_TRUE(Child<QCheckBox>(d, "CheckBox1")->isChecked()); // "智能处理反应"
-        Click(d, "CheckBox2");                                       // "考虑离子反应"
+        EXPECT_TRUE(Child<QCheckBox>(d, "CheckBox2")->isChecked()); // "考虑离子反应"
         Click(d, "BitBtn1");                                         // 确定
     });
     EXPECT_EQ(exp().myrq[beaker].lizi_fcs, 1);

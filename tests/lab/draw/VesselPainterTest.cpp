@@ -5,6 +5,7 @@
 #include "DrawKit.h"
 
 #include "lab/sim/LiquidColumn.h"
+#include "lab/sim/Random.h"
 #include "lab/sim/SolidLayer.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,49 @@ TEST_F(VesselPainterTest, GasFromTheLiquidBubblesOnlyWhileTheExperimentRuns)
         b.painter.draw_rq();
     EXPECT_DOUBLE_EQ(r.buble_acc, 0.0);
     EXPECT_EQ(r.rq_buble->count(), 4) << "a batch every third call";
+}
+
+// A step that shows no picture still feeds and moves the bubbles and grains
+// (and stores the column): after the same steps they stand where a picture
+// after every step would have left them.
+TEST_F(VesselPainterTest, BetweenPicturesTheParticlesKeepTheirPace)
+{
+    auto run = [](bool picture_every_step) {
+        auto bench = std::make_unique<Bench>();
+        labkit::AddReagent(bench->lab.lib, labkit::Reagent("AgCl(固体)", 143, 5.0, 0, rgb(240, 240, 240)));
+        const int v = bench->Vessel(RQ_SB, 100, 100, 100, 50);
+        RONGQI& r = bench->rq(v);
+        Equip(r, Filled(40, 50, kBlack), Filled(40, 50, kBlack));
+        make_rq_particles(r, 40, 50, kBlack);
+        const size_t k = static_cast<size_t>(append_rq_yp(r, "AgCl(固体)"));
+        bench->exp().run_state = kRunning;
+        Random::seed(7);
+        for (int step = 0; step < 12; ++step) {
+            r.qiti_new = 0.00002;
+            r.guti_new[k] += 0.0001;
+            r.liquid_h = 0;
+            if (picture_every_step || step == 11)
+                bench->painter.draw_rq();
+            else
+                bench->painter.keep_up();
+            EXPECT_GT(r.liquid_h, 20.0) << "the column is stored in every step";
+        }
+        return bench;
+    };
+    const auto drawn = run(true), kept = run(false);
+    const RONGQI &a = drawn->rq(0), &b = kept->rq(0);
+    ASSERT_GT(a.rq_buble->count(), 0);
+    ASSERT_GT(a.rq_deposit->count(), 0);
+    ASSERT_EQ(a.rq_buble->count(), b.rq_buble->count());
+    for (int i = 0; i < a.rq_buble->count(); ++i) {
+        EXPECT_EQ(a.rq_buble->bubles()[static_cast<size_t>(i)].x, b.rq_buble->bubles()[static_cast<size_t>(i)].x);
+        EXPECT_EQ(a.rq_buble->bubles()[static_cast<size_t>(i)].y, b.rq_buble->bubles()[static_cast<size_t>(i)].y);
+    }
+    ASSERT_EQ(a.rq_deposit->count(), b.rq_deposit->count());
+    for (int i = 0; i < a.rq_deposit->count(); ++i) {
+        EXPECT_EQ(a.rq_deposit->grains()[static_cast<size_t>(i)].x, b.rq_deposit->grains()[static_cast<size_t>(i)].x);
+        EXPECT_EQ(a.rq_deposit->grains()[static_cast<size_t>(i)].y, b.rq_deposit->grains()[static_cast<size_t>(i)].y);
+    }
 }
 
 TEST_F(VesselPainterTest, TheFrameScalesWithTheZoomAndTheHandleBoxesDoNot)

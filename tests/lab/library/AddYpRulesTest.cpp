@@ -368,5 +368,35 @@ TEST_F(AddYp, TheVesselDialogsGridTakesNewRowsAndAccumulatesHeldOnes)
     EXPECT_EQ(form4.StringGrid1.row_count(), kRqYpMax + 1);
 }
 
+// An indicator reads only ions: adding one turns the vessel's ionic
+// reactions on, in the vessel itself or ticked in its dialog; other
+// reagents leave the option as it is.
+TEST_F(AddYp, AnIndicatorTurnsTheIonicReactionsOn)
+{
+    Enter(AddYpPage::Solution, "NaOH(溶液)", 0, "20");
+    dialog.BitBtn1Click();
+    EXPECT_EQ(Live().lizi_fcs, 0) << "a base alone";
+    Enter(AddYpPage::Solute, "酚酞(指示剂)", 0, "0");
+    dialog.BitBtn1Click();
+    EXPECT_EQ(Live().lizi_fcs, 0) << "no indicator in it yet";
+    Enter(AddYpPage::Solute, "酚酞(指示剂)", 0, "0.0001");
+    dialog.BitBtn1Click();
+    EXPECT_EQ(Live().lizi_fcs, 1);
+
+    Live().lizi_fcs = 0;
+    VesselRules form4(lab);
+    form4.FormShow();
+    EXPECT_FALSE(form4.CheckBox2);
+    dialog.add_yp_target = 1;
+    dialog.form4 = &form4;
+    Enter(AddYpPage::Solid, "Zn(固体)", 0, "0.1");
+    dialog.BitBtn1Click();
+    EXPECT_FALSE(form4.CheckBox2);
+    Enter(AddYpPage::Solute, "甲基橙(指示剂)", 0, "0.0001");
+    dialog.BitBtn1Click();
+    EXPECT_TRUE(form4.CheckBox2) << "ticked in the dialog";
+    EXPECT_EQ(Live().lizi_fcs, 0) << "until the dialog's 确定";
+}
+
 } // namespace
 } // namespace tesmora

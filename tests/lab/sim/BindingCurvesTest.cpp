@@ -60,6 +60,33 @@ TEST(LabBinding, AmountsAndMassesPassThroughTheirVariables)
     EXPECT_DOUBLE_EQ(r.yp_g[1], 2.0); // recomputed
 }
 
+// A program that puts an indicator into a vessel through its bound amount
+// turns the vessel's ionic reactions on; one that changes an indicator
+// already there, or another species, leaves the option as it is.
+TEST(LabBinding, AProgramThatAddsAnIndicatorTurnsTheIonicReactionsOn)
+{
+    SimLab s;
+    Experiment& exp = s.lab.exp;
+    AddVar(exp, "ind");
+    AddVar(exp, "more", "0.0003");
+    AddVar(exp, "a");
+    const int empty = s.Vessel(RQ_SB, 100, {{"H2O(液体)", 2}, {"酚酞(指示剂)", 0}, {"A(溶解)", 0}});
+    const int held = s.Vessel(RQ_SB, 100, {{"H2O(液体)", 2}, {"石蕊(指示剂)", 1e-4}});
+    s.Rq(empty).yp_mol_bl[1] = "ind";
+    s.Rq(empty).yp_mol_bl[2] = "a";
+    s.Rq(held).yp_mol_bl[1] = "more";
+    Current(exp, "ind") = "0";
+    Current(exp, "a") = "0.1";
+    EXPECT_TRUE(get_rq_vars(s.lab).ok);
+    EXPECT_EQ(s.Rq(empty).lizi_fcs, 0) << "no indicator yet";
+    EXPECT_EQ(s.Rq(held).lizi_fcs, 0) << "what the document stored";
+    Current(exp, "ind") = "0.0002";
+    EXPECT_TRUE(get_rq_vars(s.lab).ok);
+    EXPECT_EQ(s.Rq(empty).lizi_fcs, 1);
+    EXPECT_EQ(s.Rq(held).lizi_fcs, 0) << "it held one already";
+    EXPECT_EQ(s.Rq(held).yp_mol[1], 0.0003);
+}
+
 TEST(LabBinding, WithoutBindingsOnlyTheClockIsWrittenAndEveryVesselRecomputed)
 {
     SimLab s;

@@ -148,5 +148,60 @@ TEST(LabLiquid, PaintingStoresHeightColourAndClippedVolumeOfUprightObjects)
     EXPECT_EQ(col.outline, rgb(6 * 200 / 7, 6 * 225 / 7, 6 * 255 / 7));
 }
 
+// While stopped, the indicators read the hydrogen ions the dissociations
+// and the water ionisation a run would apply give once settled, whether the
+// library holds a strong base as a one-way equation or as a reversible one
+// with a large constant; a vessel that would not apply them shows pH 7.
+TEST(LabLiquid, StoppedIndicatorsReadTheSettledIons)
+{
+    const TColor pink = rgb(240, 127, 157), red = rgb(255, 127, 127);
+    auto ionic = [](FANGCHENGSHI f) {
+        f.type = "离子";
+        f.speed = 1e8;
+        return f;
+    };
+    FANGCHENGSHI water = ionic(simkit::Reversible({{"H2O(液体)", 1}}, {{"H+(离子)", 1}, {"OH-(离子)", 1}}, 1.8e-16));
+    water.extra[2] = "水的电离";
+    const FANGCHENGSHI base_weak = ionic(simkit::Reversible({{"A(溶解)", 1}}, {{"K+(离子)", 1}, {"OH-(离子)", 1}}, 100));
+    const FANGCHENGSHI base_strong = ionic(simkit::Reversible({{"A(溶解)", 1}}, {{"K+(离子)", 1}, {"OH-(离子)", 1}}, 1e12));
+    const FANGCHENGSHI base_one_way = ionic(labkit::Equation({{"A(溶解)", 1}}, {{"K+(离子)", 1}, {"OH-(离子)", 1}}));
+    const FANGCHENGSHI acid = ionic(labkit::Equation({{"C(溶解)", 1}}, {{"H+(离子)", 1}, {"Q-(离子)", 1}}));
+    struct Case {
+        const char* what;
+        std::vector<FANGCHENGSHI> library, listed;
+        const char* solute;
+        const char* indicator;
+        int smart, lizi;
+        TColor stopped;
+    };
+    const Case cases[] = {
+        {"reversible base found by the search", {base_weak, water}, {}, "A(溶解)", "酚酞(指示剂)", 1, 1, pink},
+        {"a large constant", {base_strong, water}, {}, "A(溶解)", "酚酞(指示剂)", 1, 1, pink},
+        {"one-way base", {base_one_way, water}, {}, "A(溶解)", "酚酞(指示剂)", 1, 1, pink},
+        {"one-way acid", {acid, water}, {}, "C(溶解)", "甲基橙(指示剂)", 1, 1, red},
+        {"ionic equations left out of the search", {base_weak, water}, {}, "A(溶解)", "酚酞(指示剂)", 1, 0, kWater},
+        {"listed, without the search", {}, {base_one_way, water}, "A(溶解)", "酚酞(指示剂)", 0, 0, pink},
+        {"neither listed nor searched", {base_weak, water}, {}, "A(溶解)", "酚酞(指示剂)", 0, 1, kWater},
+    };
+    SimLab s;
+    for (const Case& c : cases) {
+        s.Reset(c.library);
+        const int v = s.Vessel(RQ_SB, 500, {{"H2O(液体)", kWaterMol}, {c.solute, 0.01}, {c.indicator, 0.001}});
+        s.Rq(v).smart_fcs = c.smart;
+        s.Rq(v).lizi_fcs = c.lizi;
+        for (const FANGCHENGSHI& f : c.listed)
+            s.List(v, f);
+        calc_all_rq(s.lab);
+        s.lab.exp.run_state = kStopped;
+        const auto before = s.Rq(v).yp_mol;
+        EXPECT_EQ(calc_liquid_color(s.lab, v, 1), c.stopped) << c.what;
+        EXPECT_EQ(s.Rq(v).yp_mol, before) << c.what << ": nothing changes in the vessel";
+        EXPECT_EQ(s.Rq(v).yp_count, 3) << c.what;
+        s.lab.exp.run_state = kRunning;
+        const TColor at_ph7 = std::string(c.indicator) == "甲基橙(指示剂)" ? rgb(255, 229, 127) : kWater;
+        EXPECT_EQ(calc_liquid_color(s.lab, v, 1), at_ph7) << c.what << ": running, the amounts as they stand";
+    }
+}
+
 } // namespace
 } // namespace tesmora

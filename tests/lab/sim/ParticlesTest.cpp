@@ -338,5 +338,27 @@ TEST(MixColor, EveryPairOfChannelValues)
         }
 }
 
+// Several repaints' mixing in one is that of as many calls of mix_color.
+TEST(MixColor, SeveralStepsInOne)
+{
+    for (int d = 0; d < 256; d += 5)
+        for (int s = 0; s < 256; s += 7) {
+            Pixel one = make_pixel(d, s, 255 - d), once = one;
+            mix_color_steps(one, make_pixel(s, d, s), kRunning, 1);
+            mix_color(once, make_pixel(s, d, s), kRunning);
+            ASSERT_EQ(one, once);
+            for (const int steps : {3, 10}) {
+                Pixel many = make_pixel(d, s, 255 - d), each = many;
+                mix_color_steps(many, make_pixel(s, d, s), kRunning, steps);
+                for (int k = 0; k < steps; ++k)
+                    mix_color(each, make_pixel(s, d, s), kRunning);
+                ASSERT_EQ(many, each) << d << " " << s << " " << steps;
+            }
+            Pixel stopped = make_pixel(d, s, d);
+            mix_color_steps(stopped, make_pixel(s, s, s), kStopped, 4);
+            ASSERT_EQ(stopped, make_pixel(s, s, s));
+        }
+}
+
 } // namespace
 } // namespace tesmora::lab

@@ -3,6 +3,7 @@
 // through phenolphthalein, gas from marble and acid, a precipitate, salt
 // dissolving and crystallising again, and the conservation of every element
 // in random mixtures.
+#include "lab/sim/Amounts.h"
 #include "lab/sim/Heating.h"
 #include "lab/sim/LabStep.h"
 #include "lab/sim/LiquidColumn.h"
@@ -138,6 +139,42 @@ TEST_F(ShippedRun, ATitrationLosesItsPinkAtTheEquivalentAmount)
     EXPECT_EQ(calc_liquid_color(lab, b, 1), lab.water_color);
     EXPECT_TRUE(sink.texts().empty());
     EXPECT_LT(lab_sim_state(lab).stats.most_iterations, 1000);
+}
+
+// While the experiment is stopped, a prepared solution shows the colour its
+// ions give once formed, as the first step of a run forms them; the amounts
+// stay as they are. A vessel that leaves ionic equations out shows none.
+TEST_F(ShippedRun, StoppedSolutionsShowTheColourTheirIonsWillGive)
+{
+    const TColor pink = rgb(240, 127, 157), red = rgb(255, 127, 127);
+    struct Case {
+        const char* what;
+        const char* solute;
+        const char* indicator;
+        int lizi;
+        TColor stopped;
+    };
+    const Case cases[] = {
+        {"base with phenolphthalein", "NaOH(溶解)", "酚酞(指示剂)", 1, pink},
+        {"acid with phenolphthalein", "HCl(溶解)", "酚酞(指示剂)", 1, kDefaultWaterColor},
+        {"acid with methyl orange", "HCl(溶解)", "甲基橙(指示剂)", 1, red},
+        {"base without the ionic option", "NaOH(溶解)", "酚酞(指示剂)", 0, kDefaultWaterColor},
+    };
+    for (const Case& c : cases) {
+        lab.exp.myrq.clear();
+        const int b = Beaker({{"H2O(液体)", 20 / kWaterMolarMass}, {c.solute, 0.002}, {c.indicator, 1e-4}});
+        Rq(b).lizi_fcs = c.lizi;
+        calc_all_rq(lab);
+        const auto before = Rq(b).yp_mol;
+        EXPECT_EQ(calc_liquid_color(lab, b, 1), c.stopped) << c.what;
+        EXPECT_EQ(Rq(b).yp_mol, before) << c.what;
+        EXPECT_EQ(Rq(b).yp_count, 3) << c.what;
+        lab_begin_run(lab, hooks);
+        lab_step(lab, 0.005, hooks);
+        EXPECT_EQ(calc_liquid_color(lab, b, 1), c.stopped) << c.what << ": the run's first step gives the same";
+        lab.exp.run_state = kStopped;
+    }
+    EXPECT_TRUE(sink.texts().empty());
 }
 
 TEST_F(ShippedRun, MarbleInDiluteAcidBubblesUntilTheAcidIsUsedUp)

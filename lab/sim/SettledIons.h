@@ -1,0 +1,36 @@
+// What a prepared solution's indicator shows while the experiment is
+// stopped. A dissolved acid or base ionises only in a simulation step, so
+// before the first step, and after Stop (which puts the amounts back), its
+// ions are not among the vessel's species and an indicator would read pH 7.
+// The indicators read instead the hydrogen ions the vessel's dissociation
+// equilibria give once settled: the ionic equations whose one reactant is a
+// dissolved species, and the water ionisation, as far as a run would apply
+// them to the vessel (its listed equations, and with the automatic search
+// the library's that the search would take). They are settled on a copy of
+// the amounts; the vessel and what a run computes stay as they are.
+//
+// Also here: an indicator reads only ions, so a vessel that is given one
+// considers ionic reactions.
+#pragma once
+
+#include "lab/sim/Experiment.h"
+
+namespace tesmora::lab {
+
+// An ionic equation ("离子") with one reactant, in the "(溶解)" state.
+bool is_dissociation(const FANGCHENGSHI& f);
+// The water ionisation (tagged "水的电离"), when it may run backwards.
+bool is_reversible_water_ionisation(const FANGCHENGSHI& f);
+
+// The mol of "H+(离子)" in object o once the dissociation equilibria and the
+// water ionisation that a run would apply to it have settled. False when
+// none applies: the amounts as they stand decide.
+bool settled_hydrogen_ions(const Laboratory& lab, const RONGQI& o, double& mol);
+
+// Whether a species name is an indicator ("(指示剂)").
+bool is_indicator_species(const std::string& name);
+// Turns the vessel's ionic reactions on when it holds an indicator
+// (more than 1e-10 mol); true when it did.
+bool indicator_turns_ions_on(RONGQI& r);
+
+} // namespace tesmora::lab

@@ -1,0 +1,314 @@
+// What a class must see on the workbench, on the drawn pictures and the
+// shipped libraries and examples: limewater turning milky, the precipitate
+// left on the filter paper, a prepared solution showing its indicator's
+// colour before Run and after Stop, and a titration flask that a teacher
+// fills through the add-reagent dialog turning its ionic reactions on.
+// Frames are kept in lab_bench_pictures/ beside the test programs.
+#include "DrawnPictures.h"
+#include "LabKit.h"
+#include "lab/app/LabDocument.h"
+#include "lab/app/RedrawPainter.h"
+#include "lab/app/SchoolExamples.h"
+#include "lab/draw/Redraw.h"
+#include "lab/library/AddYpRules.h"
+#include "lab/library/VesselRules.h"
+#include "lab/sim/LabStep.h"
+#include "lab/sim/ReagentNames.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tesmora::lab {
+namespace {
+
+struct Mean {
+    int r = 0, g = 0, b = 0;
+};
+
+// The mean colour of a box of the picture, centred at (x, y).
+Mean MeanAround(const Bitmap& pic, int x, int y, int half_w, int half_h)
+{
+    long sum[3] = {0, 0, 0}, n = 0;
+    for (int yy = y - half_h; yy <= y + half_h; ++yy)
+        for (int xx = x - half_w; xx <= x + half_w; ++xx) {
+            const TColor c = pic.pixel(xx, yy);
+            sum[0] += color_r(c);
+            sum[1] += color_g(c);
+            sum[2] += color_b(c);
+            ++n;
+        }
+    return {static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n)};
+}
+
+std::string ExamplePath(const char* file)
+{
+    return std::string(TESMORA_SHIPPED_DATA_DIR) + "/例子/" + file;
+}
+
+double Mol(const RONGQI& r, const char* name)
+{
+    const int k = find_rq_yp(r, name);
+    return k < 0 ? 0.0 : r.yp_mol[static_cast<size_t>(k)];
+}
+
+// A shipped example opened and run on the workbench painters.
+class ExampleOnTheBench : public ::testing::Test {
+protected:
+    ExampleOnTheBench() : scoped_(sink), doc(lab)
+    {
+        lab.app_dir = TESMORA_SHIPPED_DATA_DIR;
+        EXPECT_TRUE(load_libraries(lab).empty());
+        textures = load_lab_textures(".");
+        painter.set_textures(&textures.guti, &textures.wood);
+        hooks.write_back = painter.write_back_hook();
+        std::filesystem::create_directories("lab_bench_pictures");
+    }
+    void Open(const char* file)
+    {
+        ASSERT_TRUE(doc.open_file(ExamplePath(file), 1).ok()) << file;
+        DrawnPictures(lab.exp, store, textures);
+        lab_prepare(lab, hooks);
+    }
+    int Labelled(const char* label)
+    {
+        const int i = find_labelled(lab.exp, label);
+        EXPECT_GE(i, 0) << label;
+        return i;
+    }
+    void Save(const std::string& name) { canvas.image().save(QString::fromStdString("lab_bench_pictures/" + name + ".png")); }
+    // The typical colour of the middle third of an upright vessel's liquid
+    // column on the bench (zoom 1), its inner width: the median of each
+    // channel, whatever bubbles, grains or tubes lie in it.
+    Mean Liquid(int i)
+    {
+        const RONGQI& r = lab.exp.myrq[i];
+        const int bottom = r.y + r.pic_h / 2, h = static_cast<int>(r.liquid_h);
+        std::vector<int> ch[3];
+        for (int y = bottom - 2 * h / 3; y < bottom - h / 3; ++y)
+            for (int x = r.x - r.pic_w / 2 + 3; x < r.x + r.pic_w / 2 - 3; ++x) {
+                const TColor c = canvas.pixel(x, y);
+                ch[0].push_back(color_r(c));
+                ch[1].push_back(color_g(c));
+                ch[2].push_back(color_b(c));
+            }
+        for (auto& v : ch)
+            std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return {ch[0][ch[0].size() / 2], ch[1][ch[1].size() / 2], ch[2][ch[2].size() / 2]};
+    }
+
+    platform::RecordingMessageSink sink;
+    Laboratory lab;
+
+private:
+    platform::ScopedMessageSink scoped_;
+
+protected:
+    LabDocument doc;
+    LabTextures textures;
+    PictureStore store;
+    Bitmap canvas{800, 500};
+    BenchView view;
+    BenchPainter painter{lab, canvas, view};
+    StepHooks hooks;
+};
+
+// Carbon dioxide bubbling into limewater: the clear, slightly blue liquid
+// turns a milky grey-white that stands out from the white bench, and the
+// grains falling through it show. The example as shipped, and with the
+// tube holding only 0.0002 mol of calcium hydroxide (a saturated 10 ml).
+TEST_F(ExampleOnTheBench, TheLimewaterOfTheCarbonDioxideExampleTurnsMilky)
+{
+    for (const double hydroxide : {-1.0, 0.0002}) {
+        const std::string name = hydroxide < 0 ? "limewater" : "limewater_saturated";
+        Open("制取二氧化碳.cem");
+        const int tube = Labelled(kLimewaterTube);
+        if (hydroxide > 0) {
+            RONGQI& t = lab.exp.myrq[tube];
+            t.yp_mol[static_cast<size_t>(find_rq_yp(t, "Ca(OH)2(溶解)"))] = hydroxide;
+            lab_prepare(lab, hooks);
+        }
+        ASSERT_GT(lab.exp.myrq[tube].liquid_h, 10.0);
+        const Mean clear = Liquid(tube);
+        Save(name + "_0_clear");
+        EXPECT_GT(clear.b - clear.r, 30) << name << ": clear limewater, the colour of water";
+
+        lab_begin_run(lab, hooks);
+        for (int step = 0; step < 300 && Mol(lab.exp.myrq[tube], "CaCO3(固体)") < 1e-4; ++step)
+            lab_step(lab, 0.1, hooks);
+        ASSERT_GE(Mol(lab.exp.myrq[tube], "CaCO3(固体)"), 1e-4) << name << ": the gas reaches the limewater";
+        for (int step = 0; step < 10; ++step)
+            lab_step(lab, 0.1, hooks);
+        Save(name + "_1_milky");
+        const Mean milky = Liquid(tube);
+        EXPECT_LT(std::abs(milky.b - milky.r), 15)
+            << name << ": milky, no longer blue, " << milky.r << "," << milky.g << "," << milky.b;
+        EXPECT_LT(milky.g, 236) << name << ": grey-white, seen on the white bench";
+        EXPECT_GT(milky.g, 150) << name << ": white, not dark";
+    }
+    EXPECT_TRUE(sink.texts().empty());
+}
+
+// After the filtration the funnel holds the blue copper hydroxide: it shows
+// on the filter paper in its own colour.
+TEST_F(ExampleOnTheBench, TheFilterPaperShowsTheCopperHydroxideItHolds)
+{
+    Open("硫酸铜与氢氧化钠.cem");
+    const int funnel = Labelled(kFilterFunnel);
+    lab_begin_run(lab, hooks);
+    for (int step = 0; step < 100; ++step)
+        lab_step(lab, 0.1, hooks);
+    const RONGQI& f = lab.exp.myrq[funnel];
+    ASSERT_NEAR(Mol(f, "Cu(OH)2(固体)"), 0.002, 1e-9);
+    Save("filter_paper_precipitate");
+    // Just above the paper's tip, in the middle of the cone.
+    const Mean tip = MeanAround(canvas, f.x, f.y - 7, 1, 1);
+    EXPECT_LT(tip.r, 150) << tip.r << "," << tip.g << "," << tip.b;
+    EXPECT_GT(tip.b - tip.r, 70) << "copper hydroxide blue";
+    EXPECT_TRUE(sink.texts().empty());
+}
+
+// The run snapshot in the experiment document, as the window keeps it.
+struct DocumentHost : test::FakeHost {
+    explicit DocumentHost(Laboratory& lab) : doc(lab) {}
+    void take_snapshot(Laboratory&) override { doc.take_run_snapshot(); }
+    void restore_snapshot(Laboratory&, const std::function<void()>& reload) override
+    {
+        doc.restore_run_snapshot(SnapshotAfter::Release);
+        if (reload)
+            reload();
+    }
+    LabDocument doc;
+};
+
+// The window's controller on the workbench painters.
+class PreparedSolutions : public ::testing::Test {
+protected:
+    PreparedSolutions()
+        : sink_scope_(sink_), clock_scope_(clock_), host_(lab_), painter_(lab_), ctl_(lab_, host_, painter_)
+    {
+        clock_.set(100000);
+        std::filesystem::create_directories("lab_bench_pictures");
+        ctl_.form_show(test::ProgramFolder(), "");
+        sink_.clear();
+    }
+    Experiment& exp() { return lab_.exp; }
+    void Save(const std::string& name)
+    {
+        ctl_.bench().image().save(QString::fromStdString("lab_bench_pictures/" + name + ".png"));
+    }
+    // The pink pixels of a vessel's picture on the bench (zoom 1).
+    int PinkPixels(int i)
+    {
+        const RONGQI& r = exp().myrq[i];
+        int n = 0;
+        for (int y = r.y - r.pic_h / 2; y < r.y + r.pic_h / 2; ++y)
+            for (int x = r.x - r.pic_w / 2; x < r.x + r.pic_w / 2; ++x) {
+                const TColor c = ctl_.bench().pixel(x, y);
+                n += color_r(c) > 200 && color_r(c) - color_g(c) > 60 && color_b(c) < 220;
+            }
+        return n;
+    }
+    void Idle(int passes)
+    {
+        for (int k = 0; k < passes; ++k) {
+            clock_.advance(20);
+            ctl_.app_idle();
+        }
+    }
+    // A conical flask placed with the tool box and selected.
+    int PlaceFlask(int x, int y)
+    {
+        exp().tool_kind = RQ_ZXP;
+        exp().tool_variant = 100;
+        ctl_.mouse_down(MouseButton::Left, x, y);
+        ctl_.mouse_up(MouseButton::Left, x, y);
+        return exp().myrq_count() - 1;
+    }
+    // Through the add-reagent dialog's rules, into the selected vessel: a
+    // solution of `solute` (ml at mol/L), then `indicator` in mol.
+    void Fill(AddYpRules& dialog, const char* solute, const char* indicator)
+    {
+        dialog.FormShow();
+        dialog.active = static_cast<int>(AddYpPage::Solution);
+        AddYpPageState& s = dialog.pages[static_cast<size_t>(AddYpPage::Solution)];
+        s.name = solute;
+        s.amount[0] = "50";
+        dialog.Edit19 = "0.1";
+        dialog.BitBtn1Click();
+        dialog.active = static_cast<int>(AddYpPage::Solute);
+        AddYpPageState& p = dialog.pages[static_cast<size_t>(AddYpPage::Solute)];
+        p.name = indicator;
+        p.checked = 0;
+        p.amount[0] = "0.0001";
+        dialog.BitBtn1Click();
+    }
+
+    platform::RecordingMessageSink sink_;
+    platform::ScopedMessageSink sink_scope_;
+    FakeClock clock_;
+    ScopedClock clock_scope_;
+    Laboratory lab_;
+    DocumentHost host_;
+    RedrawPainter painter_;
+    LabController ctl_;
+};
+
+// The titration example's flask of sodium hydroxide with phenolphthalein is
+// pink as soon as it is opened, while it runs, and again after Stop.
+TEST_F(PreparedSolutions, TheTitrationFlaskIsPinkBeforeRunAndAfterStop)
+{
+    ASSERT_TRUE(host_.doc.open_file(ExamplePath("酸碱中和滴定.cem"), 1).ok());
+    ctl_.experiment_replaced();
+    ctl_.prepar();
+    const int flask = find_labelled(exp(), kTitrationBeaker);
+    ASSERT_GE(flask, 0);
+    const auto before = exp().myrq[flask].yp_mol;
+    Save("prepared_titration_0_opened");
+    const int pink = PinkPixels(flask);
+    EXPECT_GT(pink, 40) << "pink before Run";
+
+    ctl_.run();
+    Idle(5);
+    EXPECT_GT(PinkPixels(flask), 40) << "pink while running";
+    ctl_.stop();
+    Save("prepared_titration_1_stopped");
+    EXPECT_EQ(PinkPixels(flask), pink) << "pink after Stop, as before Run";
+    EXPECT_EQ(exp().myrq[flask].yp_mol, before) << "the amounts are put back as they were";
+    EXPECT_TRUE(sink_.texts().empty());
+}
+
+// A teacher builds a titration from scratch: a flask of acid and a flask of
+// base, each with phenolphthalein, filled through the add-reagent dialog.
+// Adding the indicator ticks "考虑离子反应"; before Run the base is pink and
+// the acid colourless.
+TEST_F(PreparedSolutions, FlasksFilledThroughTheDialogShowTheirIndicatorBeforeRun)
+{
+    AddYpRules dialog(lab_);
+    dialog.prepar = [this] { ctl_.prepar(); };
+    const int acid = PlaceFlask(200, 300);
+    EXPECT_EQ(exp().myrq[acid].lizi_fcs, 0) << "a new flask";
+    Fill(dialog, "HCl(溶液)", "酚酞(指示剂)");
+    const int base = PlaceFlask(400, 300);
+    Fill(dialog, "NaOH(溶液)", "酚酞(指示剂)");
+    ASSERT_EQ(exp().myrq[base].yp_count, 3);
+    Save("prepared_flasks_acid_and_base");
+
+    EXPECT_EQ(exp().myrq[acid].lizi_fcs, 1) << "the indicator turned the ions on";
+    EXPECT_EQ(exp().myrq[base].lizi_fcs, 1);
+    EXPECT_EQ(PinkPixels(acid), 0) << "the acid stays colourless";
+    EXPECT_GT(PinkPixels(base), 100) << "the base is pink before Run";
+    EXPECT_EQ(exp().myrq[base].yp_count, 3) << "nothing is added to the flask";
+
+    // The vessel dialog shows the option ticked.
+    VesselRules form4(lab_);
+    exp().sel_kind = RQ_ZXP;
+    exp().sel_index = base;
+    form4.FormShow();
+    EXPECT_TRUE(form4.CheckBox2);
+    EXPECT_TRUE(sink_.texts().empty());
+}
+
+} // namespace
+} // namespace tesmora::lab
