@@ -483,6 +483,14 @@ void LabController::record_frame()
     // At most 10 frames a second of run time, the first at the first step.
     if (rec_frame_no_ > 0 && lab_.exp.sim_time < next_frame_time_ - 1e-9)
         return;
+    // A frame shows this step, also when the display's rate passed it over.
+    if (!step_painted_) {
+        redraw();
+        drawn_digest_ = drawn_state_digest(lab_);
+        last_frame_tick_ = step_tick_;
+        step_painted_ = true;
+        host_.bench_changed();
+    }
     const std::string path = frame_file_path(lab_.app_dir, rec_frame_no_);
     const std::string folder = FrameFolder(lab_.app_dir);
     std::error_code ec;

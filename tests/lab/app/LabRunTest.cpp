@@ -281,9 +281,13 @@ TEST_F(LabRun, RecordingTakesTenFramesASecondAndKeepsTheDiskFree)
     sink_.clear();
     ctl_.command(Cmd::OutputAnimation);
     EXPECT_EQ(ctl_.state().status, "正在录制动画：第 0 帧");
+    painter_.log.clear();
     for (int i = 0; i < 100; ++i)
         Idle(10); // one second of run time in steps of 10 ms
     EXPECT_EQ(ctl_.rec_frame_no(), 10);
+    // Every frame shows its own step, also on a bench the display's rate
+    // would not have repainted.
+    EXPECT_EQ(std::count(painter_.log.begin(), painter_.log.end(), "redraw"), 10);
     EXPECT_TRUE(std::filesystem::exists(frames + "/9.bmp"));
     EXPECT_FALSE(std::filesystem::exists(frames + "/10.bmp"));
     EXPECT_EQ(ctl_.state().status, "正在录制动画：第 10 帧");
