@@ -26,6 +26,7 @@
 #include "scene/SceneView.h"
 
 #include "tests/support/LargestModel.h"
+#include "WindowBenchKit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -208,27 +209,9 @@ BENCHMARK(BM_Goal_FrameAtStoredView)->Unit(benchmark::kMillisecond)->Iterations(
 
 // ---- Sitting still ------------------------------------------------------------------
 
-double ProcessCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// Runs the event loop as the program does, for `ms` milliseconds.
-void RunEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-int IdleSeconds()
-{
-    const char* text = std::getenv("TESMORA_IDLE_SECONDS");
-    const int s = text ? std::atoi(text) : 20;
-    return s > 0 ? s : 20;
-}
+using tesmora::bench::RunEventLoop;
+double ProcessCpuSeconds() { return tesmora::bench::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+int IdleSeconds() { return tesmora::bench::SecondsFromEnvironment("TESMORA_IDLE_SECONDS", 20); }
 
 // Shows a window with the largest model, waits until it has settled, then
 // measures the CPU the process takes and the frames its view draws while it

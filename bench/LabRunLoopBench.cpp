@@ -41,30 +41,16 @@
 #include "lab/sim/LabStep.h"
 #include "platform/Messages.h"
 
+#include "WindowBenchKit.h"
+
 using namespace tesmora::lab;
 
 namespace {
 
-double CpuSeconds(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+using tesmora::bench::CpuSeconds;
+using tesmora::bench::RunEventLoop;
 
-void RunEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-int RunSeconds()
-{
-    const char* text = std::getenv("TESMORA_RUN_SECONDS");
-    const int s = text ? std::atoi(text) : 5;
-    return s > 0 ? s : 5;
-}
+int RunSeconds() { return tesmora::bench::SecondsFromEnvironment("TESMORA_RUN_SECONDS", 5); }
 
 // The window, counting the frames of falling drops it shows.
 struct CountingLabWindow : LabWindow {

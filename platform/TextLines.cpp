@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,50 @@
 namespace tesmora::platform {
 
 namespace {
+
+// The length of the well-formed UTF-8 sequence at `p` (at most `n` bytes)
+// and its code point; 0 when the bytes there are no such sequence.
+size_t DecodeUtf8(const unsigned char* p, size_t n, char32_t& cp)
+{
+    if (n == 0)
+        return 0;
+    const unsigned char b = p[0];
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        len = 2;
+        cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3;
+        cp = b & 0x0F;
+        if (b == 0xE0)
+            lo = 0xA0;
+        else if (b == 0xED)
+            hi = 0x9F; // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4;
+        cp = b & 0x07;
+        if (b == 0xF0)
+            lo = 0x90;
+        else if (b == 0xF4)
+            hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n < len)
+        return 0;
+    for (size_t i = 1; i < len; ++i) {
+        const unsigned char c = p[i];
+        if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF))
+            return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    return len;
+}
 
 // One iconv conversion direction, reused across the lines of a document.
 // No //TRANSLIT or //IGNORE: a character that cannot be represented, and
@@ -43,8 +88,11 @@ public:
 
     // Converts `size` bytes at `in` into `out`, whose storage is reused:
     // a caller that converts line after line into one string allocates
-    // only when a line needs more room than any before.
-    bool Convert(const char* in, size_t size, std::string& out)
+    // only when a line needs more room than any before. From UTF-8, with
+    // `replace`, a character the target cannot hold is written as the text
+    // `replace` gives for it instead of failing the conversion.
+    bool Convert(const char* in, size_t size, std::string& out,
+                 const std::function<std::string(char32_t)>* replace = nullptr)
     {
         out.clear();
         if (!valid())
@@ -67,8 +115,20 @@ public:
                     buf.resize(buf.size() * 2);
                     continue;
                 }
-                out.clear();
-                return false; // EILSEQ (bad or unrepresentable) or EINVAL (cut short)
+                char32_t cp = 0;
+                const size_t len =
+                    replace && errno == EILSEQ ? DecodeUtf8(reinterpret_cast<const unsigned char*>(src), srcLeft, cp) : 0;
+                if (len == 0) {
+                    out.clear();
+                    return false; // EILSEQ (bad or unrepresentable) or EINVAL (cut short)
+                }
+                const std::string text = (*replace)(cp);
+                if (buf.size() - used < text.size())
+                    buf.resize(buf.size() * 2 + text.size());
+                buf.replace(used, text.size(), text);
+                used += text.size();
+                src += len;
+                srcLeft -= len;
             }
         }
         // Flush any pending shift sequence (none for GBK, but cheap to do).
@@ -191,6 +251,13 @@ bool Utf8ToCp936(const std::string& utf8, std::string& out)
 {
     Converter conv(kDiskEncoding, "UTF-8");
     return conv.Convert(utf8, out);
+}
+
+bool Utf8ToCp936Replacing(std::string_view utf8, std::string& out,
+                          const std::function<std::string(char32_t)>& replace)
+{
+    Converter conv(kDiskEncoding, "UTF-8");
+    return conv.Convert(utf8.data(), utf8.size(), out, &replace);
 }
 
 bool Cp936ToUtf8(const std::string& cp936, std::string& out)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,11 @@ struct TextResult {
 // cannot be represented / the bytes are not valid in the source encoding.
 bool Utf8ToCp936(const std::string& utf8, std::string& out);
 bool Cp936ToUtf8(const std::string& cp936, std::string& out);
+// UTF-8 to code page 936 where each character code page 936 cannot hold is
+// written as the text `replace` gives for its code point. False (with `out`
+// empty) only when `utf8` is not valid UTF-8.
+bool Utf8ToCp936Replacing(std::string_view utf8, std::string& out,
+                          const std::function<std::string(char32_t)>& replace);
 
 class TextLines {
 public:

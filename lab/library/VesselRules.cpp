@@ -329,11 +329,13 @@ void VesselRules::show_details(const FANGCHENGSHI& f)
     Edit8 = f.mode;
 }
 
-void VesselRules::detail_fill(int row)
+void VesselRules::detail_fill(int row) { details_of(form4_rq, row); }
+
+void VesselRules::details_of(const RONGQI& rq, int row)
 {
     const int k = row - 1;
-    if (k >= 0 && k < equation_count(form4_rq.fcs_count)) {
-        show_details(form4_rq.fcs[static_cast<size_t>(k)]);
+    if (k >= 0 && k < equation_count(rq.fcs_count)) {
+        show_details(rq.fcs[static_cast<size_t>(k)]);
     } else {
         Edit4.clear();
         Edit5.clear();
@@ -476,16 +478,7 @@ void VesselRules::refresh_from_live()
     }
     // The details follow the current row; with no equation left they are
     // emptied, not left showing the last one.
-    const int k = StringGrid2.row() - 1;
-    if (k >= 0 && k < m) {
-        show_details(live.fcs[static_cast<size_t>(k)]);
-    } else {
-        Edit4.clear();
-        Edit5.clear();
-        Edit6.clear();
-        Edit7.clear();
-        Edit8.clear();
-    }
+    details_of(live, StringGrid2.row());
 }
 
 // --- Species variables ----------------------------------------------------------

@@ -126,6 +126,9 @@ public:
 private:
     void rebuild_fcs_list();
     void detail_fill(int row);
+    // The details of the equation in grid row `row` of `rq`; empty when the
+    // row holds none.
+    void details_of(const RONGQI& rq, int row);
     void show_details(const FANGCHENGSHI& f);
     int selected_species() const { return StringGrid1.row() - 1; }
 

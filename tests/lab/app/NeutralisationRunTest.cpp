@@ -3,37 +3,17 @@
 // snapshot kept in the experiment document as the window keeps it: a beaker
 // of hydrochloric acid and sodium hydroxide that finds its own equations is
 // run, stopped and run again. Frames go to lab_bench_pictures/.
-#include "LabKit.h"
+#include "PaintedRunKit.h"
 
 #include <filesystem>
 #include <map>
 
-#include "lab/app/LabDocument.h"
-#include "lab/app/RedrawPainter.h"
 
 namespace tesmora::lab::test {
 namespace {
 
-// The run snapshot in the experiment document, as the window takes it.
-struct DocumentHost : FakeHost {
-    explicit DocumentHost(Laboratory& lab) : doc(lab) {}
-    void take_snapshot(Laboratory&) override { doc.take_run_snapshot(); }
-    void restore_snapshot(Laboratory&, const std::function<void()>& reload) override
-    {
-        doc.restore_run_snapshot(SnapshotAfter::Release);
-        if (reload)
-            reload();
-    }
-    LabDocument doc;
-};
-
-class NeutralisationRun : public ::testing::Test {
+class NeutralisationRun : public PaintedRun {
 protected:
-    NeutralisationRun() : sink_scope_(sink_), clock_scope_(clock_), host_(lab_), painter_(lab_), ctl_(lab_, host_, painter_)
-    {
-        clock_.set(100000);
-        std::filesystem::create_directories("lab_bench_pictures");
-    }
     std::map<std::string, double> Amounts(int i) const
     {
         std::map<std::string, double> m;
@@ -76,15 +56,6 @@ protected:
     {
         ctl_.bench().image().save(QString::fromStdString("lab_bench_pictures/neutralisation_" + name + ".png"));
     }
-
-    platform::RecordingMessageSink sink_;
-    platform::ScopedMessageSink sink_scope_;
-    FakeClock clock_;
-    ScopedClock clock_scope_;
-    Laboratory lab_;
-    DocumentHost host_;
-    RedrawPainter painter_;
-    LabController ctl_;
 };
 
 TEST_F(NeutralisationRun, RunStopAndRunAgainFromTheSameAmountsKeepingTheFoundEquation)

@@ -6,6 +6,7 @@
 // Frames are kept in lab_bench_pictures/ beside the test programs.
 #include "DrawnPictures.h"
 #include "LabKit.h"
+#include "PaintedRunKit.h"
 #include "lab/app/LabDocument.h"
 #include "lab/app/RedrawPainter.h"
 #include "lab/app/SchoolExamples.h"
@@ -169,27 +170,11 @@ TEST_F(ExampleOnTheBench, TheFilterPaperShowsTheCopperHydroxideItHolds)
     EXPECT_TRUE(sink.texts().empty());
 }
 
-// The run snapshot in the experiment document, as the window keeps it.
-struct DocumentHost : test::FakeHost {
-    explicit DocumentHost(Laboratory& lab) : doc(lab) {}
-    void take_snapshot(Laboratory&) override { doc.take_run_snapshot(); }
-    void restore_snapshot(Laboratory&, const std::function<void()>& reload) override
-    {
-        doc.restore_run_snapshot(SnapshotAfter::Release);
-        if (reload)
-            reload();
-    }
-    LabDocument doc;
-};
-
 // The window's controller on the workbench painters.
-class PreparedSolutions : public ::testing::Test {
+class PreparedSolutions : public test::PaintedRun {
 protected:
     PreparedSolutions()
-        : sink_scope_(sink_), clock_scope_(clock_), host_(lab_), painter_(lab_), ctl_(lab_, host_, painter_)
     {
-        clock_.set(100000);
-        std::filesystem::create_directories("lab_bench_pictures");
         ctl_.form_show(test::ProgramFolder(), "");
         sink_.clear();
     }
@@ -244,15 +229,6 @@ protected:
         p.amount[0] = "0.0001";
         dialog.BitBtn1Click();
     }
-
-    platform::RecordingMessageSink sink_;
-    platform::ScopedMessageSink sink_scope_;
-    FakeClock clock_;
-    ScopedClock clock_scope_;
-    Laboratory lab_;
-    DocumentHost host_;
-    RedrawPainter painter_;
-    LabController ctl_;
 };
 
 // The titration example's flask of sodium hydroxide with phenolphthalein is
