@@ -290,11 +290,4 @@ BENCHMARK(BM_Goal_IdleMolplayer)->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace
 } // namespace tesmora
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tesmora::bench::RunWindowBenchmarks(argc, argv); }

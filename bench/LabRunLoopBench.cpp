@@ -254,11 +254,4 @@ BENCHMARK(BM_Goal_DropFrameAtZoom2)->Unit(benchmark::kMillisecond)->Iterations(2
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return tesmora::bench::RunWindowBenchmarks(argc, argv); }

@@ -1,11 +1,14 @@
 // What the benchmarks of a real window share: the event loop run as the
-// program runs it, the processor time taken, and a length of time from the
-// environment.
+// program runs it, the processor time taken, a length of time from the
+// environment, and the main.
 #pragma once
 
 #include <cstdlib>
 #include <ctime>
 
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -35,6 +38,16 @@ inline int SecondsFromEnvironment(const char* name, int fallback)
     const char* text = std::getenv(name);
     const int s = text ? std::atoi(text) : fallback;
     return s > 0 ? s : fallback;
+}
+
+// The main of a benchmark program with real windows (under an X server).
+inline int RunWindowBenchmarks(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace tesmora::bench
