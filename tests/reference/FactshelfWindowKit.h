@@ -92,6 +92,11 @@ inline void ChooseMenu(QMainWindow& window, const QString& menu, const QString& 
     QTest::mouseMove(popup, at);
     QApplication::processEvents();
     if (shot) {
+        // Without a window manager the screen may still hold what earlier
+        // menus and boxes covered; paint the window and the menu afresh.
+        window.repaint();
+        popup->repaint();
+        QApplication::processEvents();
         const QRect area = window.frameGeometry().united(popup->geometry());
         const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
         EXPECT_TRUE(screen.save(QString::fromStdString(std::string(TESMORA_TEST_SHOT_DIR) + "/" + shot)));
