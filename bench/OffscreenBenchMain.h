@@ -1,5 +1,5 @@
 // The run of a benchmark program that needs Qt's GUI classes: an application
-// object on the offscreen platform around the benchmarks.
+// object around the benchmarks, on the offscreen platform or the display's.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -8,14 +8,19 @@
 
 namespace tesmora::bench {
 
-inline int RunOffscreenBenchmarks(int argc, char** argv)
+inline int RunBenchmarksInApplication(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+inline int RunOffscreenBenchmarks(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return RunBenchmarksInApplication(argc, argv);
 }
 
 } // namespace tesmora::bench

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include <benchmark/benchmark.h>
+#include "OffscreenBenchMain.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -43,11 +43,7 @@ inline int SecondsFromEnvironment(const char* name, int fallback)
 // The main of a benchmark program with real windows (under an X server).
 inline int RunWindowBenchmarks(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksInApplication(argc, argv);
 }
 
 } // namespace tesmora::bench
