@@ -204,6 +204,12 @@ std::string SkinStartMessage(const std::string& path)
     return std::string(kSkinDamagedMessage) + "\n" + path + "：文件已损坏或不是元素周期表配置文件。";
 }
 
+const char* CategoryTables(int category)
+{
+    static constexpr const char* kTables[5] = {"elements、eleinfo", "chemicals", "concepts", "chemics", "resdiy"};
+    return kTables[category >= 0 && category < 5 ? category : 0];
+}
+
 void SayDbError(const db::DbError& e, const std::string& message, const std::string& tables)
 {
     Log(e.what());
@@ -423,14 +429,13 @@ void NameListModel::FillNameList(db::Connection& db, const std::string& prefix)
 
 int NameListModel::ItemForEnter() const
 {
-    std::string typed = edit1;
     const auto fold = [](std::string t) {
         for (char& c : t)
             if (c >= 'A' && c <= 'Z')
                 c = char(c - 'A' + 'a');
         return t;
     };
-    typed = fold(typed);
+    const std::string typed = fold(edit1);
     for (size_t i = 0; i < items.size(); ++i)
         if (fold(items[i]) == typed)
             return static_cast<int>(i);

@@ -74,6 +74,11 @@ std::string DatabaseStartMessage(const std::string& path, const db::DbError* err
 // The start-up message of the default skin: missing or damaged, with its path.
 std::string SkinStartMessage(const std::string& path);
 
+// The tables behind the pages of a category (0 elements, 1 chemicals,
+// 2 concepts, 3 chemists, 4 the user's resources), as the messages about
+// damaged data name them.
+const char* CategoryTables(int category);
+
 // Says a database error met in use: a busy file as such, anything else as
 // `message` with the tables concerned. The statement and SQLite's English
 // text go to the log (standard error) only.

@@ -160,16 +160,6 @@ TFieldModiFrame::TFieldModiFrame(EditorKind kind, QWidget* parent) : QFrame(pare
 
 namespace {
 
-const char* TableOfKind(EditorKind kind)
-{
-    switch (kind) {
-    case EditorKind::Chemicals: return "chemicals";
-    case EditorKind::Concepts: return "concepts";
-    case EditorKind::Chemists:
-    default: return "chemics";
-    }
-}
-
 int CategoryOfKind(EditorKind kind)
 {
     switch (kind) {
@@ -179,6 +169,8 @@ int CategoryOfKind(EditorKind kind)
     default: return 3;
     }
 }
+
+const char* TableOfKind(EditorKind kind) { return CategoryTables(CategoryOfKind(kind)); }
 
 // The question before unsaved edits go; true to go on.
 bool AskToSave(HtmlPane& pane, const std::string& field, const std::function<bool()>& save)

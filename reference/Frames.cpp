@@ -159,7 +159,6 @@ void SearchFrame::Button1Click(db::Connection& db)
     model.range = ComboBox1->currentText().toStdString();
     model.matchKind = ComboBox2->currentText().toStdString();
     model.text = Edit1->text().toStdString();
-    static const char* const tables[4] = {"elements、eleinfo", "chemicals", "concepts", "chemics"};
     const bool searched = CatchDbError(
         [&] {
             model.Button1Click(db, [this] {
@@ -168,7 +167,7 @@ void SearchFrame::Button1Click(db::Connection& db)
                 StatusBar1->repaint();
             });
         },
-        tables[model.category() >= 0 && model.category() < 4 ? model.category() : 0]);
+        CategoryTables(model.category()));
     if (!searched) {
         model.hitlist.clear();
         model.status = FoundText(0);

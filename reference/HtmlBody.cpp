@@ -313,9 +313,8 @@ void AppendBlock(QString& out, const QTextBlock& block)
         out += "<p" + StyleAttr("-qt-paragraph-type:empty;" + BlockStyle(height, d.pTop, d.pBottom)) + "><br></p>";
         return;
     }
-    QString style;
     const bool paragraph = f.topMargin() == d.pTop && f.bottomMargin() == d.pBottom;
-    style = BlockStyle(f, paragraph ? d.pTop : 0, paragraph ? d.pBottom : 0);
+    QString style = BlockStyle(f, paragraph ? d.pTop : 0, paragraph ? d.pBottom : 0);
     if (f.nonBreakableLines())
         style += "white-space:pre;";
     else if (NeedsKeptBlanks(block.text()))

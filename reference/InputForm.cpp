@@ -438,33 +438,35 @@ void Tele2chemFrame::InitLinkEntry()
 
 namespace {
 constexpr const char* kLinkTables = "linkslib、elements、chemicals";
+
+// One side of the link builder filled with the elements or the chemicals
+// (`kind`), its first row chosen, and the link between the chosen rows
+// looked up.
+void FillLinkSide(LinkBuilderModel& model, db::Connection& db, const std::string& kind,
+                  std::vector<std::string>& cells, int& row)
+{
+    CatchDbError(
+        [&] {
+            cells = kind == kElementListKind ? LinkBuilderModel::FillElementGrid(db)
+                                             : LinkBuilderModel::FillChemicalGrid(db);
+            row = cells.empty() ? -1 : 0;
+            model.CheckSelectedLink(db);
+        },
+        kLinkTables);
+}
 } // namespace
 
 void Tele2chemFrame::ComboBox2Change()
 {
     model.leftKind = ComboBox2->currentText().toStdString();
-    CatchDbError(
-        [this] {
-            model.leftCells = model.leftKind == kElementListKind ? LinkBuilderModel::FillElementGrid(db_)
-                                                                  : LinkBuilderModel::FillChemicalGrid(db_);
-            model.leftRow = model.leftCells.empty() ? -1 : 0;
-            model.CheckSelectedLink(db_);
-        },
-        kLinkTables);
+    FillLinkSide(model, db_, model.leftKind, model.leftCells, model.leftRow);
     ShowGrids();
 }
 
 void Tele2chemFrame::ComboBox3Change()
 {
     model.rightKind = ComboBox3->currentText().toStdString();
-    CatchDbError(
-        [this] {
-            model.rightCells = model.rightKind == kElementListKind ? LinkBuilderModel::FillElementGrid(db_)
-                                                                    : LinkBuilderModel::FillChemicalGrid(db_);
-            model.rightRow = model.rightCells.empty() ? -1 : 0;
-            model.CheckSelectedLink(db_);
-        },
-        kLinkTables);
+    FillLinkSide(model, db_, model.rightKind, model.rightCells, model.rightRow);
     ShowGrids();
 }
 

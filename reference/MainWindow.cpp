@@ -52,9 +52,6 @@ struct TabInfo {
     const char* maintenance; // its item of "数据维护"
     const char* maintenanceCaption;
 };
-// The table behind each tab's pages, for the messages about damaged data.
-constexpr const char* kNameTables[5] = {"elements、eleinfo", "chemicals", "concepts", "chemics", "resdiy"};
-
 constexpr TabInfo kTabs[5] = {
     {"TabSheet1", "元素周期表", "N13", "SpeedButton1", "SpeedButton2", "SpeedButton7", "sbDIY1", "Ndm1", "元素资料"},
     {"TabSheet2", "化学药品", "N14", "SpeedButton4", "SpeedButton3", "SpeedButton10", "sbDIY2", "Ndm2", "化学药品资料"},
@@ -488,9 +485,8 @@ void TMainForm::BuildPanes()
     }
     for (NameListFrame* f : {ChemicalSort1, conceptsort1, chemicsort1}) {
         connect(f->Edit1, &QLineEdit::textEdited, this, [this, f](const QString& text) {
-            const int category = f == ChemicalSort1 ? 1 : f == conceptsort1 ? 2 : 3;
             Reading([&] { f->model.Edit1Change(DataModule1().ADOConnection1(), text.toStdString()); },
-                    kNameTables[category]);
+                    CategoryTables(NameListCategory(*f)));
             f->Sync();
         });
         connect(f->Edit1, &QLineEdit::returnPressed, this, [this, f] { NameListEnter(*f); });
@@ -580,7 +576,7 @@ void TMainForm::PageControl1Change()
         userdiy1->PageControl1->setCurrentIndex(l.userPage);
     if (l.resetNameList) {
         NameListFrame* lists[4] = {nullptr, ChemicalSort1, conceptsort1, chemicsort1};
-        Reading([&] { lists[tab]->model.Reset(DataModule1().ADOConnection1()); }, kNameTables[tab]);
+        Reading([&] { lists[tab]->model.Reset(DataModule1().ADOConnection1()); }, CategoryTables(tab));
         lists[tab]->Sync();
     }
 }
@@ -746,7 +742,7 @@ void TMainForm::ShowPageFile() { pane().Navigate(pages_->pageFile()); }
 bool TMainForm::ShowElementInfo(int elenum)
 {
     bool written = false, shown = false;
-    if (!Reading([&] { shown = ShowElementPage(context(), elenum, &written); }, kNameTables[0], true) || !shown) {
+    if (!Reading([&] { shown = ShowElementPage(context(), elenum, &written); }, CategoryTables(0), true) || !shown) {
         pageFailed_ = true;
         return false;
     }
@@ -760,16 +756,20 @@ bool TMainForm::ShowElementInfo(int elenum)
 void TMainForm::Frame31Image1MouseDown(int x, int y)
 {
     const ClickResult r = ClickElement(rectlist_, skin_.geometry, x, y, nowelenum());
+    ShowOtherElement([&] {
+        DrawTable(skin_.picture);
+        steps_.nowelenum = r.elenum;
+        if (r.elenum > 0 && r.col >= 0 && !SelectElement(r.elenum))
+            return false;
+        return nowelenum() <= 0 || ShowElementInfo(nowelenum());
+    });
+}
+
+void TMainForm::ShowOtherElement(const std::function<bool()>& show)
+{
     const QImage before = Frame31->Image1->picture();
     const int previous = nowelenum();
-    DrawTable(skin_.picture);
-    steps_.nowelenum = r.elenum;
-    bool ok = true;
-    if (r.elenum > 0 && r.col >= 0)
-        ok = SelectElement(r.elenum);
-    if (ok && nowelenum() > 0)
-        ok = ShowElementInfo(nowelenum());
-    if (!ok) {
+    if (!show()) {
         // The page shown before stays, and so does its element.
         steps_.nowelenum = previous;
         DrawTable(before);
@@ -786,12 +786,7 @@ void TMainForm::Frame61ListBox1Click()
         ~Release() { f->model.SetBusy(false); }
     } release{Frame61};
     Frame61->model.SetBusy(true);
-    const QImage before = Frame31->Image1->picture();
-    const int previous = nowelenum();
-    if (SelectElement(*n) && !ShowElementInfo(nowelenum())) {
-        steps_.nowelenum = previous;
-        DrawTable(before);
-    }
+    ShowOtherElement([&] { return SelectElement(*n) && ShowElementInfo(nowelenum()); });
 }
 
 void TMainForm::LookupListBoxClick(int category)
@@ -806,7 +801,7 @@ void TMainForm::LookupListBoxClick(int category)
     } release{f};
     f->model.SetBusy(true);
     PaneTarget target = PaneTarget::Stay;
-    if (!Reading([&] { target = RenderSearchHit(context(), category, f->CurrentLine()); }, kNameTables[category], true))
+    if (!Reading([&] { target = RenderSearchHit(context(), category, f->CurrentLine()); }, CategoryTables(category), true))
         return;
     switch (target) {
     case PaneTarget::PageFile:
@@ -818,12 +813,19 @@ void TMainForm::LookupListBoxClick(int category)
     }
 }
 
+int TMainForm::NameListCategory(const NameListFrame& frame)
+{
+    switch (frame.model.kind()) {
+    case NameListKind::Chemicals: return 1;
+    case NameListKind::Concepts: return 2;
+    default: return 3;
+    }
+}
+
 void TMainForm::NameListClick(NameListFrame& frame)
 {
-    const int category = frame.model.kind() == NameListKind::Chemicals  ? 1
-                         : frame.model.kind() == NameListKind::Concepts ? 2
-                                                                        : 3;
-    Reading([&] { frame.model.ListBox1Click(context(), frame.ListBox1->currentRow()); }, kNameTables[category], true);
+    const int category = NameListCategory(frame);
+    Reading([&] { frame.model.ListBox1Click(context(), frame.ListBox1->currentRow()); }, CategoryTables(category), true);
     frame.Sync();
     if (frame.model.PageReady) {
         frame.model.PageReady = false;
@@ -854,7 +856,7 @@ void TMainForm::EditorSaved(int category, const std::string& key)
         return;
     }
     PaneTarget target = PaneTarget::Stay;
-    if (Reading([&] { target = RenderEntryPage(context(), category, key); }, kNameTables[category], true) &&
+    if (Reading([&] { target = RenderEntryPage(context(), category, key); }, CategoryTables(category), true) &&
         target == PaneTarget::PageFile)
         ShowPageFile();
 }
@@ -945,19 +947,17 @@ void TMainForm::StepElement(int delta)
     // The element edited changes too: its unsaved edits are asked about first.
     if (editing && nowelenum() > 0 && !EleModiFrame1->ConfirmLeave())
         return;
-    const QImage before = Frame31->Image1->picture();
-    const int previous = nowelenum();
-    pageFailed_ = false;
-    if (delta < 0)
-        steps_.Previous();
-    else
-        steps_.Next();
-    if (pageFailed_) {
-        steps_.nowelenum = previous;
-        DrawTable(before);
-        return;
-    }
-    if (editing)
+    bool moved = false;
+    ShowOtherElement([&] {
+        pageFailed_ = false;
+        if (delta < 0)
+            steps_.Previous();
+        else
+            steps_.Next();
+        moved = !pageFailed_;
+        return moved;
+    });
+    if (moved && editing)
         EleModiFrame1->EditElement(nowelenum());
 }
 
@@ -1222,7 +1222,7 @@ void TMainForm::Button1Click()
     if (!folder)
         return;
     int stoppedAt = 0, count = 0;
-    if (!Reading([&] { count = ExportElementPages(context(), *folder, &stoppedAt); }, kNameTables[0]))
+    if (!Reading([&] { count = ExportElementPages(context(), *folder, &stoppedAt); }, CategoryTables(0)))
         return;
     if (stoppedAt > 0)
         Complain("导出在第" + std::to_string(stoppedAt) + "号元素处停止：无法写入文件夹 " + *folder + "。已导出" +

@@ -188,6 +188,12 @@ private:
     void DrawTable(const QImage& image);
     // The previous (-1) or next (+1) element, with the element editor.
     void StepElement(int delta);
+    // Runs `show`, which moves to another element and shows its page; when
+    // it answers false, the element and the table picture shown before
+    // come back.
+    void ShowOtherElement(const std::function<bool()>& show);
+    // The category (1 chemicals, 2 concepts, 3 chemists) of a name list.
+    static int NameListCategory(const NameListFrame& frame);
     // Puts a data-modify toggle and its maintenance item down again (the
     // user kept the editor's edits).
     void KeepDown(QToolButton* toggle, const char* item);

@@ -394,14 +394,22 @@ void LabController::paint_step(Laboratory& lab)
     // simulation's columns and the particle systems going. A step that
     // stopped the run shows where it stopped.
     const bool due = step_tick_ - last_frame_tick_ >= kFrameIntervalMs || lab.exp.run_state != kRunning;
-    if (due && (bench_animates(lab) || drawn_state_digest(lab) != drawn_digest_)) {
-        redraw();
-        drawn_digest_ = drawn_state_digest(lab);
-        last_frame_tick_ = step_tick_;
-        step_painted_ = true;
-        return;
+    if (due) {
+        const uint64_t digest = drawn_state_digest(lab);
+        if (bench_animates(lab) || digest != drawn_digest_) {
+            paint_frame(digest);
+            return;
+        }
     }
     painter_->keep_up(lab);
+}
+
+void LabController::paint_frame(uint64_t digest)
+{
+    redraw();
+    drawn_digest_ = digest;
+    last_frame_tick_ = step_tick_;
+    step_painted_ = true;
 }
 
 StepHooks LabController::prepare_hooks()
@@ -485,10 +493,7 @@ void LabController::record_frame()
         return;
     // A frame shows this step, also when the display's rate passed it over.
     if (!step_painted_) {
-        redraw();
-        drawn_digest_ = drawn_state_digest(lab_);
-        last_frame_tick_ = step_tick_;
-        step_painted_ = true;
+        paint_frame(drawn_state_digest(lab_));
         host_.bench_changed();
     }
     const std::string path = frame_file_path(lab_.app_dir, rec_frame_no_);
@@ -626,9 +631,8 @@ void LabController::pause()
         ui_.pause_down = true;
         ui_.hints_on = true;
         // The last steps may not have been shown yet.
-        if (drawn_state_digest(lab_) != drawn_digest_) {
-            redraw();
-            drawn_digest_ = drawn_state_digest(lab_);
+        if (const uint64_t digest = drawn_state_digest(lab_); digest != drawn_digest_) {
+            paint_frame(digest);
             host_.bench_changed();
         }
     }

@@ -297,6 +297,9 @@ private:
     void run_button_program(int k);
     StepHooks step_hooks();
     void paint_step(Laboratory& lab);
+    // Paints the workbench and remembers it as the picture of this step,
+    // showing the state whose digest is `digest`.
+    void paint_frame(uint64_t digest);
     StepHooks prepare_hooks();
     void layout();
     void zoom_buttons();

@@ -47,6 +47,16 @@ struct Builder {
             r.yp_mol[static_cast<size_t>(append_rq_yp(r, name))] = mol;
         return r;
     }
+    // An iron stand whose clamp is at `clamp_h` and whose ring is put away.
+    RONGQI& clamp_stand(int variant, int x, int clamp_h)
+    {
+        RONGQI& s = add(RQ_TIEJT, variant, x, kBenchY - 115);
+        s.clamp = 1;
+        s.clamp_h = clamp_h;
+        s.ring = 0;
+        s.ring_h = 72;
+        return s;
+    }
     void label(RONGQI& r, std::initializer_list<const char*> lines, int dy = 0)
     {
         r.label.used = 1;
@@ -119,11 +129,7 @@ struct Builder {
 void titration(Laboratory& lab, const std::string& app_dir)
 {
     Builder b{lab, app_dir};
-    RONGQI& stand = b.add(RQ_TIEJT, 0, 560, kBenchY - 115);
-    stand.clamp = 1;
-    stand.clamp_h = 140;
-    stand.ring = 0;
-    stand.ring_h = 72;
+    RONGQI& stand = b.clamp_stand(0, 560, 140);
     RONGQI& flask = b.vessel(RQ_ZXP, 100, 100, 560, kBenchY - 29, 20,
                              {{"NaOH(溶解)", 0.0005}, {"酚酞(指示剂)", 3e-6}});
     flask.lizi_fcs = 1; // the ions decide the indicator's colour
@@ -216,11 +222,7 @@ void carbon_dioxide(Laboratory& lab, const std::string& app_dir)
 void oxygen(Laboratory& lab, const std::string& app_dir)
 {
     Builder b{lab, app_dir};
-    RONGQI& stand = b.add(RQ_TIEJT, 1, 250, kBenchY - 115);
-    stand.clamp = 1;
-    stand.clamp_h = 100;
-    stand.ring = 0;
-    stand.ring_h = 72;
+    b.clamp_stand(1, 250, 100);
     RONGQI& tube = b.vessel(RQ_SG, 97, 20, 248, kBenchY - 100 + 12, 0, {{"KMnO4(固体)", 0.03}});
     b.stopper(tube);
     b.label(tube, {kPermanganateTube}, -50);
@@ -307,11 +309,7 @@ void zinc_in_hydrochloric_acid(Laboratory& lab, const std::string& app_dir)
 void ammonium_test(Laboratory& lab, const std::string& app_dir)
 {
     Builder b{lab, app_dir};
-    RONGQI& stand = b.add(RQ_TIEJT, 0, 200, kBenchY - 115);
-    stand.clamp = 1;
-    stand.clamp_h = 140;
-    stand.ring = 0;
-    stand.ring_h = 72;
+    RONGQI& stand = b.clamp_stand(0, 200, 140);
     RONGQI& tube = b.vessel(RQ_SG, 0, 20, 207, kBenchY - 110, 5,
                             {{"NH4Cl(溶解)", 0.003}, {"NaOH(溶解)", 0.004}});
     b.stopper(tube);
@@ -348,11 +346,7 @@ void ammonium_test(Laboratory& lab, const std::string& app_dir)
 void copper_in_air(Laboratory& lab, const std::string& app_dir)
 {
     Builder b{lab, app_dir};
-    RONGQI& stand = b.add(RQ_TIEJT, 0, 300, kBenchY - 115);
-    stand.clamp = 1;
-    stand.clamp_h = 145;
-    stand.ring = 0;
-    stand.ring_h = 72;
+    RONGQI& stand = b.clamp_stand(0, 300, 145);
     // 100 ml of air hold about 0.001 mol of oxygen, enough for 0.002 mol of
     // copper powder (0.13 g).
     RONGQI& flask = b.vessel(RQ_PDSP, 100, 100, 307, kBenchY - 113, 0,

@@ -26,7 +26,7 @@ TColor grain_rim(TColor c)
 {
     if (color_r(c) < 200 || color_g(c) < 200 || color_b(c) < 200)
         return c;
-    return rgb(color_r(c) * 7 / 10, color_g(c) * 7 / 10, color_b(c) * 7 / 10);
+    return scaled_color(c, 7, 10);
 }
 
 } // namespace
@@ -108,11 +108,7 @@ void DepositLayers::draw_grains(TDeposit& d, Canvas& canvas, int run_state, int 
                 sum[1] += pixel_g(n);
                 sum[2] += pixel_b(n);
             }
-            const Pixel mean = make_pixel(sum[0] / 8, sum[1] / 8, sum[2] / 8);
-            if (steps > 1)
-                mix_color_steps(settled[x], mean, run_state, steps);
-            else
-                mix_color(settled[x], mean, run_state);
+            mix_color_steps(settled[x], make_pixel(sum[0] / 8, sum[1] / 8, sum[2] / 8), run_state, steps);
         }
     }
     d.settle_drawn();
@@ -128,14 +124,12 @@ void DepositLayers::draw_specks(const TDeposit& d, Canvas& canvas) const
             continue;
         // Lit at the top left, in shade below and to the right.
         const TColor rim = grain_rim(g.color);
-        const TColor shade = rim == g.color ? rgb(color_r(g.color) * 4 / 5, color_g(g.color) * 4 / 5,
-                                                  color_b(g.color) * 4 / 5)
-                                            : rim;
+        const TColor shade = rim == g.color ? scaled_color(g.color, 4, 5) : rim;
         const int x = left + trunc_float(g.x), y = top + trunc_float(g.y);
         canvas.set_pixel(x, y, g.color);
         canvas.set_pixel(x + 1, y, shade);
         canvas.set_pixel(x, y + 1, shade);
-        canvas.set_pixel(x + 1, y + 1, rgb(color_r(shade) * 4 / 5, color_g(shade) * 4 / 5, color_b(shade) * 4 / 5));
+        canvas.set_pixel(x + 1, y + 1, scaled_color(shade, 4, 5));
     }
 }
 

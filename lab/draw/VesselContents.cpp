@@ -15,7 +15,7 @@ int tr(double v) { return safe_trunc(v); }
 
 TColor outline_of(TColor c)
 {
-    return rgb(6 * color_r(c) / 7, 6 * color_g(c) / 7, 6 * color_b(c) / 7);
+    return scaled_color(c, 6, 7);
 }
 
 // The heap's shapes: an optional cap ellipse and an optional body rectangle,
@@ -208,7 +208,7 @@ void draw_rq_solid(const Laboratory& lab, int i, Bitmap& pic, const Bitmap& guti
             row[x] |= tex[x];
     }
     tint_bitmap(scratch, a.fill, 0.15);
-    const TColor d = rgb(3 * color_r(a.fill) / 4, 3 * color_g(a.fill) / 4, 3 * color_b(a.fill) / 4);
+    const TColor d = scaled_color(a.fill, 3, 4);
     if (h.cap) {
         c.pen = {d, 1, PenStyle::Solid};
         const int mid = tr((h.ct + h.cb) / 2);

@@ -216,17 +216,18 @@ void VesselRules::BitBtn4Click()
     const YpAmount now = amounts_of(lab_.lib, Edit1, mol);
     if (const std::string fault = amount_limit_fault(Edit1, now); !fault.empty())
         return refuse(fault + "。", field);
+    // The ml that the species of a grid row takes in the vessel.
+    auto row_ml = [this](int r) {
+        const std::string& name = StringGrid1.cell(1, r);
+        return name.empty() ? 0.0
+                            : condensed_ml(name, amounts_of(lab_.lib, name, read_real(StringGrid1.cell(2, r)).value_or(0.0)));
+    };
     double others_ml = 0;
     for (int r = 1; r <= kRqYpMax && !StringGrid1.cell(1, r).empty(); ++r)
         if (r != row)
-            others_ml += condensed_ml(StringGrid1.cell(1, r),
-                                      amounts_of(lab_.lib, StringGrid1.cell(1, r),
-                                                 read_real(StringGrid1.cell(2, r)).value_or(0.0)));
+            others_ml += row_ml(r);
     // A change that does not add to what fills the vessel is always taken.
-    const std::string& old_name = StringGrid1.cell(1, row);
-    const double old_ml = old_name.empty() ? 0.0
-                                           : condensed_ml(old_name, amounts_of(lab_.lib, old_name,
-                                                                               read_real(StringGrid1.cell(2, row)).value_or(0.0)));
+    const double old_ml = row_ml(row);
     const double new_ml = condensed_ml(Edit1, now);
     if (const std::string over = overflow_message(others_ml, new_ml, form4_rq.capacity);
         !over.empty() && new_ml > old_ml)

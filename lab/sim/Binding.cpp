@@ -62,7 +62,7 @@ VarReadReport get_rq_vars(Laboratory& lab, Recompute recompute)
             return v;
         if (rep.ok) {
             rep.ok = false;
-            rep.first = BadBinding{var.name, var.current};
+            rep.first = BadBinding{var.name, var.current, {}};
         }
         return std::nullopt;
     };

@@ -17,6 +17,11 @@ constexpr TColor rgb(int r, int g, int b)
 constexpr int color_r(TColor c) { return c & 0xFF; }
 constexpr int color_g(TColor c) { return (c >> 8) & 0xFF; }
 constexpr int color_b(TColor c) { return (c >> 16) & 0xFF; }
+// Each channel of c times num / den (integer division): num < den darkens.
+constexpr TColor scaled_color(TColor c, int num, int den)
+{
+    return rgb(num * color_r(c) / den, num * color_g(c) / den, num * color_b(c) / den);
+}
 
 inline constexpr TColor kWhite = rgb(255, 255, 255);
 inline constexpr TColor kBlack = 0;

@@ -188,7 +188,7 @@ constexpr double kPaleShade = 0.86;
 
 TColor outline_of(TColor c)
 {
-    return rgb(6 * color_r(c) / 7, 6 * color_g(c) / 7, 6 * color_b(c) / 7);
+    return scaled_color(c, 6, 7);
 }
 
 } // namespace

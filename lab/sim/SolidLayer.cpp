@@ -62,7 +62,7 @@ TColor calc_solid_color(const Laboratory& lab, int i, int mode)
     if (!solid_layer_amount(lab, i, a))
         return kBlack;
     if (mode == 2)
-        return rgb(5 * color_r(a.fill) / 6, 5 * color_g(a.fill) / 6, 5 * color_b(a.fill) / 6);
+        return scaled_color(a.fill, 5, 6);
     return a.fill;
 }
 
