@@ -100,21 +100,15 @@ TEST(PlayerWindow, AboutBox)
     EXPECT_EQ(about.exec(), QDialog::Accepted);
 }
 
-// A window that sits still draws no frame and runs no timer; a command that
-// changes the view wants one frame, and then it is quiet again.
-TEST(PlayerWindow, ASettledWindowDrawsNothingAndRunsNoTimer)
+// Shows the window on a compiled copy (in `dir`) that holds an ethanol, and
+// waits until its start-up has read it.
+void ShowEthanolCopy(TPlayerForm& form, const playertest::ScratchDir& dir)
 {
-    platform::RecordingMessageSink sink;
-    platform::ScopedMessageSink scoped(sink);
-    playertest::ScratchDir dir;
     ModelDocument doc;
     playertest::AddEthanol(doc.table(), 1, {0, 0, 0});
     std::string exe;
     ASSERT_TRUE(BuildAttachedModel(playertest::FakeProgram(), playertest::ModelBytes(doc), exe));
     playertest::WriteAll(dir / "copy.exe", exe);
-
-    PlayerForms forms = CreatePlayerForms();
-    TPlayerForm& form = *forms.main;
     form.executablePath = dir / "copy.exe";
     bool started = false;
     form.afterStart = [&](StartResult r) {
@@ -123,6 +117,25 @@ TEST(PlayerWindow, ASettledWindowDrawsNothingAndRunsNoTimer)
     };
     form.show();
     QTRY_VERIFY(started);
+    form.afterStart = nullptr;
+}
+
+// A player window on such a copy, its start-up done; messages are recorded.
+struct EthanolPlayer {
+    EthanolPlayer() { ShowEthanolCopy(form, dir); }
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scoped{sink};
+    playertest::ScratchDir dir;
+    PlayerForms forms = CreatePlayerForms();
+    TPlayerForm& form = *forms.main;
+};
+
+// A window that sits still draws no frame and runs no timer; a command that
+// changes the view wants one frame, and then it is quiet again.
+TEST(PlayerWindow, ASettledWindowDrawsNothingAndRunsNoTimer)
+{
+    EthanolPlayer player;
+    TPlayerForm& form = player.form;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.IdleHandlerRunning(); }, 10000)) << "the idle handler runs on";
     QTest::qWait(300); // the last frame asked for is drawn
     const int frames = form.view()->FramesDrawn();
@@ -134,7 +147,7 @@ TEST(PlayerWindow, ASettledWindowDrawsNothingAndRunsNoTimer)
     form.item("N43")->trigger(); // zoom in
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.view()->FramesDrawn() > frames; }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.IdleHandlerRunning(); }, 10000));
-    EXPECT_TRUE(sink.entries.empty());
+    EXPECT_TRUE(player.sink.entries.empty());
     form.close();
 }
 
@@ -144,22 +157,8 @@ TEST(PlayerWindow, ASettledWindowDrawsNothingAndRunsNoTimer)
 // handler back, the new view is drawn, and after the input it stops again.
 TEST(PlayerWindow, AnActiveWindowSleepsUntilInputWantsAFrame)
 {
-    platform::RecordingMessageSink sink;
-    platform::ScopedMessageSink scoped(sink);
-    playertest::ScratchDir dir;
-    ModelDocument doc;
-    playertest::AddEthanol(doc.table(), 1, {0, 0, 0});
-    std::string exe;
-    ASSERT_TRUE(BuildAttachedModel(playertest::FakeProgram(), playertest::ModelBytes(doc), exe));
-    playertest::WriteAll(dir / "copy.exe", exe);
-
-    PlayerForms forms = CreatePlayerForms();
-    TPlayerForm& form = *forms.main;
-    form.executablePath = dir / "copy.exe";
-    bool started = false;
-    form.afterStart = [&](StartResult) { started = true; };
-    form.show();
-    QTRY_VERIFY(started);
+    EthanolPlayer player;
+    TPlayerForm& form = player.form;
     ASSERT_TRUE(test::Activate(form));
     auto* edit1 = form.findChild<QWidget*>("Edit1");
     ASSERT_NE(edit1, nullptr);
@@ -205,7 +204,7 @@ TEST(PlayerWindow, AnActiveWindowSleepsUntilInputWantsAFrame)
     EXPECT_FALSE(form.model().TimerRunning());
     idle.ExpectSleeps("after the auto-rotation stopped");
 
-    EXPECT_TRUE(sink.entries.empty());
+    EXPECT_TRUE(player.sink.entries.empty());
     form.close();
 }
 
