@@ -99,6 +99,18 @@ void ReportEdits(QObject* owner, const std::vector<QWidget*>& fields, const bool
     }
 }
 
+// The end of a store in an entry frame: a refusal puts the focus into the
+// field it needs, a store is told to `stored`.
+StoreResult AfterStore(StoreResult result, QWidget* refusedFocus,
+                       const std::function<void(const std::string&, bool)>& stored, const std::string& key, bool adding)
+{
+    if (result == StoreResult::Refused)
+        refusedFocus->setFocus();
+    if (result == StoreResult::Stored && stored)
+        stored(key, adding);
+    return result;
+}
+
 bool IsTypedCharacter(const QKeyEvent* key)
 {
     const QString text = key->text();
@@ -264,11 +276,7 @@ StoreResult TeleinfoFrame::StoreShown(bool advance)
     StoreResult result = StoreResult::Failed;
     CatchDbError([&] { result = advance ? model.Button1Click(db_) : model.Store(db_); }, "eleinfo");
     Push();
-    if (result == StoreResult::Refused)
-        ComboBox1->setFocus();
-    if (result == StoreResult::Stored && stored)
-        stored(key, adding);
-    return result;
+    return AfterStore(result, ComboBox1, stored, key, adding);
 }
 
 void TeleinfoFrame::Button1Click()
@@ -406,11 +414,7 @@ StoreResult TcheminfoFrame::StoreAs(const std::string& name)
         },
         "chemicals");
     Push();
-    if (result == StoreResult::Refused)
-        Edit1->setFocus();
-    if (result == StoreResult::Stored && stored)
-        stored(name, adding);
-    return result;
+    return AfterStore(result, Edit1, stored, name, adding);
 }
 
 void TcheminfoFrame::Button1Click()
@@ -421,10 +425,7 @@ void TcheminfoFrame::Button1Click()
     StoreResult result = StoreResult::Failed;
     CatchDbError([&] { result = model.Button1Click(db_); }, "chemicals");
     Push();
-    if (result == StoreResult::Refused)
-        Edit1->setFocus();
-    if (result == StoreResult::Stored && stored)
-        stored(name, adding);
+    AfterStore(result, Edit1, stored, name, adding);
 }
 
 bool TcheminfoFrame::Modified()

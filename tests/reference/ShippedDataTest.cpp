@@ -374,7 +374,8 @@ TEST_F(ShippedReferenceData, ElementTextsAreEachElementsOwn)
     }
 }
 
-// A toxic or corrosive chemical says so in the text its page shows.
+// A toxic or corrosive chemical says so in the texts its pages show: the
+// description on its own page and the information on the page a link opens.
 TEST_F(ShippedReferenceData, HazardsStandOnTheChemicalsPages)
 {
     std::map<std::string, std::pair<std::string, std::string>> chemicals; // name -> cheminfo, describe1
@@ -383,20 +384,23 @@ TEST_F(ShippedReferenceData, HazardsStandOnTheChemicalsPages)
     q.Open();
     for (q.First(); !q.Eof(); q.Next())
         chemicals[q.Field("chemname")] = {q.Field("cheminfo"), q.Field("describe1")};
-    const auto shows = [&](const std::string& name, const char* hazard) {
-        return chemicals.at(name).second.find(hazard) != std::string::npos;
+    const auto shows = [&](const std::string& text, const char* hazard) { return text.find(hazard) != std::string::npos; };
+    const std::pair<const char*, std::vector<const char*>> hazards[] = {
+        {"毒", {"苯", "二氧化氮", "二氧化硫", "硫化氢", "氯气", "一氧化氮", "一氧化碳", "甲醇", "氯化钡", "氧化汞"}},
+        {"腐蚀", {"氢氧化钠", "硫酸", "硝酸", "盐酸", "磷酸", "乙酸", "硝酸银", "过氧化钠", "过氧化氢", "次氯酸钠",
+                  "氧化钙", "氢氧化钙"}},
     };
-    for (const char* name : {"苯", "二氧化氮", "二氧化硫", "硫化氢", "氯气", "一氧化氮", "一氧化碳", "甲醇", "氯化钡",
-                             "氧化汞"})
-        EXPECT_TRUE(shows(name, "毒")) << name;
-    for (const char* name : {"氢氧化钠", "硫酸", "硝酸", "盐酸", "磷酸", "乙酸", "硝酸银", "过氧化钠", "过氧化氢",
-                             "次氯酸钠", "氧化钙", "氢氧化钙"})
-        EXPECT_TRUE(shows(name, "腐蚀")) << name;
-    // What the information text says of a hazard, the page says too.
+    for (const auto& [hazard, names] : hazards)
+        for (const char* name : names) {
+            ASSERT_TRUE(chemicals.count(name)) << name;
+            EXPECT_TRUE(shows(chemicals[name].first, hazard)) << name << " " << hazard;
+            EXPECT_TRUE(shows(chemicals[name].second, hazard)) << name << " " << hazard;
+        }
+    // What the information says of a hazard, the description says too.
     for (const auto& [name, texts] : chemicals)
         for (const char* hazard : {"毒", "腐蚀"})
-            if (texts.first.find(hazard) != std::string::npos)
-                EXPECT_TRUE(shows(name, hazard)) << name << " " << hazard;
+            if (shows(texts.first, hazard))
+                EXPECT_TRUE(shows(texts.second, hazard)) << name << " " << hazard;
 }
 
 // The help page names the elements the program holds and exports.
