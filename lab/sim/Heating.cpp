@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -201,6 +202,42 @@ void move_mol(RONGQI& o, int from, int to, double amount)
     o.yp_mol[static_cast<size_t>(to)] += amount;
 }
 
+// The ions of an object, by library reagent: where its list holds each.
+class ObjectIons {
+public:
+    ObjectIons(const ChemLibrary& lib, const RONGQI& o)
+    {
+        for (int k = 0; k < species_count(o); ++k) {
+            const SpeciesSlot& s = species_slot(lib, o, k);
+            if (s.phase == YpPhase::Ion && s.yp >= 0)
+                at_.emplace_back(s.yp, k);
+        }
+    }
+    bool empty() const { return at_.empty(); }
+    int position(int y) const
+    {
+        for (const auto& [yp, k] : at_)
+            if (yp == y)
+                return k;
+        return -1;
+    }
+    // The mol of the salt its ions could form (0 when one is missing).
+    double salt_mol(const RONGQI& o, const IonSalt& salt) const
+    {
+        double n = std::numeric_limits<double>::infinity();
+        for (int j = 0; j < salt.n; ++j) {
+            const int k = position(salt.ion[static_cast<size_t>(j)]);
+            if (k < 0)
+                return 0;
+            n = std::min(n, o.yp_mol[static_cast<size_t>(k)] / salt.per_mol[static_cast<size_t>(j)]);
+        }
+        return std::max(0.0, n);
+    }
+
+private:
+    std::vector<std::pair<int, int>> at_;
+};
+
 } // namespace
 
 void dissolve_rq(Laboratory& lab, int i)
@@ -218,6 +255,17 @@ void dissolve_rq(Laboratory& lab, int i)
             if (species_slot(lib, o, k).yp == y)
                 return k;
         return append_rq_yp(o, lib.allyp[y].name);
+    };
+
+    // Ions count as the salt they form: a solution holds no more of a salt
+    // as ions than its solubility allows, and what its ions hold beyond
+    // that (when the water boils away) crystallises. A salt's ions are
+    // those of its library dissociation; the least soluble salt takes its
+    // ions first.
+    const ObjectIons ions(lib, o);
+    auto as_ions = [&](int y) {
+        const int s = y >= 0 && static_cast<size_t>(y) < idx.salt_of.size() ? idx.salt_of[static_cast<size_t>(y)] : -1;
+        return s < 0 || ions.empty() ? 0.0 : ions.salt_mol(o, idx.ion_salts[static_cast<size_t>(s)]);
     };
 
     double water = 0;
@@ -266,7 +314,7 @@ void dissolve_rq(Laboratory& lab, int i)
         if (to < 0)
             continue;
         const double dm = lib.allyp[d].mol_mass;
-        const double held = dm * o.yp_mol[static_cast<size_t>(to)];
+        const double held = dm * (o.yp_mol[static_cast<size_t>(to)] + as_ions(d));
         if (!(held < limit))
             continue;
         double amount = (limit - held) / dm;
@@ -274,6 +322,29 @@ void dissolve_rq(Laboratory& lab, int i)
         amount = std::min(amount, 0.1 * lab.exp.sim_dt);
         if (amount > 0)
             move_mol(o, k, to, amount);
+    }
+
+    if (ions.empty())
+        return;
+    for (const IonSalt& salt : idx.ion_salts) {
+        const double n = ions.salt_mol(o, salt);
+        if (!(n > 0))
+            continue;
+        const YAOPIN& rec = lib.allyp[salt.dissolved];
+        const int held_at = find_rq_yp(o, rec.name);
+        const double held = held_at < 0 ? 0.0 : o.yp_mol[static_cast<size_t>(held_at)];
+        const double limit = 0.01 * water * rec.solubility;
+        const double excess = std::min(n, ((n + held) * rec.mol_mass - limit) / rec.mol_mass);
+        if (!(excess > 0))
+            continue;
+        const int to = find_or_append(salt.form);
+        if (to < 0)
+            continue;
+        for (int j = 0; j < salt.n; ++j) {
+            const size_t jj = static_cast<size_t>(j);
+            o.yp_mol[static_cast<size_t>(ions.position(salt.ion[jj]))] -= salt.per_mol[jj] * excess;
+        }
+        o.yp_mol[static_cast<size_t>(to)] += excess;
     }
 }
 
