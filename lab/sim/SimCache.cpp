@@ -53,6 +53,15 @@ void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
         sorted.push_back(idx.ion_salts[k]);
     }
     idx.ion_salts = std::move(sorted);
+    idx.salts_with_ion.assign(static_cast<size_t>(lib.allyp_count()), {});
+    for (size_t k = 0; k < idx.ion_salts.size(); ++k) {
+        const IonSalt& salt = idx.ion_salts[k];
+        for (int j = 0; j < salt.n; ++j) {
+            std::vector<int>& list = idx.salts_with_ion[static_cast<size_t>(salt.ion[static_cast<size_t>(j)])];
+            if (list.empty() || list.back() != static_cast<int>(k))
+                list.push_back(static_cast<int>(k));
+        }
+    }
 }
 
 void build_index(LibIndex& idx, const ChemLibrary& lib)

@@ -64,6 +64,9 @@ struct LibIndex {
     // order), and per reagent the one whose dissolved form it is, or -1.
     std::vector<IonSalt> ion_salts;
     std::vector<int> salt_of;
+    // Per reagent: the salts (positions in ion_salts, ascending) it is an
+    // ion of.
+    std::vector<std::vector<int>> salts_with_ion;
 };
 
 // Counts kept for the tests: the most halving iterations one reversible
