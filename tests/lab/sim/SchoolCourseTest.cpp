@@ -453,13 +453,8 @@ protected:
     }
     int Fill(int options, double water_ml, const std::vector<std::pair<const char*, double>>& put, double start_c)
     {
-        const int b = labkit::AddVessel(lab.exp, RQ_SB, 250);
+        const int b = labkit::AddBenchBeaker(lab.exp, RQ_SB, 250);
         RONGQI& r = lab.exp.myrq[b];
-        r.variant = 250;
-        r.x = 100;
-        r.y = 240;
-        r.pic_w = 60;
-        r.pic_h = 60;
         r.capped = 1;
         r.wendu = start_c;
         EXPECT_EQ(r.smart_fcs, 1);
@@ -473,14 +468,8 @@ protected:
             EXPECT_GE(find_yp(lab.lib, name), 0) << name;
             r.yp_mol[static_cast<size_t>(append_rq_yp(r, name))] = mol;
         }
-        if (options & kHeat) {
-            RONGQI* lamp = create_rq(lab.exp);
-            lamp->kind = RQ_JIUJD;
-            lamp->x = 100;
-            lamp->y = 300;
-            lamp->pic_w = 40;
-            lamp->pic_h = 60;
-        }
+        if (options & kHeat)
+            labkit::AddLampUnderBenchBeaker(lab.exp);
         return b;
     }
     void RunFor(double seconds)
