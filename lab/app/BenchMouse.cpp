@@ -13,9 +13,9 @@
 #include "lab/draw/RqDrawing.h"
 #include "lab/sim/Binding.h"
 #include "lab/sim/Carrying.h"
-#include "lab/sim/Clock.h"
 #include "lab/sim/Curves.h"
 #include "lab/sim/TubeLinks.h"
+#include "lab/sim/RunHold.h"
 #include "platform/Messages.h"
 
 namespace tesmora::lab {
@@ -972,7 +972,7 @@ void LabController::mouse_up(MouseButton b, int X, int Y)
     if (rb[2] == rb[0] || rb[3] == rb[1])
         rb = {0, 0, 0, 0};
     if (exp.run_state == kRunning)
-        lab_.last_step_tick = static_cast<int32_t>(Clock::now_ms());
+        restart_step_clock(lab_); // the time the button was held does not count
     if (b == MouseButton::Left) {
         if (exp.run_state == kRunning) {
             if (const int box = dispenser_box(X, Y)) {
@@ -1015,15 +1015,12 @@ void LabController::show_drop(const DropFrame& f)
 void LabController::run_button_program(int k)
 {
     // One program at a time: none starts while another runs or shows a box.
-    if (program_hold_ > 0 || in_idle_)
+    if (run_held(lab_) || in_idle_)
         return;
     // While the program runs, and while a message box or question it shows
-    // is open (their own event loops call the run loop), no step is taken.
-    struct Hold {
-        int& n;
-        explicit Hold(int& c) : n(c) { ++n; }
-        ~Hold() { --n; }
-    } hold(program_hold_);
+    // is open (their own event loops call the run loop), no step is taken,
+    // and that time does not count.
+    RunHold hold(lab_);
     // The program may replace the experiment: nothing is held across it.
     const int state_before = lab_.exp.run_state;
     put_rq_vars(lab_.exp);
@@ -1035,9 +1032,6 @@ void LabController::run_button_program(int k)
         lab_.exp.run_state = kStopped;
         Say(bad_binding_message(rep.first));
     }
-    // The time the program held the run does not count.
-    if (lab_.exp.run_state == kRunning)
-        lab_.last_step_tick = static_cast<int32_t>(Clock::now_ms());
 }
 
 void LabController::double_click()

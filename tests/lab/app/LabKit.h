@@ -58,8 +58,14 @@ struct FakeHost : LabHost {
     bool program_editor_on_error(int, int, const std::string& text) override
     {
         editor_texts.push_back(text);
+        if (on_editor)
+            on_editor();
         return editor_stop_run;
     }
+    std::function<void()> on_editor; // runs while the program editor is open
+    // Whether a run's snapshot could be put back (a run starts only then).
+    bool snapshot_ok = true;
+    bool snapshot_possible(Laboratory&) override { return snapshot_ok; }
     void start_animation_command() override { ++animation_starts; }
     // The disk under the frames: plenty, unless a test says otherwise.
     uintmax_t free_space = uintmax_t{1} << 40;
