@@ -315,6 +315,10 @@ private:
     bool place_apparatus(int x, int y);
     void select_at(int x, int y);
     void drag(int x, int y);
+    // After a press that placed or moved the selection: back onto the
+    // workbench past its left and top edges; a thermometer put into a
+    // vessel stands on its bottom.
+    void settle_drop();
     void corner_resize(int& w, int& h, int& cx, int& cy, int dx, int dy);
     void right_select(int x, int y);
     int dispenser_box(int x, int y) const;
@@ -356,6 +360,7 @@ private:
     int saved_sel_kind_ = 0, saved_sel_index_ = 0;
     bool snapshot_held_ = false;
     bool bench_touched_ = false;
+    bool put_down_ = false; // this press placed or moved the selection
     bool in_idle_ = false;
     bool showing_start_ = false;
     std::string lamp_caption_ = "点燃酒精灯";
