@@ -132,6 +132,20 @@ int TubeEndAt(const Experiment& exp, int X, int Y, int& end)
     return -1;
 }
 
+// A tube moved by hand: a horizontal or vertical one keeps its shape, and
+// the tubes chained to it follow.
+void tube_moved(Experiment& exp, DAOGUAN& d)
+{
+    if (d.shape == 3)
+        d.y2 = d.y1;
+    else if (d.shape == 4)
+        d.x2 = d.x1;
+    for (DAOGUAN& o : exp.mydg)
+        o.moved1 = o.moved2 = 0;
+    const std::string name = d.name;
+    move_linked_dg(exp, name);
+}
+
 } // namespace
 
 // --- Hit tests ------------------------------------------------------------------
@@ -869,14 +883,7 @@ void LabController::drag(int X, int Y)
                 ey = Y - grab_dy_;
             }
         }
-        if (d.shape == 3)
-            d.y2 = d.y1;
-        else if (d.shape == 4)
-            d.x2 = d.x1;
-        for (DAOGUAN& o : exp.mydg)
-            o.moved1 = o.moved2 = 0;
-        const std::string name = d.name;
-        move_linked_dg(exp, name);
+        tube_moved(exp, d);
         return;
     }
     if (k == OBJ_BUTTON && i >= 0 && i < kButtonSlots) {
@@ -1038,14 +1045,7 @@ void LabController::settle_drop()
             d.y1 += dy;
             d.y2 += dy;
         }
-        if (d.shape == 3)
-            d.y2 = d.y1;
-        else if (d.shape == 4)
-            d.x2 = d.x1;
-        for (DAOGUAN& o : exp.mydg)
-            o.moved1 = o.moved2 = 0;
-        const std::string name = d.name;
-        move_linked_dg(exp, name);
+        tube_moved(exp, d);
     } else if (k == OBJ_ZHU_SHI && i >= 0 && i < kZhuShiSlots) {
         onto(exp.myzhu_shi_s[static_cast<size_t>(i)].x);
         onto(exp.myzhu_shi_s[static_cast<size_t>(i)].y);

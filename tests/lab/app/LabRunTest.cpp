@@ -16,6 +16,17 @@ namespace {
 
 using LabRun = LabFixture;
 
+// The frame folder of a program folder, holding frames 0 and 1 of an
+// earlier recording.
+std::string OldFrames(const tesmora::test::ScratchDir& dir)
+{
+    const std::string frames = dir / kFrameFolder;
+    std::filesystem::create_directories(frames);
+    tesmora::test::WriteBytes(frames + "/0.bmp", "old");
+    tesmora::test::WriteBytes(frames + "/1.bmp", "old");
+    return frames;
+}
+
 TEST_F(LabRun, StartsWithoutDocumentShowingTheStartPictureCentred)
 {
     Start();
@@ -302,10 +313,7 @@ TEST_F(LabRun, TheTimeABoxOrDialogHoldsTheRunDoesNotCount)
 TEST_F(LabRun, ARefusedRunIsNotRecorded)
 {
     tesmora::test::ScratchDir dir("labrec");
-    const std::string frames = dir / kFrameFolder;
-    std::filesystem::create_directories(frames);
-    tesmora::test::WriteBytes(frames + "/0.bmp", "old");
-    tesmora::test::WriteBytes(frames + "/1.bmp", "old");
+    const std::string frames = OldFrames(dir);
     ctl_.form_show(dir.path().string(), "");
     host_.snapshot_ok = false;
     ctl_.command(Cmd::OutputAnimation);
@@ -327,10 +335,7 @@ TEST_F(LabRun, ARefusedRunIsNotRecorded)
 TEST_F(LabRun, RecordingWritesFramesBesideTheProgramAndStartsTheAnimationOnce)
 {
     tesmora::test::ScratchDir dir("labrec");
-    const std::string frames = dir / kFrameFolder;
-    std::filesystem::create_directories(frames);
-    tesmora::test::WriteBytes(frames + "/0.bmp", "old");
-    tesmora::test::WriteBytes(frames + "/1.bmp", "old");
+    const std::string frames = OldFrames(dir);
     ctl_.form_show(dir.path().string(), "");
     sink_.clear();
     ctl_.command(Cmd::OutputAnimation);

@@ -209,14 +209,7 @@ protected:
         }
     }
     // Placed with the tool box at (x, y); the new object is selected.
-    int Place(int kind, int variant, int x, int y)
-    {
-        exp().tool_kind = kind;
-        exp().tool_variant = variant;
-        ctl_.mouse_down(MouseButton::Left, x, y);
-        ctl_.mouse_up(MouseButton::Left, x, y);
-        return exp().myrq_count() - 1;
-    }
+    int Place(int kind, int variant, int x, int y) { return test::PlaceWithTool(ctl_, kind, variant, x, y); }
     void Select(int i)
     {
         exp().sel_kind = Rq(i).kind;
