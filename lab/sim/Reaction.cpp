@@ -46,7 +46,8 @@ Condition parse_condition_token(std::string_view token)
     // A comparison: its sign, then a finite number.
     auto compare = [&](const char* above_sign, const char* below_sign, K above, K below, K bad) -> Condition {
         const bool is_above = token.starts_with(above_sign);
-        const std::optional<double> x = platform::ParseReal(token.substr(std::strlen(above_sign)));
+        const std::optional<double> x =
+            platform::ParseReal(token.substr(std::strlen(is_above ? above_sign : below_sign)));
         if (!x || !std::isfinite(*x))
             return {bad};
         return {is_above ? above : below, *x};
