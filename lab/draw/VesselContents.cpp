@@ -50,7 +50,7 @@ Heap on_filter_paper(double S, double cap, int W, int H)
 
 // However little solid a vessel holds, its heap stands at least this many
 // picture pixels high, so that a few granules or a pinch of powder show.
-constexpr double kLeastHeap = 4;
+constexpr double kLeastHeap = 6;
 
 Heap heap_of(const RONGQI& r, double S, int W, int H)
 {
@@ -212,8 +212,9 @@ void draw_rq_solid(const Laboratory& lab, int i, Bitmap& pic, const Bitmap& guti
         for (int x = 0; x < tw; ++x)
             row[x] |= tex[x];
     }
-    tint_bitmap(scratch, a.fill, 0.15);
-    const TColor d = scaled_color(a.fill, 3, 4);
+    const TColor fill = shown_on_white(a.fill);
+    tint_bitmap(scratch, fill, 0.15);
+    const TColor d = scaled_color(fill, 3, 4);
     if (h.cap) {
         c.pen = {d, 1, PenStyle::Solid};
         const int mid = tr((h.ct + h.cb) / 2);
