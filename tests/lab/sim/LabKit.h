@@ -80,6 +80,32 @@ inline int AddVessel(Experiment& exp, int kind, double capacity,
     return exp.myrq_count() - 1;
 }
 
+// A vessel of 250 ml (a beaker unless `kind` says otherwise) with a 60 x 60
+// picture centred at (100, 240), holding the species in mol.
+inline int AddBenchVessel(Experiment& exp, int variant, std::initializer_list<std::pair<const char*, double>> species = {},
+                          int kind = RQ_SB)
+{
+    const int i = AddVessel(exp, kind, 250, species);
+    RONGQI& r = exp.myrq[i];
+    r.variant = variant;
+    r.x = 100;
+    r.y = 240;
+    r.pic_w = 60;
+    r.pic_h = 60;
+    return i;
+}
+
+// A lit alcohol lamp at (100, 300), right under AddBenchVessel's vessel.
+inline void AddLampUnderBenchVessel(Experiment& exp)
+{
+    RONGQI* r = create_rq(exp);
+    r->kind = RQ_JIUJD;
+    r->x = 100;
+    r->y = 300;
+    r->pic_w = 40;
+    r->pic_h = 60;
+}
+
 // Every field of a record as one text, in the visitor's order, with reals
 // written as the files write them (15 significant digits).
 struct RecordDumper {

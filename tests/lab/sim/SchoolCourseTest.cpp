@@ -598,13 +598,8 @@ protected:
     // right under it for kHeat. -1 when a species is no reagent.
     int Beaker(int options, double water_ml, const std::vector<std::pair<const char*, double>>& put, double hot = 0)
     {
-        const int b = labkit::AddVessel(lab.exp, RQ_SB, 250);
+        const int b = labkit::AddBenchVessel(lab.exp, 250);
         RONGQI& r = lab.exp.myrq[b];
-        r.variant = 250;
-        r.x = 100;
-        r.y = 240;
-        r.pic_w = 60;
-        r.pic_h = 60;
         r.capped = 1;
         if (hot > 0)
             r.wendu = hot;
@@ -622,14 +617,8 @@ protected:
             }
             r.yp_mol[static_cast<size_t>(append_rq_yp(r, name))] = mol;
         }
-        if (options & kHeat) {
-            RONGQI* lamp = create_rq(lab.exp);
-            lamp->kind = RQ_JIUJD;
-            lamp->x = 100;
-            lamp->y = 300;
-            lamp->pic_w = 40;
-            lamp->pic_h = 60;
-        }
+        if (options & kHeat)
+            labkit::AddLampUnderBenchVessel(lab.exp);
         return b;
     }
     void Run(double seconds)
@@ -708,19 +697,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, SchoolCourse, ::testing::Range<size_t>(0, Case
 // copper oxide gains; the mass of the vessel's contents stays the same.
 TEST_F(SchoolCourse, CopperHeatedInAClosedVesselKeepsItsMass)
 {
-    const int b = labkit::AddVessel(lab.exp, RQ_SB, 250, {{"Cu(固体)", 0.004}, {"O2(气体)", 0.001}});
-    RONGQI& r = lab.exp.myrq[b];
-    r.x = 100;
-    r.y = 240;
-    r.pic_w = 60;
-    r.pic_h = 60;
-    r.capped = 1;
-    RONGQI* lamp = create_rq(lab.exp);
-    lamp->kind = RQ_JIUJD;
-    lamp->x = 100;
-    lamp->y = 300;
-    lamp->pic_w = 40;
-    lamp->pic_h = 60;
+    const int b = Beaker(kHeat, 0, {{"Cu(固体)", 0.004}, {"O2(气体)", 0.001}});
     auto mass = [&] {
         double m = 0;
         const RONGQI& o = lab.exp.myrq[b];
@@ -751,15 +728,6 @@ TEST_F(SchoolCourse, LitmusTurnsRedInCarbonicAcidAndBackWhenItIsBoiled)
     EXPECT_EQ(calc_liquid_color(lab, b, 1), rgb(195, 127, 195)); // purple again
 }
 
-TEST_F(SchoolCourse, SulfurDioxideWaterTurnsLitmusRed)
-{
-    const int b = Beaker(kIonic, 20, {{"SO2(气体)", 0.002}, {"石蕊(指示剂)", 3e-6}});
-    lab_begin_run(lab, {});
-    Run(1);
-    EXPECT_LT(Ph(b), 3);
-    EXPECT_EQ(calc_liquid_color(lab, b, 1), rgb(255, 127, 127));
-}
-
 // Chlorine water: the hydrochloric acid in it turns litmus red at once,
 // the hypochlorous acid bleaches it within seconds.
 TEST_F(SchoolCourse, ChlorineWaterTurnsLitmusRedAndThenBleachesIt)
@@ -779,13 +747,29 @@ TEST_F(SchoolCourse, ChlorineWaterTurnsLitmusRedAndThenBleachesIt)
     EXPECT_LT(color_g(red) + 60, color_g(bleached)); // the red is gone
 }
 
-TEST_F(SchoolCourse, SodiumInWaterTurnsPhenolphthaleinPink)
+// Sulfur dioxide water turns litmus red; sodium in water turns
+// phenolphthalein pink.
+TEST_F(SchoolCourse, AcidAndAlkaliFromTheNewReagentsTurnTheIndicators)
 {
-    const int b = Beaker(kIonic, 20, {{"Na(固体)", 0.004}, {"酚酞(指示剂)", 3e-6}});
-    lab_begin_run(lab, {});
-    Run(3);
-    EXPECT_GT(Ph(b), 12);
-    EXPECT_EQ(calc_liquid_color(lab, b, 1), rgb(240, 127, 157));
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> put;
+        double seconds, ph_from, ph_to;
+        TColor color; // over water
+    } const cases[] = {
+        {"SO2 water", {{"SO2(气体)", 0.002}, {"石蕊(指示剂)", 3e-6}}, 1, 0, 3, rgb(255, 127, 127)},
+        {"Na in water", {{"Na(固体)", 0.004}, {"酚酞(指示剂)", 3e-6}}, 3, 12, 14, rgb(240, 127, 157)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_lab(lab);
+        const int b = Beaker(kIonic, 20, c.put);
+        lab_begin_run(lab, {});
+        Run(c.seconds);
+        EXPECT_GT(Ph(b), c.ph_from);
+        EXPECT_LT(Ph(b), c.ph_to);
+        EXPECT_EQ(calc_liquid_color(lab, b, 1), c.color);
+    }
 }
 
 // White iron(II) hydroxide clouds the liquid pale; with oxygen the cloud

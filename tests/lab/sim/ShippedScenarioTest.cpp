@@ -36,25 +36,10 @@ protected:
     // A beaker of 250 ml with a 60 x 60 picture centred at (100, 240).
     int Beaker(std::initializer_list<std::pair<const char*, double>> species, int kind = RQ_SB)
     {
-        const int i = labkit::AddVessel(lab.exp, kind, 250, species);
-        RONGQI& r = lab.exp.myrq[i];
-        r.variant = 100;
-        r.x = 100;
-        r.y = 240;
-        r.pic_w = 60;
-        r.pic_h = 60;
-        return i;
+        return labkit::AddBenchVessel(lab.exp, 100, species, kind);
     }
     // A lit alcohol lamp at (100, 300), right under the beaker.
-    void Lamp()
-    {
-        RONGQI* r = create_rq(lab.exp);
-        r->kind = RQ_JIUJD;
-        r->x = 100;
-        r->y = 300;
-        r->pic_w = 40;
-        r->pic_h = 60;
-    }
+    void Lamp() { labkit::AddLampUnderBenchVessel(lab.exp); }
     RONGQI& Rq(int i) { return lab.exp.myrq[i]; }
     double Mol(int i, const char* name)
     {
