@@ -80,10 +80,10 @@ inline int AddVessel(Experiment& exp, int kind, double capacity,
     return exp.myrq_count() - 1;
 }
 
-// A vessel of 250 ml (a beaker unless `kind` says otherwise) with a 60 x 60
-// picture centred at (100, 240), holding the species in mol.
-inline int AddBenchVessel(Experiment& exp, int variant, std::initializer_list<std::pair<const char*, double>> species = {},
-                          int kind = RQ_SB)
+// The beaker of the whole-run tests: 250 ml, its 60 x 60 picture centred
+// at (100, 240); a lit alcohol lamp at (100, 300) is right under it.
+inline int AddBenchBeaker(Experiment& exp, int kind, int variant,
+                          std::initializer_list<std::pair<const char*, double>> species = {})
 {
     const int i = AddVessel(exp, kind, 250, species);
     RONGQI& r = exp.myrq[i];
@@ -94,16 +94,14 @@ inline int AddBenchVessel(Experiment& exp, int variant, std::initializer_list<st
     r.pic_h = 60;
     return i;
 }
-
-// A lit alcohol lamp at (100, 300), right under AddBenchVessel's vessel.
-inline void AddLampUnderBenchVessel(Experiment& exp)
+inline void AddLampUnderBenchBeaker(Experiment& exp)
 {
-    RONGQI* r = create_rq(exp);
-    r->kind = RQ_JIUJD;
-    r->x = 100;
-    r->y = 300;
-    r->pic_w = 40;
-    r->pic_h = 60;
+    RONGQI* lamp = create_rq(exp);
+    lamp->kind = RQ_JIUJD;
+    lamp->x = 100;
+    lamp->y = 300;
+    lamp->pic_w = 40;
+    lamp->pic_h = 60;
 }
 
 // Every field of a record as one text, in the visitor's order, with reals
