@@ -246,6 +246,8 @@ TEST_P(SchoolExamples, ARunShowsWhatTheExperimentIsAbout)
         EXPECT_GT(led.y2, surface - 8);
         Run(250);
         EXPECT_NEAR(Mol(lab, kAmmoniumTube, "NH4Cl(溶解)"), 0, 1e-12) << "all the ammonium reacted";
+        // Boiling takes minutes: after 25 s the tube holds most of its 5 ml.
+        EXPECT_GT(Mol(lab, kAmmoniumTube, "H2O(液体)") * 18.02, 4) << "the tube does not boil dry";
         EXPECT_GT(Mol(lab, kAmmoniumWater, "NH3(溶解)") + Mol(lab, kAmmoniumWater, "NH3·H2O(溶解)") +
                       Mol(lab, kAmmoniumWater, "NH4+(离子)"),
                   0.002)
