@@ -76,10 +76,12 @@ TEST_F(LabShippedLibraries, ReagentsAreSound)
         EXPECT_GE(y.solubility, 0);
         const YpPhase phase = yp_phase(y.name);
         EXPECT_NE(get_yp_state(y.name), "");
-        if (phase == YpPhase::Solid || phase == YpPhase::Liquid)
+        if (phase == YpPhase::Solid || phase == YpPhase::Liquid) {
             EXPECT_GT(y.density, 0.5);
-        if (phase == YpPhase::Gas)
+        }
+        if (phase == YpPhase::Gas) {
             EXPECT_TRUE(y.density > 0.00001 && y.density < 0.01);
+        }
         std::map<std::string, double> atoms;
         int charge = 0;
         if (SpeciesAtomsWithWater(y.name, atoms, charge)) {
@@ -108,8 +110,9 @@ TEST_F(LabShippedLibraries, ReagentsAreSound)
             int partner = find_yp(lib, formula + kSolid);
             if (partner < 0)
                 partner = find_yp(lib, formula + kGas);
-            if (partner >= 0)
+            if (partner >= 0) {
                 EXPECT_EQ(y.solubility, lib.allyp[partner].solubility);
+            }
         }
     }
     for (const char* must : {"H2O(液体)", "H2O(气体)", "惰性气体(气体)", "H+(离子)", "OH-(离子)", "甲基橙(指示剂)",
@@ -294,8 +297,9 @@ TEST_F(LabShippedLibraries, NoEquationHidesAnother)
 {
     for (int a = 0; a < lib.allfcs_count(); ++a)
         for (int b = 0; b < lib.allfcs_count(); ++b)
-            if (a != b)
+            if (a != b) {
                 EXPECT_EQ(same_fcs(lib.allfcs[a], lib.allfcs[b]), 0) << a << " hides " << b;
+            }
 }
 
 } // namespace
