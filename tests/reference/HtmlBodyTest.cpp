@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -90,6 +91,27 @@ TEST(BodyWriter, KeepsEveryCharacterTyped)
     EXPECT_EQ(stored.toPlainText(), doc.toPlainText());
     // What an editor takes in is what it will store.
     EXPECT_EQ(EditorBodyHtml("<ul><li>一</li></ul>😀"), "<p>一</p><div>&#128512;</div>");
+}
+
+// A cell that stands outside any row (after a stray "</tr>") keeps the
+// margins of its blocks through a save, and its text.
+TEST(BodyWriter, KeepsTheIndentOfABlockInACellAfterAStrayRowEnd)
+{
+    const std::string html = "<table><tr><td>a</td></tr><td><dd>b</dd></td></table>";
+    const auto indentOfB = [](const std::string& body) {
+        QTextDocument doc;
+        LoadBody(doc, body);
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+            if (block.text() == "b")
+                return block.blockFormat().leftMargin();
+        return -1.0;
+    };
+    ASSERT_EQ(indentOfB(html), 30);
+    const std::string written = Written(html);
+    EXPECT_EQ(indentOfB(written), 30) << written;
+    EXPECT_EQ(RawText(written), RawText(html)) << written;
+    EXPECT_EQ(Written(written), written);
+    EXPECT_EQ(indentOfB(EditorBodyHtml(html)), 30);
 }
 
 } // namespace
