@@ -398,14 +398,14 @@ NameListStatements Statements(NameListKind kind)
 {
     switch (kind) {
     case NameListKind::Chemicals:
-        return {"chemname", "select chemname from chemicals where chemname like :chemname",
+        return {"chemname", "select chemname from chemicals where chemname like :chemname escape '\\'",
                 "select * from chemicals where chemname=:chemname", "药品名称", "可选药品"};
     case NameListKind::Concepts:
-        return {"conceptname", "select conceptname from concepts where conceptname like :conceptname",
+        return {"conceptname", "select conceptname from concepts where conceptname like :conceptname escape '\\'",
                 "select * from concepts where conceptname=:conceptname", "概念名称", "可选概念"};
     case NameListKind::Chemists:
     default:
-        return {"chemicname", "select chemicname from chemics where chemicname like :chemicname",
+        return {"chemicname", "select chemicname from chemics where chemicname like :chemicname escape '\\'",
                 "select * from chemics where chemicname=:chemicname", "化学家姓名", "可选化学家"};
     }
 }
@@ -420,7 +420,7 @@ void NameListModel::FillNameList(db::Connection& db, const std::string& prefix)
     const NameListStatements s = Statements(kind_);
     db::Query q(db);
     q.SetSql(s.list);
-    q.SetParam(s.column, prefix + "%");
+    q.SetParam(s.column, db::LikeLiteral(prefix) + "%");
     q.Open();
     for (q.First(); !q.Eof(); q.Next())
         items.push_back(q.Field(s.column));

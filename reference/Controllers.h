@@ -180,8 +180,8 @@ public:
     std::string Label1Caption() const;
     std::string Label2Caption() const;
 
-    // FillNameList: the names that begin with `prefix` ("%" and "_" are
-    // wildcards), in the lists' name order (db::SortNamesCp936), so that a
+    // FillNameList: the names that begin with `prefix` (as typed: "%" and
+    // "_" are no wildcards), in the lists' name order (db::SortNamesCp936), so that a
     // name added later stands in its place.
     void FillNameList(db::Connection& db, const std::string& prefix);
     // Edit1Change: the filter box's text changed.

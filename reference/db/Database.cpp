@@ -276,6 +276,18 @@ const std::string& Query::FieldRef(const std::string& name) const
 
 bool Query::IsNull(const std::string& name) const { return !Cell(name).has_value(); }
 
+std::string LikeLiteral(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 // ---- TransactionGuard ----
 
 TransactionGuard::TransactionGuard(Connection& connection) : connection_(connection)

@@ -144,6 +144,12 @@ private:
     size_t row_ = 0;
 };
 
+// A typed text as a "like" pattern that matches it literally: '%', '_' and
+// the escape character itself each preceded by '\'. Statements use it with
+// `kLikeEscape` after the pattern, "… like :name escape '\'".
+std::string LikeLiteral(const std::string& text);
+inline constexpr const char* kLikeEscape = " escape '\\'";
+
 // One write transaction: BEGIN IMMEDIATE now, COMMIT by Commit(), and a
 // rollback when the guard goes without having committed (an error or an
 // early return).

@@ -372,9 +372,12 @@ TEST_F(RenderTest, NameListsFilterAndClickWritesThePage)
     EXPECT_EQ(list.items, (std::vector<std::string>{"氯化钾", "氯化钠"}));
     list.Edit1Change(*db, "氯化钠");
     EXPECT_EQ(list.items, std::vector<std::string>{"氯化钠"});
+    // "%" and "_" are matched as typed.
     list.Edit1Change(*db, "%酸");
-    EXPECT_EQ(list.items, std::vector<std::string>{"硫酸"});
-    list.Edit1Change(*db, "_化");
+    EXPECT_TRUE(list.items.empty());
+    list.Edit1Change(*db, "50%");
+    EXPECT_EQ(list.items, std::vector<std::string>{"50%酒精"});
+    list.Edit1Change(*db, "氯化");
     EXPECT_EQ(list.items, (std::vector<std::string>{"氯化钾", "氯化钠"}));
     // Enter opens the name typed (letter case aside), else the first listed.
     EXPECT_EQ(list.ItemForEnter(), 0);

@@ -2,6 +2,7 @@
 // editor, the data entry of element texts and chemicals, links and the link
 // manager, the resource library, and two programs writing one file.
 #include "platform/Messages.h"
+#include "reference/Controllers.h"
 #include "reference/DataEntry.h"
 #include "reference/FieldEditors.h"
 #include "reference/ReferenceTestKit.h"
@@ -65,12 +66,15 @@ TEST_F(WritesTest, FieldEditorLoadsOnlyOnAClickAndNarrowsOnlyOnTyping)
     FieldEditorModel ed(EditorKind::Chemicals);
     ed.FillNameList(*db, "");
     ASSERT_EQ(ed.items, (std::vector<std::string>{"NaCl", "氯化钾", "氧化铁"}));
-    // Typing narrows the list and loads nothing; "%" and "_" are wildcards.
+    // Typing narrows the list and loads nothing; "%" and "_" are matched as
+    // typed.
     doc.body = "未动";
     ed.fieldIndex = 2;
     ed.Edit1Change(*db, "%化");
-    EXPECT_EQ(ed.items, (std::vector<std::string>{"氯化钾", "氧化铁"}));
+    EXPECT_TRUE(ed.items.empty());
     ed.Edit1Change(*db, "氯_钾");
+    EXPECT_TRUE(ed.items.empty());
+    ed.Edit1Change(*db, "氯化");
     EXPECT_EQ(ed.items, std::vector<std::string>{"氯化钾"});
     EXPECT_EQ(doc.body, "未动");
     // A click puts the name into the box without narrowing, and loads.
@@ -575,6 +579,48 @@ TEST_F(WritesTest, TwoConnectionsInterleaveTheirWrites)
     test::Exec(*db, "PRAGMA query_only = OFF");
     EXPECT_EQ(Value(*db, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(Count(*db, "resdiy"), 21);
+}
+
+// What is typed into a name filter or the resource title search is matched
+// as it stands: "%" and "_" are characters like any other.
+TEST_F(WritesTest, TypedWildcardsMatchLiterally)
+{
+    for (const char* name : {"10%盐酸", "1_2-二氯乙烷", "1a2", "a\\b"})
+        test::AddChemical(*db, name, "", "", "");
+    diyrec pkg{"", kRootResId, "资料", "", 0};
+    ASSERT_TRUE(AddResourceRecord(*db, pkg));
+    for (const char* title : {"10%盐酸的配制", "1_2-二氯乙烷", "1a2", "a\\b"}) {
+        diyrec f{"", pkg.resid, title, "", 1};
+        ASSERT_TRUE(AddResourceRecord(*db, f));
+    }
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* typed;
+        Names starting;  // names that begin with it
+        Names containing; // resource titles that hold it
+    } cases[] = {
+        {"%", {}, {"10%盐酸的配制"}},
+        {"_", {}, {"1_2-二氯乙烷"}},
+        {"10%", {"10%盐酸"}, {"10%盐酸的配制"}},
+        {"1_", {"1_2-二氯乙烷"}, {"1_2-二氯乙烷"}},
+        {"a\\", {"a\\b"}, {"a\\b"}},
+        {"\\%", {}, {}},
+    };
+    for (const auto& c : cases) {
+        FieldEditorModel editor(EditorKind::Chemicals);
+        editor.FillNameList(*db, c.typed);
+        EXPECT_EQ(editor.items, c.starting) << c.typed;
+        NameListModel list(NameListKind::Chemicals);
+        list.FillNameList(*db, c.typed);
+        EXPECT_EQ(list.items, c.starting) << c.typed;
+        Names titles;
+        for (const diyrec& hit : SearchResources(*db, c.typed, true, false))
+            titles.push_back(hit.titlename);
+        EXPECT_EQ(titles, c.containing) << c.typed;
+    }
+    FieldEditorModel all(EditorKind::Chemicals);
+    all.FillNameList(*db, "");
+    EXPECT_EQ(all.items.size(), 7u);
 }
 
 } // namespace
