@@ -66,10 +66,17 @@ inline constexpr const char* kDamagedDataMessage = "资料数据已损坏，不�
 // The start-up message of a skin that is there but cannot be used.
 inline constexpr const char* kSkinDamagedMessage = "默认界面设置文件已损坏,无法运行程序!";
 
+// What a database error means, in the user's words, from SQLite's result
+// code ("磁盘已满", "名称重复", "文件中的数据已损坏" …): never the statement
+// or SQLite's own English text, which go to the log.
+std::string DbErrorReason(const db::DbError& e);
+// Writes a line to the log (standard error).
+void LogProblem(const std::string& text);
+
 // The start-up message when the database cannot be used: "资料文件错误,
 // 无法运行程序!" and a second line naming the file and whether it is
-// missing, cannot be opened or is damaged, with SQLite's reason (`error`
-// may be null when only the file is known).
+// missing, cannot be opened or is damaged, with the reason in the user's
+// words (`error` may be null when only the file is known).
 std::string DatabaseStartMessage(const std::string& path, const db::DbError* error);
 // The start-up message of the default skin: missing or damaged, with its path.
 std::string SkinStartMessage(const std::string& path);

@@ -23,14 +23,19 @@ namespace tesmora::reference::db {
 
 // A failed statement or connection. `code` is SQLite's primary result code
 // (SQLITE_BUSY, SQLITE_CONSTRAINT, ...), or -1 for an error of this layer
-// (a column or parameter that does not exist).
+// (a column or parameter that does not exist); `extendedCode` is SQLite's
+// extended code where it gave one (SQLITE_CONSTRAINT_UNIQUE, ...), else
+// `code`. `what()` names the statement: it is for the log, never for a
+// message box.
 class DbError : public std::runtime_error {
 public:
-    DbError(const std::string& what, int code, std::string reason = {})
-        : std::runtime_error(what), code_(code), reason_(std::move(reason))
+    DbError(const std::string& what, int code, std::string reason = {}, int extendedCode = -1)
+        : std::runtime_error(what), code_(code), extended_(extendedCode < 0 ? code : extendedCode),
+          reason_(std::move(reason))
     {
     }
     int code() const { return code_; }
+    int extendedCode() const { return extended_; }
     bool busy() const;
     // SQLite's own text for the failure ("file is not a database", ...)
     // without the statement; "" for an error of this layer.
@@ -38,6 +43,7 @@ public:
 
 private:
     int code_;
+    int extended_;
     std::string reason_;
 };
 

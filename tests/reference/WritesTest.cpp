@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace tesmora;
@@ -380,8 +382,7 @@ TEST_F(LinkTest, AFailingReverseRowLeavesNoRow)
     EXPECT_EQ(Links(), 0);
     EXPECT_FALSE(b.busy);
     EXPECT_EQ(b.linkName, "好|坏");
-    ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_NE(sink.entries[0].text.find("injected"), std::string::npos);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"保存失败：资料库不接受这些内容。"});
     // Over-long names are refused before writing.
     b.linkName = std::string(21, 'n');
     EXPECT_FALSE(b.SpeedButton1Click(*db));
@@ -621,6 +622,53 @@ TEST_F(WritesTest, TypedWildcardsMatchLiterally)
     FieldEditorModel all(EditorKind::Chemicals);
     all.FillNameList(*db, "");
     EXPECT_EQ(all.items.size(), 7u);
+}
+
+// A write the database refuses is said by its reason in the user's words;
+// the statement and SQLite's own text go to the log only.
+TEST_F(WritesTest, WriteFailuresGiveTheReasonAndLogTheStatement)
+{
+    const auto write = [&](const std::string& sql, const std::string& name = {}, const std::string& value = {}) {
+        return [=, this] {
+            test::Exec(*db, sql, name, value);
+            return true;
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<bool()> work;
+        std::string message;
+        std::string logged; // in the log, with the statement
+    } cases[] = {
+        {"a name that is there", {}, write("insert into chemicals (chemname) values ('nacl')"), "保存失败：名称重复。",
+         "UNIQUE constraint failed: chemicals.chemname"},
+        {"a name left out", {}, write("insert into chemicals (mf) values ('X')"), "保存失败：缺少必须填写的内容。",
+         "NOT NULL constraint failed"},
+        {"a text longer than its column", {},
+         write("insert into chemicals (chemname) values (:n)", "n", std::string(81, 'n')), "保存失败：内容过长或超出范围。",
+         "CHECK constraint failed"},
+        {"a full disk", [&] { test::Exec(*db, "PRAGMA max_page_count = " + Value(*db, "PRAGMA page_count")); },
+         write("update chemicals set describe1=:d", "d", std::string(1 << 20, 'd')), "保存失败：磁盘已满。",
+         "database or disk is full"},
+        {"a damaged file", [&] { test::DamageTable(dir / "chems.qdx", "chemicals"); },
+         write("update chemicals set mf='x'"), "保存失败：文件中的数据已损坏。", "malformed"},
+    };
+    for (const auto& c : cases) {
+        sink.clear();
+        if (c.prepare)
+            c.prepare();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunWrite(*db, c.work), WriteStatus::Failed) << c.what;
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(sink.texts().size(), 1u) << c.what;
+        const std::string said = sink.texts()[0];
+        EXPECT_EQ(said, c.message) << c.what;
+        EXPECT_TRUE(std::none_of(said.begin(), said.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+            << c.what << ": " << said;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << ": " << log;
+        EXPECT_NE(log.find("statement"), std::string::npos) << c.what << ": " << log;
+    }
 }
 
 } // namespace
