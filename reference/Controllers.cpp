@@ -167,29 +167,35 @@ std::string DbErrorReason(const db::DbError& e)
 
 void LogProblem(const std::string& text) { std::fprintf(stderr, "factshelf: %s\n", text.c_str()); }
 
-std::string DatabaseStartMessage(const std::string& path, const db::DbError* error)
+std::string FileCannotBeReadLine(const std::string& path, const platform::TextResult& file)
+{
+    if (file.problem == platform::FileProblem::Missing)
+        return path + "：文件不存在。";
+    return path + "：无法打开（" + platform::RefusalReason(path, file) + "）。";
+}
+
+std::string DatabaseStartMessage(const std::string& path, const platform::TextResult& file, const db::DbError* error)
 {
     std::string line;
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        line = path + "：文件不存在。";
+    if (!file.ok()) {
+        LogProblem(file.detail);
+        line = FileCannotBeReadLine(path, file);
     } else {
         const int code = error ? error->code() : SQLITE_ERROR;
         const bool unopened = code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_AUTH ||
                               code == SQLITE_BUSY || code == SQLITE_LOCKED;
         line = path + (unopened ? "：无法打开（" : "：文件已损坏（") +
                (error ? DbErrorReason(*error) : std::string("资料库出错")) + "）。";
+        if (error)
+            LogProblem(error->what());
     }
-    if (error)
-        LogProblem(error->what());
     return std::string(db::kDatabaseErrorMessage) + "\n" + line;
 }
 
-std::string SkinStartMessage(const std::string& path)
+std::string SkinStartMessage(const std::string& path, const platform::TextResult& file)
 {
-    std::error_code ec;
-    if (!fs::exists(path, ec))
-        return std::string(kSkinMissingMessage) + "\n" + path + "：文件不存在。";
+    if (file.status == platform::TextStatus::CannotRead)
+        return std::string(kSkinMissingMessage) + "\n" + FileCannotBeReadLine(path, file);
     return std::string(kSkinDamagedMessage) + "\n" + path + "：文件已损坏或不是元素周期表配置文件。";
 }
 

@@ -4,6 +4,7 @@
 // element steps; and the addresses the page pane accepts.
 #pragma once
 
+#include "platform/TextLines.h"
 #include "reference/Pages.h"
 #include "reference/db/DataModule.h"
 
@@ -73,13 +74,18 @@ std::string DbErrorReason(const db::DbError& e);
 // Writes a line to the log (standard error).
 void LogProblem(const std::string& text);
 
+// The line of a start-up message about a file that could not be read:
+// "<path>：文件不存在。" or "<path>：无法打开（<the reason>）。".
+std::string FileCannotBeReadLine(const std::string& path, const platform::TextResult& file);
 // The start-up message when the database cannot be used: "资料文件错误,
 // 无法运行程序!" and a second line naming the file and whether it is
-// missing, cannot be opened or is damaged, with the reason in the user's
-// words (`error` may be null when only the file is known).
-std::string DatabaseStartMessage(const std::string& path, const db::DbError* error);
-// The start-up message of the default skin: missing or damaged, with its path.
-std::string SkinStartMessage(const std::string& path);
+// missing, cannot be opened (`file`: the check before the engine opens it)
+// or is damaged, with the reason in the user's words (`error`, the engine's
+// error, may be null when only the file is known).
+std::string DatabaseStartMessage(const std::string& path, const platform::TextResult& file, const db::DbError* error);
+// The start-up message of the default skin: missing or cannot be opened
+// (`file`, as the reader found it), or damaged, with its path.
+std::string SkinStartMessage(const std::string& path, const platform::TextResult& file);
 
 // The tables behind the pages of a category (0 elements, 1 chemicals,
 // 2 concepts, 3 chemists, 4 the user's resources), as the messages about

@@ -552,7 +552,7 @@ std::string SerializeBody(const QTextDocument& doc)
     return out.toStdString();
 }
 
-void LoadBody(QTextDocument& doc, const std::string& html) { doc.setHtml(QString::fromStdString(html)); }
+void LoadBody(PageDocument& doc, const std::string& html) { doc.setHtml(QString::fromStdString(html)); }
 
 std::string StoredBodyHtml(const std::string& bodyHtml)
 {
@@ -564,7 +564,7 @@ std::string StoredBodyHtml(const std::string& bodyHtml)
 
 std::string EditorBodyHtml(const std::string& html)
 {
-    QTextDocument doc;
+    PageDocument doc;
     LoadBody(doc, html);
     return StoredBodyHtml(SerializeBody(doc));
 }

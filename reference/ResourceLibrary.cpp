@@ -164,7 +164,8 @@ std::vector<diyrec> SearchResources(db::Connection& db, const std::string& text,
     db::Query q(db);
     if (titleOnly) {
         q.SetSql(exact ? "select * from resdiy where restype=1 and titlename=:titlename order by rowid"
-                       : "select * from resdiy where restype=1 and titlename like :titlename escape '\\' order by rowid");
+                       : "select * from resdiy where restype=1 and titlename like :titlename escape '\\' "
+                         "order by rowid");
         q.SetParam("titlename", exact ? text : "%" + db::LikeLiteral(text) + "%");
         q.Open();
         for (q.First(); !q.Eof(); q.Next())

@@ -1,5 +1,7 @@
 #include "reference/Skin.h"
 
+#include "platform/TextLines.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFontDatabase>
@@ -8,8 +10,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace tesmora::reference {
 
@@ -140,22 +140,17 @@ std::optional<Skin> ParseSkin(const std::string& bytes, std::string* why)
     return skin;
 }
 
-std::optional<Skin> ReadSkinFile(const std::string& path, std::string* why)
+std::optional<Skin> ReadSkinFile(const std::string& path, std::string* why, platform::TextResult* file)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Fail(why, "cannot open " + path);
-        return std::nullopt;
-    }
     // A skin is one picture of the table; anything far larger is no skin.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > (64 << 20)) {
-        Fail(why, "not a skin file");
+    std::string bytes;
+    const platform::TextResult read = platform::ReadFileBytes(path, bytes);
+    if (file)
+        *file = read;
+    if (!read.ok()) {
+        Fail(why, read.detail);
         return std::nullopt;
     }
-    in.seekg(0);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return ParseSkin(bytes, why);
 }
 

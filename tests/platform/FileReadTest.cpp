@@ -41,6 +41,14 @@ TEST(FileRead, EverySpecialFileIsRefusedForItsReason)
         TextLines lines;
         EXPECT_EQ(TextLines::Load(f.path, lines, 4096).problem, Expected(f.kind)) << f.what;
         EXPECT_TRUE(lines.lines.empty()) << f.what;
+        // The check without reading refuses it alike; its reason leaves out
+        // the file's name.
+        const TextResult checked = CheckReadableFile(f.path, 4096);
+        EXPECT_EQ(checked.problem, Expected(f.kind)) << f.what;
+        EXPECT_EQ(checked.detail, r.detail) << f.what;
+        const std::string reason = RefusalReason(f.path, r);
+        EXPECT_FALSE(reason.empty()) << f.what;
+        EXPECT_EQ(f.path + "：" + reason, r.detail) << f.what;
     }
 }
 
@@ -66,6 +74,7 @@ TEST(FileRead, AFileAtTheBoundIsRead)
     std::string bytes;
     ASSERT_TRUE(ReadFileBytes(p, bytes, 4096).ok());
     EXPECT_EQ(bytes.size(), 4096u);
+    EXPECT_TRUE(CheckReadableFile(p, 4096).ok());
     // A link to a regular file is followed.
     std::filesystem::create_symlink(p, dir / "link.txt");
     ASSERT_TRUE(ReadFileBytes(dir / "link.txt", bytes, 4096).ok());

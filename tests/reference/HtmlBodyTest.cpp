@@ -14,14 +14,14 @@ namespace {
 
 std::string Written(const std::string& html)
 {
-    QTextDocument doc;
+    PageDocument doc;
     LoadBody(doc, html);
     return SerializeBody(doc);
 }
 
 QString RawText(const std::string& html)
 {
-    QTextDocument doc;
+    PageDocument doc;
     LoadBody(doc, html);
     return doc.toRawText();
 }
@@ -75,18 +75,18 @@ TEST(BodyWriter, WritesWhatTheDocumentHolds)
 TEST(BodyWriter, KeepsEveryCharacterTyped)
 {
     const QString typed = QString::fromUtf8("𫓧😀 H2O  水\t　　段落 ");
-    QTextDocument doc;
+    PageDocument doc;
     QTextCursor cursor(&doc);
     cursor.insertText(typed);
     cursor.insertBlock();
     cursor.insertText(QString::fromUtf8(" 冰"));
     const std::string written = SerializeBody(doc);
-    QTextDocument again;
+    PageDocument again;
     LoadBody(again, written);
     EXPECT_EQ(again.toPlainText(), doc.toPlainText()) << written;
     EXPECT_EQ(written.find('?'), std::string::npos) << written;
     EXPECT_EQ(StoredBodyHtml("<b>𫓧</b>😀水€"), "<b>&#177383;</b>&#128512;水€");
-    QTextDocument stored;
+    PageDocument stored;
     LoadBody(stored, StoredBodyHtml(written));
     EXPECT_EQ(stored.toPlainText(), doc.toPlainText());
     // What an editor takes in is what it will store.
@@ -99,7 +99,7 @@ TEST(BodyWriter, KeepsTheIndentOfABlockInACellAfterAStrayRowEnd)
 {
     const std::string html = "<table><tr><td>a</td></tr><td><dd>b</dd></td></table>";
     const auto indentOfB = [](const std::string& body) {
-        QTextDocument doc;
+        PageDocument doc;
         LoadBody(doc, body);
         for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
             if (block.text() == "b")

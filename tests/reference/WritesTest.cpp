@@ -664,8 +664,8 @@ TEST_F(WritesTest, WriteFailuresGiveTheReasonAndLogTheStatement)
         ASSERT_EQ(sink.texts().size(), 1u) << c.what;
         const std::string said = sink.texts()[0];
         EXPECT_EQ(said, c.message) << c.what;
-        EXPECT_TRUE(std::none_of(said.begin(), said.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
-            << c.what << ": " << said;
+        const auto letter = [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)) != 0; };
+        EXPECT_TRUE(std::none_of(said.begin(), said.end(), letter)) << c.what << ": " << said;
         EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << ": " << log;
         EXPECT_NE(log.find("statement"), std::string::npos) << c.what << ": " << log;
     }
