@@ -32,7 +32,7 @@ std::string Reason(SpecialKind kind, const std::string& tooLarge)
     case SpecialKind::Unreadable: return "没有访问权限";
     case SpecialKind::LinkLoop: return "符号链接太多，可能是一个循环的链接";
     case SpecialKind::Oversized: return tooLarge;
-    case SpecialKind::Missing: break;
+    case SpecialKind::Missing: return "文件或文件夹不存在";
     }
     return "";
 }
@@ -132,6 +132,17 @@ TEST_F(WindowTest, SpecialFilesInPlaceOfPagesAndPicturesAreRefused)
         EXPECT_EQ(sink.texts().back(), f.kind == SpecialKind::Missing
                                            ? "找不到使用说明文件：" + help
                                            : "无法打开使用说明文件：" + help + "（" + reason + "）");
+        // A skin the user chooses: the table keeps its skin.
+        form->chooseOpenFile = [&](const QString&, const QString&) { return std::optional<std::string>(f.path); };
+        const QImage table = form->Frame31->Image1->picture();
+        {
+            BoundedCall call("a chosen skin as " + what);
+            form->N2Click();
+        }
+        EXPECT_EQ(sink.texts().back(), "无法打开界面设置文件：" + f.path + "（" +
+                                           Reason(f.kind, "文件大于 64 MB") + "），仍使用原来的界面。")
+            << what;
+        EXPECT_EQ(form->Frame31->Image1->picture(), table) << what;
         // A user's page and picture.
         const std::string picture = dir / "图.bmp";
         fs::remove(picture);
