@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tesmora::platform;
 using tesmora::test::MakeSpecialFiles;
 using tesmora::test::ScratchDir;
@@ -31,7 +33,11 @@ FileProblem Expected(SpecialKind kind)
 TEST(FileRead, EverySpecialFileIsRefusedForItsReason)
 {
     ScratchDir dir("fileread");
-    for (const auto& f : MakeSpecialFiles(dir, "allyp.txt", 4097)) {
+    const tesmora::test::WithFilePermissions asAUser;
+    const auto files = MakeSpecialFiles(dir, "allyp.txt", 4097);
+    // Even run as root, a file nobody may read is among them.
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const auto& f) { return f.kind == SpecialKind::Unreadable; }));
+    for (const auto& f : files) {
         std::string bytes = "old";
         const TextResult r = ReadFileBytes(f.path, bytes, 4096);
         EXPECT_EQ(r.status, TextStatus::CannotRead) << f.what;
@@ -55,6 +61,7 @@ TEST(FileRead, EverySpecialFileIsRefusedForItsReason)
 TEST(FileRead, ReasonsNameTheSystemsCause)
 {
     ScratchDir dir("fileread");
+    const tesmora::test::WithFilePermissions asAUser;
     for (const auto& f : MakeSpecialFiles(dir, "chems.qdx", 4097)) {
         std::string bytes;
         const TextResult r = ReadFileBytes(f.path, bytes, 4096);

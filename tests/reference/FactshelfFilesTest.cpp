@@ -43,6 +43,7 @@ TEST(FactshelfStart, SpecialFilesInPlaceOfItsFilesAreRefusedWithTheirReason)
 {
     platform::RecordingMessageSink sink;
     platform::ScopedMessageSink scoped(sink);
+    const WithFilePermissions asAUser;
     {
         ProgramFolder warm; // the first window of the process takes its fonts
         TMainForm form({warm.dir(), warm.temp.path().string()});
@@ -81,6 +82,7 @@ TEST(FactshelfStart, SpecialFilesInPlaceOfItsFilesAreRefusedWithTheirReason)
 // pictures a page names.
 TEST_F(WindowTest, SpecialFilesInPlaceOfPagesAndPicturesAreRefused)
 {
+    const WithFilePermissions asAUser;
     HtmlPane& pane = form->pane();
     const auto tiled = [&] { return !pane.viewport()->palette().brush(QPalette::Base).texture().isNull(); };
     QTest::mouseClick(form->Frame31->Image1, Qt::LeftButton, {}, QPoint(30, 40));

@@ -177,6 +177,7 @@ TEST(Skins, GoodSkinsLoadAndDamagedOnesAreRefused)
 TEST(SpecialFiles, EveryReaderRefusesThemAtOnce)
 {
     ScratchDir dir("fsspecial");
+    const test::WithFilePermissions asAUser;
     for (const auto& f : test::MakeSpecialFiles(dir, "file.htm")) {
         const std::string what = f.what;
         {
