@@ -114,6 +114,22 @@ std::optional<Skin> ParseSkin(const std::string& bytes, std::string* why)
             Fail(why, "the picture's size is no skin's");
             return std::nullopt;
         }
+        // Rows stored as they are (no run-length compression) must all be
+        // there, whatever size the header gives the file.
+        const size_t picture = bytes.size() - kSkinHeaderBytes;
+        const bool core = word(kSkinHeaderBytes + 14) == 12;
+        const size_t fields = kSkinHeaderBytes + (core ? 26 : 34);
+        if (bytes.size() >= fields) {
+            const size_t at = kSkinHeaderBytes + (core ? 24 : 28);
+            const int64_t bits = static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+            const int32_t compression = core ? 0 : word(kSkinHeaderBytes + 30);
+            const int64_t pixelsAt = static_cast<uint32_t>(word(kSkinHeaderBytes + 10));
+            if ((compression == 0 || compression == 3) && bits > 0 && bits <= 32 &&
+                pixelsAt + (width * bits + 31) / 32 * 4 * (height < 0 ? -height : height) > static_cast<int64_t>(picture)) {
+                Fail(why, "the picture is cut short");
+                return std::nullopt;
+            }
+        }
     }
     QImage picture;
     const QByteArray data(bytes.data() + kSkinHeaderBytes, static_cast<qsizetype>(bytes.size()) - kSkinHeaderBytes);

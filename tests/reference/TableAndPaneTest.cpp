@@ -144,6 +144,11 @@ TEST(Skins, GoodSkinsLoadAndDamagedOnesAreRefused)
     std::string huge = good; // the picture's width in its BMP header
     for (int i = 0; i < 4; ++i)
         huge[static_cast<size_t>(kSkinHeaderBytes + 18 + i)] = static_cast<char>((5000 >> (8 * i)) & 0xFF);
+    // Cut after a few rows, its BMP header saying the file is no longer.
+    std::string cutShort = good.substr(0, kSkinHeaderBytes + 54 + 4096);
+    for (int i = 0; i < 4; ++i)
+        cutShort[static_cast<size_t>(kSkinHeaderBytes + 2 + i)] =
+            static_cast<char>(((cutShort.size() - kSkinHeaderBytes) >> (8 * i)) & 0xFF);
     struct Bad {
         const char* what;
         std::string bytes;
@@ -152,6 +157,7 @@ TEST(Skins, GoodSkinsLoadAndDamagedOnesAreRefused)
         {"header only", good.substr(0, 27)},
         {"no picture", good.substr(0, 28)},
         {"cut picture", good.substr(0, 100)},
+        {"cut picture whose header says it is whole", cutShort},
         {"not a bmp", good.substr(0, 28) + "PNG not really a picture"},
         {"cell width 1", withWord(1, 1)},
         {"cell height 0", withWord(2, 0)},
