@@ -42,7 +42,7 @@ TEST_F(WindowTest, PeriodSevenCellsOpenTheirPages)
                           QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
         EXPECT_EQ(form->nowelenum(), c.elenum);
         const std::string page = PaneText();
-        for (const std::string part : {"元素序号：" + std::to_string(c.elenum), std::string("元素符号：") + c.symbol,
+        for (const std::string& part : {"元素序号：" + std::to_string(c.elenum), std::string("元素符号：") + c.symbol,
                                        std::string("元素名称：") + c.name, std::string("元素原子量：") + c.weight,
                                        std::string("位置：第7周期")})
             EXPECT_NE(page.find(part), std::string::npos) << c.elenum << " " << part << "\n" << page;

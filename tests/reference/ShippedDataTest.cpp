@@ -191,8 +191,9 @@ TEST_F(ShippedReferenceData, AllElementsWithEverySection)
         EXPECT_EQ(info.elewt, r.weight) << r.n;
         EXPECT_EQ(info.eletype, r.kind) << r.n;
         EXPECT_EQ(info.findtime.rfind(r.year, 0), 0u) << r.n << " " << info.findtime;
-        if (r.n >= 104)
+        if (r.n >= 104) {
             EXPECT_NE(info.describe1.find(r.name), std::string::npos) << r.n;
+        }
     }
     // Spot checks; elements known since antiquity have "古代".
     EleInfo fe, h;
@@ -367,10 +368,12 @@ TEST_F(ShippedReferenceData, ElementTextsAreEachElementsOwn)
     };
     for (const Fact& f : facts) {
         const std::string& text = texts[f.n][f.field];
-        if (*f.present)
+        if (*f.present) {
             EXPECT_NE(text.find(f.present), std::string::npos) << f.n << " " << f.field << ": " << text;
-        if (*f.absent)
+        }
+        if (*f.absent) {
             EXPECT_EQ(text.find(f.absent), std::string::npos) << f.n << " " << f.field << ": " << text;
+        }
     }
 }
 
@@ -399,8 +402,9 @@ TEST_F(ShippedReferenceData, HazardsStandOnTheChemicalsPages)
     // What the information says of a hazard, the description says too.
     for (const auto& [name, texts] : chemicals)
         for (const char* hazard : {"毒", "腐蚀"})
-            if (shows(texts.first, hazard))
+            if (shows(texts.first, hazard)) {
                 EXPECT_TRUE(shows(texts.second, hazard)) << name << " " << hazard;
+            }
 }
 
 // The help page names the elements the program holds and exports.
