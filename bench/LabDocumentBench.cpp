@@ -123,15 +123,16 @@ void BM_RawLineSplit(benchmark::State& state)
 }
 BENCHMARK(BM_RawLineSplit)->Unit(benchmark::kMillisecond);
 
-void BM_TextToTables(benchmark::State& state)
+// Reads the bench's file into fresh tables with `read` in every iteration.
+template <class Read>
+void MeasureReading(benchmark::State& state, Read read)
 {
     const std::string& bytes = Files().bytes;
     for (auto _ : state) {
         std::vector<std::string> lines;
-        split_document_bytes(bytes, lines, "bench");
         auto exp = std::make_unique<Experiment>();
         clear_lab(*exp, LabFont{});
-        if (!read_experiment_lines(lines, *exp, "bench").ok())
+        if (!read(bytes, lines, *exp).ok())
             state.SkipWithError("the document did not read");
         benchmark::DoNotOptimize(exp.get());
         state.PauseTiming();
@@ -141,26 +142,23 @@ void BM_TextToTables(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
+
+void BM_TextToTables(benchmark::State& state)
+{
+    MeasureReading(state, [](const std::string& bytes, std::vector<std::string>& lines, Experiment& exp) {
+        split_document_bytes(bytes, lines, "bench");
+        return read_experiment_lines(lines, exp, "bench");
+    });
+}
 BENCHMARK(BM_TextToTables)->Unit(benchmark::kMillisecond);
 
 // The same as an open reads a file: the lines taken from the bytes as the
 // reader needs them, never all split at once.
 void BM_BytesToTables(benchmark::State& state)
 {
-    const std::string& bytes = Files().bytes;
-    for (auto _ : state) {
-        std::vector<std::string> lines;
-        auto exp = std::make_unique<Experiment>();
-        clear_lab(*exp, LabFont{});
-        if (!read_experiment_bytes(bytes, *exp, "bench", lines).ok())
-            state.SkipWithError("the document did not read");
-        benchmark::DoNotOptimize(exp.get());
-        state.PauseTiming();
-        exp.reset();
-        lines = {};
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    MeasureReading(state, [](const std::string& bytes, std::vector<std::string>& lines, Experiment& exp) {
+        return read_experiment_bytes(bytes, exp, "bench", lines);
+    });
 }
 BENCHMARK(BM_BytesToTables)->Unit(benchmark::kMillisecond);
 

@@ -22,20 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-unsigned ModeOf(const std::string& path)
-{
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : ~0u;
-}
-
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t m) : old_(::umask(m)) {}
-    ~UmaskScope() { ::umask(old_); }
-
-private:
-    mode_t old_;
-};
+using tesmora::test::UmaskScope;
+unsigned ModeOf(const std::string& path) { return tesmora::test::FileMode(path); }
 
 // Both writers, each saving one file.
 struct Writer {
