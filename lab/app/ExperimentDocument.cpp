@@ -497,8 +497,6 @@ public:
             v = integer();
     }
 
-    void fail_here(const std::string& why) { fail_int(0, why); }
-
 private:
     const std::string* next()
     {
