@@ -369,28 +369,11 @@ TextResult TextLines::FromBytes(const std::string& bytes, TextLines& out)
     return {};
 }
 
-TextResult ByteLines::Check(const std::string& bytes, LineEnds ends, size_t* bad_line)
+TextResult ByteLines::Check(const std::string& bytes)
 {
-    const auto bad = [bad_line](size_t lineNo) {
-        if (bad_line)
-            *bad_line = lineNo;
-        return NotCodePage936(lineNo);
-    };
     Converter conv("UTF-8", kDiskEncoding);
     if (!conv.valid())
         return {TextStatus::CannotConvert, "系统缺少代码页 936（GBK）的转换表"};
-    if (ends == LineEnds::AnyCrOrLf) {
-        std::string converted;
-        size_t lineNo = 1;
-        for (size_t start = 0; start < bytes.size(); ++lineNo) {
-            size_t end = 0, next = 0;
-            LineAtAnyEnd(bytes, start, end, next);
-            if (!IsAscii(bytes.data() + start, end - start) && !conv.Convert(bytes.data() + start, end - start, converted))
-                return bad(lineNo);
-            start = next;
-        }
-        return {};
-    }
     // Only the lines that hold a byte above 0x7F can fail: find those, and
     // count the line ends on the way to tell their numbers.
     const char* data = bytes.data();
@@ -415,7 +398,7 @@ TextResult ByteLines::Check(const std::string& bytes, LineEnds ends, size_t* bad
         size_t end = 0, next = 0;
         LineAt(bytes, lineStart, end, next);
         if (!conv.Convert(data + lineStart, end - lineStart, converted))
-            return bad(lineNo);
+            return NotCodePage936(lineNo);
         lineNo += static_cast<size_t>(std::count(data + counted, data + next, '\n'));
         counted = next;
         start = next;
@@ -436,16 +419,37 @@ bool ByteLines::Next(std::string_view& line)
     const char* data = bytes_.data() + pos_;
     const size_t size = end - pos_;
     pos_ = next;
+    ++taken_;
     if (IsAscii(data, size)) {
         line = std::string_view(data, size);
         return true;
     }
     if (!converter_)
         converter_ = new Converter("UTF-8", kDiskEncoding);
-    if (!static_cast<Converter*>(converter_)->Convert(data, size, converted_))
-        converted_.clear(); // Check refuses such text before it is read
+    if (!static_cast<Converter*>(converter_)->Convert(data, size, converted_)) {
+        converted_.clear();
+        if (first_bad_ == 0)
+            first_bad_ = taken_;
+    }
     line = converted_;
     return true;
+}
+
+size_t ByteLines::FirstBadLineLeft() const
+{
+    Converter conv("UTF-8", kDiskEncoding);
+    std::string converted;
+    size_t lineNo = taken_;
+    for (size_t start = pos_; start < bytes_.size();) {
+        size_t end = 0, next = 0;
+        LineAt(bytes_, start, end, next, ends_);
+        ++lineNo;
+        if (!IsAscii(bytes_.data() + start, end - start) &&
+            !conv.Convert(bytes_.data() + start, end - start, converted))
+            return lineNo;
+        start = next;
+    }
+    return 0;
 }
 
 namespace {

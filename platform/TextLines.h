@@ -120,15 +120,14 @@ enum class LineEnds { CrLfOrLf, AnyCrOrLf };
 // holding them all: a plain ASCII line is a view into the bytes, any other is
 // converted into one reused buffer (valid until the next line is taken).
 // Lines end as FromBytes ends them, or with AnyCrOrLf also at a lone CR (CR
-// LF is still one line end). Check the bytes first: a text that does not
-// pass must not be read this way.
+// LF is still one line end). A line that is not code page 936 is taken as an
+// empty line and counted in FirstBadLine(): check the bytes first, or ask
+// after the lines were taken (and FirstBadLineLeft() for the rest).
 class ByteLines {
 public:
     // What FromBytes says of the bytes, without keeping any line: Ok, or the
-    // same error naming the same line (counted with `ends`), whose number
-    // also goes to `bad_line` when given.
-    static TextResult Check(const std::string& bytes, LineEnds ends = LineEnds::CrLfOrLf,
-                            size_t* bad_line = nullptr);
+    // same error naming the same line.
+    static TextResult Check(const std::string& bytes);
 
     // The bytes must stay as they are while the lines are taken.
     explicit ByteLines(const std::string& bytes, LineEnds ends = LineEnds::CrLfOrLf);
@@ -139,11 +138,18 @@ public:
     // The next line; false after the last one.
     bool Next(std::string_view& line);
     bool AtEnd() const { return pos_ >= bytes_.size(); }
+    // The number (from 1) of the first line taken that is not code page 936;
+    // 0 while there is none.
+    size_t FirstBadLine() const { return first_bad_; }
+    // The same for the lines not taken yet, found without taking them.
+    size_t FirstBadLineLeft() const;
 
 private:
     const std::string& bytes_;
     LineEnds ends_;
     size_t pos_ = 0;
+    size_t taken_ = 0;
+    size_t first_bad_ = 0;
     std::string converted_;
     void* converter_ = nullptr; // made when the first line needs it
 };

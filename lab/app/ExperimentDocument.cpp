@@ -1045,12 +1045,14 @@ DocResult read_experiment_bytes(const std::string& bytes, Experiment& scratch, c
                                 std::vector<std::string>& lines)
 {
     lines.clear();
-    size_t bad_line = 1;
-    if (!platform::ByteLines::Check(bytes, platform::LineEnds::AnyCrOrLf, &bad_line).ok())
-        return damaged_at(bad_line, source, kNotCodePage936);
     platform::ByteLines stream(bytes, platform::LineEnds::AnyCrOrLf);
     DocReader in(stream, lines);
     DocResult res = read_experiment(in, scratch, source);
+    // Bytes that are not code page 936 anywhere in the file are its fault,
+    // before any the reader found.
+    const size_t bad_line = stream.FirstBadLine() ? stream.FirstBadLine() : stream.FirstBadLineLeft();
+    if (bad_line)
+        res = damaged_at(bad_line, source, kNotCodePage936);
     if (!res.ok())
         lines.clear();
     return res;
@@ -1091,14 +1093,14 @@ DocResult split_document_bytes(std::string_view bytes, std::vector<std::string>&
 {
     lines.clear();
     const std::string text(bytes);
-    size_t bad_line = 1;
-    if (!platform::ByteLines::Check(text, platform::LineEnds::AnyCrOrLf, &bad_line).ok())
-        return damaged_at(bad_line, source, kNotCodePage936);
     platform::ByteLines stream(text, platform::LineEnds::AnyCrOrLf);
     std::string_view line;
     while (stream.Next(line))
         lines.emplace_back(line);
-    return {};
+    if (!stream.FirstBadLine())
+        return {};
+    lines.clear();
+    return damaged_at(stream.FirstBadLine(), source, kNotCodePage936);
 }
 
 } // namespace tesmora::lab

@@ -115,8 +115,8 @@ DocResult read_experiment_lines(const std::vector<std::string>& lines, Experimen
 // split_document_bytes does) into `scratch`, taking the lines only as the
 // reader needs them: what it holds beside the bytes is the lines it read,
 // which go to `lines` when the document is read (empty otherwise). Bytes
-// that are not code page 936 anywhere fail with Damaged naming the line
-// before anything is read.
+// that are not code page 936 anywhere fail with Damaged naming their line,
+// whatever else is wrong.
 DocResult read_experiment_bytes(const std::string& bytes, Experiment& scratch, const std::string& source,
                                 std::vector<std::string>& lines);
 
