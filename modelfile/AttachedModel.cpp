@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "modelfile/ModelFile.h"
+#include "platform/Paths.h"
 #include "platform/TextLines.h"
 
 namespace tesmora {
@@ -79,7 +80,7 @@ bool BuildAttachedModel(std::string_view templateBytes, std::string_view modelBy
     return true;
 }
 
-unsigned ExecutableMode() { return 0755u & ~platform::CurrentUmask(); }
+unsigned ExecutableMode() { return 0755u & ~platform::ProcessUmask(); }
 
 CompileResult CompileModelBytesToExe(const std::string& templatePath, std::string_view modelBytes,
                                      const std::string& targetPath)

@@ -3,6 +3,7 @@
 #include "platform/TextLines.h"
 
 #include "platform/NumberText.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -557,21 +558,6 @@ TextResult TextLines::Save(const std::string& path) const
     return WriteFileAtomically(path, bytes);
 }
 
-unsigned CurrentUmask()
-{
-    // /proc tells it without changing it; setting and restoring it would
-    // race with any other thread that creates a file meanwhile.
-    std::string status;
-    if (ReadFileBytes("/proc/self/status", status, 1 << 20).ok()) {
-        const size_t at = status.find("\nUmask:");
-        if (at != std::string::npos)
-            return static_cast<unsigned>(std::strtoul(status.c_str() + at + 7, nullptr, 8)) & 0777;
-    }
-    const mode_t old = ::umask(022);
-    ::umask(old);
-    return old & 0777;
-}
-
 namespace {
 
 // Follows the links that the last part of `path` names, to the file a save
@@ -642,7 +628,7 @@ TextResult PrepareTarget(SavePart& part)
         if (part.mode == kUsualFileMode)
             part.mode = st.st_mode & 0777;
     } else if (part.mode == kUsualFileMode) {
-        part.mode = 0666 & ~CurrentUmask();
+        part.mode = UserFileMode();
     }
     return {};
 }

@@ -108,10 +108,6 @@ TextResult WriteFileAtomically(const std::string& path, const std::string& bytes
 // can be writing it), is removed; nothing else is touched.
 void RemoveStaleSaveTemporaries(const std::string& path);
 
-// The process's file-creation mask, read without changing it where the
-// system reports it.
-unsigned CurrentUmask();
-
 // Where lines end: at CR LF or a bare LF as FromBytes splits them (a lone CR
 // stays in its line), or at a lone CR too.
 enum class LineEnds { CrLfOrLf, AnyCrOrLf };
