@@ -1,7 +1,8 @@
 // The experiment document at the size of a full bench: 1000 vessels of 5
 // species, 3 equations and a label each, and 1000 tubes. Goals: reading the
 // text into the tables at most 5 times a plain code-page-936 line split of
-// the same file; writing the tables to the file at most 5 times writing the
+// the same file (split first, or taken from the bytes as an open does);
+// writing the tables to the file at most 5 times writing the
 // same bytes; the whole open at most 1 s; a run's snapshot with its restore
 // at most 100 ms.
 #include "lab/app/LabDocument.h"
@@ -122,15 +123,16 @@ void BM_RawLineSplit(benchmark::State& state)
 }
 BENCHMARK(BM_RawLineSplit)->Unit(benchmark::kMillisecond);
 
-void BM_TextToTables(benchmark::State& state)
+// Reads the bench's file into fresh tables with `read` in every iteration.
+template <class Read>
+void MeasureReading(benchmark::State& state, Read read)
 {
     const std::string& bytes = Files().bytes;
     for (auto _ : state) {
         std::vector<std::string> lines;
-        split_document_bytes(bytes, lines, "bench");
         auto exp = std::make_unique<Experiment>();
         clear_lab(*exp, LabFont{});
-        if (!read_experiment_lines(lines, *exp, "bench").ok())
+        if (!read(bytes, lines, *exp).ok())
             state.SkipWithError("the document did not read");
         benchmark::DoNotOptimize(exp.get());
         state.PauseTiming();
@@ -140,7 +142,25 @@ void BM_TextToTables(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
+
+void BM_TextToTables(benchmark::State& state)
+{
+    MeasureReading(state, [](const std::string& bytes, std::vector<std::string>& lines, Experiment& exp) {
+        split_document_bytes(bytes, lines, "bench");
+        return read_experiment_lines(lines, exp, "bench");
+    });
+}
 BENCHMARK(BM_TextToTables)->Unit(benchmark::kMillisecond);
+
+// The same as an open reads a file: the lines taken from the bytes as the
+// reader needs them, never all split at once.
+void BM_BytesToTables(benchmark::State& state)
+{
+    MeasureReading(state, [](const std::string& bytes, std::vector<std::string>& lines, Experiment& exp) {
+        return read_experiment_bytes(bytes, exp, "bench", lines);
+    });
+}
+BENCHMARK(BM_BytesToTables)->Unit(benchmark::kMillisecond);
 
 // Writing the bytes the way every save does, against the whole save.
 void BM_WriteSameBytes(benchmark::State& state)

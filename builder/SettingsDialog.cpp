@@ -1,6 +1,7 @@
 #include "builder/SettingsDialog.h"
 
 #include "builder/DialogButtons.h"
+#include "platform/ImageFile.h"
 #include "platform/Messages.h"
 
 #include <QColorDialog>
@@ -215,7 +216,7 @@ PicturePreview::PicturePreview(std::string picturePath) : path_(std::move(pictur
 void PicturePreview::Create()
 {
     QImage loaded;
-    if (!loaded.load(QString::fromStdString(path_)) || loaded.isNull()) {
+    if (!platform::ReadImageFile(path_, loaded).ok()) {
         platform::CurrentMessageSink().Info(kMsgPreviewPictureMissing, "");
         picture_ = QImage();
         return;

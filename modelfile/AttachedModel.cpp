@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <limits>
 
 #include "modelfile/ModelFile.h"
@@ -27,29 +26,6 @@ uint32_t GetLe32(const unsigned char* p)
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
-}
-
-// Reads a whole file; false with a reason when it cannot.
-bool ReadWholeFile(const std::string& path, std::string& out, std::string& why)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = path + "：" + platform::SystemErrorText(errno);
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        why = path + "：无法得知文件的大小";
-        return false;
-    }
-    in.seekg(0, std::ios::beg);
-    out.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(out.data(), size)) {
-        why = path + "：无法读取";
-        return false;
-    }
-    return true;
 }
 
 // Reads exactly `n` bytes at `offset`; false on any short read.
@@ -112,8 +88,11 @@ CompileResult CompileModelBytesToExe(const std::string& templatePath, std::strin
     CompileResult res;
     res.message = kMsgCompileFailed;
     std::string templateBytes;
-    if (!ReadWholeFile(templatePath, templateBytes, res.detail))
+    if (const platform::TextResult read = platform::ReadFileBytes(templatePath, templateBytes, kMaxTemplateBytes);
+        !read.ok()) {
+        res.detail = read.detail;
         return res;
+    }
     std::string out;
     if (!BuildAttachedModel(templateBytes, modelBytes, out)) {
         res.detail = "播放程序或模型大于 4 GB";
@@ -165,23 +144,28 @@ AttachedModelResult ExtractAttachedModel(std::string_view fileBytes)
 
 AttachedModelResult ExtractAttachedModelFromFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // The program itself may be of any size; only its end is read.
+    int fd = -1;
+    uint64_t size = 0;
+    const platform::TextResult opened =
+        platform::OpenFileForReading(path, fd, size, std::numeric_limits<uint64_t>::max());
+    if (opened.problem == platform::FileProblem::Missing || opened.problem == platform::FileProblem::CannotOpen) {
         AttachedModelResult r;
         r.status = AttachedModelStatus::CannotOpen;
         r.message = kMsgCannotOpenProgram;
         return r;
     }
     AttachedModelResult r = NoModel();
-    struct stat st{};
+    if (!opened.ok())
+        return r;
     unsigned char field[4];
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 8) {
-        const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (size >= 8) {
         if (ReadAt(fd, size - 4, reinterpret_cast<char*>(field), 4)) {
             const uint32_t l0 = GetLe32(field);
             uint64_t offset = 0;
+            // A model larger than any model file that can be read is no model.
             if (l0 <= size - 8 && ReadAt(fd, l0, reinterpret_cast<char*>(field), 4) &&
-                TrailerFits(size, l0, GetLe32(field), offset)) {
+                TrailerFits(size, l0, GetLe32(field), offset) && size - 8 - l0 <= platform::kMaxFileBytes) {
                 std::string model(static_cast<size_t>(size - 8 - l0), '\0');
                 if (model.empty() || ReadAt(fd, offset, model.data(), model.size())) {
                     r.status = AttachedModelStatus::Ok;

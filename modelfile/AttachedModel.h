@@ -21,6 +21,8 @@ inline constexpr const char* kPlayerTemplatePath = "myres/data.obj"; // under th
 inline constexpr const char* kMsgCompileFailed = "不能正常编译,请检查您的文件系统,目标文件可能是只读属性。";
 inline constexpr const char* kMsgCompileDone = "编译已经完成。";
 inline constexpr const char* kMsgCannotOpenProgram = "不能打开这个程序文件 ,请检查您的文件系统。";
+// The most the player template may hold before it is refused unread.
+inline constexpr uint64_t kMaxTemplateBytes = 256ull << 20;
 
 // template + L + model + L0. False (and `out` untouched) when a length does
 // not fit in 32 bits.

@@ -471,6 +471,8 @@ ModelReadResult ReadModelFile(const std::string& path, ModelDocument& doc, Model
     const platform::TextResult tr = platform::ReadFileBytes(path, bytes);
     if (!tr.ok())
         return Fail(ModelReadResult{}, ModelReadStatus::Unreadable, tr.detail, doc);
+    // What interrupted saves of this model left beside it goes now.
+    platform::RemoveStaleSaveTemporaries(path);
     return ReadCheckedBytes(bytes, doc, options, path);
 }
 

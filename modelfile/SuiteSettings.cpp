@@ -1,10 +1,10 @@
 #include "modelfile/SuiteSettings.h"
 
+#include "platform/TextLines.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -186,19 +186,13 @@ SuiteSettings LoadSuiteSettings(const std::string& path)
         defaults.problems.push_back(path + ": " + why);
         return defaults;
     };
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? SuiteSettings{} : failed(std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        return failed("not a regular file");
-    if (static_cast<size_t>(st.st_size) > kMaxFileBytes)
-        return failed("too large for a settings file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return failed(std::strerror(errno));
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return failed("cannot be read");
+    std::string text;
+    const platform::TextResult read = platform::ReadFileBytes(path, text, kMaxFileBytes);
+    if (read.problem == platform::FileProblem::Missing ||
+        (read.problem == platform::FileProblem::CannotOpen && read.error == ENOTDIR))
+        return {};
+    if (!read.ok())
+        return failed(read.reason);
     return ParseSuiteSettings(text, path);
 }
 

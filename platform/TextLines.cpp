@@ -3,10 +3,14 @@
 #include "platform/TextLines.h"
 
 #include "platform/NumberText.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <iconv.h>
@@ -311,6 +315,26 @@ void LineAt(const std::string& bytes, size_t start, size_t& end, size_t& next)
         --end;
 }
 
+// The same where a lone CR ends a line too.
+void LineAtAnyEnd(const std::string& bytes, size_t start, size_t& end, size_t& next)
+{
+    const char* data = bytes.data();
+    end = start;
+    while (end < bytes.size() && data[end] != '\r' && data[end] != '\n')
+        ++end;
+    next = end;
+    if (next < bytes.size())
+        next += data[next] == '\r' && next + 1 < bytes.size() && data[next + 1] == '\n' ? 2 : 1;
+}
+
+void LineAt(const std::string& bytes, size_t start, size_t& end, size_t& next, LineEnds ends)
+{
+    if (ends == LineEnds::AnyCrOrLf)
+        LineAtAnyEnd(bytes, start, end, next);
+    else
+        LineAt(bytes, start, end, next);
+}
+
 TextResult NotCodePage936(size_t lineNo)
 {
     return {TextStatus::CannotConvert, LineText(lineNo) + "不是有效的代码页 936（GBK）文本"};
@@ -383,7 +407,7 @@ TextResult ByteLines::Check(const std::string& bytes)
     return {};
 }
 
-ByteLines::ByteLines(const std::string& bytes) : bytes_(bytes) {}
+ByteLines::ByteLines(const std::string& bytes, LineEnds ends) : bytes_(bytes), ends_(ends) {}
 
 ByteLines::~ByteLines() { delete static_cast<Converter*>(converter_); }
 
@@ -392,82 +416,104 @@ bool ByteLines::Next(std::string_view& line)
     if (AtEnd())
         return false;
     size_t end = 0, next = 0;
-    LineAt(bytes_, pos_, end, next);
+    LineAt(bytes_, pos_, end, next, ends_);
     const char* data = bytes_.data() + pos_;
     const size_t size = end - pos_;
     pos_ = next;
+    ++taken_;
     if (IsAscii(data, size)) {
         line = std::string_view(data, size);
         return true;
     }
     if (!converter_)
         converter_ = new Converter("UTF-8", kDiskEncoding);
-    if (!static_cast<Converter*>(converter_)->Convert(data, size, converted_))
-        converted_.clear(); // Check refuses such text before it is read
+    if (!static_cast<Converter*>(converter_)->Convert(data, size, converted_)) {
+        converted_.clear();
+        if (first_bad_ == 0)
+            first_bad_ = taken_;
+    }
     line = converted_;
     return true;
 }
 
+size_t ByteLines::FirstBadLineLeft() const
+{
+    Converter conv("UTF-8", kDiskEncoding);
+    std::string converted;
+    size_t lineNo = taken_;
+    for (size_t start = pos_; start < bytes_.size();) {
+        size_t end = 0, next = 0;
+        LineAt(bytes_, start, end, next, ends_);
+        ++lineNo;
+        if (!IsAscii(bytes_.data() + start, end - start) &&
+            !conv.Convert(bytes_.data() + start, end - start, converted))
+            return lineNo;
+        start = next;
+    }
+    return 0;
+}
+
 namespace {
 
-TextResult Refusal(const std::string& path, FileProblem problem, int err, const std::string& why)
+TextResult Refused(const std::string& path, FileProblem problem, int err, const std::string& why)
 {
     TextResult r{TextStatus::CannotRead, path + "：" + why};
     r.problem = problem;
     r.error = err;
+    r.reason = why;
     return r;
 }
 
-std::string TooLargeText(uint64_t max_bytes) { return "文件大于 " + std::to_string(max_bytes >> 20) + " MB"; }
-
-// Opens `path` for reading without waiting, and only a regular file of at
-// most `max_bytes`: the open descriptor and its size, or -1 with `refused`
-// saying why.
-int OpenRegularFile(const std::string& path, uint64_t max_bytes, TextResult& refused, uint64_t& size)
+std::string TooLargeText(uint64_t max_bytes)
 {
-    // Not blocking: a FIFO must not hold the program before it is refused.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        const int err = errno;
-        refused = Refusal(path, err == ENOENT ? FileProblem::Missing : FileProblem::CannotOpen, err, ErrnoText(err));
-        return -1;
-    }
-    struct stat st{};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        refused = Refusal(path, FileProblem::CannotOpen, err, ErrnoText(err));
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        refused = Refusal(path, FileProblem::NotRegular, 0, S_ISDIR(st.st_mode) ? "这是一个文件夹" : "不是一个普通的文件");
-        return -1;
-    }
-    if (static_cast<uint64_t>(st.st_size) > max_bytes) {
-        ::close(fd);
-        refused = Refusal(path, FileProblem::TooLarge, 0, TooLargeText(max_bytes));
-        return -1;
-    }
-    size = static_cast<uint64_t>(st.st_size);
-    return fd;
+    if (max_bytes >= (1u << 20))
+        return "文件大于 " + std::to_string(max_bytes >> 20) + " MB";
+    if (max_bytes >= (1u << 10))
+        return "文件大于 " + std::to_string(max_bytes >> 10) + " KB";
+    return "文件大于 " + std::to_string(max_bytes) + " 字节";
 }
 
 } // namespace
 
+TextResult OpenFileForReading(const std::string& path, int& fd, uint64_t& size, uint64_t max_bytes)
+{
+    size = 0;
+    // Not blocking: a FIFO must not hold the program before it is refused.
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        return Refused(path, err == ENOENT ? FileProblem::Missing : FileProblem::CannotOpen, err, ErrnoText(err));
+    }
+    const auto refuse = [&](FileProblem problem, int err, const std::string& why) {
+        ::close(fd);
+        fd = -1;
+        return Refused(path, problem, err, why);
+    };
+    struct stat st{};
+    if (::fstat(fd, &st) != 0)
+        return refuse(FileProblem::CannotOpen, errno, ErrnoText(errno));
+    if (!S_ISREG(st.st_mode))
+        return refuse(FileProblem::NotRegular, 0, S_ISDIR(st.st_mode) ? "这是一个文件夹" : "不是一个普通的文件");
+    if (static_cast<uint64_t>(st.st_size) > max_bytes)
+        return refuse(FileProblem::TooLarge, 0, TooLargeText(max_bytes));
+    size = static_cast<uint64_t>(st.st_size);
+    return {};
+}
+
 TextResult ReadFileBytes(const std::string& path, std::string& bytes, uint64_t max_bytes)
 {
     bytes.clear();
-    const auto refuse = [&](TextResult r) {
+    int fd = -1;
+    uint64_t size = 0;
+    TextResult opened = OpenFileForReading(path, fd, size, max_bytes);
+    if (!opened.ok())
+        return opened;
+    const auto refuse = [&](FileProblem problem, int err, const std::string& why) {
+        ::close(fd);
         bytes.clear();
         bytes.shrink_to_fit();
-        return r;
+        return Refused(path, problem, err, why);
     };
-    TextResult refused;
-    uint64_t size = 0;
-    const int fd = OpenRegularFile(path, max_bytes, refused, size);
-    if (fd < 0)
-        return refuse(refused);
     if (size > 0)
         bytes.reserve(static_cast<size_t>(size));
     char chunk[65536];
@@ -476,16 +522,12 @@ TextResult ReadFileBytes(const std::string& path, std::string& bytes, uint64_t m
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            const int err = errno;
-            ::close(fd);
-            return refuse(Refusal(path, FileProblem::CannotOpen, err, ErrnoText(err)));
+            return refuse(FileProblem::CannotOpen, errno, ErrnoText(errno));
         }
         if (n == 0)
             break;
-        if (bytes.size() + static_cast<size_t>(n) > max_bytes) { // it grew while it was read
-            ::close(fd);
-            return refuse(Refusal(path, FileProblem::TooLarge, 0, TooLargeText(max_bytes)));
-        }
+        if (bytes.size() + static_cast<size_t>(n) > max_bytes) // it grew while it was read
+            return refuse(FileProblem::TooLarge, 0, TooLargeText(max_bytes));
         bytes.append(chunk, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -494,17 +536,18 @@ TextResult ReadFileBytes(const std::string& path, std::string& bytes, uint64_t m
 
 TextResult CheckReadableFile(const std::string& path, uint64_t max_bytes)
 {
-    TextResult refused;
+    int fd = -1;
     uint64_t size = 0;
-    const int fd = OpenRegularFile(path, max_bytes, refused, size);
-    if (fd < 0)
-        return refused;
-    ::close(fd);
-    return {};
+    TextResult r = OpenFileForReading(path, fd, size, max_bytes);
+    if (fd >= 0)
+        ::close(fd);
+    return r;
 }
 
 std::string RefusalReason(const std::string& path, const TextResult& r)
 {
+    if (!r.reason.empty())
+        return r.reason;
     const std::string prefix = path + "：";
     return r.detail.rfind(prefix, 0) == 0 ? r.detail.substr(prefix.size()) : r.detail;
 }
@@ -533,77 +576,185 @@ TextResult TextLines::Save(const std::string& path) const
     return WriteFileAtomically(path, bytes);
 }
 
-TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode)
+namespace {
+
+// Follows the links that the last part of `path` names, to the file a save
+// must replace; false (with the reason in `err`) for a loop or a link that
+// cannot be read.
+bool FollowLinks(const std::string& path, std::string& target, int& err)
 {
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st{};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::string to(4096, '\0');
+        const ssize_t n = ::readlink(target.c_str(), to.data(), to.size());
+        if (n < 0 || static_cast<size_t>(n) >= to.size()) {
+            err = n < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        to.resize(static_cast<size_t>(n));
+        target = !to.empty() && to[0] == '/' ? to : DirectoryOf(target) + "/" + to;
+    }
+    err = ELOOP;
+    return false;
+}
+
+bool IsSaveTemporaryOf(const std::string& base, const char* name)
+{
+    // "." + base + "." + the six characters mkstemp puts in place of XXXXXX.
+    const size_t n = std::strlen(name);
+    if (n != base.size() + 8 || name[0] != '.' || base.compare(0, base.size(), name + 1, base.size()) != 0 ||
+        name[base.size() + 1] != '.')
+        return false;
+    for (size_t i = base.size() + 2; i < n; ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// One file of a save: where it goes and what it holds.
+struct SavePart {
+    const std::string& path;
+    std::string_view bytes;
+    unsigned mode;
+    std::string target; // `path` with its links followed
+    std::string temp;   // the temporary beside the target, once made
+};
+
+TextResult CannotWrite(const std::string& path, const std::string& what, int err = 0)
+{
+    return {TextStatus::CannotWrite, path + "：" + what + (err ? "：" + ErrnoText(err) : std::string())};
+}
+
+// Finds what the save replaces and the mode the new file gets.
+TextResult PrepareTarget(SavePart& part)
+{
+    const std::string& path = part.path;
     if (path.empty() || path.back() == '/')
         return {TextStatus::CannotWrite, path + "：不是文件名"};
-
-    // The temporary lives in the target's folder so that the rename is
-    // atomic (same file system); mkstemp picks a fresh, unguessable name.
-    std::string tmpl = DirectoryOf(path) + "/." + BaseNameOf(path) + ".XXXXXX";
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0)
-        return {TextStatus::CannotWrite, path + "：无法创建临时文件：" + ErrnoText(errno)};
-
-    auto fail = [&](const std::string& what, int err) {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(tmpl.c_str());
-        return TextResult{TextStatus::CannotWrite, path + "：" + what + "：" + ErrnoText(err)};
-    };
-
-    if (::fchmod(fd, static_cast<mode_t>(mode & 07777)) != 0)
-        return fail("无法设置权限", errno);
-    if (!WriteAll(fd, bytes.data(), bytes.size()))
-        return fail("无法写入", errno);
-    if (::fsync(fd) != 0)
-        return fail("无法写到磁盘上", errno);
-    int closeResult = ::close(fd);
-    fd = -1;
-    if (closeResult != 0)
-        return fail("无法写入", errno);
-    if (::rename(tmpl.c_str(), path.c_str()) != 0)
-        return fail("无法替换原来的文件", errno);
-
-    // Make the rename itself durable; a failure here loses nothing.
-    int dirFd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    int err = 0;
+    if (!FollowLinks(path, part.target, err))
+        return CannotWrite(path, "无法找到链接所指的文件", err);
+    struct stat st{};
+    if (::stat(part.target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return CannotWrite(path, S_ISDIR(st.st_mode) ? "这是一个文件夹" : "不是一个普通的文件");
+        if (part.mode == kUsualFileMode)
+            part.mode = st.st_mode & 0777;
+    } else if (part.mode == kUsualFileMode) {
+        part.mode = UserFileMode();
     }
     return {};
 }
 
-TextResult WriteFilesTogether(const std::vector<FileToWrite>& files)
+// Writes the part into a fresh temporary beside its target, flushed to disk.
+TextResult WriteTemporary(SavePart& part)
 {
-    std::vector<std::string> temps;
-    auto fail = [&](const std::string& path, const std::string& what, int err) {
-        for (const std::string& t : temps)
-            ::unlink(t.c_str());
-        return TextResult{TextStatus::CannotWrite, path + ": " + what + (err ? ": " + ErrnoText(err) : "")};
+    // The temporary lives in the target's folder so that the rename is
+    // atomic (same file system); mkstemp picks a fresh, unguessable name.
+    std::string tmpl = DirectoryOf(part.target) + "/." + BaseNameOf(part.target) + ".XXXXXX";
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0)
+        return CannotWrite(part.path, "无法创建临时文件", errno);
+    part.temp = tmpl;
+    const char* failed = nullptr;
+    if (::fchmod(fd, static_cast<mode_t>(part.mode & 07777)) != 0)
+        failed = "无法设置权限";
+    else if (!WriteAll(fd, part.bytes.data(), part.bytes.size()))
+        failed = "无法写入";
+    else if (::fsync(fd) != 0)
+        failed = "无法写到磁盘上";
+    const int err = errno;
+    if (::close(fd) != 0 && !failed)
+        return CannotWrite(part.path, "无法写入", errno);
+    return failed ? CannotWrite(part.path, failed, err) : TextResult{};
+}
+
+// Writes every part to its temporary, then renames them all into place; on a
+// failure no target is changed (unless a rename failed part-way, when the
+// ones before it stand) and no temporary is left.
+TextResult SaveParts(std::vector<SavePart>& parts)
+{
+    const auto removeTemps = [&parts] {
+        for (SavePart& p : parts)
+            if (!p.temp.empty()) {
+                ::unlink(p.temp.c_str());
+                p.temp.clear();
+            }
     };
-    for (const FileToWrite& f : files) {
-        if (f.path.empty() || f.path.back() == '/')
-            return fail(f.path, "not a file name", 0);
-        std::string tmpl = DirectoryOf(f.path) + "/." + BaseNameOf(f.path) + ".XXXXXX";
-        const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-        if (fd < 0)
-            return fail(f.path, "cannot create a temporary file", errno);
-        temps.push_back(tmpl);
-        const bool written = ::fchmod(fd, static_cast<mode_t>(f.mode & 07777)) == 0 &&
-                             WriteAll(fd, f.bytes.data(), f.bytes.size()) && ::fsync(fd) == 0;
-        const int err = errno;
-        if (::close(fd) != 0 || !written)
-            return fail(f.path, "cannot write", written ? errno : err);
-    }
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (::rename(temps[i].c_str(), files[i].path.c_str()) != 0) {
-            const int err = errno;
-            temps.erase(temps.begin(), temps.begin() + static_cast<std::ptrdiff_t>(i));
-            return fail(files[i].path, "cannot replace the file", err);
+    for (SavePart& p : parts) {
+        TextResult r = PrepareTarget(p);
+        if (r.ok())
+            r = WriteTemporary(p);
+        if (!r.ok()) {
+            removeTemps();
+            return r;
         }
     }
+    for (SavePart& p : parts) {
+        if (::rename(p.temp.c_str(), p.target.c_str()) != 0) {
+            const int err = errno;
+            removeTemps();
+            return CannotWrite(p.path, "无法替换原来的文件", err);
+        }
+        p.temp.clear();
+    }
+    for (const SavePart& p : parts) {
+        // Make the rename itself durable; a failure here loses nothing.
+        const int dirFd = ::open(DirectoryOf(p.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            ::fsync(dirFd);
+            ::close(dirFd);
+        }
+        RemoveStaleSaveTemporaries(p.target);
+    }
     return {};
+}
+
+} // namespace
+
+void RemoveStaleSaveTemporaries(const std::string& path)
+{
+    constexpr time_t kQuietSeconds = 60;
+    std::string target;
+    int err = 0;
+    if (path.empty() || path.back() == '/' || !FollowLinks(path, target, err))
+        return;
+    const std::string folder = DirectoryOf(target), base = BaseNameOf(target);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    const time_t now = ::time(nullptr);
+    while (const dirent* e = ::readdir(dir)) {
+        if (!IsSaveTemporaryOf(base, e->d_name))
+            continue;
+        struct stat st{};
+        if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || st.st_mtime > now - kQuietSeconds)
+            continue;
+        ::unlinkat(dirFd, e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode)
+{
+    std::vector<SavePart> parts{SavePart{path, bytes, mode, {}, {}}};
+    return SaveParts(parts);
+}
+
+TextResult WriteFilesTogether(const std::vector<FileToWrite>& files)
+{
+    std::vector<SavePart> parts;
+    parts.reserve(files.size());
+    for (const FileToWrite& f : files)
+        parts.push_back(SavePart{f.path, f.bytes, f.mode, {}, {}});
+    return SaveParts(parts);
 }
 
 LineReader::LineReader(const std::vector<std::string>& lines, std::string fileName)

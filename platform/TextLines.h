@@ -31,6 +31,7 @@ struct TextResult {
     std::string detail; // file name and what went wrong, for the caller's message
     FileProblem problem = FileProblem::None;
     int error = 0; // the system's error number behind Missing or CannotOpen
+    std::string reason = {}; // why a file could not be read, without its name
     bool ok() const { return status == TextStatus::Ok; }
 };
 
@@ -88,16 +89,44 @@ TextResult CheckReadableFile(const std::string& path, uint64_t max_bytes = kMaxF
 // 16 MB", the system's reason ...): the part of `detail` after the path.
 std::string RefusalReason(const std::string& path, const TextResult& r);
 
+// Opens a file for reading as ReadFileBytes does, for a reader that takes
+// only parts of it: on success `fd` is open (the caller closes it) and
+// `size` is the file's length; otherwise `fd` is -1 and the result says why.
+TextResult OpenFileForReading(const std::string& path, int& fd, uint64_t& size, uint64_t max_bytes = kMaxFileBytes);
+
+// The mode a save gives a file unless its caller names one: a file that is
+// replaced keeps its permissions, a new one gets what the umask leaves of
+// rw-rw-rw-.
+inline constexpr unsigned kUsualFileMode = 0x80000000u;
+
 // Writes bytes to path through a temporary file in the same folder and a
 // rename; on failure the old file is untouched and the temporary removed.
-// The data is flushed to disk before the rename. The new file gets `mode`.
-TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = 0644);
+// The data is flushed to disk before the rename. A path that is a symbolic
+// link is saved to the file it points at (the link stays); something that is
+// not a regular file is never replaced. The file gets `mode`, or with
+// kUsualFileMode the permissions described there. A save also removes what
+// interrupted saves of the same file left (RemoveStaleSaveTemporaries).
+TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = kUsualFileMode);
+
+// The temporary files of saves of `path` (after following links) that were
+// interrupted, by a kill or a crash, before they were renamed into place:
+// hidden files beside it named "." + its name + "." + six letters and
+// digits, as the writers here name them. Only a regular file of that naming,
+// owned by this user and not written for a minute (so no save still running
+// can be writing it), is removed; nothing else is touched.
+void RemoveStaleSaveTemporaries(const std::string& path);
+
+// Where lines end: at CR LF or a bare LF as FromBytes splits them (a lone CR
+// stays in its line), or at a lone CR too.
+enum class LineEnds { CrLfOrLf, AnyCrOrLf };
 
 // The lines of a text in code page 936 taken one after the other, without
 // holding them all: a plain ASCII line is a view into the bytes, any other is
 // converted into one reused buffer (valid until the next line is taken).
-// Lines end as FromBytes ends them. Check the bytes first: a text that
-// FromBytes refuses must not be read this way.
+// Lines end as FromBytes ends them, or with AnyCrOrLf also at a lone CR (CR
+// LF is still one line end). A line that is not code page 936 is taken as an
+// empty line and counted in FirstBadLine(): check the bytes first, or ask
+// after the lines were taken (and FirstBadLineLeft() for the rest).
 class ByteLines {
 public:
     // What FromBytes says of the bytes, without keeping any line: Ok, or the
@@ -105,7 +134,7 @@ public:
     static TextResult Check(const std::string& bytes);
 
     // The bytes must stay as they are while the lines are taken.
-    explicit ByteLines(const std::string& bytes);
+    explicit ByteLines(const std::string& bytes, LineEnds ends = LineEnds::CrLfOrLf);
     ~ByteLines();
     ByteLines(const ByteLines&) = delete;
     ByteLines& operator=(const ByteLines&) = delete;
@@ -113,10 +142,18 @@ public:
     // The next line; false after the last one.
     bool Next(std::string_view& line);
     bool AtEnd() const { return pos_ >= bytes_.size(); }
+    // The number (from 1) of the first line taken that is not code page 936;
+    // 0 while there is none.
+    size_t FirstBadLine() const { return first_bad_; }
+    // The same for the lines not taken yet, found without taking them.
+    size_t FirstBadLineLeft() const;
 
 private:
     const std::string& bytes_;
+    LineEnds ends_;
     size_t pos_ = 0;
+    size_t taken_ = 0;
+    size_t first_bad_ = 0;
     std::string converted_;
     void* converter_ = nullptr; // made when the first line needs it
 };
@@ -124,11 +161,12 @@ private:
 // Several files that belong together (an export's data file and its page):
 // each is written to a temporary file beside its target first, and only when
 // all of them are complete are they renamed into place. A failure to write
-// leaves every target as it was and removes the temporaries.
+// leaves every target as it was and removes the temporaries. Links, modes and
+// what interrupted saves left are handled as WriteFileAtomically does.
 struct FileToWrite {
     std::string path;
     std::string bytes;
-    unsigned mode = 0644;
+    unsigned mode = kUsualFileMode;
 };
 TextResult WriteFilesTogether(const std::vector<FileToWrite>& files);
 

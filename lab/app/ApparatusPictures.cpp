@@ -46,7 +46,8 @@ bool UsableSize(int w, int h) { return w > 0 && h > 0 && w <= kMaxPictureSide &&
 void LoadUserPicture(RONGQI& r, RqDrawing& d, const PictureContext& ctx, std::vector<std::string>& unreadable)
 {
     const std::string file = picture_object_file(r.pic_file, ctx.doc_path, ctx.app_dir);
-    const QImage image = r.pic_file.empty() ? QImage() : read_user_picture(file);
+    platform::TextResult why;
+    const QImage image = r.pic_file.empty() ? QImage() : read_user_picture(file, &why);
     int w = r.mouth[0], h = r.mouth[1];
     if (image.isNull()) {
         // Kept at its stored size, so that saving loses nothing, and shown
@@ -57,7 +58,7 @@ void LoadUserPicture(RONGQI& r, RqDrawing& d, const PictureContext& ctx, std::ve
         d.pic = std::make_unique<Bitmap>(*placeholder);
         d.pic_extra = std::move(placeholder);
         if (!r.pic_file.empty())
-            unreadable.push_back(file);
+            unreadable.push_back(unreadable_picture_entry(file, why));
         return;
     }
     auto original = std::make_shared<Bitmap>(image);

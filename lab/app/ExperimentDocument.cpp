@@ -355,17 +355,20 @@ void write_label(DocWriter& w, const ZHU_SHI_S& label)
 
 // ---- Reader ----------------------------------------------------------------
 
-// Walks the lines with a running index. The first fault sticks: every later
-// read returns a neutral value, and the loops stop at the next check.
+// Walks the lines with a running index, from a list of lines or taking them
+// from a file's bytes only as they are needed (each line taken is kept in
+// `taken`, so that a document read from a file holds no more than what was
+// read of it). The first fault sticks: every later read returns a neutral
+// value, and the loops stop at the next check.
 class DocReader {
 public:
-    DocReader(const std::vector<std::string>& lines, size_t start) : lines_(lines), pos_(start) {}
+    explicit DocReader(const std::vector<std::string>& lines) : lines_(&lines) {}
+    DocReader(platform::ByteLines& stream, std::vector<std::string>& taken) : stream_(&stream), taken_(&taken) {}
 
     bool failed() const { return fault_line_ != 0; }
     size_t fault_line() const { return fault_line_; }
     const std::string& why() const { return why_; }
-    bool at_end() const { return pos_ >= lines_.size(); }
-    size_t left() const { return pos_ < lines_.size() ? lines_.size() - pos_ : 0; }
+    bool at_end() const { return stream_ ? stream_->AtEnd() : pos_ >= lines_->size(); }
 
     int32_t integer() { return ranged(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()); }
     int32_t count(int32_t max) { return ranged(0, max); }
@@ -429,13 +432,41 @@ public:
         const int32_t n = count(std::numeric_limits<int32_t>::max());
         if (failed())
             return;
-        if (static_cast<size_t>(n) > left()) {
-            fail_int(0, "a text of " + std::to_string(n) + " lines runs past the end");
+        const std::string past_end = "a text of " + std::to_string(n) + " lines runs past the end";
+        if (!stream_) {
+            if (static_cast<size_t>(n) > lines_->size() - pos_) {
+                fail_int(0, past_end);
+                return;
+            }
+            out.assign(lines_->begin() + static_cast<std::ptrdiff_t>(pos_),
+                       lines_->begin() + static_cast<std::ptrdiff_t>(pos_ + static_cast<size_t>(n)));
+            pos_ += static_cast<size_t>(n);
             return;
         }
-        out.assign(lines_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                   lines_.begin() + static_cast<std::ptrdiff_t>(pos_ + static_cast<size_t>(n)));
-        pos_ += static_cast<size_t>(n);
+        // Line by line: the count line is at fault when the lines run out.
+        const size_t count_line = pos_;
+        for (int32_t i = 0; i < n; ++i) {
+            if (stream_->AtEnd()) {
+                out.clear();
+                fault_line_ = count_line;
+                why_ = past_end;
+                return;
+            }
+            out.push_back(*next());
+        }
+    }
+
+    // The first line, before any other is read: false, and a fault at line
+    // 1, when there is none.
+    bool first(std::string& head)
+    {
+        if (at_end()) {
+            fault_line_ = 1;
+            why_ = "the document is empty";
+            return false;
+        }
+        text(head);
+        return true;
     }
 
     template <class Rec>
@@ -466,19 +497,23 @@ public:
             v = integer();
     }
 
-    void fail_here(const std::string& why) { fail_int(0, why); }
-
 private:
     const std::string* next()
     {
         if (failed())
             return nullptr;
-        if (pos_ >= lines_.size()) {
+        if (at_end()) {
             fault_line_ = pos_ + 1;
             why_ = "the document ends early";
             return nullptr;
         }
-        return &lines_[pos_++];
+        ++pos_;
+        if (!stream_)
+            return &(*lines_)[pos_ - 1];
+        std::string_view line;
+        stream_->Next(line);
+        taken_->emplace_back(line);
+        return &taken_->back();
     }
 
     // After next() has taken the bad line, pos_ is its 1-based number.
@@ -502,8 +537,10 @@ private:
         return s.size() > kMax ? s.substr(0, kMax) + "..." : s;
     }
 
-    const std::vector<std::string>& lines_;
-    size_t pos_;
+    const std::vector<std::string>* lines_ = nullptr;
+    platform::ByteLines* stream_ = nullptr;
+    std::vector<std::string>* taken_ = nullptr;
+    size_t pos_ = 0;
     size_t fault_line_ = 0;
     std::string why_;
 };
@@ -866,11 +903,24 @@ DocResult experiment_lines(const Experiment& exp, std::vector<std::string>& line
     return res;
 }
 
-DocResult read_experiment_lines(const std::vector<std::string>& lines, Experiment& scratch, const std::string& source)
+namespace {
+
+constexpr const char* kNotCodePage936 = "not valid code page 936 text";
+
+DocResult damaged_at(size_t line, const std::string& source, const std::string& why)
 {
     DocResult res;
-    if (!lines.empty()) {
-        const std::string& head = lines[0];
+    res.status = DocStatus::Damaged;
+    res.line = line;
+    res.message = kMsgDocDamaged + source + "，第" + std::to_string(line) + "行。";
+    res.detail = source + ", line " + std::to_string(line) + ": " + why;
+    return res;
+}
+
+DocResult read_experiment(DocReader& in, Experiment& scratch, const std::string& source)
+{
+    DocResult res;
+    if (std::string head; in.first(head)) {
         if (head == kCemHeaderV1)
             res.doc_version = 1;
         else if (head == kCemHeaderV2)
@@ -885,9 +935,6 @@ DocResult read_experiment_lines(const std::vector<std::string>& lines, Experimen
         }
     }
     const int version = res.doc_version;
-    DocReader in(lines, 1);
-    if (lines.empty())
-        in.fail_here("the document is empty");
 
     const int32_t rq_count = in.count(kMaxRq);
     scratch.rq_next_id = in.count(kNextIdMax);
@@ -965,13 +1012,8 @@ DocResult read_experiment_lines(const std::vector<std::string>& lines, Experimen
         }
     }
 
-    if (in.failed()) {
-        res.status = DocStatus::Damaged;
-        res.line = in.fault_line();
-        res.message = kMsgDocDamaged + source + "，第" + std::to_string(res.line) + "行。";
-        res.detail = source + ", line " + std::to_string(res.line) + ": " + in.why();
-        return res;
-    }
+    if (in.failed())
+        return damaged_at(in.fault_line(), source, in.why());
 
     // Back from zoom 1 to the document's zoom.
     const double zoom = scratch.zoom;
@@ -988,6 +1030,31 @@ DocResult read_experiment_lines(const std::vector<std::string>& lines, Experimen
     scale_slots_in_use(scratch.myfun_graph, zoom);
     scale_slots_in_use(scratch.myzhu_shi_s, zoom);
     scale_slots_in_use(scratch.mybutton, zoom);
+    return res;
+}
+
+} // namespace
+
+DocResult read_experiment_lines(const std::vector<std::string>& lines, Experiment& scratch, const std::string& source)
+{
+    DocReader in(lines);
+    return read_experiment(in, scratch, source);
+}
+
+DocResult read_experiment_bytes(const std::string& bytes, Experiment& scratch, const std::string& source,
+                                std::vector<std::string>& lines)
+{
+    lines.clear();
+    platform::ByteLines stream(bytes, platform::LineEnds::AnyCrOrLf);
+    DocReader in(stream, lines);
+    DocResult res = read_experiment(in, scratch, source);
+    // Bytes that are not code page 936 anywhere in the file are its fault,
+    // before any the reader found.
+    const size_t bad_line = stream.FirstBadLine() ? stream.FirstBadLine() : stream.FirstBadLineLeft();
+    if (bad_line)
+        res = damaged_at(bad_line, source, kNotCodePage936);
+    if (!res.ok())
+        lines.clear();
     return res;
 }
 
@@ -1025,44 +1092,15 @@ DocResult document_bytes(const std::vector<std::string>& lines, std::string& byt
 DocResult split_document_bytes(std::string_view bytes, std::vector<std::string>& lines, const std::string& source)
 {
     lines.clear();
-    // CR and LF never occur inside a double-byte character of code page 936,
-    // so the whole text converts at once and splits afterwards.
-    std::string text;
-    if (!platform::Cp936ToUtf8(std::string(bytes), text)) {
-        // Find the line that holds the bad bytes.
-        size_t line = 1;
-        size_t start = 0;
-        std::string piece;
-        while (start <= bytes.size()) {
-            size_t end = bytes.find_first_of("\r\n", start);
-            if (end == std::string_view::npos)
-                end = bytes.size();
-            if (!platform::Cp936ToUtf8(std::string(bytes.substr(start, end - start)), piece))
-                break;
-            if (end == bytes.size())
-                break;
-            start = end + ((bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1);
-            ++line;
-        }
-        DocResult res;
-        res.status = DocStatus::Damaged;
-        res.line = line;
-        res.message = kMsgDocDamaged + source + "，第" + std::to_string(line) + "行。";
-        res.detail = source + ", line " + std::to_string(line) + ": not valid code page 936 text";
-        return res;
-    }
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        const char* e = p;
-        while (e < end && *e != '\r' && *e != '\n')
-            ++e;
-        lines.emplace_back(p, e);
-        if (e == end)
-            break;
-        p = e + ((*e == '\r' && e + 1 < end && e[1] == '\n') ? 2 : 1);
-    }
-    return {};
+    const std::string text(bytes);
+    platform::ByteLines stream(text, platform::LineEnds::AnyCrOrLf);
+    std::string_view line;
+    while (stream.Next(line))
+        lines.emplace_back(line);
+    if (!stream.FirstBadLine())
+        return {};
+    lines.clear();
+    return damaged_at(stream.FirstBadLine(), source, kNotCodePage936);
 }
 
 } // namespace tesmora::lab

@@ -111,6 +111,15 @@ std::vector<std::string> annotation_record_lines(const ZHU_SHI_S& z);
 DocResult read_experiment_lines(const std::vector<std::string>& lines, Experiment& scratch,
                                 const std::string& source);
 
+// Reads a document from a file's bytes (split and converted as
+// split_document_bytes does) into `scratch`, taking the lines only as the
+// reader needs them: what it holds beside the bytes is the lines it read,
+// which go to `lines` when the document is read (empty otherwise). Bytes
+// that are not code page 936 anywhere fail with Damaged naming their line,
+// whatever else is wrong.
+DocResult read_experiment_bytes(const std::string& bytes, Experiment& scratch, const std::string& source,
+                                std::vector<std::string>& lines);
+
 // The lines as the file's bytes: code page 936, CR LF after every line. A
 // text code page 936 cannot hold fails with CannotSave naming it.
 DocResult document_bytes(const std::vector<std::string>& lines, std::string& bytes);

@@ -1,13 +1,6 @@
 #include "lab/app/LabDocument.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <limits>
 #include <memory>
 #include <utility>
 
@@ -26,23 +19,11 @@ void show(const DocResult& r, DocMessages messages)
 
 } // namespace
 
-FileReadStatus read_regular_file(const std::string& path, std::string& bytes, std::string& why, uint64_t max_bytes)
-{
-    const platform::TextResult r = platform::ReadFileBytes(path, bytes, max_bytes);
-    why = r.detail;
-    switch (r.problem) {
-    case platform::FileProblem::None: return r.ok() ? FileReadStatus::Ok : FileReadStatus::CannotOpen;
-    case platform::FileProblem::NotRegular: return FileReadStatus::NotRegular;
-    case platform::FileProblem::TooLarge: return FileReadStatus::TooLarge;
-    case platform::FileProblem::Missing:
-    case platform::FileProblem::CannotOpen: break;
-    }
-    return FileReadStatus::CannotOpen;
-}
-
 bool read_file_bytes(const std::string& path, std::string& bytes, std::string& why)
 {
-    return read_regular_file(path, bytes, why, platform::kMaxFileBytes) == FileReadStatus::Ok;
+    const platform::TextResult r = platform::ReadFileBytes(path, bytes);
+    why = r.detail;
+    return r.ok();
 }
 
 LabDocument::LabDocument(Laboratory& lab, DocumentPictures* pictures) : lab_(lab), pictures_(pictures) {}
@@ -92,29 +73,27 @@ DocResult LabDocument::open_file(const std::string& path, int mode, DocMessages 
 DocResult LabDocument::read_file_aside(const std::string& path, ReadAside& read, DocMessages messages)
 {
     std::string bytes;
-    std::string why;
-    const FileReadStatus got = read_regular_file(path, bytes, why, kDocMaxBytes);
-    if (got != FileReadStatus::Ok) {
+    const platform::TextResult got = platform::ReadFileBytes(path, bytes, kDocMaxBytes);
+    if (!got.ok()) {
         DocResult r;
         r.status = DocStatus::CannotRead;
         r.message = kMsgCannotOpenDoc + path;
-        if (got == FileReadStatus::NotRegular)
+        if (got.problem == platform::FileProblem::NotRegular)
             r.message += std::string("\n") + kMsgDocNotRegular;
-        else if (got == FileReadStatus::TooLarge)
+        else if (got.problem == platform::FileProblem::TooLarge)
             r.message += std::string("\n") + kMsgDocTooLarge;
-        r.detail = why;
+        else if (got.problem == platform::FileProblem::CannotOpen)
+            r.message += "\n" + got.reason + "。";
+        r.detail = got.detail;
         show(r, messages);
         return r;
     }
+    // What interrupted saves of this document left beside it goes now.
+    platform::RemoveStaleSaveTemporaries(path);
     std::vector<std::string> lines;
-    DocResult r = split_document_bytes(bytes, lines, path);
-    if (!r.ok()) {
-        show(r, messages);
-        return r;
-    }
     auto scratch = std::make_unique<Experiment>();
     clear_lab(*scratch, lab_.annotation_font);
-    r = read_experiment_lines(lines, *scratch, path);
+    DocResult r = read_experiment_bytes(bytes, *scratch, path, lines);
     if (!r.ok()) {
         show(r, messages);
         return r;

@@ -139,14 +139,9 @@ inline constexpr const char* kMsgDocNotRegular = "它不是一个普通的文件
 inline constexpr const char* kMsgDocTooLarge = "文件大于64 MB，不是一个实验文件。";
 inline constexpr const char* kMsgCannotRun = "不能运行实验：";
 
-enum class FileReadStatus { Ok, CannotOpen, NotRegular, TooLarge };
-
-// Reads a whole file's bytes when it is a regular file of at most
-// `max_bytes` (a FIFO, a device or a folder is refused without waiting on
-// it); otherwise the status, with the reason in `why`.
-FileReadStatus read_regular_file(const std::string& path, std::string& bytes, std::string& why, uint64_t max_bytes);
-// The same within the bound every file of the programs has; false with the
-// reason in `why`.
+// Reads a whole file's bytes when it is a regular file within the bound
+// every file of the programs has (a FIFO, a device or a folder is refused
+// without waiting on it); false with the file and the reason in `why`.
 bool read_file_bytes(const std::string& path, std::string& bytes, std::string& why);
 
 } // namespace tesmora::lab

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "platform/FontNames.h"
+#include "platform/ImageFile.h"
 #include "platform/Messages.h"
 
 namespace tesmora::lab {
@@ -67,8 +68,8 @@ QHBoxLayout* ok_cancel(QPushButton*& ok, QPushButton*& cancel, QDialog* d)
 
 QPixmap preview(const std::string& file)
 {
-    QImage image(q(file));
-    if (image.isNull()) {
+    QImage image;
+    if (!platform::ReadImageFile(file, image).ok()) {
         image = QImage(53, 58, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter p(&image);

@@ -1,9 +1,8 @@
 #include "lab/app/LabTextures.h"
 
 #include "lab/app/UserPictures.h"
+#include "platform/ImageFile.h"
 #include "platform/Messages.h"
-
-#include <QImageReader>
 
 #include <algorithm>
 
@@ -11,14 +10,24 @@ namespace tesmora::lab {
 
 namespace {
 
-QImage ReadBmp(const std::string& path)
+// A missing or undecodable picture is "not found"; one that is there but
+// cannot be opened (a folder, a FIFO, a device, too large, no permission) is
+// said with the reason.
+void SayUnread(const std::string& path, const platform::TextResult& why)
 {
-    QImageReader reader(QString::fromStdString(path), "BMP");
-    reader.setDecideFormatFromContent(false);
-    return reader.read();
+    const std::string entry = unreadable_picture_entry(path, why);
+    platform::CurrentMessageSink().Info(
+        entry == path ? kMsgMissingPicture + path : kMsgCannotOpenPicture + path + "\n" + why.reason + "。", "");
 }
 
-void SayMissing(const std::string& path) { platform::CurrentMessageSink().Info(kMsgMissingPicture + path, ""); }
+QImage ReadBmp(const std::string& path)
+{
+    QImage image;
+    const platform::TextResult r = platform::ReadImageFile(path, image, platform::kMaxFileBytes, "BMP");
+    if (image.isNull())
+        SayUnread(path, r);
+    return image;
+}
 
 } // namespace
 
@@ -30,18 +39,16 @@ LabTextures load_lab_textures(const std::string& app_dir)
     if (const QImage image = ReadBmp(guti); !image.isNull()) {
         t.guti = Bitmap(image);
     } else {
-        SayMissing(guti);
         t.guti = Bitmap(256, 256);
         t.guti.fill(rgb(128, 128, 128));
     }
-    if (const QImage image = read_jpeg(wood); !image.isNull())
+    platform::TextResult why;
+    if (const QImage image = read_jpeg(wood, &why); !image.isNull())
         t.wood = Bitmap(image);
     else
-        SayMissing(wood);
+        SayUnread(wood, why);
     if (const QImage image = ReadBmp(start); !image.isNull())
         t.start = Bitmap(image);
-    else
-        SayMissing(start);
     return t;
 }
 

@@ -1,8 +1,9 @@
 // The laboratory's textures and start picture, read at start-up from the
 // program folder: the solid texture "res/guti.bmp" (undissolved solids),
 // the wood texture "res/muwen.jpg" (wooden blocks) and the start picture
-// "help/index.bmp". Each that cannot be read is said once and replaced:
-// a plain grey for the solid texture, nothing for the others.
+// "help/index.bmp". Each that cannot be read is said once (with the reason
+// when it is there but cannot be opened) and replaced: a plain grey for the
+// solid texture, nothing for the others.
 #pragma once
 
 #include "lab/draw/BlockPicture.h"

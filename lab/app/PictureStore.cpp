@@ -1,8 +1,8 @@
 #include "lab/app/PictureStore.h"
 
+#include "lab/app/UserPictures.h"
+#include "platform/ImageFile.h"
 #include "platform/Messages.h"
-
-#include <QImageReader>
 
 #include <algorithm>
 
@@ -13,14 +13,16 @@ std::shared_ptr<const Bitmap> PictureStore::get(const std::string& path)
     if (const auto it = pictures_.find(path); it != pictures_.end())
         return it->second;
     // Apparatus pictures are bitmaps, whatever the bytes say.
-    QImageReader reader(QString::fromStdString(path), "BMP");
-    reader.setDecideFormatFromContent(false);
+    QImage image;
+    const platform::TextResult read = platform::ReadImageFile(path, image, platform::kMaxFileBytes, "BMP");
     std::shared_ptr<const Bitmap> picture;
-    const QImage image = reader.read();
-    if (!image.isNull())
+    if (!image.isNull()) {
         picture = std::make_shared<const Bitmap>(image);
-    else if (std::find(unreported_.begin(), unreported_.end(), path) == unreported_.end() && !reported_.count(path))
-        unreported_.push_back(path);
+    } else if (!reported_.count(path) &&
+               std::find_if(unreported_.begin(), unreported_.end(), [&](const auto& u) { return u.first == path; }) ==
+                   unreported_.end()) {
+        unreported_.emplace_back(path, unreadable_picture_entry(path, read));
+    }
     pictures_.emplace(path, picture);
     return picture;
 }
@@ -32,9 +34,12 @@ void PictureStore::retry_missing()
 
 std::vector<std::string> PictureStore::take_unreported()
 {
-    std::vector<std::string> out = std::move(unreported_);
+    std::vector<std::string> out;
+    for (const auto& [path, entry] : unreported_) {
+        reported_.insert(path);
+        out.push_back(entry);
+    }
     unreported_.clear();
-    reported_.insert(out.begin(), out.end());
     return out;
 }
 

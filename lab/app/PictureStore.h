@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tesmora::lab {
@@ -27,14 +28,15 @@ public:
     // Before a reload: files that could not be read are tried again.
     void retry_missing();
     // The files that could not be read and were not reported yet, in the
-    // order they were asked for; they count as reported afterwards.
+    // order they were asked for, each with the reason when it is there but
+    // cannot be opened; they count as reported afterwards.
     std::vector<std::string> take_unreported();
 
     size_t loaded() const;
 
 private:
     std::unordered_map<std::string, std::shared_ptr<const Bitmap>> pictures_;
-    std::vector<std::string> unreported_;
+    std::vector<std::pair<std::string, std::string>> unreported_; // path, as the message lists it
     std::set<std::string> reported_;
 };
 

@@ -1,5 +1,7 @@
 #include "lab/app/ToolGlyphs.h"
 
+#include "platform/ImageFile.h"
+
 #include <algorithm>
 
 #include <QImage>
@@ -104,8 +106,8 @@ QIcon tool_glyph(const ToolGlyph& glyph, const std::string& app_dir)
     if (glyph.picture.empty())
         return {};
     const std::string path = app_dir + "/res/" + std::string(glyph.picture);
-    QImage img(QString::fromStdString(path));
-    if (img.isNull())
+    QImage img;
+    if (!platform::ReadImageFile(path, img).ok())
         return {};
     if (!path.ends_with(".jpg"))
         img = Clear(img);

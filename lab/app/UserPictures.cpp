@@ -1,13 +1,12 @@
 #include "lab/app/UserPictures.h"
 
-#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
+#include <cctype>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include <jpeglib.h>
@@ -29,18 +28,6 @@ bool IsFile(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return {};
-    std::string bytes(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
-    return bytes;
 }
 
 // libjpeg stops at its first error, and at the warnings of damaged or
@@ -151,9 +138,8 @@ bool WholeBitmap(const std::string& b)
     return b.size() >= needed;
 }
 
-QImage ReadBitmap(const std::string& path)
+QImage DecodeBitmap(const std::string& bytes)
 {
-    const std::string bytes = ReadWhole(path);
     if (!WholeBitmap(bytes))
         return {};
     QImage image;
@@ -187,24 +173,35 @@ std::string picture_object_file(const std::string& pic_file, const std::string& 
     return IsFile(beside) ? beside : stored;
 }
 
-QImage read_jpeg(const std::string& path)
+QImage read_jpeg(const std::string& path, platform::TextResult* why)
 {
-    if (!IsFile(path))
-        return {};
-    return DecodeJpeg(ReadWhole(path));
+    return read_user_picture(path, why, 'g');
 }
 
-QImage read_user_picture(const std::string& path)
+QImage read_user_picture(const std::string& path, platform::TextResult* why, char kind)
 {
-    if (!IsFile(path))
+    platform::TextResult scratch;
+    platform::TextResult& r = why ? *why : scratch;
+    r = {};
+    if (path.empty())
         return {};
-    switch (path.back()) {
-    case 'p':
-    case 'P': return ReadBitmap(path);
-    case 'g':
-    case 'G': return read_jpeg(path);
-    default: return {};
-    }
+    if (!kind)
+        kind = static_cast<char>(std::tolower(static_cast<unsigned char>(path.back())));
+    if (kind != 'p' && kind != 'g')
+        return {};
+    std::string bytes;
+    r = platform::ReadFileBytes(path, bytes);
+    if (!r.ok())
+        return {};
+    return kind == 'p' ? DecodeBitmap(bytes) : DecodeJpeg(bytes);
+}
+
+std::string unreadable_picture_entry(const std::string& path, const platform::TextResult& why)
+{
+    const bool refused = why.problem == platform::FileProblem::NotRegular ||
+                         why.problem == platform::FileProblem::TooLarge ||
+                         why.problem == platform::FileProblem::CannotOpen;
+    return refused ? path + "（" + why.reason + "）" : path;
 }
 
 Bitmap missing_picture_placeholder(int w, int h, const std::string& file)

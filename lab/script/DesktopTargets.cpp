@@ -1,8 +1,11 @@
 #include "lab/script/DesktopTargets.h"
 
+#include "platform/TextLines.h"
+
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -33,9 +36,14 @@ SoundPlayer::~SoundPlayer() = default;
 
 void SoundPlayer::play(const std::string& wav_path)
 {
-    const QString path = QString::fromStdString(wav_path);
-    if (!QFileInfo(path).isFile())
+    // The sound is read whole by the player: only a regular file of bounded
+    // size is handed to it (a FIFO or a device would hold or fill it).
+    int fd = -1;
+    uint64_t size = 0;
+    if (!platform::OpenFileForReading(wav_path, fd, size).ok())
         return;
+    ::close(fd);
+    const QString path = QString::fromStdString(wav_path);
     if (!effect_)
         effect_ = std::make_unique<QSoundEffect>();
     effect_->stop();

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "lab/sim/ReagentNames.h"
@@ -64,28 +62,18 @@ struct LineSource {
     bool is_bad(size_t i) const { return i < bad.size() && bad[i]; }
 };
 
-bool read_whole_file(const std::string& path, std::string& bytes)
+// Reads the lines of a library file; on failure the result says why.
+platform::TextResult load_lines(const std::string& path, LineSource& src)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool load_lines(const std::string& path, LineSource& src)
-{
-    platform::TextLines text;
-    const platform::TextResult r = platform::TextLines::Load(path, text);
-    if (r.ok()) {
-        src.lines = std::move(text.lines);
-        return true;
-    }
-    if (r.status != platform::TextStatus::CannotConvert)
-        return false;
     std::string bytes;
-    if (!read_whole_file(path, bytes))
-        return false;
+    const platform::TextResult read = platform::ReadFileBytes(path, bytes);
+    if (!read.ok())
+        return read;
+    platform::TextLines text;
+    if (platform::TextLines::FromBytes(bytes, text).ok()) {
+        src.lines = std::move(text.lines);
+        return {};
+    }
     // Split as TextLines does: CR LF or a bare LF ends a line.
     size_t start = 0;
     while (start < bytes.size()) {
@@ -101,7 +89,7 @@ bool load_lines(const std::string& path, LineSource& src)
         src.bad.back() = ok ? 0 : 1;
         start = next;
     }
-    return true;
+    return {};
 }
 
 // Reads the value lines of one record; the first failure sticks and notes
@@ -201,6 +189,23 @@ bool is_marker(const std::string& line, std::string_view marker)
 bool is_blank(const std::string& line)
 {
     return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+// Whether the first line of a file without records can be its header: one
+// line of plain text. A file whose line breaks were lost (or are bare CRs)
+// holds its whole text in that line, markers and all, and one that was
+// zero-filled holds nothing but control bytes.
+bool can_be_header(const LineSource& src)
+{
+    if (src.lines.empty())
+        return true;
+    if (src.is_bad(0))
+        return false;
+    const std::string& head = src.lines[0];
+    for (const char c : head)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+            return false;
+    return head.find(kRecordMarker) == std::string::npos && head.find(kEndMarker) == std::string::npos;
 }
 
 // The next line at or after `from` where a record may start or the file ends.
@@ -310,9 +315,9 @@ LibReport load_lib(RecordTable<T, Cap, Named>& table, bool& keep_backup, const s
     table.clear();
     keep_backup = false;
     LineSource src;
-    if (!load_lines(path, src)) {
+    if (const platform::TextResult read = load_lines(path, src); !read.ok()) {
         rep.ok = false;
-        rep.messages.push_back(t.cannot_open + path);
+        rep.messages.push_back(t.cannot_open + path + "\n" + read.reason + "。");
         return rep;
     }
     std::vector<std::unique_ptr<T>> recs;
@@ -345,8 +350,9 @@ LibReport load_lib(RecordTable<T, Cap, Named>& table, bool& keep_backup, const s
             n = next_marker(src, n + 1);
         }
     }
-    // Lines but no record: not an empty library but a damaged one.
-    const bool nothing_read = recs.empty() && stray && tally.damaged == 0;
+    // Lines but no record: not an empty library but a damaged one. Only a
+    // header, blank lines and the end marker make an empty library.
+    const bool nothing_read = recs.empty() && tally.damaged == 0 && (stray || !can_be_header(src));
     table.assign(std::move(recs));
     keep_backup = tally.lost_records() || nothing_read;
     tally.report(t, path, rep);
@@ -397,8 +403,7 @@ LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& r
     }
     if (keep_backup) {
         std::string old;
-        if (read_whole_file(path, old) &&
-            !platform::WriteFileAtomically(path + ".bak", old).ok()) {
+        if (platform::ReadFileBytes(path, old).ok() && !platform::WriteFileAtomically(path + ".bak", old).ok()) {
             rep.ok = false;
             rep.messages.push_back(t.cannot_save + path);
             return rep;

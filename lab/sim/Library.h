@@ -67,10 +67,14 @@ struct LibReport {
 // Index of the first reagent of this name, or -1.
 int find_yp(const ChemLibrary& lib, std::string_view name);
 
-// Replace the table with the records of the file. A missing file gives an
-// empty table, as does a file of nothing but its header, blank lines and
-// "</over>"; a file with other lines from which no record could be read is
-// damaged: it is said, naming the file, and the next save keeps a backup.
+// Replace the table with the records of the file. A file that cannot be
+// read (missing, or not a regular file of at most 64 MB) gives an empty
+// table and is said with the reason. An empty file gives an empty table, as
+// does a file of nothing but its header, blank lines and "</over>"; any
+// other file from which no record could be read is damaged, whatever its
+// shape (lines that are no records, zero bytes, line breaks lost or bare
+// CRs, so that the whole text is one line): it is said, naming the file,
+// and the next save keeps a backup.
 // A marker line may end in blanks. A damaged record (a number that does not convert or is not
 // finite, a negative count, a record cut off by the end of the file) is
 // dropped and reading goes on at the next "</next>"; a missing "</over>"

@@ -8,6 +8,7 @@
 #include "scene/PrecisionDialog.h"
 
 #include "builder/Molforge2TestKit.h"
+#include "support/SpecialFiles.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -48,6 +49,24 @@ TEST(DialogsSettingsForm, PictureMissingIsReportedOnceAtCreation)
     EXPECT_EQ(qGreen(PreviewCorner(form)), 255);
     form.close();
     EXPECT_EQ(sink.entries.size(), 1u);
+}
+
+// The preview picture is read as every other file: whatever stands in its
+// place is refused at once and said once, as a missing picture is.
+TEST(DialogsSettingsForm, APreviewPictureThatIsNoRegularFileIsRefusedAtOnce)
+{
+    test::ScratchDir dir("preview");
+    for (const auto& f : test::MakeSpecialFiles(dir, "chem.bmp")) {
+        SCOPED_TRACE(f.what);
+        RecordingMessageSink sink;
+        ScopedMessageSink scoped(sink);
+        PicturePreview preview(f.path);
+        test::BoundedRead bound(f.what);
+        preview.Create();
+        EXPECT_LT(bound.PeakGrowth(), test::kRefusalPeakBytes);
+        EXPECT_FALSE(preview.PictureLoaded());
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{kMsgPreviewPictureMissing});
+    }
 }
 
 TEST(DialogsSettingsForm, PicturePreviewFollowsTheBarsAndCancelRestores)

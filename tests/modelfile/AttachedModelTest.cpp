@@ -43,21 +43,8 @@ std::string Pattern(size_t n, unsigned seed)
     return s;
 }
 
-unsigned ModeOf(const std::string& path)
-{
-    struct stat st{};
-    ::stat(path.c_str(), &st);
-    return st.st_mode & 07777;
-}
-
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t m) : old_(::umask(m)) {}
-    ~UmaskScope() { ::umask(old_); }
-
-private:
-    mode_t old_;
-};
+using test::UmaskScope;
+unsigned ModeOf(const std::string& path) { return test::FileMode(path); }
 
 TEST(ModelFileAttached, TrailerHoldsBothLengthsWhereTheLayoutPutsThem)
 {

@@ -144,6 +144,31 @@ TEST(TextLinesSplit, LinesTakenOneByOneMatchTheWholeSplit)
     }
 }
 
+// With a lone CR ending a line too, bytes that are not code page 936 are
+// named by their line, whether it was taken or is still to come.
+TEST(TextLinesSplit, ALoneCrMayEndALineAndBadLinesAreNamedTakenOrLeft)
+{
+    const std::string bytes = "ok\r\n\xCB\xAE\rbad \xFF\r\n\nmore\r\xFF";
+    const std::vector<std::string> expected = {"ok", "水", "", "", "more", ""};
+    for (size_t take = 0; take <= expected.size(); ++take) {
+        ByteLines lines(bytes, LineEnds::AnyCrOrLf);
+        std::string_view line;
+        for (size_t i = 0; i < take; ++i) {
+            ASSERT_TRUE(lines.Next(line));
+            EXPECT_EQ(line, expected[i]) << i;
+        }
+        EXPECT_EQ(lines.AtEnd(), take == expected.size());
+        EXPECT_EQ(lines.FirstBadLine(), take >= 3 ? 3u : 0u) << take;
+        EXPECT_EQ(lines.FirstBadLineLeft(), take < 3 ? 3u : take < 6 ? 6u : 0u) << take;
+    }
+    const std::string lone_cr = "a\rb\n\xB0\xE6\n";
+    ByteLines plain(lone_cr, LineEnds::CrLfOrLf);
+    std::string_view line;
+    ASSERT_TRUE(plain.Next(line));
+    EXPECT_EQ(line, "a\rb");
+    EXPECT_EQ(plain.FirstBadLineLeft(), 0u);
+}
+
 TEST_F(TextLinesFiles, InvalidBytesAndMissingFileAreReportedWithFileAndLine)
 {
     struct Case {

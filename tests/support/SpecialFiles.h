@@ -14,9 +14,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tesmora::test {
@@ -71,7 +78,8 @@ private:
 };
 
 // Makes the special files in `dir`, each under the name `name` in a folder of
-// its own (so a reader that looks for a fixed file name finds it there).
+// its own (so a reader that looks for a fixed file name finds it there);
+// `name` may be a path inside that folder ("res/allyp.txt").
 // `oversize` is the length of the sparse oversized file. The unreadable file
 // is left out when the calling thread can read it all the same (root without
 // a WithFilePermissions in force).
@@ -81,8 +89,9 @@ inline std::vector<SpecialFile> MakeSpecialFiles(const ScratchDir& dir, const st
     namespace fs = std::filesystem;
     std::vector<SpecialFile> out;
     auto place = [&](const char* folder) {
-        fs::create_directories(dir.path() / folder);
-        return (dir.path() / folder / name).string();
+        const fs::path p = dir.path() / folder / name;
+        fs::create_directories(p.parent_path());
+        return p.string();
     };
     {
         const std::string p = place("fifo");
@@ -111,7 +120,7 @@ inline std::vector<SpecialFile> MakeSpecialFiles(const ScratchDir& dir, const st
     }
     {
         const std::string p = place("loop");
-        fs::create_symlink(name, p); // the link names itself
+        fs::create_symlink(fs::path(name).filename(), p); // the link names itself
         out.push_back({SpecialKind::LinkLoop, "a link that points at itself", p});
     }
     out.push_back({SpecialKind::Missing, "a missing file", place("missing")});
@@ -123,5 +132,71 @@ inline std::vector<SpecialFile> MakeSpecialFiles(const ScratchDir& dir, const st
     }
     return out;
 }
+
+// The process's resident size now ("VmRSS") or at its peak ("VmHWM"), in
+// bytes; 0 where the system does not tell.
+inline uint64_t ResidentBytes(const char* field = "VmRSS")
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::strtoull(line.c_str() + key.size(), nullptr, 10) * 1024;
+    return 0;
+}
+
+// Watches one read of a special file: when the reader has not returned within
+// `seconds` (as a read that waits on a FIFO never would) the test program is
+// ended, naming the case, instead of holding the suite until its time-out;
+// and PeakGrowth() tells how far the process's peak resident size rose above
+// its size when the watch began (the peak is reset first where the system
+// allows it; 0 where it cannot tell), so that a reader that took in an
+// endless device or an oversized file shows.
+class BoundedRead {
+public:
+    explicit BoundedRead(std::string what, int seconds = 30) : what_(std::move(what))
+    {
+        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+        start_ = ResidentBytes();
+        watch_ = std::thread([this, seconds] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!done_cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+                std::fprintf(stderr, "reading %s did not return within %d s\n", what_.c_str(), seconds);
+                std::fflush(stderr);
+                std::abort();
+            }
+        });
+    }
+    ~BoundedRead()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        done_cv_.notify_one();
+        watch_.join();
+    }
+    BoundedRead(const BoundedRead&) = delete;
+    BoundedRead& operator=(const BoundedRead&) = delete;
+
+    uint64_t PeakGrowth() const
+    {
+        const uint64_t peak = ResidentBytes("VmHWM");
+        return peak > start_ ? peak - start_ : 0;
+    }
+
+private:
+    std::string what_;
+    uint64_t start_ = 0;
+    std::mutex mutex_;
+    std::condition_variable done_cv_;
+    bool done_ = false;
+    std::thread watch_;
+};
+
+// More than any refusal of a special file may take: far less than the
+// table's usual oversized file (64 MB and a byte) or any endless read.
+inline constexpr uint64_t kRefusalPeakBytes = 16ull << 20;
 
 } // namespace tesmora::test

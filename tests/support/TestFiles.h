@@ -2,6 +2,8 @@
 // removed with everything in it, and whole-file reads and writes.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,5 +58,24 @@ inline void WriteBytes(const std::string& path, const std::string& bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// The permission bits of a file (links followed); ~0 when there is none.
+inline unsigned FileMode(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : ~0u;
+}
+
+// Sets the process's umask for the life of the object.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t m) : old_(::umask(m)) {}
+    ~UmaskScope() { ::umask(old_); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+private:
+    mode_t old_;
+};
 
 } // namespace tesmora::test

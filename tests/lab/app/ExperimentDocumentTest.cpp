@@ -255,6 +255,62 @@ TEST(LabDocumentText, LinesEndAtCrLfLfOrALoneCr)
     EXPECT_EQ(bad.message, std::string(kMsgDocDamaged) + "x.cem，第3行。");
 }
 
+// Reading from the file's bytes, taking lines only as the reader needs them,
+// gives what splitting the whole file first gives: the same experiment, the
+// same fault at the same line, and as the document's text the lines read.
+TEST(LabDocumentText, ReadingFromTheBytesIsReadingTheSplitLines)
+{
+    std::vector<std::string> documents;
+    for (unsigned seed : {3u, 11u}) {
+        Experiment exp;
+        dockit::RandomExperiment(seed, exp, 1.5);
+        std::string bytes;
+        ASSERT_TRUE(document_bytes(experiment_lines(exp), bytes).ok());
+        documents.push_back(bytes);
+        // Cut short at a few places, with lines after its end, with line
+        // ends changed to bare LFs and CRs, with a byte that is no code
+        // page 936 late in the file behind an early fault.
+        for (size_t cut : {size_t{0}, size_t{1}, bytes.size() / 3, bytes.size() / 2, bytes.size() - 3})
+            documents.push_back(bytes.substr(0, cut));
+        documents.push_back(bytes + "more\r\n\r\n");
+        std::string lf = bytes, cr = bytes;
+        lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+        std::replace(cr.begin(), cr.end(), '\n', '\r');
+        documents.push_back(lf);
+        documents.push_back(cr.substr(0, cr.size() / 2) + "\r\r" + cr.substr(cr.size() / 2));
+        documents.push_back("x" + bytes.substr(0, bytes.size() - 5) + "\xFF\r\n");
+    }
+    documents.push_back(std::string(kCemHeader) + "\r\n" + std::string(1000, '\n'));
+    for (const std::string& bytes : documents) {
+        SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 60)) + " of " + std::to_string(bytes.size()));
+        std::vector<std::string> all;
+        Experiment whole;
+        clear_lab(whole, LabFont{});
+        DocResult expected = split_document_bytes(bytes, all, "t.cem");
+        if (expected.ok())
+            expected = read_experiment_lines(all, whole, "t.cem");
+        Experiment streamed;
+        clear_lab(streamed, LabFont{});
+        std::vector<std::string> taken{"old"};
+        const DocResult got = read_experiment_bytes(bytes, streamed, "t.cem", taken);
+        EXPECT_EQ(got.status, expected.status);
+        EXPECT_EQ(got.line, expected.line);
+        EXPECT_EQ(got.message, expected.message);
+        EXPECT_EQ(got.detail, expected.detail);
+        if (!expected.ok()) {
+            EXPECT_TRUE(taken.empty());
+            continue;
+        }
+        EXPECT_EQ(got.doc_version, expected.doc_version);
+        EXPECT_EQ(StoredText(streamed), StoredText(whole));
+        ASSERT_LE(taken.size(), all.size());
+        EXPECT_TRUE(std::equal(taken.begin(), taken.end(), all.begin()));
+        clear_lab(streamed, LabFont{});
+        EXPECT_TRUE(read_experiment_lines(taken, streamed, "t.cem").ok()) << "what was read is the document";
+        EXPECT_EQ(StoredText(streamed), StoredText(whole));
+    }
+}
+
 // ---- Older versions and forms ----------------------------------------------------
 
 TEST(LabDocumentText, VersionOneDocumentsTakeTheDefaultsOfWhatTheyLack)

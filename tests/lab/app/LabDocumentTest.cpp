@@ -4,6 +4,8 @@
 #include "lab/app/LabDocument.h"
 #include "DocKit.h"
 #include "platform/Messages.h"
+#include "support/InterruptedSave.h"
+#include "support/SpecialFiles.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -541,6 +543,59 @@ TEST(LabDocumentFile, OnlyRegularFilesOfAtMost64MbAreOpened)
     std::filesystem::resize_file(huge, kDocMaxBytes);
     Bench b;
     EXPECT_EQ(b.doc.open_file(huge, 1, DocMessages::Silent).status, DocStatus::Damaged);
+}
+
+// A document of nothing but empty lines, or a header and then empty lines, is
+// refused from its first lines: the reader holds little beside the file's
+// bytes, where splitting it into strings first took some 36 times its size.
+TEST(LabDocumentFile, AHugeDocumentOfEmptyLinesIsRefusedWithinTheMemoryOfItsBytes)
+{
+    test::ScratchDir dir("labdoc");
+    constexpr size_t kSize = 32u << 20;
+    std::string empty_lines;
+    empty_lines.reserve(kSize);
+    while (empty_lines.size() < kSize)
+        empty_lines += "\r\n";
+    const struct {
+        std::string bytes;
+        DocStatus status;
+    } cases[] = {
+        {empty_lines, DocStatus::WrongVersion},
+        {std::string(kCemHeader) + empty_lines, DocStatus::Damaged},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir / "empty-lines.cem";
+        test::WriteBytes(path, c.bytes);
+        Bench b;
+        DocResult r;
+        {
+            test::BoundedRead bound("a document of empty lines");
+            r = b.doc.open_file(path, 1, DocMessages::Silent);
+            EXPECT_LT(bound.PeakGrowth(), 3 * kSize) << "file of " << kSize << " bytes";
+        }
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_LE(r.line, 2u);
+        EXPECT_EQ(b.doc.doc_lines, std::vector<std::string>{"earlier text"});
+    }
+}
+
+// What an interrupted save of the document left beside it goes when the
+// document is opened again (once it has lain for a minute).
+TEST(LabDocumentFile, OpeningRemovesWhatAnInterruptedSaveLeft)
+{
+    test::ScratchDir dir("labdoc");
+    const std::string path = dir / "lesson.cem";
+    Bench b;
+    ASSERT_TRUE(b.doc.save_file(path, 1).ok());
+    const std::string saved = test::ReadBytes(path);
+    const std::vector<std::string> left =
+        test::LeaveInterruptedSave(dir.path().string(), [&] { b.doc.save_file(path, 1, DocMessages::Silent); });
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(test::ReadBytes(path), saved);
+    test::Age(left[0], 61);
+    Bench other(8);
+    ASSERT_TRUE(other.doc.open_file(path, 1).ok());
+    EXPECT_EQ(test::FolderNames(dir.path().string()), std::set<std::string>{"lesson.cem"});
 }
 
 // ---- Run snapshot -------------------------------------------------------------

@@ -2,6 +2,8 @@
 // snapshot, recording, program failures, zoom and closing.
 #include "LabKit.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -9,6 +11,9 @@
 
 #include "lab/sim/Binding.h"
 #include "lab/sim/LiquidColumn.h"
+#include "lab/app/UserPictures.h"
+#include "platform/TextLines.h"
+#include "support/SpecialFiles.h"
 #include "support/TestFiles.h"
 
 namespace tesmora::lab::test {
@@ -94,6 +99,44 @@ TEST_F(LabRun, MissingStartUpFilesAreNamedInOneMessageAndTheBenchWorks)
     Place(RQ_SB, 200, 300, 300);
     EXPECT_EQ(exp().myrq_count(), 1);
     EXPECT_EQ(exp().sel_kind, RQ_SB);
+}
+
+// A program folder whose library or texture is a FIFO, a link to an endless
+// device, a folder, a loop, unreadable or oversized: start-up neither waits
+// nor fills the memory, and its one message says that file cannot be opened
+// and why.
+TEST_F(LabRun, StartUpSaysWhichProgramFileCannotBeOpenedAndWhy)
+{
+    const char* const files[] = {"res/allyp.txt", "res/allfcs.txt", "res/guti.bmp", "res/muwen.jpg", "help/index.bmp"};
+    Start(); // the first start-up's memory is no part of what is measured
+    for (const char* special : {"res/allyp.txt", "res/allfcs.txt", "res/guti.bmp"}) {
+        tesmora::test::ScratchDir dir("labstart");
+        for (const auto& f : tesmora::test::MakeSpecialFiles(dir, special)) {
+            SCOPED_TRACE(std::string(special) + ": " + f.what);
+            const std::string program = f.path.substr(0, f.path.size() - std::strlen(special) - 1);
+            for (const char* file : files) {
+                if (std::strcmp(file, special) == 0)
+                    continue;
+                std::filesystem::create_directories(std::filesystem::path(program + "/" + file).parent_path());
+                std::filesystem::copy_file(std::filesystem::path(ProgramFolder()) / file, program + "/" + file);
+            }
+            sink_.clear();
+            {
+                tesmora::test::BoundedRead bound(f.what);
+                ctl_.form_show(program, "");
+                EXPECT_LT(bound.PeakGrowth(), tesmora::test::kRefusalPeakBytes);
+            }
+            std::string scratch;
+            const std::string reason = platform::ReadFileBytes(f.path, scratch).reason;
+            const std::string said = std::string(special) == "res/allyp.txt"    ? "不能打开药品库文件："
+                                     : std::string(special) == "res/allfcs.txt" ? "不能打开方程式库文件："
+                                     : f.kind == tesmora::test::SpecialKind::Missing ? kMsgMissingPicture
+                                                                                     : kMsgCannotOpenPicture;
+            const std::string why = said == kMsgMissingPicture ? "" : "\n" + reason + "。";
+            ASSERT_EQ(sink_.entries.size(), 1u);
+            EXPECT_EQ(sink_.entries[0].text, said + f.path + why);
+        }
+    }
 }
 
 TEST_F(LabRun, ALibraryThatCannotBeReadAfterItsEditorKeepsWhatIsInMemory)

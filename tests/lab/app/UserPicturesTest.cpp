@@ -8,11 +8,15 @@
 #include "lab/app/UserPictures.h"
 #include "modelfile/PictureFile.h"
 #include "platform/Messages.h"
+#include "support/SpecialFiles.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+
+#include <algorithm>
+#include <cstring>
 
 namespace tesmora::lab {
 namespace {
@@ -131,6 +135,55 @@ TEST(PictureObjectFiles, LargePicturesAreCutTo2000Pixels)
     ASSERT_EQ(read.size(), QSize(2000, 1500));
     EXPECT_EQ(read.pixel(0, 0), wide.pixel(0, 0));
     EXPECT_EQ(read.pixel(1999, 1499), wide.pixel(1999, 1499));
+}
+
+// A picture object's file, an apparatus picture or a start-up texture that
+// is a FIFO, a device, a folder, a loop, unreadable or oversized is refused
+// at once without reading it: a picture object shows its placeholder and the
+// message gives the reason after the file; the start-up message says the
+// texture cannot be opened, and why.
+TEST(PictureFiles, EverySpecialFileIsRefusedWithoutReadingIt)
+{
+    ScratchDir dir("userpics");
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scope(sink);
+    for (const char* name : {"photo.bmp", "photo.jpg"}) {
+        for (const auto& f : test::MakeSpecialFiles(dir, name)) {
+            SCOPED_TRACE(std::string(name) + ": " + f.what);
+            platform::TextResult why;
+            test::BoundedRead bound(f.what);
+            EXPECT_TRUE(read_user_picture(f.path, &why).isNull());
+            EXPECT_LT(bound.PeakGrowth(), test::kRefusalPeakBytes);
+            EXPECT_EQ(why.status, platform::TextStatus::CannotRead);
+            EXPECT_EQ(unreadable_picture_entry(f.path, why),
+                      f.kind == test::SpecialKind::Missing ? f.path : f.path + "（" + why.reason + "）");
+            PictureStore store;
+            EXPECT_EQ(store.get(f.path), nullptr);
+            EXPECT_EQ(store.take_unreported(), std::vector<std::string>{unreadable_picture_entry(f.path, why)});
+        }
+    }
+    for (const char* name : {"res/guti.bmp", "res/muwen.jpg", "help/index.bmp"}) {
+        ScratchDir programs("textures");
+        for (const auto& f : test::MakeSpecialFiles(programs, name)) {
+            SCOPED_TRACE(std::string(name) + ": " + f.what);
+            const std::string program = f.path.substr(0, f.path.size() - std::strlen(name) - 1);
+            sink.clear();
+            test::BoundedRead bound(f.what);
+            const LabTextures t = load_lab_textures(program);
+            EXPECT_LT(bound.PeakGrowth(), test::kRefusalPeakBytes);
+            EXPECT_FALSE(t.guti.empty());
+            ASSERT_EQ(sink.entries.size(), 3u) << "the other two are missing";
+            std::string scratch;
+            const std::string reason = platform::ReadFileBytes(f.path, scratch).reason;
+            const std::string said = f.kind == test::SpecialKind::Missing
+                                         ? kMsgMissingPicture + f.path
+                                         : kMsgCannotOpenPicture + f.path + "\n" + reason + "。";
+            EXPECT_EQ(std::count_if(sink.entries.begin(), sink.entries.end(),
+                                    [&](const auto& e) { return e.text == said; }),
+                      1)
+                << said;
+        }
+    }
 }
 
 TEST(PictureObjectFiles, PlaceholderShowsTheFileName)

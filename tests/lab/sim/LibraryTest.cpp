@@ -4,10 +4,12 @@
 #include "LabKit.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
+#include "support/SpecialFiles.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace tesmora {
@@ -171,10 +173,106 @@ TEST_F(LabLibraryFiles, MissingFilesGiveEmptyTablesAndSaySo)
     AddReagent(lib, labkit::Reagent("旧(固体)", 1));
     LibReport r = load_yp_lib(lib, dir / "none.txt");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.messages, std::vector<std::string>{"不能打开药品库文件：" + dir / "none.txt"});
+    EXPECT_EQ(r.messages, std::vector<std::string>{"不能打开药品库文件：" + dir / "none.txt" + "\n文件或文件夹不存在。"});
     EXPECT_EQ(lib.allyp_count(), 0);
     r = load_fcs_lib(lib, dir / "none.txt");
-    EXPECT_EQ(r.messages, std::vector<std::string>{"不能打开方程式库文件：" + dir / "none.txt"});
+    EXPECT_EQ(r.messages, std::vector<std::string>{"不能打开方程式库文件：" + dir / "none.txt" + "\n文件或文件夹不存在。"});
+}
+
+// Whatever stands in a library's place is refused at once, for its reason,
+// without reading an endless device or an oversized file; the table is
+// empty and nothing is taken for a damaged library.
+TEST_F(LabLibraryFiles, EverySpecialFileIsSaidWithItsReasonAndReadsNothing)
+{
+    for (const auto& f : test::MakeSpecialFiles(dir, "allyp.txt")) {
+        for (int which = 0; which < 2; ++which) {
+            ChemLibrary fresh;
+            AddReagent(fresh, labkit::Reagent("旧(固体)", 1));
+            AddEquation(fresh, labkit::Equation({{"旧(固体)", 1}}, {{"新(固体)", 1}}));
+            LibReport r;
+            {
+                test::BoundedRead bound(f.what);
+                r = which == 0 ? load_yp_lib(fresh, f.path) : load_fcs_lib(fresh, f.path);
+                EXPECT_LT(bound.PeakGrowth(), test::kRefusalPeakBytes) << f.what;
+            }
+            std::string scratch;
+            const std::string reason = platform::ReadFileBytes(f.path, scratch).reason;
+            ASSERT_FALSE(reason.empty()) << f.what;
+            EXPECT_FALSE(r.ok) << f.what;
+            EXPECT_EQ(r.messages, std::vector<std::string>{(which == 0 ? "不能打开药品库文件：" : "不能打开方程式库文件：") +
+                                                           f.path + "\n" + reason + "。"})
+                << f.what;
+            EXPECT_EQ(which == 0 ? fresh.allyp_count() : fresh.allfcs_count(), 0) << f.what;
+            EXPECT_FALSE(fresh.yp_keep_backup || fresh.fcs_keep_backup) << f.what;
+        }
+    }
+}
+
+// A library from which no record can be read is damaged whatever its shape:
+// zero-filled after a crash, its line breaks lost so that it is one line,
+// bare CRs for line ends. Each is said, and the next save keeps the old file
+// as the backup. Only an empty file, or a header with blank lines and the end
+// marker, is an empty library.
+TEST_F(LabLibraryFiles, ANonEmptyLibraryWithoutARecordIsDamagedWhateverItsShape)
+{
+    ChemLibrary good;
+    AddReagent(good, labkit::Reagent("NaCl(固体)", 58.44, 2.165, 36));
+    AddEquation(good, labkit::Equation({{"H2(气体)", 2}, {"O2(气体)", 1}}, {{"H2O(液体)", 2}}));
+    ASSERT_TRUE(save_yp_lib(good, yp).ok);
+    ASSERT_TRUE(save_fcs_lib(good, fcs).ok);
+    const std::string files[2] = {ReadBytes(yp), ReadBytes(fcs)};
+    std::string headers[2]; // as the files hold them, in code page 936
+    ASSERT_TRUE(platform::Utf8ToCp936(kYpLibHeader, headers[0]));
+    ASSERT_TRUE(platform::Utf8ToCp936(kFcsLibHeader, headers[1]));
+    auto replaced = [](std::string s, const std::string& from, const std::string& to) {
+        for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+            s.replace(at, from.size(), to);
+        return s;
+    };
+    struct Shape {
+        const char* what;
+        std::function<std::string(int)> bytes; // of library 0 (reagents) or 1 (equations)
+        bool damaged;
+    };
+    const Shape shapes[] = {
+        {"zero-filled", [&](int k) { return std::string(files[k].size(), '\0'); }, true},
+        {"its line breaks lost", [&](int k) { return replaced(files[k], "\r\n", ""); }, true},
+        {"bare CRs for line ends", [&](int k) { return replaced(files[k], "\r\n", "\r"); }, true},
+        {"the header and the end on one line", [&](int k) { return headers[k] + "</over>\r\n"; }, true},
+        {"a header of control bytes", [&](int) { return std::string("\x01\x02\r\n</over>\r\n"); }, true},
+        {"empty", [&](int) { return std::string(); }, false},
+        {"the header alone", [&](int k) { return headers[k] + "\r\n"; }, false},
+        {"the header without its line end", [&](int k) { return headers[k]; }, false},
+        {"the header, a blank line and the end", [&](int k) { return headers[k] + "\r\n\r\n</over>\r\n"; }, false},
+    };
+    for (const Shape& shape : shapes) {
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(std::string(shape.what) + (k == 0 ? ", reagents" : ", equations"));
+            const std::string path = k == 0 ? yp : fcs;
+            const std::string bytes = shape.bytes(k);
+            WriteBytes(path, bytes);
+            std::filesystem::remove(path + ".bak");
+            ChemLibrary read;
+            const LibReport r = k == 0 ? load_yp_lib(read, path) : load_fcs_lib(read, path);
+            EXPECT_EQ(read.allyp_count() + read.allfcs_count(), 0);
+            const bool backup = k == 0 ? read.yp_keep_backup : read.fcs_keep_backup;
+            EXPECT_EQ(backup, shape.damaged);
+            if (shape.damaged)
+                EXPECT_EQ(r.messages, std::vector<std::string>{
+                                          k == 0 ? "药品库文件" + path + "已损坏，其中没有一种药品可以读入。"
+                                                 : "方程式库文件" + path + "已损坏，其中没有一个方程式可以读入。"});
+            else
+                EXPECT_TRUE(r.empty()) << r.messages.front();
+            // The next save: the damaged file is kept beside the new one.
+            (k == 0 ? good.yp_keep_backup : good.fcs_keep_backup) = backup;
+            const LibReport saved = k == 0 ? save_yp_lib(good, path) : save_fcs_lib(good, path);
+            ASSERT_TRUE(saved.ok);
+            if (shape.damaged)
+                EXPECT_EQ(ReadBytes(path + ".bak"), bytes);
+            else
+                EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+        }
+    }
 }
 
 // Each damaged record is dropped, reading goes on at the next "</next>", and

@@ -1,0 +1,207 @@
+// Saves replace the file a name stands for: through a link to its target,
+// keeping its permissions, never over something that is not a regular file;
+// and what an interrupted save left beside the file goes at the next save.
+#include "platform/TextLines.h"
+
+#include "support/InterruptedSave.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+using namespace tesmora::platform;
+using tesmora::test::ReadBytes;
+using tesmora::test::ScratchDir;
+using tesmora::test::WriteBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+using tesmora::test::UmaskScope;
+unsigned ModeOf(const std::string& path) { return tesmora::test::FileMode(path); }
+
+// Both writers, each saving one file.
+struct Writer {
+    const char* name;
+    std::function<TextResult(const std::string&, const std::string&)> save;
+};
+const Writer kWriters[] = {
+    {"WriteFileAtomically", [](const std::string& p, const std::string& b) { return WriteFileAtomically(p, b); }},
+    {"WriteFilesTogether", [](const std::string& p, const std::string& b) { return WriteFilesTogether({{p, b}}); }},
+};
+
+TEST(FileWrite, ALinkIsSavedThroughToItsTargetAndStays)
+{
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.name);
+        ScratchDir dir("filewrite");
+        fs::create_directory(dir.path() / "lessons");
+        const std::string real = dir / "lessons/real.cem";
+        WriteBytes(real, "old");
+        ::chmod(real.c_str(), 0600);
+        fs::create_symlink("lessons/real.cem", dir / "link.cem");   // relative
+        fs::create_symlink(dir / "link.cem", dir / "chain.cem");      // a link to a link
+        for (const char* name : {"link.cem", "chain.cem"}) {
+            ASSERT_TRUE(w.save(dir / name, std::string("new ") + name).ok());
+            EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+            EXPECT_EQ(ReadBytes(real), std::string("new ") + name);
+            EXPECT_EQ(ModeOf(real), 0600u) << name;
+        }
+        EXPECT_EQ(tesmora::test::FolderNames(dir / "lessons"), std::set<std::string>{"real.cem"});
+
+        // A link to a file not there yet makes the file.
+        fs::create_symlink("lessons/later.cem", dir / "ahead.cem");
+        ASSERT_TRUE(w.save(dir / "ahead.cem", "first").ok());
+        EXPECT_TRUE(fs::is_symlink(dir / "ahead.cem"));
+        EXPECT_EQ(ReadBytes(dir / "lessons/later.cem"), "first");
+    }
+}
+
+// Something that is not a regular file is never replaced, through a link or
+// not; a link that leads nowhere is refused.
+TEST(FileWrite, OnlyARegularFileIsReplaced)
+{
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.name);
+        ScratchDir dir("filewrite");
+        ASSERT_EQ(::mkfifo((dir / "pipe.cem").c_str(), 0600), 0);
+        fs::create_symlink("/dev/null", dir / "null.cem");
+        fs::create_symlink("loop.cem", dir / "loop.cem");
+        fs::create_directory(dir / "folder.cem");
+        for (const char* name : {"pipe.cem", "null.cem", "loop.cem", "folder.cem"}) {
+            const TextResult r = w.save(dir / name, "text");
+            EXPECT_EQ(r.status, TextStatus::CannotWrite) << name;
+            EXPECT_NE(r.detail.find(name), std::string::npos) << r.detail;
+        }
+        struct stat st{};
+        ASSERT_EQ(::stat("/dev/null", &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+        EXPECT_TRUE(fs::is_fifo(dir / "pipe.cem"));
+        EXPECT_TRUE(fs::is_symlink(dir / "null.cem"));
+        EXPECT_EQ(dir.FileCount(), 4) << "no temporary left behind";
+    }
+}
+
+// A replaced file keeps its permissions; a new one gets what the umask
+// leaves of rw-rw-rw-; a mode the caller names is given as it is.
+TEST(FileWrite, ModesOfReplacedAndNewFiles)
+{
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.name);
+        ScratchDir dir("filewrite");
+        for (const unsigned mode : {0600u, 0640u, 0664u, 0400u}) {
+            const std::string p = dir / ("kept" + std::to_string(mode) + ".cem");
+            WriteBytes(p, "old");
+            ::chmod(p.c_str(), mode);
+            ASSERT_TRUE(w.save(p, "new").ok());
+            EXPECT_EQ(ModeOf(p), mode);
+            EXPECT_EQ(ReadBytes(p), "new");
+        }
+        const struct {
+            mode_t umask;
+            unsigned mode;
+        } fresh[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+        for (const auto& f : fresh) {
+            UmaskScope scope(f.umask);
+            const std::string p = dir / ("new" + std::to_string(f.umask) + ".cem");
+            ASSERT_TRUE(w.save(p, "new").ok());
+            EXPECT_EQ(ModeOf(p), f.mode) << "umask " << f.umask;
+        }
+    }
+    ScratchDir dir("filewrite");
+    WriteBytes(dir / "page.htm", "old");
+    ::chmod((dir / "page.htm").c_str(), 0644);
+    ASSERT_TRUE(WriteFilesTogether({{dir / "page.htm", "new", 0600}}).ok());
+    EXPECT_EQ(ModeOf(dir / "page.htm"), 0600u);
+}
+
+// Only the writers' own temporaries of the file, regular, this user's and
+// left alone for a minute, are taken away.
+TEST(FileWrite, ASaveRemovesWhatInterruptedSavesOfTheFileLeft)
+{
+    ScratchDir dir("filewrite");
+    const std::string doc = dir / "doc.cem";
+    WriteBytes(doc, "old");
+    const std::set<std::string> kept = {
+        "doc.cem",
+        ".doc.cem.Zz9ZZ0",  // written a moment ago: a save may still be at it
+        ".doc.cem.abc",     // not the writers' naming
+        ".doc.cem.Ab3d-9",
+        ".doc.cem.Ab3dE9x",
+        "doc.cem.Ab3dE9",   // not hidden
+        ".other.cem.Ab3dE9", // another file's
+        ".doc.cem.Qw1234",  // a folder
+        ".doc.cem.Li1234",  // a link
+    };
+    for (const std::string& name : kept) {
+        if (name == "doc.cem")
+            continue;
+        const std::string p = dir / name;
+        if (name == ".doc.cem.Qw1234")
+            fs::create_directory(p);
+        else if (name == ".doc.cem.Li1234")
+            fs::create_symlink("doc.cem", p);
+        else
+            WriteBytes(p, "temporary");
+        if (name != ".doc.cem.Zz9ZZ0")
+            tesmora::test::Age(p, 120);
+    }
+    std::set<std::string> all = kept;
+    for (const char* stale : {".doc.cem.Ab3dE9", ".doc.cem.000000"}) {
+        WriteBytes(dir / stale, "temporary");
+        tesmora::test::Age(dir / stale, 61);
+        all.insert(stale);
+    }
+    if (::geteuid() == 0) { // another user's is not ours to remove
+        WriteBytes(dir / ".doc.cem.Us1234", "temporary");
+        ASSERT_EQ(::chown((dir / ".doc.cem.Us1234").c_str(), 65534, 65534), 0);
+        tesmora::test::Age(dir / ".doc.cem.Us1234", 120);
+        all.insert(".doc.cem.Us1234");
+    }
+    // Reading changes nothing; a failed save neither.
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(doc, bytes).ok());
+    EXPECT_EQ(tesmora::test::FolderNames(dir.path()), all);
+    TextLines bad;
+    bad.Add("\xF0\x9F\x98\x80");
+    EXPECT_FALSE(bad.Save(doc).ok());
+    EXPECT_EQ(tesmora::test::FolderNames(dir.path()), all);
+
+    ASSERT_TRUE(WriteFileAtomically(dir / ".doc.cem.Li1234", "new").ok()); // through the link
+    std::set<std::string> after = all;
+    after.erase(".doc.cem.Ab3dE9");
+    after.erase(".doc.cem.000000");
+    EXPECT_EQ(tesmora::test::FolderNames(dir.path()), after);
+    EXPECT_EQ(ReadBytes(doc), "new");
+}
+
+// A save cut off while it writes leaves its temporary; once it has lain for
+// a minute the next save of the file takes it away.
+TEST(FileWrite, TheTemporaryOfASaveCutOffGoesAtTheNextSave)
+{
+    ScratchDir dir("filewrite");
+    const std::string doc = dir / "lesson.cem";
+    WriteBytes(doc, "the lesson as it was");
+    const std::string big(100000, 'x');
+    for (int kill = 0; kill < 3; ++kill) {
+        const std::vector<std::string> left =
+            tesmora::test::LeaveInterruptedSave(dir.path().string(), [&] { WriteFileAtomically(doc, big); });
+        ASSERT_EQ(left.size(), 1u) << "one hidden temporary per cut";
+        EXPECT_EQ(fs::path(left[0]).filename().string().rfind(".lesson.cem.", 0), 0u) << left[0];
+        EXPECT_EQ(ReadBytes(doc), "the lesson as it was");
+    }
+    ASSERT_EQ(dir.FileCount(), 4);
+    ASSERT_TRUE(WriteFileAtomically(doc, "saved").ok());
+    EXPECT_EQ(dir.FileCount(), 4) << "just cut off: a save may still be writing them";
+    for (const std::string& name : tesmora::test::FolderNames(dir.path().string()))
+        tesmora::test::Age(dir / name, 90);
+    ASSERT_TRUE(WriteFileAtomically(doc, "saved again").ok());
+    EXPECT_EQ(tesmora::test::FolderNames(dir.path().string()), std::set<std::string>{"lesson.cem"});
+}
+
+} // namespace
