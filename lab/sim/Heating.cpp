@@ -1,6 +1,7 @@
 #include "lab/sim/Heating.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -210,20 +211,28 @@ void dissolve_rq(Laboratory& lab, int i)
     RONGQI& o = lab.exp.myrq[i];
     auto usable = [&](int y) { return y >= 0 && lib.allyp[y].mol_mass > 0; };
 
+    // Each species' library position and state, looked up once (only this
+    // pass changes the list, by appending).
+    SpeciesInfos slots;
+    int known = species_infos(lab, o, slots);
+    auto look_up = [&] { known = species_infos(lab, o, slots, known); };
+
     // The first species of the object that is the reagent y, appended when
     // missing; -1 when the list is full. A name the library holds is that
     // reagent exactly when their positions agree.
     auto find_or_append = [&](int y) {
-        for (int k = 0; k < species_count(o); ++k)
-            if (species_slot(lib, o, k).yp == y)
+        for (int k = 0; k < known; ++k)
+            if (slots[static_cast<size_t>(k)].yp == y)
                 return k;
-        return append_rq_yp(o, lib.allyp[y].name);
+        const int k = append_rq_yp(o, lib.allyp[y].name);
+        look_up();
+        return k;
     };
 
     double water = 0;
     if (usable(idx.water)) {
-        for (int k = 0; k < species_count(o); ++k) {
-            if (species_slot(lib, o, k).yp == idx.water) {
+        for (int k = 0; k < known; ++k) {
+            if (slots[static_cast<size_t>(k)].yp == idx.water) {
                 water = o.yp_mol[static_cast<size_t>(k)] * lib.allyp[idx.water].mol_mass;
                 break;
             }
@@ -231,12 +240,12 @@ void dissolve_rq(Laboratory& lab, int i)
     }
 
     // The count is read afresh: species appended here are visited too.
-    for (int k = 0; k < species_count(o); ++k) {
+    for (int k = 0; k < known; ++k) {
         const size_t kk = static_cast<size_t>(k);
-        const YpPhase ph = species_slot(lib, o, k).phase;
+        const YpPhase ph = slots[kk].phase;
         if (ph != YpPhase::Dissolved && ph != YpPhase::Solid && ph != YpPhase::Gas)
             continue;
-        const int y = species_slot(lib, o, k).yp;
+        const int y = slots[kk].yp;
         if (!usable(y))
             continue;
         const YAOPIN& rec = lib.allyp[y];

@@ -29,7 +29,11 @@ void write_back(Laboratory& lab, const StepHooks& hooks)
 // Marks the laboratory as inside a step for the lifetime of the guard.
 class StepGuard {
 public:
-    explicit StepGuard(LabSimState& st) : st_(st) { st_.in_step = true; }
+    explicit StepGuard(LabSimState& st) : st_(st)
+    {
+        st_.in_step = true;
+        ++st_.step_number;
+    }
     ~StepGuard() { st_.in_step = false; }
     StepGuard(const StepGuard&) = delete;
     StepGuard& operator=(const StepGuard&) = delete;

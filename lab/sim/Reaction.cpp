@@ -313,12 +313,14 @@ struct Phases {
     double liquid = 0, gas = 0, solid = 0;
 };
 
-Phases phase_totals(const ChemLibrary& lib, const RONGQI& o)
+Phases phase_totals(const Laboratory& lab, const RONGQI& o)
 {
     Phases v;
-    for (int k = 0; k < species_count(o); ++k) {
+    SpeciesInfos slots;
+    const int n = species_infos(lab, o, slots);
+    for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
-        switch (species_slot(lib, o, k).phase) {
+        switch (slots[kk].phase) {
         case YpPhase::Liquid:
             v.liquid += o.yp_ml[kk];
             break;
@@ -522,7 +524,7 @@ void react_rq(Laboratory& lab, int i)
             if (const ListedEquation* l = applicable(lab, rs, o, e))
                 apply_one_way(o, *l, step_extent(o.fcs[static_cast<size_t>(e)], dt, f));
     // The reversible equations, the water ionisation last.
-    const Phases v = phase_totals(lab.lib, o);
+    const Phases v = phase_totals(lab, o);
     ReactStats& stats = lab_sim_state(lab).stats;
     for (const bool water : {false, true}) {
         for (int e = 0; e < n; ++e) {
