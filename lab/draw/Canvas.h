@@ -121,6 +121,10 @@ private:
     void copy_state(const Canvas& other);
     void released(const void* buffer); // the bitmap's buffer moved: drop a painter on the old one
 
+    // The bitmap's pixels, which the drawing marks as drawn on itself: each
+    // drawing calls touch() with a box that holds every pixel it may write.
+    Pixel* raw();
+    void touch(int64_t l, int64_t t, int64_t r, int64_t b);
     void draw_keyed(int x, int y, const Bitmap& src, const TColor* key);
     void plot(int x, int y, Pixel c);
     void line(int x0, int y0, int x1, int y1);  // with the pen, end pixel left out
