@@ -11,6 +11,7 @@
 
 #include "lab/draw/Bitmap.h"
 #include "lab/draw/Fonts.h"
+#include "lab/draw/LaidText.h"
 
 namespace tesmora::lab {
 
@@ -199,6 +200,13 @@ const QFontMetrics& Canvas::metrics()
     if (!metrics_)
         metrics_.emplace(*qfont_);
     return *metrics_;
+}
+
+LaidText& Canvas::laid()
+{
+    if (!laid_)
+        laid_ = std::make_unique<LaidText>();
+    return *laid_;
 }
 
 QPainter* Canvas::text_painter()
@@ -531,16 +539,16 @@ void Canvas::text_out(int x, int y, std::string_view text)
 {
     if (bmp_->empty())
         return;
-    QString s = utf16(text);
     const QFontMetrics& m = metrics();
+    const LaidText::Text& t = laid().get(font_, *qfont_, m, text);
     // Glyphs may reach a little beyond their cell: a font height all round.
     const int64_t h = std::max(m.height(), 1);
-    touch(x - h, y - h, x + int64_t{m.horizontalAdvance(s)} + h, y + 2 * h);
+    touch(x - h, y - h, x + int64_t{t.advance} + h, y + 2 * h);
     if (brush.style == BrushStyle::Solid)
-        fill_rect({x, y, x + m.horizontalAdvance(s), y + m.height()});
+        fill_rect({x, y, x + t.advance, y + m.height()});
     if (QPainter* p = text_painter()) {
         p->setPen(qcolor(font_.color));
-        p->drawText(QPoint(x, y + m.ascent()), s);
+        LaidText::draw(*p, t, x, y + m.ascent());
     }
 }
 
@@ -563,7 +571,8 @@ void Canvas::text_rect(const LabRect& clip, int x, int y, std::string_view text)
 
 int Canvas::text_width(std::string_view text)
 {
-    return metrics().horizontalAdvance(utf16(text));
+    const QFontMetrics& m = metrics();
+    return laid().get(font_, *qfont_, m, text, false).advance;
 }
 
 int Canvas::text_height(std::string_view)

@@ -43,6 +43,7 @@ class QPainter;
 namespace tesmora::lab {
 
 class Bitmap;
+class LaidText;
 
 enum class PenStyle { Solid, Dot };
 enum class BrushStyle { Solid, Clear };
@@ -132,6 +133,7 @@ private:
     void rect_ring(int l, int t, int r, int b);
     void ellipse_spans(int l, int t, int r, int b, bool fill, const int* sweep_from, const int* sweep_to);
     QPainter* text_painter();
+    LaidText& laid();
     const QFontMetrics& metrics(); // made on first use: fonts need the application object
 
     Bitmap* bmp_;
@@ -139,6 +141,7 @@ private:
     std::optional<QFont> qfont_;
     std::optional<QFontMetrics> metrics_;
     std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<LaidText> laid_; // the texts drawn, kept laid out
     const void* painter_buffer_ = nullptr;
     bool painter_font_stale_ = true;
     int pen_x_ = 0, pen_y_ = 0;

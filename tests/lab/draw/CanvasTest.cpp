@@ -6,6 +6,8 @@
 #include <functional>
 
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QPainter>
 
 #include "lab/draw/Fonts.h"
 #include "lab/draw/DrawKit.h"
@@ -249,6 +251,48 @@ TEST(CanvasText, ACopyKeepsItsPixelsWhileTheOriginalGoesOnWriting)
     Bitmap moved = std::move(a);
     moved.canvas().text_out(45, 0, "C");
     EXPECT_LT(Count(moved, kWhite), Count(copy, kWhite));
+}
+
+// Texts are laid out once and kept; what is drawn from the kept layout is
+// pixel for pixel what drawing the text afresh gives, in every font the
+// documents can ask for, the first time and every time after.
+TEST(CanvasText, KeptTextDrawsWhatDrawingAfreshDraws)
+{
+    const char* texts[] = {"H2O 水", "NaOH(溶液) 0.1mol/L", "用酚酞作指示剂，盐酸滴定氢氧化钠溶液", "t = 12.345 s",
+                           "fi ffi AV To", ""};
+    const uint8_t styles[] = {0, kFontBold, kFontItalic, kFontUnderline, kFontStrikeOut, kFontBold | kFontUnderline};
+    for (const char* name : {"宋体", "Arial", "黑体"})
+        for (const int height : {-9, -12, -16, -21})
+            for (const uint8_t style : styles)
+                for (const char* text : texts) {
+                    LabFont f;
+                    f.name = name;
+                    f.height = height;
+                    f.style = style;
+                    f.color = rgb(20, 30, 200);
+                    const std::string what = std::string(name) + " " + std::to_string(height) + " style " +
+                                             std::to_string(style) + " \"" + text + "\"";
+                    Bitmap b = Filled(400, 60, rgb(224, 240, 208));
+                    Canvas& c = b.canvas();
+                    c.set_font(f);
+                    c.brush.style = BrushStyle::Clear;
+                    QImage fresh = b.image().copy();
+                    const QFont q = to_qfont(f);
+                    const QFontMetrics m(q);
+                    {
+                        QPainter p(&fresh);
+                        p.setFont(q);
+                        p.setPen(QColor(20, 30, 200));
+                        p.drawText(QPoint(7, 10 + m.ascent()), QString::fromUtf8(text));
+                    }
+                    EXPECT_EQ(c.text_width(text), m.horizontalAdvance(QString::fromUtf8(text))) << what;
+                    for (int time = 0; time < 2; ++time) {
+                        b.fill(rgb(224, 240, 208));
+                        c.text_out(7, 10, text);
+                        c.end();
+                        EXPECT_TRUE(b.image() == fresh) << what << (time == 0 ? ", laid out" : ", kept");
+                    }
+                }
 }
 
 TEST(CanvasShapes, ArcsDotsWidePensAndStretchedCopies)
