@@ -6,6 +6,7 @@
 //   read     reading the model file / a raw scan of its lines goal <= 5 x
 //   frame    one frame at the stored view, before / now       goal >= 10 x
 //   idle     CPU of molforge and molplayer sitting still      goal ~ 0 %, no frame
+//   viewer   CPU of a compiled viewer process sitting still   goal ~ 0 %
 //
 // Each reports `goal_ratio`: the measured value over the goal for the first
 // two, the goal over the measured value for the frame, so that a value of
@@ -26,6 +27,7 @@
 #include "scene/SceneView.h"
 
 #include "tests/support/LargestModel.h"
+#include "tests/support/TestFiles.h"
 #include "WindowBenchKit.h"
 
 #include <benchmark/benchmark.h>
@@ -34,10 +36,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QOpenGLContext>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
 #include <GL/gl.h>
+
+#ifdef TESMORA_BENCH_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -47,7 +54,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <fstream>
+#include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace tesmora {
 namespace {
@@ -213,6 +224,8 @@ using tesmora::bench::RunEventLoop;
 double ProcessCpuSeconds() { return tesmora::bench::CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 int IdleSeconds() { return tesmora::bench::SecondsFromEnvironment("TESMORA_IDLE_SECONDS", 20); }
 
+constexpr double kGoalIdlePercent = 1; // "about nothing": under one percent of a core
+
 // Shows a window with the largest model, waits until it has settled, then
 // measures the CPU the process takes and the frames its view draws while it
 // sits still.
@@ -220,7 +233,8 @@ template <typename Window>
 void MeasureIdle(benchmark::State& state, Window& window, SceneView& view,
                  const std::function<bool()>& idleHandlerRunning)
 {
-    constexpr double kGoalPercent = 1; // "about nothing": under one percent of a core
+    window.activateWindow(); // as a click into it does
+    const bool active = QTest::qWaitForWindowActive(&window, 5000);
     QElapsedTimer settle;
     settle.start();
     while ((idleHandlerRunning() || settle.elapsed() < 1000) && settle.elapsed() < 120000)
@@ -240,7 +254,8 @@ void MeasureIdle(benchmark::State& state, Window& window, SceneView& view,
     state.counters["seconds"] = seconds;
     state.counters["cpu_percent"] = 100 * cpu;
     state.counters["frames_while_idle"] = frames;
-    state.counters["goal_ratio"] = 100 * cpu / kGoalPercent;
+    state.counters["goal_ratio"] = 100 * cpu / kGoalIdlePercent;
+    state.counters["active"] = active;
     window.close();
 }
 
@@ -286,6 +301,161 @@ void BM_Goal_IdleMolplayer(benchmark::State& state)
         state.SkipWithError("the largest model was not read");
 }
 BENCHMARK(BM_Goal_IdleMolplayer)->Unit(benchmark::kSecond)->Iterations(1);
+
+// ---- A compiled viewer sitting still, as its own process ------------------------------
+
+// The processor time process `pid` has taken, in seconds (user and system).
+double ProcessCpuSeconds(qint64 pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = all.rfind(')'); // the program name may hold blanks
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(all.substr(close + 2));
+    std::string field;
+    long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stoll(field);
+        if (i == 15)
+            system = std::stoll(field);
+    }
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+#ifdef TESMORA_BENCH_HAVE_XCB
+// The value of the property `atom` of window `w` as bytes.
+std::string PropertyBytes(xcb_connection_t* c, xcb_window_t w, xcb_atom_t atom)
+{
+    std::string bytes;
+    if (auto* p = xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                                         nullptr)) {
+        bytes.assign(static_cast<const char*>(xcb_get_property_value(p)), size_t(xcb_get_property_value_length(p)));
+        free(p);
+    }
+    return bytes;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+{
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    if (auto* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(strlen(name)), name), nullptr)) {
+        atom = a->atom;
+        free(a);
+    }
+    return atom;
+}
+
+// Gives the keyboard focus to the mapped window of process `pid` (by its
+// _NET_WM_PID) with the title `title`, as a click into it does; answers
+// whether it has it.
+bool FocusWindowOf(qint64 pid, const std::string& title)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t pidAtom = Atom(c, "_NET_WM_PID");
+    const xcb_atom_t nameAtom = Atom(c, "_NET_WM_NAME");
+    const uint32_t pid32 = uint32_t(pid);
+    const std::string pidBytes(reinterpret_cast<const char*>(&pid32), 4);
+    xcb_window_t found = XCB_WINDOW_NONE;
+    if (auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            const xcb_window_t w = children[i];
+            bool mapped = false;
+            if (auto* at = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr)) {
+                mapped = at->map_state == XCB_MAP_STATE_VIEWABLE;
+                free(at);
+            }
+            if (mapped && PropertyBytes(c, w, pidAtom) == pidBytes && PropertyBytes(c, w, nameAtom) == title)
+                found = w;
+        }
+        free(tree);
+    }
+    bool focused = false;
+    if (found != XCB_WINDOW_NONE) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, found, XCB_CURRENT_TIME);
+        if (auto* f = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
+            focused = f->focus == found;
+            free(f);
+        }
+    }
+    xcb_disconnect(c);
+    return focused;
+}
+#else
+bool FocusWindowOf(qint64, const std::string&) { return false; }
+#endif
+
+// A copy of the built molplayer with the largest model attached, started as
+// molforge's compile command leaves it: the window shows the model, gets the
+// focus, and then nobody touches it.
+void BM_Goal_IdleCompiledViewer(benchmark::State& state)
+{
+    const std::string player = std::string(TESMORA_BIN_DIR) + "/molplayer";
+    const std::string program = test::ReadBytes(player);
+    std::string copy;
+    if (program.empty() || !BuildAttachedModel(program, ModelFileBytes(), copy)) {
+        state.SkipWithError(("no player program at " + player).c_str());
+        return;
+    }
+    QProcess viewer;
+    viewer.start(QString::fromStdString(WriteScratch("largest-viewer", copy)), {});
+    if (!viewer.waitForStarted(10000)) {
+        state.SkipWithError("the viewer did not start");
+        return;
+    }
+    const qint64 pid = viewer.processId();
+    // The window appears once the model is read; then it gets the focus and
+    // settles: it draws what the focus asked for, and its idle handler
+    // stops. Settled is a second with at most one clock tick of CPU, after
+    // 3 s at the least and 30 s at the most (a window that never settles is
+    // measured all the same).
+    QElapsedTimer waited;
+    waited.start();
+    bool focused = false;
+    while (!(focused = FocusWindowOf(pid, player::kPlayerTitle)) && waited.elapsed() < 120000 &&
+           viewer.state() == QProcess::Running)
+        RunEventLoop(200);
+    QElapsedTimer settling;
+    settling.start();
+    RunEventLoop(2000);
+    for (double before = ProcessCpuSeconds(pid); settling.elapsed() < 30000;) {
+        RunEventLoop(1000);
+        const double now = ProcessCpuSeconds(pid);
+        if (now - before <= 1.0 / double(sysconf(_SC_CLK_TCK)))
+            break;
+        before = now;
+    }
+    state.counters["settle_seconds"] = double(settling.elapsed()) / 1000;
+    const int seconds = IdleSeconds();
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = ProcessCpuSeconds(pid);
+        const auto start = Clock::now();
+        RunEventLoop(seconds * 1000);
+        cpu = (ProcessCpuSeconds(pid) - before) / Seconds(Clock::now() - start);
+    }
+    const bool ran = viewer.state() == QProcess::Running;
+    viewer.terminate();
+    if (!viewer.waitForFinished(10000))
+        viewer.kill();
+    viewer.waitForFinished(10000);
+    state.counters["seconds"] = seconds;
+    state.counters["focused"] = focused;
+    state.counters["cpu_percent"] = 100 * cpu;
+    state.counters["goal_ratio"] = 100 * cpu / kGoalIdlePercent;
+    if (!ran)
+        state.SkipWithError("the viewer ended while it sat still");
+    else if (!focused)
+        state.SkipWithError("the viewer's window did not get the focus");
+}
+BENCHMARK(BM_Goal_IdleCompiledViewer)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 } // namespace tesmora

@@ -143,11 +143,9 @@ TForm1::TForm1(std::string commandLine, QWidget* parent)
             Run([&] { model_->ScrollChanged(v); });
     });
 
-    // The idle handler runs from a 1 ms timer while a frame is wanted and
-    // renders by its call count; a window that sits still runs no timer.
-    idleTimer_ = new QTimer(this);
-    idleTimer_->setInterval(1);
-    connect(idleTimer_, &QTimer::timeout, this, &TForm1::IdleTick);
+    // The idle handler runs while a frame is wanted and renders by its call
+    // count; a window that sits still runs no timer.
+    idle_ = new IdleDriver(this, [this] { return IdleTick(); }, [this] { return model_->FrameWanted(); });
     timer1_ = new QTimer(this);
     timer1_->setObjectName("Timer1");
     timer1_->setInterval(50);
@@ -168,7 +166,7 @@ TForm1::TForm1(std::string commandLine, QWidget* parent)
 
 TForm1::~TForm1()
 {
-    idleTimer_->stop();
+    idle_->Stop();
     timer1_->stop();
     timer2_->stop();
     // The view refers to the model's scene: it goes first.
@@ -670,7 +668,7 @@ void TForm1::SyncControls()
     syncing_ = false;
 }
 
-void TForm1::IdleTick()
+bool TForm1::IdleTick()
 {
     const bool render = model_->Idle();
     // Most idle calls change nothing: the widgets are only touched when the
@@ -678,20 +676,18 @@ void TForm1::IdleTick()
     if (!(model_->state().controls == synced_) || model_->state().cursor != syncedCursor_ ||
         model_->caption() != syncedCaption_)
         SyncControls();
-    if (render) {
+    if (render)
         view_->RenderNow();
-        if (!model_->FrameWanted())
-            idleTimer_->stop();
-    }
+    return render;
 }
 
 void TForm1::WantFrame()
 {
-    if (shown_ && idleTimer_ && !idleTimer_->isActive() && !model_->state().shutDownDone)
-        idleTimer_->start();
+    if (shown_ && idle_ && !model_->state().shutDownDone)
+        idle_->Want();
 }
 
-bool TForm1::IdleHandlerRunning() const { return idleTimer_->isActive(); }
+bool TForm1::IdleHandlerRunning() const { return idle_->Running(); }
 
 void TForm1::showEvent(QShowEvent* e)
 {
@@ -720,7 +716,7 @@ void TForm1::closeEvent(QCloseEvent* e)
         SyncControls();
         return;
     }
-    idleTimer_->stop();
+    idle_->Stop();
     timer1_->stop();
     timer2_->stop();
     if (picker_)

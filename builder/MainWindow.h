@@ -5,6 +5,7 @@
 #pragma once
 
 #include "builder/ForwardingView.h"
+#include "builder/IdleDriver.h"
 #include "builder/MainWindowModel.h"
 
 #include <QHash>
@@ -71,9 +72,9 @@ public:
     // Brings the idle handler's states up to date, shows the model's control
     // states in the widgets and asks for a frame.
     void SyncControls();
-    // One call of the idle handler, driven by a 1 ms timer while a frame is
-    // wanted.
-    void IdleTick();
+    // One call of the idle handler, made while a frame is wanted; answers
+    // whether it drew one.
+    bool IdleTick();
     // Something may have changed what the view shows: the idle handler runs
     // (and counts its calls to the next frame) until a frame is drawn and no
     // other one is wanted; then no timer runs and the program sleeps.
@@ -116,7 +117,7 @@ private:
     QAction* label3Action_ = nullptr;
     QToolBar* toolBars_[4] = {};
     QToolBar* templateBar_ = nullptr;
-    QTimer* idleTimer_ = nullptr;
+    IdleDriver* idle_ = nullptr;
     QTimer* timer1_ = nullptr;
     QTimer* timer2_ = nullptr;
     TSaveFileForm* saveForm_ = nullptr;

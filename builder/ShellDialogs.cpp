@@ -1,7 +1,6 @@
 #include "builder/ShellDialogs.h"
 
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
 
@@ -53,18 +52,6 @@ std::optional<LabelFont> ChooseLabelFont(QWidget* parent, const LabelFont& curre
     if (colour.isValid())
         result.colour = ColorRef(uint8_t(colour.red()), uint8_t(colour.green()), uint8_t(colour.blue()));
     return result;
-}
-
-bool OpenLink(const std::string& address) { return QDesktopServices::openUrl(QUrl(QString::fromStdString(address))); }
-
-std::string NoHandlerMessage(const std::string& address)
-{
-    const QUrl url(QString::fromStdString(address));
-    if (url.isLocalFile())
-        return std::string(kMsgNoHelpViewer) + "\n" + url.toLocalFile().toStdString();
-    if (url.scheme() == "mailto")
-        return std::string(kMsgNoMailProgram) + "\n" + url.path().toStdString();
-    return std::string(kMsgNoBrowser) + "\n" + address;
 }
 
 } // namespace tesmora::builder

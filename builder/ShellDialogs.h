@@ -4,6 +4,7 @@
 #pragma once
 
 #include "builder/DocumentCommands.h"
+#include "platform/DesktopLinks.h"
 #include "scene/BuildScene.h"
 
 #include <QFont>
@@ -29,19 +30,12 @@ std::optional<LabelFont> ChooseLabelFont(QWidget* parent, const LabelFont& curre
 QFont ToQFont(const SceneFont& font);
 SceneFont FromQFont(const QFont& font);
 
-// Hands an address (a link or a file:// URL) to the desktop's URL handler,
-// never to a shell command line. Answers whether a handler took it.
-bool OpenLink(const std::string& address);
-
-// What to say when nothing opens an address, naming the page (a file:// URL
-// as its path) or the address.
-std::string NoHandlerMessage(const std::string& address);
-
-// Shown before the address when the desktop has no handler for it, and
-// when the help page is missing.
-inline constexpr const char* kMsgNoHelpViewer = "没有可以打开帮助页面的程序。帮助页面在：";
-inline constexpr const char* kMsgNoHelpPage = "找不到帮助页面：";
-inline constexpr const char* kMsgNoMailProgram = "没有可以写信的邮件程序。请把信写到：";
-inline constexpr const char* kMsgNoBrowser = "没有可以打开网页的浏览器。网页的地址是：";
+// Opening help pages and links, and what is said when nothing opens them.
+using platform::kMsgNoBrowser;
+using platform::kMsgNoHelpPage;
+using platform::kMsgNoHelpViewer;
+using platform::kMsgNoMailProgram;
+using platform::NoHandlerMessage;
+using platform::OpenLink;
 
 } // namespace tesmora::builder

@@ -12,15 +12,21 @@ function(tesmora_library name)
   endif()
 endfunction()
 
-# tesmora_test(NAME SOURCES ... [LIBS ...] [GUI | OFFSCREEN] [TIMEOUT s])
+# tesmora_test(NAME SOURCES ... [LIBS ...] [GUI | OFFSCREEN] [TIMEOUT s]
+#              [OWN_DISPLAY gtest-filter])
 # A GoogleTest executable whose cases are registered with CTest one by one.
 # Tests without GUI use GoogleTest's own main. GUI tests get a main that
 # creates a QApplication first, and run on the X server (Xvfb in CI): Qt's
 # offscreen platform cannot create OpenGL widgets. OFFSCREEN tests get the
 # same main but run on Qt's offscreen platform (pictures, fonts, widgets
 # without OpenGL), with or without an X server.
+# The GUI tests that OWN_DISPLAY names (a GoogleTest filter such as
+# "Suite.Case:Other.*") rely on what an X server has once for all its
+# programs: the clipboard, the active window, the screen's pixels. Each runs
+# on an X server of its own (the test main starts it), so that the tests
+# running beside it on the shared server cannot take them from under it.
 function(tesmora_test name)
-  cmake_parse_arguments(ARG "GUI;OFFSCREEN" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;OFFSCREEN" "TIMEOUT;OWN_DISPLAY" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
@@ -39,10 +45,23 @@ function(tesmora_test name)
   # separate properties and lost.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "${CMAKE_COMMAND};-E;env;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;TESMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};TESMORA_BIN_DIR=${TESMORA_BIN_DIR}")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_OWN_DISPLAY)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      TEST_FILTER "-${ARG_OWN_DISPLAY}"
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      TEST_FILTER "${ARG_OWN_DISPLAY}"
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT TESMORA_OWN_DISPLAY=1 LABELS own_display)
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  endif()
 endfunction()
 
 # tesmora_program(NAME SOURCES ... [LIBS ...]): one of the suite's programs.

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "modelfile/ModelFile.h"
+#include "platform/Paths.h"
 #include "platform/TextLines.h"
 
 namespace tesmora {
@@ -103,28 +104,7 @@ bool BuildAttachedModel(std::string_view templateBytes, std::string_view modelBy
     return true;
 }
 
-unsigned ExecutableMode()
-{
-    // The umask is read without changing it where the kernel reports it;
-    // otherwise it is read by setting it and putting it back at once.
-    unsigned mask = 0;
-    bool found = false;
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) {
-            mask = static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8));
-            found = true;
-            break;
-        }
-    }
-    if (!found) {
-        const mode_t old = ::umask(022);
-        ::umask(old);
-        mask = old;
-    }
-    return 0755u & ~mask;
-}
+unsigned ExecutableMode() { return 0755u & ~platform::ProcessUmask(); }
 
 CompileResult CompileModelBytesToExe(const std::string& templatePath, std::string_view modelBytes,
                                      const std::string& targetPath)

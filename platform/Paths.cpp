@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,5 +118,21 @@ std::string PrivateTempDir()
     gFallbackDir = tmpl;
     return gFallbackDir + "/";
 }
+
+unsigned ProcessUmask()
+{
+    // Read without changing it where the kernel reports it; otherwise read by
+    // setting it and putting it back at once.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8));
+    const mode_t old = ::umask(022);
+    ::umask(old);
+    return old;
+}
+
+unsigned UserFileMode() { return 0666u & ~ProcessUmask(); }
 
 } // namespace tesmora::platform

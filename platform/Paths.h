@@ -20,4 +20,10 @@ std::string ExecutablePath();
 // one is made. Empty when none can be had.
 std::string PrivateTempDir();
 
+// The process's umask: the permissions the user's new files go without.
+unsigned ProcessUmask();
+// The mode of a file made for the user to keep or share, as other programs
+// make them: 0666 less the umask.
+unsigned UserFileMode();
+
 } // namespace tesmora::platform

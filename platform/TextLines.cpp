@@ -232,6 +232,7 @@ std::string SystemErrorText(int error)
     case EIO: return "读写设备时出错";
     case EFBIG: return "文件太大";
     case EINVAL: return "无效的参数";
+    case ELOOP: return "符号链接太多，可能是一个循环的链接";
     default: return "系统错误 " + std::to_string(error) + "（" + std::strerror(error) + "）";
     }
 }
@@ -407,36 +408,67 @@ bool ByteLines::Next(std::string_view& line)
     return true;
 }
 
-TextResult ReadFileBytes(const std::string& path, std::string& bytes)
+TextResult ReadFileBytes(const std::string& path, std::string& bytes, uint64_t max_bytes)
 {
     bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {TextStatus::CannotRead, path + "：" + ErrnoText(errno)};
+    const auto refuse = [&](FileProblem problem, int err, const std::string& why) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        TextResult r{TextStatus::CannotRead, path + "：" + why};
+        r.problem = problem;
+        r.error = err;
+        return r;
+    };
+    // Not blocking: a FIFO must not hold the program before it is refused.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        return refuse(err == ENOENT ? FileProblem::Missing : FileProblem::CannotOpen, err, ErrnoText(err));
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return refuse(FileProblem::CannotOpen, err, ErrnoText(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(FileProblem::NotRegular, 0, S_ISDIR(st.st_mode) ? "这是一个文件夹" : "不是一个普通的文件");
+    }
+    const std::string tooLarge = "文件大于 " + std::to_string(max_bytes >> 20) + " MB";
+    if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+        ::close(fd);
+        return refuse(FileProblem::TooLarge, 0, tooLarge);
+    }
+    if (st.st_size > 0)
+        bytes.reserve(static_cast<size_t>(st.st_size));
     char chunk[65536];
     for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            int err = errno;
+            const int err = errno;
             ::close(fd);
-            bytes.clear();
-            return {TextStatus::CannotRead, path + "：" + ErrnoText(err)};
+            return refuse(FileProblem::CannotOpen, err, ErrnoText(err));
         }
         if (n == 0)
             break;
+        if (bytes.size() + static_cast<size_t>(n) > max_bytes) { // it grew while it was read
+            ::close(fd);
+            return refuse(FileProblem::TooLarge, 0, tooLarge);
+        }
         bytes.append(chunk, static_cast<size_t>(n));
     }
     ::close(fd);
     return {};
 }
 
-TextResult TextLines::Load(const std::string& path, TextLines& out)
+TextResult TextLines::Load(const std::string& path, TextLines& out, uint64_t max_bytes)
 {
     out.lines.clear();
     std::string bytes;
-    TextResult r = ReadFileBytes(path, bytes);
+    TextResult r = ReadFileBytes(path, bytes, max_bytes);
     if (!r.ok())
         return r;
     r = FromBytes(bytes, out);

@@ -22,11 +22,20 @@ std::string SystemErrorText(int error);
 // character, "…" when cut.
 std::string ShortText(std::string_view text);
 
+// Why a file could not be read (None when it was, or when the fault was in
+// its text rather than in the file).
+enum class FileProblem { None, Missing, CannotOpen, NotRegular, TooLarge };
+
 struct TextResult {
     TextStatus status = TextStatus::Ok;
     std::string detail; // file name and what went wrong, for the caller's message
+    FileProblem problem = FileProblem::None;
+    int error = 0; // the system's error number behind Missing or CannotOpen
     bool ok() const { return status == TextStatus::Ok; }
 };
+
+// The most any file of the programs may hold before it is refused unread.
+inline constexpr uint64_t kMaxFileBytes = 64ull << 20;
 
 // Converts between UTF-8 and code page 936 (GBK). False when a character
 // cannot be represented / the bytes are not valid in the source encoding.
@@ -55,15 +64,21 @@ public:
     // are an error naming the line (and `out` is left empty).
     static TextResult FromBytes(const std::string& bytes, TextLines& out);
 
-    // Reads a file; accepts CR LF and bare LF.
-    static TextResult Load(const std::string& path, TextLines& out);
+    // Reads a file (through ReadFileBytes); accepts CR LF and bare LF.
+    static TextResult Load(const std::string& path, TextLines& out, uint64_t max_bytes = kMaxFileBytes);
     // Writes a temporary file beside the target and renames it over the
     // target, so a failed save never leaves a half-written file.
     TextResult Save(const std::string& path) const;
 };
 
-// Reads a whole file as it is (CannotRead naming the file when it cannot).
-TextResult ReadFileBytes(const std::string& path, std::string& bytes);
+// Reads a whole file as it is. Every file the programs read comes through
+// here: only a regular file is read, after following links (a FIFO, a device
+// or a folder is refused without waiting on it), and only when it holds at
+// most `max_bytes`, so that no file in its place can hold a window or fill
+// the memory. Otherwise CannotRead naming the file, with `problem` (and for
+// Missing and CannotOpen the system's `error`) saying why; `bytes` is then
+// empty.
+TextResult ReadFileBytes(const std::string& path, std::string& bytes, uint64_t max_bytes = kMaxFileBytes);
 
 // Writes bytes to path through a temporary file in the same folder and a
 // rename; on failure the old file is untouched and the temporary removed.

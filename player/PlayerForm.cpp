@@ -83,10 +83,13 @@ TPlayerForm::TPlayerForm(QWidget* parent) : QWidget(parent)
     layout->addWidget(scrollBar_);
 
     // The keyboard focus sits in an edit box outside the visible area; it
-    // passes every key to the window.
+    // passes every key to the window. Nobody types into it, so it is
+    // read-only and shows no caret: a blinking one would wake the program
+    // twice a second and repaint the whole window with its 3D view.
     edit1_ = new QLineEdit(this);
     edit1_->setObjectName("Edit1");
     edit1_->setGeometry(-30, 344, 25, 21);
+    edit1_->setReadOnly(true);
     edit1_->installEventFilter(this);
 
     timer1_ = new QTimer(this);
@@ -96,10 +99,9 @@ TPlayerForm::TPlayerForm(QWidget* parent) : QWidget(parent)
         model_->TimerTick();
         SyncControls();
     });
-    // The idle handler runs from a 1 ms timer while a frame is wanted.
-    idleTimer_ = new QTimer(this);
-    idleTimer_->setInterval(1);
-    connect(idleTimer_, &QTimer::timeout, this, &TPlayerForm::IdleTick);
+    // The idle handler runs while a frame is wanted; a window that sits
+    // still runs no timer.
+    idle_ = new builder::IdleDriver(this, [this] { return IdleTick(); }, [this] { return model_->FrameWanted(); });
 
     BuildPopup();
 
@@ -139,20 +141,20 @@ TPlayerForm::TPlayerForm(QWidget* parent) : QWidget(parent)
         SyncControls();
         view_->update();
     });
-    idleTimer_->start();
+    WantFrame();
 }
 
 void TPlayerForm::WantFrame()
 {
-    if (!closed_ && !idleTimer_->isActive())
-        idleTimer_->start();
+    if (!closed_)
+        idle_->Want();
 }
 
-bool TPlayerForm::IdleHandlerRunning() const { return idleTimer_->isActive(); }
+bool TPlayerForm::IdleHandlerRunning() const { return idle_->Running(); }
 
 TPlayerForm::~TPlayerForm()
 {
-    idleTimer_->stop();
+    idle_->Stop();
     timer1_->stop();
     // The view lets go of the scene before the model destroys it.
     view_->SetScene(nullptr);
@@ -317,15 +319,13 @@ void TPlayerForm::SyncControls()
         timer1_->stop();
 }
 
-void TPlayerForm::IdleTick()
+bool TPlayerForm::IdleTick()
 {
     const bool render = model_->Idle();
     SyncControls();
-    if (render) {
+    if (render)
         view_->update();
-        if (!model_->FrameWanted())
-            idleTimer_->stop();
-    }
+    return render;
 }
 
 void TPlayerForm::showEvent(QShowEvent* e)
@@ -354,7 +354,7 @@ void TPlayerForm::FormShow()
 void TPlayerForm::closeEvent(QCloseEvent* e)
 {
     closed_ = true;
-    idleTimer_->stop();
+    idle_->Stop();
     timer1_->stop();
     model_->Close();
     QWidget::closeEvent(e);

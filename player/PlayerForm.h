@@ -7,6 +7,7 @@
 #pragma once
 
 #include "builder/ForwardingView.h"
+#include "builder/IdleDriver.h"
 #include "builder/SettingsDialog.h"
 #include "player/PlayerModel.h"
 #include "scene/PrecisionDialog.h"
@@ -84,7 +85,8 @@ protected:
 private:
     void BuildPopup();
     void FormShow();
-    void IdleTick();
+    // One call of the idle handler; answers whether it drew a frame.
+    bool IdleTick();
     void KeyDown(int qtKey);
     // Runs a command under the hourglass cursor, restoring the cursor also
     // when the command throws.
@@ -96,7 +98,7 @@ private:
     QLineEdit* edit1_ = nullptr;
     QMenu* popup_ = nullptr;
     QTimer* timer1_ = nullptr;
-    QTimer* idleTimer_ = nullptr;
+    builder::IdleDriver* idle_ = nullptr;
     builder::TForm2* form2_ = nullptr;
     TForm9* form9_ = nullptr;
     TForm3* form3_ = nullptr;

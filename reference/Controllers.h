@@ -129,6 +129,9 @@ std::optional<ResolvedAddress> ResolveRelativeAddress(const std::string& current
 
 // The status text of a search started without a range.
 inline constexpr const char* kChooseRangeHint = "请先选择检索范围。";
+// The status text of a search the database could not answer (no count is
+// given: nothing was searched to the end).
+inline constexpr const char* kSearchFailedText = "检索未能完成。";
 
 // The element search frame and the three lookup frames: range, match kind,
 // text, the hit lines shown and the status text.

@@ -24,13 +24,41 @@ void EleInfoEntryModel::FillElementCombo(db::Connection& db)
 
 void EleInfoEntryModel::ClearElementFields()
 {
-    Edit1.clear();
-    Edit2.clear();
-    Edit3.clear();
-    Memo1.clear();
-    Memo2.clear();
-    Memo3.clear();
-    Memo4.clear();
+    for (const Field& f : Fields())
+        (this->*f.text).clear();
+    MarkUnchanged();
+}
+
+const std::vector<EleInfoEntryModel::Field>& EleInfoEntryModel::Fields()
+{
+    static const std::vector<Field> fields = {
+        {"描述", &EleInfoEntryModel::Memo4},   {"元素来源", &EleInfoEntryModel::Memo1},
+        {"元素用途", &EleInfoEntryModel::Memo2}, {"发现人", &EleInfoEntryModel::Edit1},
+        {"发现时间", &EleInfoEntryModel::Edit2}, {"发现过程", &EleInfoEntryModel::Memo3},
+        {"命名由来", &EleInfoEntryModel::Edit3}};
+    return fields;
+}
+
+void EleInfoEntryModel::MarkUnchanged()
+{
+    shown_.clear();
+    for (const Field& f : Fields())
+        shown_.push_back(this->*f.text);
+}
+
+std::vector<std::string> EleInfoEntryModel::ChangedFields() const
+{
+    std::vector<std::string> changed;
+    for (size_t i = 0; i < Fields().size(); ++i)
+        if (this->*Fields()[i].text != (i < shown_.size() ? shown_[i] : std::string()))
+            changed.push_back(Fields()[i].label);
+    return changed;
+}
+
+void EleInfoEntryModel::DiscardChanges()
+{
+    for (size_t i = 0; i < Fields().size(); ++i)
+        this->*Fields()[i].text = i < shown_.size() ? shown_[i] : std::string();
 }
 
 void EleInfoEntryModel::ResetElementEntry(db::Connection& db)
@@ -72,6 +100,7 @@ void EleInfoEntryModel::ComboBox1Change(db::Connection& db)
     q.Open();
     if (q.RecordCount() < 1) {
         caption = kAddCaption;
+        MarkUnchanged();
         return;
     }
     caption = kModifyCaption;
@@ -82,24 +111,32 @@ void EleInfoEntryModel::ComboBox1Change(db::Connection& db)
     Edit2 = q.Field("findtime");
     Memo3 = q.Field("howtofind");
     Edit3 = q.Field("nameby");
+    MarkUnchanged();
 }
 
 StoreResult EleInfoEntryModel::Button1Click(db::Connection& db)
+{
+    const int next = itemIndex + 1;
+    const StoreResult result = Store(db);
+    if (result != StoreResult::Stored)
+        return result;
+    ClearElementFields();
+    itemIndex = next < static_cast<int>(items.size()) ? next : -1;
+    ComboBox1Change(db);
+    return result;
+}
+
+StoreResult EleInfoEntryModel::Store(db::Connection& db)
 {
     if (text().empty()) {
         SayError("请先选择一个元素！");
         return StoreResult::Refused;
     }
-    const int next = itemIndex + 1;
     const std::string key = LeadingKey(text());
     ValueCheck check;
     check.Chars("发现人", Edit1, 80).Chars("发现时间", Edit2, 40).Chars("发现过程", Memo3, 255).Chars("命名由来", Edit3, 80);
-    const std::pair<const char*, const std::string*> texts[] = {{"发现人", &Edit1}, {"发现时间", &Edit2},
-                                                                {"发现过程", &Memo3}, {"命名由来", &Edit3},
-                                                                {"描述", &Memo4},    {"元素来源", &Memo1},
-                                                                {"元素用途", &Memo2}};
-    for (const auto& [label, value] : texts)
-        check.PageText(label, *value);
+    for (const Field& f : Fields())
+        check.PageText(f.label, this->*f.text);
     if (!check.SayIfBad())
         return StoreResult::Failed;
     const bool insert = caption == kAddCaption;
@@ -131,9 +168,7 @@ StoreResult EleInfoEntryModel::Button1Click(db::Connection& db)
     if (status != WriteStatus::Committed)
         return StoreResult::Failed;
     caption = kAddCaption;
-    ClearElementFields();
-    itemIndex = next < static_cast<int>(items.size()) ? next : -1;
-    ComboBox1Change(db);
+    MarkUnchanged();
     return StoreResult::Stored;
 }
 
@@ -144,6 +179,39 @@ void ChemInfoEntryModel::ClearChemicalFields()
     Edit1.clear();
     Edit2.clear();
     Memo1.clear();
+    shownName_.clear();
+    MarkUnchanged({}, {});
+}
+
+void ChemInfoEntryModel::MarkUnchanged(const std::string& mf, const std::string& info)
+{
+    shownMf_ = mf;
+    shownInfo_ = info;
+}
+
+std::vector<std::string> ChemInfoEntryModel::ChangedFields() const
+{
+    std::vector<std::string> changed;
+    if (Edit2 != shownMf_)
+        changed.push_back("分子表达式");
+    if (Memo1 != shownInfo_)
+        changed.push_back("药品资料");
+    return changed;
+}
+
+void ChemInfoEntryModel::DiscardChanges()
+{
+    Edit2 = shownMf_;
+    Memo1 = shownInfo_;
+}
+
+bool ChemInfoEntryModel::Exists(db::Connection& db, const std::string& name)
+{
+    db::Query q(db);
+    q.SetSql("select chemname from chemicals where chemname=:chemname");
+    q.SetParam("chemname", name);
+    q.Open();
+    return q.RecordCount() > 0;
 }
 
 void ChemInfoEntryModel::Edit1Exit(db::Connection& db)
@@ -157,13 +225,25 @@ void ChemInfoEntryModel::Edit1Exit(db::Connection& db)
     q.SetSql("select * from chemicals where chemname=:chemname");
     q.SetParam("chemname", Edit1);
     q.Open();
+    shownName_ = Edit1;
     if (q.RecordCount() < 1) {
+        // Nothing is stored under the name yet: whatever the fields hold
+        // is still to be stored.
         caption = kAddCaption;
+        MarkUnchanged({}, {});
         return;
     }
     caption = kModifyCaption;
     Memo1 = q.Field("cheminfo");
     Edit2 = q.Field("mf");
+    MarkUnchanged(Edit2, Memo1);
+}
+
+StoreResult ChemInfoEntryModel::StoreAs(db::Connection& db, const std::string& name)
+{
+    Edit1 = name;
+    caption = !name.empty() && Exists(db, name) ? kModifyCaption : kAddCaption;
+    return Button1Click(db);
 }
 
 StoreResult ChemInfoEntryModel::Button1Click(db::Connection& db)

@@ -43,6 +43,24 @@ public:
     // Stores the texts ("请先选择一个元素！" without an element), then shows
     // the next element of the list (none after the last).
     StoreResult Button1Click(db::Connection& db);
+    // Stores the texts of the element shown and stays on it.
+    StoreResult Store(db::Connection& db);
+
+    // The labels of the fields whose texts differ from those last shown,
+    // stored or cleared (none: nothing would be lost).
+    std::vector<std::string> ChangedFields() const;
+    // Puts the texts last shown back.
+    void DiscardChanges();
+
+private:
+    // The fields with their labels, in the order the dialog shows them.
+    struct Field {
+        const char* label;
+        std::string EleInfoEntryModel::*text;
+    };
+    static const std::vector<Field>& Fields();
+    void MarkUnchanged();
+    std::vector<std::string> shown_;
 };
 
 // TcheminfoFrame: a chemical's name, formula and information text.
@@ -57,6 +75,22 @@ public:
     void Edit1Exit(db::Connection& db);
     // Stores ("请先输入化学药品！" without a name) and empties the fields.
     StoreResult Button1Click(db::Connection& db);
+    // Stores the formula and text under `name`, adding or changing as its
+    // row calls for, and empties the fields.
+    StoreResult StoreAs(db::Connection& db, const std::string& name);
+    static bool Exists(db::Connection& db, const std::string& name);
+
+    // The labels of the formula and text when they differ from those last
+    // looked up, stored or cleared (a name that is not stored yet has
+    // none).
+    std::vector<std::string> ChangedFields() const;
+    void DiscardChanges();
+    // The name whose texts were looked up last ("" none).
+    const std::string& shownName() const { return shownName_; }
+
+private:
+    void MarkUnchanged(const std::string& mf, const std::string& info);
+    std::string shownName_, shownMf_, shownInfo_;
 };
 
 // ---- Links ----

@@ -5,6 +5,7 @@
 #include "reference/Controllers.h"
 #include "reference/Frames.h"
 #include "reference/Glyphs.h"
+#include "reference/Writes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -175,8 +176,7 @@ const char* TableOfKind(EditorKind kind) { return CategoryTables(CategoryOfKind(
 // The question before unsaved edits go; true to go on.
 bool AskToSave(HtmlPane& pane, const std::string& field, const std::function<bool()>& save)
 {
-    switch (platform::CurrentMessageSink().Ask("是否保存对“" + field + "”的修改？", kProductTitle,
-                                               platform::AskButtons::YesNoCancel)) {
+    switch (AskToSaveEdits({field})) {
     case platform::Answer::Yes: return save();
     case platform::Answer::No: pane.document()->setModified(false); return true;
     default: return false;

@@ -170,7 +170,7 @@ void SearchFrame::Button1Click(db::Connection& db)
         CategoryTables(model.category()));
     if (!searched) {
         model.hitlist.clear();
-        model.status = FoundText(0);
+        model.status = kSearchFailedText;
     }
     ShowHits(model.hitlist);
     StatusBar1->showMessage(QString::fromStdString(model.status));

@@ -2,6 +2,7 @@
 
 #include "reference/EditorFrames.h"
 #include "reference/Frames.h"
+#include "reference/Writes.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -78,6 +80,35 @@ void SetEdit(QLineEdit* edit, const std::string& text)
 {
     if (edit->text().toStdString() != text)
         edit->setText(QString::fromStdString(text));
+}
+
+// Calls `edited` whenever the user changes one of the fields (not while
+// the frame fills them itself).
+void ReportEdits(QObject* owner, const std::vector<QWidget*>& fields, const bool& pushing,
+                 const std::function<void()>& edited)
+{
+    const auto report = [pushing = &pushing, edited = &edited] {
+        if (!*pushing && *edited)
+            (*edited)();
+    };
+    for (QWidget* w : fields) {
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            QObject::connect(line, &QLineEdit::textChanged, owner, report);
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+            QObject::connect(memo, &QPlainTextEdit::textChanged, owner, report);
+    }
+}
+
+// The end of a store in an entry frame: a refusal puts the focus into the
+// field it needs, a store is told to `stored`.
+StoreResult AfterStore(StoreResult result, QWidget* refusedFocus,
+                       const std::function<void(const std::string&, bool)>& stored, const std::string& key, bool adding)
+{
+    if (result == StoreResult::Refused)
+        refusedFocus->setFocus();
+    if (result == StoreResult::Stored && stored)
+        stored(key, adding);
+    return result;
 }
 
 bool IsTypedCharacter(const QKeyEvent* key)
@@ -152,6 +183,7 @@ TeleinfoFrame::TeleinfoFrame(db::Connection& db, QWidget* parent) : QFrame(paren
         connect(button, &QToolButton::clicked, this, [this, button] { MySpeedButtonClick(button->text()); });
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    ReportEdits(this, {Edit1, Edit2, Edit3, Memo1, Memo2, Memo3, Memo4}, pushing_, edited);
 }
 
 bool TeleinfoFrame::eventFilter(QObject* watched, QEvent* event)
@@ -177,7 +209,6 @@ void TeleinfoFrame::MySpeedButtonClick(const QString& symbol)
 
 void TeleinfoFrame::Pull()
 {
-    model.itemIndex = ComboBox1->currentIndex();
     model.Edit1 = Edit1->text().toStdString();
     model.Edit2 = Edit2->text().toStdString();
     model.Edit3 = Edit3->text().toStdString();
@@ -189,6 +220,7 @@ void TeleinfoFrame::Pull()
 
 void TeleinfoFrame::Push()
 {
+    const QScopedValueRollback<bool> filling(pushing_, true);
     {
         const QSignalBlocker block(ComboBox1);
         bool same = ComboBox1->count() == static_cast<int>(model.items.size());
@@ -217,21 +249,56 @@ void TeleinfoFrame::ResetElementEntry()
     Push();
 }
 
-void TeleinfoFrame::ComboBox1Change()
+bool TeleinfoFrame::Modified()
 {
     Pull();
+    return !model.ChangedFields().empty();
+}
+
+void TeleinfoFrame::ComboBox1Change()
+{
+    const int chosen = ComboBox1->currentIndex();
+    Pull();
+    if (chosen != model.itemIndex && !ConfirmLeave()) {
+        // Staying: the list shows the element whose texts are kept.
+        Push();
+        return;
+    }
+    model.itemIndex = chosen;
     CatchDbError([this] { model.ComboBox1Change(db_); }, "eleinfo");
     Push();
+}
+
+StoreResult TeleinfoFrame::StoreShown(bool advance)
+{
+    const std::string key = EleInfoEntryModel::LeadingKey(model.text());
+    const bool adding = model.caption == kAddCaption;
+    StoreResult result = StoreResult::Failed;
+    CatchDbError([&] { result = advance ? model.Button1Click(db_) : model.Store(db_); }, "eleinfo");
+    Push();
+    return AfterStore(result, ComboBox1, stored, key, adding);
 }
 
 void TeleinfoFrame::Button1Click()
 {
     Pull();
-    StoreResult result = StoreResult::Failed;
-    CatchDbError([&] { result = model.Button1Click(db_); }, "eleinfo");
-    Push();
-    if (result == StoreResult::Refused)
-        ComboBox1->setFocus();
+    model.itemIndex = ComboBox1->currentIndex();
+    StoreShown(true);
+}
+
+bool TeleinfoFrame::ConfirmLeave()
+{
+    const std::vector<std::string> changed = model.ChangedFields();
+    if (changed.empty())
+        return true;
+    switch (AskToSaveEdits(changed)) {
+    case platform::Answer::Yes: return StoreShown(false) == StoreResult::Stored;
+    case platform::Answer::No:
+        model.DiscardChanges();
+        Push();
+        return true;
+    default: return false;
+    }
 }
 
 // ---- TcheminfoFrame ----
@@ -269,6 +336,7 @@ TcheminfoFrame::TcheminfoFrame(db::Connection& db, QWidget* parent) : QFrame(par
     Edit1->installEventFilter(this);
     Memo1->installEventFilter(this);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    ReportEdits(this, {Edit1, Edit2, Memo1}, pushing_, edited);
 }
 
 bool TcheminfoFrame::eventFilter(QObject* watched, QEvent* event)
@@ -302,6 +370,7 @@ void TcheminfoFrame::Pull()
 
 void TcheminfoFrame::Push()
 {
+    const QScopedValueRollback<bool> filling(pushing_, true);
     SetEdit(Edit1, model.Edit1);
     SetEdit(Edit2, model.Edit2);
     SetMemo(Memo1, model.Memo1);
@@ -311,18 +380,75 @@ void TcheminfoFrame::Push()
 void TcheminfoFrame::Edit1Exit()
 {
     Pull();
+    const std::string named = model.Edit1;
+    bool replaces = false; // the lookup would put another chemical's texts over unsaved edits
+    if (!named.empty() && named != model.shownName() && !model.ChangedFields().empty() &&
+        !CatchDbError([&] { replaces = ChemInfoEntryModel::Exists(db_, named); }, "chemicals"))
+        return;
+    if (replaces) {
+        switch (AskToSaveEdits(model.ChangedFields())) {
+        case platform::Answer::Yes:
+            if (StoreAs(model.shownName().empty() ? named : model.shownName()) != StoreResult::Stored)
+                return;
+            model.Edit1 = named;
+            break;
+        case platform::Answer::No: model.DiscardChanges(); break;
+        default:
+            model.Edit1 = model.shownName();
+            Push();
+            return;
+        }
+    }
     CatchDbError([this] { model.Edit1Exit(db_); }, "chemicals");
     Push();
+}
+
+StoreResult TcheminfoFrame::StoreAs(const std::string& name)
+{
+    StoreResult result = StoreResult::Failed;
+    bool adding = false;
+    CatchDbError(
+        [&] {
+            adding = name.empty() || !ChemInfoEntryModel::Exists(db_, name);
+            result = model.StoreAs(db_, name);
+        },
+        "chemicals");
+    Push();
+    return AfterStore(result, Edit1, stored, name, adding);
 }
 
 void TcheminfoFrame::Button1Click()
 {
     Pull();
+    const std::string name = model.Edit1;
+    const bool adding = model.caption == kAddCaption;
     StoreResult result = StoreResult::Failed;
     CatchDbError([&] { result = model.Button1Click(db_); }, "chemicals");
     Push();
-    if (result == StoreResult::Refused)
-        Edit1->setFocus();
+    AfterStore(result, Edit1, stored, name, adding);
+}
+
+bool TcheminfoFrame::Modified()
+{
+    Pull();
+    return !model.ChangedFields().empty();
+}
+
+bool TcheminfoFrame::ConfirmLeave()
+{
+    Pull();
+    const std::vector<std::string> changed = model.ChangedFields();
+    if (changed.empty())
+        return true;
+    switch (AskToSaveEdits(changed)) {
+    case platform::Answer::Yes:
+        return StoreAs(model.Edit1.empty() ? model.shownName() : model.Edit1) == StoreResult::Stored;
+    case platform::Answer::No:
+        model.DiscardChanges();
+        Push();
+        return true;
+    default: return false;
+    }
 }
 
 // ---- Tlinksname ----
@@ -675,6 +801,22 @@ void TinputForm::showEvent(QShowEvent* event)
 {
     CatchDbError([this] { FormShow(); }, "elements、chemicals");
     QDialog::showEvent(event);
+}
+
+void TinputForm::reject()
+{
+    // Each question is asked with the page it is about shown.
+    if (eleinfoFrame1->Modified()) {
+        PageControl1->setCurrentWidget(eleinfoFrame1);
+        if (!eleinfoFrame1->ConfirmLeave())
+            return;
+    }
+    if (cheminfoFrame1->Modified()) {
+        PageControl1->setCurrentWidget(cheminfoFrame1);
+        if (!cheminfoFrame1->ConfirmLeave())
+            return;
+    }
+    QDialog::reject();
 }
 
 void TinputForm::PageControl2Change()

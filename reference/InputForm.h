@@ -44,8 +44,18 @@ public:
     std::vector<QToolButton*> symbolButtons; // SpeedButton1 … SpeedButton12
 
     void ResetElementEntry();
+    // Another element chosen: unsaved texts of the element shown are asked
+    // about first (是 stores them, 否 drops them, 取消 stays on it).
     void ComboBox1Change();
     void Button1Click();
+    // Whether the fields hold texts not stored (they are read first).
+    bool Modified();
+    // Before the dialog closes: the same question; true to go on.
+    bool ConfirmLeave();
+    // After a store: the element's number, and whether its row was added.
+    std::function<void(const std::string& key, bool added)> stored;
+    // A field was changed by the user.
+    std::function<void()> edited;
     // A symbol button: its caption at the caret of the memo that last had
     // the focus; nothing while an edit field, the list or the button had it.
     void MySpeedButtonClick(const QString& symbol);
@@ -58,7 +68,11 @@ protected:
 private:
     void Pull();
     void Push();
+    // Runs a store of the model (`advance`: Button1Click, else Store) and
+    // tells `stored`.
+    StoreResult StoreShown(bool advance);
     db::Connection& db_;
+    bool pushing_ = false;
     QPlainTextEdit* target_ = nullptr;
     QString pending_;
 };
@@ -76,8 +90,19 @@ public:
     QPushButton* Button1 = nullptr;
     std::vector<QToolButton*> symbolButtons; // SpeedButton1 … SpeedButton11
 
+    // Leaving the name box. When another stored chemical is named while the
+    // formula or text holds unsaved edits, they are asked about first: 是
+    // stores them for the chemical they were made for, 否 drops them, 取消
+    // puts that chemical's name back.
     void Edit1Exit();
     void Button1Click();
+    bool Modified();
+    // Before the dialog closes: unsaved edits are asked about; true to go on.
+    bool ConfirmLeave();
+    // After a store: the chemical's name, and whether it was added.
+    std::function<void(const std::string& key, bool added)> stored;
+    // A field was changed by the user.
+    std::function<void()> edited;
     // The symbol pressed down ("" none): every key typed into Memo1 gives it.
     const QString& pendingSymbol() const { return pending_; }
 
@@ -88,7 +113,10 @@ private:
     void MySpeedButtonClick(QToolButton* button);
     void Pull();
     void Push();
+    // Stores the fields under `name` and tells `stored`.
+    StoreResult StoreAs(const std::string& name);
     db::Connection& db_;
+    bool pushing_ = false;
     QString pending_;
 };
 
@@ -198,6 +226,9 @@ public:
     // A fresh element list and empty element fields, and a fresh link page.
     void FormShow();
     void PageControl2Change();
+    // Closing (the window's X, Esc): unsaved element or chemical texts are
+    // asked about first; 取消 keeps the dialog open.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

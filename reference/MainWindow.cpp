@@ -1,6 +1,7 @@
 #include "reference/MainWindow.h"
 
 #include "modelfile/SuiteSettings.h"
+#include "platform/DesktopLinks.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 #include "platform/Paths.h"
@@ -10,7 +11,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,11 +23,14 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -39,6 +42,10 @@ platform::MessageSink& Sink() { return platform::CurrentMessageSink(); }
 
 void Say(const std::string& text) { Sink().Info(text, kProductTitle); }
 void Complain(const std::string& text) { Sink().Error(text, kProductTitle); }
+
+// The status bar's note after a save or an add.
+constexpr const char* kSavedNote = "已保存。";
+constexpr const char* kAddedNote = "已添加。";
 
 // Tabs: caption and the category menu item of each.
 struct TabInfo {
@@ -168,14 +175,15 @@ TMainForm::TMainForm(Options options, QWidget* parent) : QMainWindow(parent), op
             return std::nullopt;
         return path.toStdString();
     };
-    openUrl = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
+    desktopOpen = [](const std::string& url) { return platform::OpenLink(url); };
+    openUrl = [this](const std::string& url) { OpenAddress(url); };
     runModal = [](QDialog& d) { return d.exec(); };
 
     BuildMenus();
     BuildTabs();
     BuildPanes();
     steps_.select = [this](int n) { return SelectElement(n); };
-    steps_.show = [this](int n) { ShowElementInfo(n); };
+    steps_.show = [this](int n) { ShowChosenElement(n); };
 }
 
 TMainForm::~TMainForm() = default;
@@ -219,6 +227,7 @@ bool TMainForm::Start()
         userdiy1->ressetup = ressetup;
         userdiy1->respsetup = respsetup;
         userdiy1->navigate = [this](const std::string& path) { OpenResourceFile(path); };
+        userdiy1->removed = [this](const std::vector<std::string>& paths) { ResourcesRemoved(paths); };
         userdiy1->SpeedButton23 = buttons_.value("SpeedButton23");
         userdiy1->SpeedButton24 = buttons_.value("SpeedButton24");
         userdiy1->SpeedButton27 = buttons_.value("SpeedButton27");
@@ -234,6 +243,22 @@ bool TMainForm::Start()
     EleModiFrame1->saved = saved;
     for (TFieldModiFrame* f : std::initializer_list<TFieldModiFrame*>{ChemModiFrame1, ConceptModiFrame1, chemicModiFrame1})
         f->saved = saved;
+    inputForm->eleinfoFrame1->stored = [this](const std::string& key, bool added) { EditorSaved(0, key, added); };
+    inputForm->cheminfoFrame1->stored = [this](const std::string& key, bool added) { EditorSaved(1, key, added); };
+    // An edit made after a save is not saved: the save's note goes.
+    inputForm->eleinfoFrame1->edited = [this] { EditsPending(); };
+    inputForm->cheminfoFrame1->edited = [this] { EditsPending(); };
+    // A field the editor loads passes through "modified" on its way in: only
+    // an edit the document still holds once the events are done counts.
+    for (HtmlPane* p : {EleModiFrame1->CppWebBrowser1, ChemModiFrame1->CppWebBrowser1,
+                        ConceptModiFrame1->CppWebBrowser1, chemicModiFrame1->CppWebBrowser1})
+        connect(p->document(), &QTextDocument::modificationChanged, this, [this, doc = p->document()](bool changed) {
+            if (changed)
+                QTimer::singleShot(0, this, [this, doc] {
+                    if (doc->isModified())
+                        EditsPending();
+                });
+        });
     SetLeftWidth(620);
     ShowNamedFrames(leftframes, "Frame31");
     ShowNamedFrames(rightframes, "Frame11");
@@ -741,7 +766,13 @@ void TMainForm::ShowPageFile() { pane().Navigate(pages_->pageFile()); }
 
 bool TMainForm::ShowElementInfo(int elenum)
 {
-    bool written = false, shown = false;
+    bool written = false;
+    return WriteElementPage(elenum, written);
+}
+
+bool TMainForm::WriteElementPage(int elenum, bool& written)
+{
+    bool shown = false;
     if (!Reading([&] { shown = ShowElementPage(context(), elenum, &written); }, CategoryTables(0), true) || !shown) {
         pageFailed_ = true;
         return false;
@@ -749,6 +780,21 @@ bool TMainForm::ShowElementInfo(int elenum)
     if (written) {
         ShowPageFile();
         SetPageShown(0, std::to_string(elenum));
+    }
+    return true;
+}
+
+bool TMainForm::ShowChosenElement(int elenum)
+{
+    bool written = false;
+    if (!WriteElementPage(elenum, written))
+        return false;
+    if (!written) {
+        // Without the element's data no page can be shown: the caller puts
+        // the table and the element shown before back.
+        Complain("资料库中没有" + db::ElementNumberText(std::to_string(elenum)) + "的资料，不能显示它的页面。");
+        pageFailed_ = true;
+        return false;
     }
     return true;
 }
@@ -761,7 +807,7 @@ void TMainForm::Frame31Image1MouseDown(int x, int y)
         steps_.nowelenum = r.elenum;
         if (r.elenum > 0 && r.col >= 0 && !SelectElement(r.elenum))
             return false;
-        return nowelenum() <= 0 || ShowElementInfo(nowelenum());
+        return nowelenum() <= 0 || ShowChosenElement(nowelenum());
     });
 }
 
@@ -786,7 +832,7 @@ void TMainForm::Frame61ListBox1Click()
         ~Release() { f->model.SetBusy(false); }
     } release{Frame61};
     Frame61->model.SetBusy(true);
-    ShowOtherElement([&] { return SelectElement(*n) && ShowElementInfo(nowelenum()); });
+    ShowOtherElement([&] { return SelectElement(*n) && ShowChosenElement(nowelenum()); });
 }
 
 void TMainForm::LookupListBoxClick(int category)
@@ -844,9 +890,21 @@ void TMainForm::NameListEnter(NameListFrame& frame)
     NameListClick(frame);
 }
 
-void TMainForm::EditorSaved(int category, const std::string& key)
+void TMainForm::EditorSaved(int category, const std::string& key, bool added)
 {
-    statusBar()->showMessage("已保存。");
+    statusBar()->showMessage(added ? kAddedNote : kSavedNote);
+    NameListFrame* lists[4] = {nullptr, ChemicalSort1, conceptsort1, chemicsort1};
+    if (category >= 1 && category <= 3) {
+        // The list shows every name again, in its order, with this one chosen.
+        NameListFrame* list = lists[category];
+        Reading([&] { list->model.Reset(DataModule1().ADOConnection1()); }, CategoryTables(category));
+        list->Sync();
+        const auto at = std::find(list->model.items.begin(), list->model.items.end(), key);
+        if (at != list->model.items.end()) {
+            list->ListBox1->setCurrentRow(static_cast<int>(at - list->model.items.begin()));
+            list->ListBox1->scrollToItem(list->ListBox1->currentItem());
+        }
+    }
     if (category != pageCategory_ || key != pageKey_ || pane().address() != pages_->pageFile())
         return;
     // The pane shows the record just written: its page is written again.
@@ -859,6 +917,26 @@ void TMainForm::EditorSaved(int category, const std::string& key)
     if (Reading([&] { target = RenderEntryPage(context(), category, key); }, CategoryTables(category), true) &&
         target == PaneTarget::PageFile)
         ShowPageFile();
+}
+
+void TMainForm::EditsPending()
+{
+    const QString note = statusBar()->currentMessage();
+    if (note == kSavedNote || note == kAddedNote)
+        statusBar()->clearMessage();
+}
+
+void TMainForm::ResourcesRemoved(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths) {
+        std::string local;
+        ClassifyAddress(path, &local);
+        if (!pane().address().empty() && (pane().address() == path || pane().address() == local)) {
+            pane().EmptyPage();
+            SetPageShown(-1, {});
+            return;
+        }
+    }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -1254,6 +1332,12 @@ void TMainForm::N26Click()
 
 void TMainForm::N8Click() { openUrl(ProductWebAddress()); }
 void TMainForm::N15Click() { openUrl(ContactMailAddress()); }
+
+void TMainForm::OpenAddress(const std::string& url)
+{
+    if (!desktopOpen || !desktopOpen(url))
+        Say(platform::NoHandlerMessage(url));
+}
 
 void TMainForm::EditAction(const char* slot)
 {

@@ -61,7 +61,10 @@ public:
     std::function<std::optional<std::string>(const QString& caption, const QString& filter)> chooseOpenFile;
     std::function<std::optional<std::string>(const QString& caption, const QString& filter)> chooseSaveFile;
     std::function<std::optional<std::string>(const QString& caption)> chooseFolder;
+    // Hands an address to the desktop (default: OpenAddress).
     std::function<void(const std::string& url)> openUrl;
+    // The desktop's handler: false when no program took the address.
+    std::function<bool(const std::string& url)> desktopOpen;
     std::function<int(QDialog&)> runModal;
 
     // ---- Parts, by their names ----
@@ -136,7 +139,13 @@ public:
     void NameListClick(NameListFrame& frame); // ChemicalSort1ListBox1Click, …
     void NameListEnter(NameListFrame& frame); // Enter in a list's name box
     bool SelectElement(int elenum);
+    // Writes element n's page and shows it; true without a page when the
+    // database holds no data for n (the pane stays as it was).
     bool ShowElementInfo(int elenum);
+    // The element chosen on the table, in the search hits or by previous
+    // and next: as ShowElementInfo, but an element without data is said
+    // and answers false, so that the element shown before comes back.
+    bool ShowChosenElement(int elenum);
     void CppWebBrowser1BeforeNavigate2(const std::string& url, bool& cancel);
     void SetLegendVisible(bool visible);
     // The data-modify toggles and the "数据维护" items of tabs 0 … 3.
@@ -162,14 +171,21 @@ public:
     void N12Click(); // 打印当前资料
     void N25Click(); // 使用说明
     void N26Click(); // 关于...
-    void N8Click();
-    void N15Click();
+    void N8Click();  // 访问软件主页
+    void N15Click(); // 写信给项目组
+    // Opens a page, web address or mail address on the desktop; when no
+    // program takes it, says so and names the page or the address.
+    void OpenAddress(const std::string& url);
     void EditAction(const char* slot);
     // Navigates the pane to the page file.
     void ShowPageFile();
-    // After an editor saved a record: "已保存。" in the status bar, and the
-    // page written again when the pane shows that record.
-    void EditorSaved(int category, const std::string& key);
+    // After an editor or the data entry stored a record: "已保存。" (or
+    // "已添加。" for a new one) in the status bar, the category's name list
+    // filled again in its order with the record selected, and the page
+    // written again when the pane shows that record.
+    void EditorSaved(int category, const std::string& key, bool added = false);
+    // A newer edit is not saved: the note of the last save goes.
+    void EditsPending();
 
 protected:
     // Closing puts the editors away first (their question may keep it open).
@@ -188,6 +204,8 @@ private:
     void DrawTable(const QImage& image);
     // The previous (-1) or next (+1) element, with the element editor.
     void StepElement(int delta);
+    // ShowElementInfo's work; `written` tells whether a page was written.
+    bool WriteElementPage(int elenum, bool& written);
     // Runs `show`, which moves to another element and shows its page; when
     // it answers false, the element and the table picture shown before
     // come back.
@@ -202,6 +220,9 @@ private:
     // The record whose page the page file holds: category (0 elements … 3
     // chemists) and key; category -1 for other pages.
     void SetPageShown(int category, const std::string& key);
+    // The pane shows none of these files any more (their resource entries
+    // were deleted).
+    void ResourcesRemoved(const std::vector<std::string>& paths);
     // Runs a command that reads the database; a damaged database is said in
     // Chinese (see CatchDbError) and answers false.
     bool Reading(const std::function<void()>& work, const std::string& tables, bool page = false);

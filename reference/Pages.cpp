@@ -95,7 +95,8 @@ std::string LinkTargetPageHtml(const std::string& chemname, const std::string& m
     return p + "</body>" + CRLF + "</html>";
 }
 
-bool WritePageFile(const std::string& path, const std::string& html, std::string* error)
+namespace {
+bool WritePageBytes(const std::string& path, const std::string& html, std::string* error, unsigned mode)
 {
     // A character that code page 936 cannot hold goes in as a character
     // reference, which the page shows as that character.
@@ -105,10 +106,16 @@ bool WritePageFile(const std::string& path, const std::string& html, std::string
             *error = "the page is not valid UTF-8 text";
         return false;
     }
-    const platform::TextResult r = platform::WriteFileAtomically(path, bytes, 0600);
+    const platform::TextResult r = platform::WriteFileAtomically(path, bytes, mode);
     if (!r.ok() && error)
         *error = r.detail;
     return r.ok();
+}
+} // namespace
+
+bool WritePageFile(const std::string& path, const std::string& html, std::string* error)
+{
+    return WritePageBytes(path, html, error, platform::UserFileMode());
 }
 
 PageDirectory::PageDirectory(const std::string& parent)
@@ -141,7 +148,7 @@ bool PageDirectory::WritePage(const std::string& html)
         error_ = "no page folder";
         return false;
     }
-    return WritePageFile(pageFile(), html, &error_);
+    return WritePageBytes(pageFile(), html, &error_, 0600);
 }
 
 } // namespace tesmora::reference

@@ -68,7 +68,8 @@ private:
 };
 
 // Writes a page (UTF-8) as code page 936 to any file, atomically, as
-// WritePage does.
+// WritePage does; the file gets the user's usual permissions (0666 less the
+// umask), as an exported page that a teacher may share.
 bool WritePageFile(const std::string& path, const std::string& html, std::string* error = nullptr);
 
 // The message when a page could not be written.

@@ -453,6 +453,15 @@ int CountBelow(const QTreeWidgetItem* node)
         n += CountBelow(node->child(i));
     return n;
 }
+
+// The records of a node and of every node below it.
+void RecordsBelow(const QTreeWidgetItem* node, std::vector<diyrec>& out)
+{
+    if (const auto* r = dynamic_cast<const ResourceNode*>(node))
+        out.push_back(r->rec);
+    for (int i = 0; i < node->childCount(); ++i)
+        RecordsBelow(node->child(i), out);
+}
 } // namespace
 
 void Tuserdiy::DeleteSelected(bool file)
@@ -472,6 +481,20 @@ void Tuserdiy::DeleteSelected(bool file)
         ReloadAfterGone();
     if (status != WriteStatus::Committed)
         return;
+    // Nothing goes on showing what was deleted: its search hits go, and the
+    // pane is told which files went.
+    std::vector<diyrec> gone;
+    RecordsBelow(node, gone);
+    std::vector<std::string> files;
+    for (const diyrec& r : gone) {
+        if (r.restype == 1)
+            files.push_back(r.resinfo);
+        for (size_t i = hits_.size(); i-- > 0;)
+            if (hits_[i].resid == r.resid) {
+                hits_.erase(hits_.begin() + static_cast<std::ptrdiff_t>(i));
+                delete MyListBox1->takeItem(static_cast<int>(i));
+            }
+    }
     QTreeWidgetItem* parent = node->parent();
     if (parent->childCount() == 1) {
         // The last child: the package folds up with all below it.
@@ -482,6 +505,8 @@ void Tuserdiy::DeleteSelected(bool file)
             UpdateDiyActions(false);
     }
     delete node;
+    if (removed)
+        removed(files);
 }
 
 void Tuserdiy::mi_delfileClick() { DeleteSelected(true); }

@@ -117,6 +117,8 @@ public:
     Tressetup* ressetup = nullptr;
     Trespsetup* respsetup = nullptr;
     std::function<void(const std::string& path)> navigate; // opens a file in the pane
+    // After a delete: the paths of the files whose entries went.
+    std::function<void(const std::vector<std::string>& paths)> removed;
     QToolButton* SpeedButton23 = nullptr;                  // new package
     QToolButton* SpeedButton24 = nullptr;                  // delete package
     QToolButton* SpeedButton27 = nullptr;                  // add file

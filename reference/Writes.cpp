@@ -12,6 +12,15 @@ namespace tesmora::reference {
 void SayError(const std::string& text) { platform::CurrentMessageSink().Error(text, kProductTitle); }
 void SayInfo(const std::string& text) { platform::CurrentMessageSink().Info(text, kProductTitle); }
 
+int AskToSaveEdits(const std::vector<std::string>& fields)
+{
+    std::string named;
+    for (const std::string& f : fields)
+        named += (named.empty() ? "“" : "、“") + f + "”";
+    return platform::CurrentMessageSink().Ask("是否保存对" + named + "的修改？", kProductTitle,
+                                              platform::AskButtons::YesNoCancel);
+}
+
 WriteStatus RunWrite(db::Connection& db, const std::function<bool()>& work, const std::string& what)
 {
     if (db.readOnly()) {

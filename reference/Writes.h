@@ -7,10 +7,12 @@
 // refused with a message and the user keeps the text.
 #pragma once
 
+#include "platform/Messages.h"
 #include "reference/db/Database.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tesmora::reference {
 
@@ -20,6 +22,11 @@ inline constexpr const char* kReadOnlyMessage = "资料文件是只读的，修�
 // Shows an error message with the program's caption.
 void SayError(const std::string& text);
 void SayInfo(const std::string& text);
+
+// Before unsaved edits would go: "是否保存对“<field>”的修改？" with 是, 否
+// and 取消 (a platform::Answer); several fields are named one after the
+// other.
+int AskToSaveEdits(const std::vector<std::string>& fields);
 
 enum class WriteStatus {
     Committed, // everything written

@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth x11-utils
+  libxcb1-dev  # the idle benchmark gives a compiled viewer the focus through the X server
   fonts-wqy-zenhei fonts-dejavu-core
   fonts-noto-cjk  # the names of most of the elements 104-118 are in no other face here
   qt6-translations-l10n

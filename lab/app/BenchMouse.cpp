@@ -4,6 +4,7 @@
 // the pop-ups), the double click, the cursor and the hints.
 #include "lab/app/LabController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -13,8 +14,9 @@
 #include "lab/draw/RqDrawing.h"
 #include "lab/sim/Binding.h"
 #include "lab/sim/Carrying.h"
-#include "lab/sim/Clock.h"
 #include "lab/sim/Curves.h"
+#include "lab/sim/RunHold.h"
+#include "lab/sim/Thermometers.h"
 #include "lab/sim/TubeLinks.h"
 #include "platform/Messages.h"
 
@@ -128,6 +130,20 @@ int TubeEndAt(const Experiment& exp, int X, int Y, int& end)
             return i;
     }
     return -1;
+}
+
+// A tube moved by hand: a horizontal or vertical one keeps its shape, and
+// the tubes chained to it follow.
+void tube_moved(Experiment& exp, DAOGUAN& d)
+{
+    if (d.shape == 3)
+        d.y2 = d.y1;
+    else if (d.shape == 4)
+        d.x2 = d.x1;
+    for (DAOGUAN& o : exp.mydg)
+        o.moved1 = o.moved2 = 0;
+    const std::string name = d.name;
+    move_linked_dg(exp, name);
 }
 
 } // namespace
@@ -250,6 +266,7 @@ void LabController::mouse_down(MouseButton b, int x, int y)
         return;
     }
     view_.mouse_held = 1;
+    put_down_ = false;
     if (exp.tool_kind == 0)
         select_at(x, y);
     else if (!place(x, y))
@@ -613,6 +630,7 @@ bool LabController::place_apparatus(int X, int Y)
     exp.sel_kind = tool;
     exp.sel_index = i;
     exp.tool_kind = 0;
+    put_down_ = true;
     return true;
 }
 
@@ -795,6 +813,7 @@ void LabController::corner_resize(int& w, int& h, int& cx, int& cy, int dx, int 
 void LabController::drag(int X, int Y)
 {
     Experiment& exp = lab_.exp;
+    put_down_ = true;
     const int k = exp.sel_kind, part = exp.sel_part, i = exp.sel_index;
     const double z = exp.zoom;
     if (k >= 101 && k <= 399) {
@@ -864,14 +883,7 @@ void LabController::drag(int X, int Y)
                 ey = Y - grab_dy_;
             }
         }
-        if (d.shape == 3)
-            d.y2 = d.y1;
-        else if (d.shape == 4)
-            d.x2 = d.x1;
-        for (DAOGUAN& o : exp.mydg)
-            o.moved1 = o.moved2 = 0;
-        const std::string name = d.name;
-        move_linked_dg(exp, name);
+        tube_moved(exp, d);
         return;
     }
     if (k == OBJ_BUTTON && i >= 0 && i < kButtonSlots) {
@@ -972,7 +984,7 @@ void LabController::mouse_up(MouseButton b, int X, int Y)
     if (rb[2] == rb[0] || rb[3] == rb[1])
         rb = {0, 0, 0, 0};
     if (exp.run_state == kRunning)
-        lab_.last_step_tick = static_cast<int32_t>(Clock::now_ms());
+        restart_step_clock(lab_); // the time the button was held does not count
     if (b == MouseButton::Left) {
         if (exp.run_state == kRunning) {
             if (const int box = dispenser_box(X, Y)) {
@@ -985,6 +997,8 @@ void LabController::mouse_up(MouseButton b, int X, int Y)
                 return;
             }
         }
+        if (put_down_)
+            settle_drop();
         relink();
         if (lab_.exp.run_state != kRunning)
             redraw();
@@ -993,6 +1007,55 @@ void LabController::mouse_up(MouseButton b, int X, int Y)
     }
     if (b == MouseButton::Right && exp.tool_kind == 0)
         right_select(X, Y);
+}
+
+void LabController::settle_drop()
+{
+    put_down_ = false;
+    Experiment& exp = lab_.exp;
+    const int k = exp.sel_kind, i = exp.sel_index;
+    // What is dropped past the left or top edge of the workbench comes back
+    // onto it, so that it can still be reached and clicked: an object's
+    // centre, a tube's ends, an annotation's, a button's or a curve's place.
+    auto back = [](int32_t v) { return v < 0 ? -v : 0; };
+    auto onto = [](int32_t& v) { v = std::max(v, 0); };
+    if (k >= 101 && k <= 399 && exp.myrq.valid(i)) {
+        if (exp.sel_part != 0 && k != RQ_MUK && k != RQ_PICOBJ)
+            return; // a handle or a label moved, not the object
+        RONGQI& r = exp.myrq[i];
+        const int dx = back(r.x), dy = back(r.y);
+        if (dx != 0 || dy != 0) {
+            r.x += dx;
+            r.y += dy;
+            const std::string name = r.name;
+            move_linked_rq(exp, name, dx, dy);
+            move_dg_of(exp, name, dx, dy);
+        }
+        // A thermometer put into a vessel stands on its bottom.
+        stand_thermometer(exp, i);
+    } else if (k == OBJ_DG && exp.mydg.valid(i)) {
+        DAOGUAN& d = exp.mydg[i];
+        if (exp.sel_part == 1 || exp.sel_part == 2) {
+            onto(exp.sel_part == 1 ? d.x1 : d.x2);
+            onto(exp.sel_part == 1 ? d.y1 : d.y2);
+        } else {
+            const int dx = back(std::min(d.x1, d.x2)), dy = back(std::min(d.y1, d.y2));
+            d.x1 += dx;
+            d.x2 += dx;
+            d.y1 += dy;
+            d.y2 += dy;
+        }
+        tube_moved(exp, d);
+    } else if (k == OBJ_ZHU_SHI && i >= 0 && i < kZhuShiSlots) {
+        onto(exp.myzhu_shi_s[static_cast<size_t>(i)].x);
+        onto(exp.myzhu_shi_s[static_cast<size_t>(i)].y);
+    } else if (k == OBJ_BUTTON && i >= 0 && i < kButtonSlots) {
+        onto(exp.mybutton[static_cast<size_t>(i)].x);
+        onto(exp.mybutton[static_cast<size_t>(i)].y);
+    } else if (k == OBJ_FUN_GRAPH && i >= 0 && i < kFunGraphSlots) {
+        onto(exp.myfun_graph[static_cast<size_t>(i)].x);
+        onto(exp.myfun_graph[static_cast<size_t>(i)].y);
+    }
 }
 
 void LabController::show_drop(const DropFrame& f)
@@ -1015,15 +1078,12 @@ void LabController::show_drop(const DropFrame& f)
 void LabController::run_button_program(int k)
 {
     // One program at a time: none starts while another runs or shows a box.
-    if (program_hold_ > 0 || in_idle_)
+    if (run_held(lab_) || in_idle_)
         return;
     // While the program runs, and while a message box or question it shows
-    // is open (their own event loops call the run loop), no step is taken.
-    struct Hold {
-        int& n;
-        explicit Hold(int& c) : n(c) { ++n; }
-        ~Hold() { --n; }
-    } hold(program_hold_);
+    // is open (their own event loops call the run loop), no step is taken,
+    // and that time does not count.
+    RunHold hold(lab_);
     // The program may replace the experiment: nothing is held across it.
     const int state_before = lab_.exp.run_state;
     put_rq_vars(lab_.exp);
@@ -1035,9 +1095,6 @@ void LabController::run_button_program(int k)
         lab_.exp.run_state = kStopped;
         Say(bad_binding_message(rep.first));
     }
-    // The time the program held the run does not count.
-    if (lab_.exp.run_state == kRunning)
-        lab_.last_step_tick = static_cast<int32_t>(Clock::now_ms());
 }
 
 void LabController::double_click()

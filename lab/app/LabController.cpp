@@ -17,6 +17,7 @@
 #include "lab/sim/Curves.h"
 #include "lab/sim/LiquidColumn.h"
 #include "lab/sim/Random.h"
+#include "lab/sim/RunHold.h"
 #include "lab/sim/SafeTrunc.h"
 #include "lab/sim/TubeLinks.h"
 #include "platform/Messages.h"
@@ -26,8 +27,6 @@ namespace tesmora::lab {
 namespace {
 
 void Say(const std::string& text) { platform::CurrentMessageSink().Info(text, kLabTitle); }
-
-int32_t NowTick() { return static_cast<int32_t>(Clock::now_ms()); }
 
 // The message sink that start-up collects its reports with.
 class Collect final : public platform::MessageSink {
@@ -374,7 +373,13 @@ StepHooks LabController::step_hooks()
     StepHooks h;
     h.clock_program = [this](Laboratory& lab) {
         zx z;
-        if (host_.exec_cx(lab, 0, z) == 0 && !pending_failure_) {
+        int r = 1;
+        {
+            // The boxes the program shows hold the run.
+            RunHold hold(lab);
+            r = host_.exec_cx(lab, 0, z);
+        }
+        if (r == 0 && !pending_failure_) {
             lab.exp.run_state = kStopped; // no step while the failure is shown
             pending_failure_ = z;
         }
@@ -435,7 +440,10 @@ void LabController::app_idle()
         return;
     in_idle_ = true;
     Experiment& exp = lab_.exp;
-    if (exp.run_state == kRunning && view_.mouse_held == 0 && program_hold_ == 0 && !host_.run_held()) {
+    if (exp.run_state == kRunning && view_.mouse_held == 0 && !run_held(lab_)) {
+        // A box the step shows holds the run while it is open.
+        HeldMessages boxes(lab_);
+        platform::ScopedMessageSink shown(boxes);
         const double dt = (static_cast<int32_t>(t) - lab_.last_step_tick) * 0.001;
         lab_.last_step_tick = static_cast<int32_t>(t);
         pending_failure_.reset();
@@ -458,6 +466,8 @@ void LabController::app_idle()
 
 void LabController::program_failed(const zx& z, int state_before)
 {
+    // The box or the editor holds the run: the time it is open does not count.
+    RunHold hold(lab_);
     Experiment& exp = lab_.exp;
     if (z.error == kZxSoundUntitled) {
         exp.run_state = kStopped;
@@ -473,10 +483,8 @@ void LabController::program_failed(const zx& z, int state_before)
         stop();
         return;
     }
-    // The run goes on (a program run while stopped or paused stays so); the
-    // time the editor was open does not count.
+    // The run goes on (a program run while stopped or paused stays so).
     exp.run_state = state_before;
-    lab_.last_step_tick = NowTick();
 }
 
 namespace {
@@ -539,11 +547,14 @@ void LabController::end_recording(const char* head)
 
 void LabController::start_recording()
 {
+    // Only a run that really starts is recorded: a refused one leaves the
+    // last recording's frames in place.
+    if (!run())
+        return;
     delete_frame_files(lab_.app_dir);
     rec_on_ = 1;
     rec_frame_no_ = 0;
     ui_.status = RecordingStatus(0);
-    run();
 }
 
 void LabController::enable_run_controls(bool running)
@@ -584,13 +595,13 @@ void LabController::restore_snapshot_keep_selection()
     selection_kept_if_valid();
 }
 
-void LabController::run()
+bool LabController::run()
 {
     if (!snapshot_held_) {
         // A run that Stop could not undo does not start.
         prepar();
         if (!host_.snapshot_possible(lab_))
-            return;
+            return false;
     }
     enable_run_controls(true);
     saved_sel_kind_ = lab_.exp.sel_kind;
@@ -599,14 +610,14 @@ void LabController::run()
         restore_snapshot_keep_selection();
     StepHooks h = prepare_hooks();
     h.prepared = [this](Laboratory& lab) {
-        lab.last_step_tick = NowTick();
         host_.take_snapshot(lab);
         snapshot_held_ = true;
     };
     lab_begin_run(lab_, h);
-    lab_.last_step_tick = NowTick();
+    restart_step_clock(lab_);
     next_frame_time_ = 0; // a recording takes its next frame at the first step
     host_.bench_changed();
+    return lab_.exp.run_state == kRunning;
 }
 
 void LabController::stop()
@@ -629,7 +640,7 @@ void LabController::pause()
 {
     Experiment& exp = lab_.exp;
     if (exp.run_state == kPaused) {
-        lab_.last_step_tick = NowTick();
+        restart_step_clock(lab_); // the paused time does not count
         exp.run_state = kRunning;
         ui_.pause_down = false;
         ui_.hints_on = false;

@@ -125,8 +125,6 @@ public:
     virtual std::string open_picture_file(const std::string& /*folder*/) { return {}; }
     virtual std::optional<TColor> choose_color(TColor /*current*/) { return std::nullopt; }
 
-    // True while a program runs or a program editor is open: no step then.
-    virtual bool run_held() { return false; }
     // Refreshes the vessel-properties dialog's tables while it is shown.
     virtual void refresh_vessel_dialog(Laboratory& /*lab*/) {}
 
@@ -232,12 +230,12 @@ public:
     bool wants_idle() const { return lab_.exp.run_state == kRunning; }
     // Milliseconds until an idle pass can next take a step (1 to 6).
     int idle_due_ms() const;
-    void run();   // SpeedButton19Click
+    bool run();   // SpeedButton19Click; true when the run is going
     void stop();  // SpeedButton20Click
     void pause(); // SpeedButton21Click
     int rec_on() const { return rec_on_; }
     int rec_frame_no() const { return rec_frame_no_; }
-    void start_recording(); // "输出动画"
+    void start_recording(); // "输出动画": a run that starts is recorded
 
     // --- Layout -----------------------------------------------------------
     void prepar();
@@ -335,6 +333,10 @@ private:
     bool place_apparatus(int x, int y);
     void select_at(int x, int y);
     void drag(int x, int y);
+    // After a press that placed or moved the selection: back onto the
+    // workbench past its left and top edges; a thermometer put into a
+    // vessel stands on its bottom.
+    void settle_drop();
     void corner_resize(int& w, int& h, int& cx, int& cy, int dx, int dy);
     void right_select(int x, int y);
     int dispenser_box(int x, int y) const;
@@ -376,8 +378,8 @@ private:
     int saved_sel_kind_ = 0, saved_sel_index_ = 0;
     bool snapshot_held_ = false;
     bool bench_touched_ = false;
+    bool put_down_ = false; // this press placed or moved the selection
     bool in_idle_ = false;
-    int program_hold_ = 0; // > 0 while a button's program runs: no step, no other program
     bool showing_start_ = false;
     std::string lamp_caption_ = "点燃酒精灯";
     std::optional<zx> pending_failure_;

@@ -28,59 +28,21 @@ void show(const DocResult& r, DocMessages messages)
 
 FileReadStatus read_regular_file(const std::string& path, std::string& bytes, std::string& why, uint64_t max_bytes)
 {
-    bytes.clear();
-    // Not blocking: a FIFO must not hold the program before it is refused.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        why = path + ": " + std::strerror(errno);
-        return FileReadStatus::CannotOpen;
+    const platform::TextResult r = platform::ReadFileBytes(path, bytes, max_bytes);
+    why = r.detail;
+    switch (r.problem) {
+    case platform::FileProblem::None: return r.ok() ? FileReadStatus::Ok : FileReadStatus::CannotOpen;
+    case platform::FileProblem::NotRegular: return FileReadStatus::NotRegular;
+    case platform::FileProblem::TooLarge: return FileReadStatus::TooLarge;
+    case platform::FileProblem::Missing:
+    case platform::FileProblem::CannotOpen: break;
     }
-    struct stat st{};
-    if (::fstat(fd, &st) != 0) {
-        why = path + ": " + std::strerror(errno);
-        ::close(fd);
-        return FileReadStatus::CannotOpen;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        why = path + (S_ISDIR(st.st_mode) ? ": is a folder" : ": is not a regular file");
-        return FileReadStatus::NotRegular;
-    }
-    if (static_cast<uint64_t>(st.st_size) > max_bytes) {
-        ::close(fd);
-        why = path + ": " + std::to_string(st.st_size) + " bytes, more than " + std::to_string(max_bytes);
-        return FileReadStatus::TooLarge;
-    }
-    if (st.st_size > 0)
-        bytes.reserve(static_cast<size_t>(st.st_size));
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            why = path + ": " + std::strerror(errno);
-            ::close(fd);
-            bytes.clear();
-            return FileReadStatus::CannotOpen;
-        }
-        if (n == 0)
-            break;
-        bytes.append(chunk, static_cast<size_t>(n));
-        if (bytes.size() > max_bytes) { // the file grew while it was read
-            ::close(fd);
-            bytes.clear();
-            why = path + ": more than " + std::to_string(max_bytes) + " bytes";
-            return FileReadStatus::TooLarge;
-        }
-    }
-    ::close(fd);
-    return FileReadStatus::Ok;
+    return FileReadStatus::CannotOpen;
 }
 
 bool read_file_bytes(const std::string& path, std::string& bytes, std::string& why)
 {
-    return read_regular_file(path, bytes, why, std::numeric_limits<uint64_t>::max()) == FileReadStatus::Ok;
+    return read_regular_file(path, bytes, why, platform::kMaxFileBytes) == FileReadStatus::Ok;
 }
 
 LabDocument::LabDocument(Laboratory& lab, DocumentPictures* pictures) : lab_(lab), pictures_(pictures) {}

@@ -145,7 +145,8 @@ enum class FileReadStatus { Ok, CannotOpen, NotRegular, TooLarge };
 // `max_bytes` (a FIFO, a device or a folder is refused without waiting on
 // it); otherwise the status, with the reason in `why`.
 FileReadStatus read_regular_file(const std::string& path, std::string& bytes, std::string& why, uint64_t max_bytes);
-// The same without a bound; false with the reason in `why`.
+// The same within the bound every file of the programs has; false with the
+// reason in `why`.
 bool read_file_bytes(const std::string& path, std::string& bytes, std::string& why);
 
 } // namespace tesmora::lab

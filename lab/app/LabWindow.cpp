@@ -31,7 +31,6 @@
 #include "lab/script/LabScripting.h"
 #include "lab/app/ToolGlyphs.h"
 #include "lab/draw/BenchCanvas.h"
-#include "lab/sim/Clock.h"
 #include "modelfile/SuiteSettings.h"
 
 namespace tesmora::lab {
@@ -638,8 +637,6 @@ bool LabWindow::program_editor_on_error(int cx_index, int, const std::string& er
     return scripting_ && scripting_->program_editor_on_error(cx_index, err_text);
 }
 
-bool LabWindow::run_held() { return scripting_ && scripting_->holds_run(); }
-
 void LabWindow::take_snapshot(Laboratory&) { document_->take_run_snapshot(); }
 
 bool LabWindow::snapshot_possible(Laboratory&) { return document_->check_run_snapshot().ok(); }
@@ -658,8 +655,6 @@ void LabWindow::command(Cmd cmd)
             scripting_->variable_editor();
         else
             scripting_->program_editor();
-        // The time the editor held the run does not count.
-        lab_.last_step_tick = static_cast<int32_t>(Clock::now_ms());
         ctl_->redraw();
         bench_changed();
         return;

@@ -79,7 +79,6 @@ public:
     void library_editor(Cmd which) override;
     int exec_cx(Laboratory& lab, int k, zx& state) override;
     bool program_editor_on_error(int cx_index, int err_line, const std::string& err_text) override;
-    bool run_held() override;
     void take_snapshot(Laboratory& lab) override;
     void restore_snapshot(Laboratory& lab, const std::function<void()>& reload) override;
     bool snapshot_possible(Laboratory& lab) override;

@@ -23,6 +23,7 @@
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/SafeTrunc.h"
 #include "lab/sim/SolidLayer.h"
+#include "lab/sim/Thermometers.h"
 #include "platform/NumberText.h"
 
 namespace tesmora::lab {
@@ -478,45 +479,6 @@ void BenchPainter::draw_tiejt2()
     });
 }
 
-namespace {
-
-// The window of a vessel whose liquid can give a thermometer its
-// temperature, as half-widths from its centre at zoom 1; false for others.
-bool thermometer_window(const RONGQI& j, double z, double& lo, double& hi)
-{
-    const double x = j.x;
-    const double half = (j.pic_w / 2) * z;
-    switch (j.kind) {
-    case RQ_SG:
-        if (j.variant != 0)
-            return false;
-        lo = x - 5 * z, hi = x + 5 * z;
-        return true;
-    case RQ_SB: lo = x - half + 9 * z, hi = x + half - 4 * z; return true;
-    case RQ_ZXP:
-        if (j.variant == 100) {
-            lo = x - 4 * z, hi = x + 4 * z;
-            return true;
-        }
-        if (j.variant == 250) {
-            lo = x - half + 6 * z, hi = x + half - 6 * z;
-            return true;
-        }
-        return false;
-    case RQ_YDSP:
-    case RQ_PDSP: lo = x - 4 * z, hi = x + 4 * z; return true;
-    case RQ_JQP:
-        if (j.variant != 100)
-            return false;
-        lo = x - 6 * z, hi = x + 6 * z;
-        return true;
-    case RQ_ZFM: lo = x - half + 2 * z, hi = x + half - 2 * z; return true;
-    default: return false;
-    }
-}
-
-} // namespace
-
 void BenchPainter::draw_wendj()
 {
     Experiment& exp = lab_->exp;
@@ -528,18 +490,7 @@ void BenchPainter::draw_wendj()
         if (pic)
             place(*pic, t.x, t.y);
 
-        t.wendu = kRoomTemperature;
-        const double bt = t.y + (H / 2) * z;
-        const int n = exp.myrq_count();
-        for (int j = 0; j < n; ++j) {
-            const RONGQI& v = exp.myrq[j];
-            double lo = 0, hi = 0;
-            if (!thermometer_window(v, z, lo, hi) || !(lo < t.x && t.x < hi))
-                continue;
-            const double bj = v.y + (v.pic_h / 2) * z;
-            if (bt - 4 * z < bj && bj - v.liquid_h * z < bt - 8 * z)
-                t.wendu = v.wendu;
-        }
+        t.wendu = thermometer_reading(exp, t, H);
 
         float T = static_cast<float>(t.wendu);
         if (!(T <= 100.0f))

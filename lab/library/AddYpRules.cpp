@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kMsgNotInLibrary = "在药品库中没有这种药品，请检查您的输入是否正确。";
 constexpr const char* kMsgNotReal = "您输入的不是一个有效的实数,请重新输入。";
 constexpr const char* kMsgFull = "容器中的药品已满。";
+constexpr const char* kMsgNoVolume = "体积为0，没有加入药品，请输入大于0的体积。";
 constexpr const char* kSolution = "(溶液)";
 
 const std::array<AddYpPageInfo, kAddYpPages> kPages = {{
@@ -197,8 +198,8 @@ void AddYpRules::add_one()
     double value = 0;
     if (!amount_of(page.amount[f], field.control, kMsgNotReal, value))
         return;
-    if (value < 0) {
-        say(negative_text(field.entry));
+    if (value < 0 || (value == 0 && field.entry == AddYpEntry::Volume)) {
+        say(value < 0 ? negative_text(field.entry) : kMsgNoVolume);
         focus = field.control;
         return;
     }
@@ -239,8 +240,8 @@ void AddYpRules::add_solution()
     }
     if (!amount_of(pages[static_cast<size_t>(AddYpPage::Solution)].amount[0], "Edit18", kMsgNotReal, v))
         return;
-    if (v < 0) {
-        say(negative_text(AddYpEntry::Volume));
+    if (!(v > 0)) {
+        say(v < 0 ? negative_text(AddYpEntry::Volume) : kMsgNoVolume);
         focus = "Edit18";
         return;
     }

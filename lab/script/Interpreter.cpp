@@ -78,18 +78,6 @@ const cx* program_at(const Experiment& exp, int k)
 
 int line_count_of(const cx& p) { return std::clamp(p.line_count, 0, kCxLines); }
 
-// Counts a caller in for the lifetime of the scope.
-class Busy {
-public:
-    explicit Busy(int& n) : n_(n) { ++n_; }
-    ~Busy() { --n_; }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    int& n_;
-};
-
 } // namespace
 
 void strip_blanks(std::string& text)
@@ -360,7 +348,7 @@ void ProgramRunner::run_clock_program()
 {
     if (busy())
         return;
-    Busy busy(busy_);
+    RunHold hold(*this);
     const int before = lab_.exp.run_state;
     if (exec_cx(0) == 0)
         handle_failure(before);
@@ -370,7 +358,7 @@ bool ProgramRunner::run_button_program(int slot)
 {
     if (busy())
         return false;
-    Busy busy(busy_);
+    RunHold hold(*this);
     const int before = lab_.exp.run_state;
     put_rq_vars(lab_.exp);
     if (exec_cx(slot + 1) == 0)

@@ -30,6 +30,7 @@
 #include "lab/script/Evaluator.h"
 #include "lab/script/Targets.h"
 #include "lab/sim/Experiment.h"
+#include "lab/sim/RunHold.h"
 
 namespace tesmora::lab {
 
@@ -160,22 +161,14 @@ public:
     // `run_state_before`, the state held before the program ran.
     void handle_failure(int run_state_before);
 
-    // True while a program runs or its failure handling is shown: the run
-    // loop starts no step then, and no other program runs.
-    bool busy() const { return busy_ > 0; }
-
-    // Editors of programs and variables hold the run while they are shown:
-    // the run loop starts no step while run_held() is true.
-    bool run_held() const { return holds_ > 0; }
-    class RunHold {
+    // A program running, its failure handling and the editors of programs
+    // and variables all hold the run (lab/sim/RunHold.h): the run loop
+    // starts no step and no other program runs while one of them is up.
+    bool busy() const { return ::tesmora::lab::run_held(lab_); }
+    bool run_held() const { return ::tesmora::lab::run_held(lab_); }
+    class RunHold : public ::tesmora::lab::RunHold {
     public:
-        explicit RunHold(ProgramRunner& r) : r_(r) { ++r_.holds_; }
-        ~RunHold() { --r_.holds_; }
-        RunHold(const RunHold&) = delete;
-        RunHold& operator=(const RunHold&) = delete;
-
-    private:
-        ProgramRunner& r_;
+        explicit RunHold(ProgramRunner& r) : ::tesmora::lab::RunHold(r.lab_) {}
     };
 
     // The window calls this whenever a document is loaded or a new
@@ -199,8 +192,6 @@ private:
     RunHost& host_;
     Evaluator eval_;
     OutsidePermission permission_;
-    int busy_ = 0;
-    int holds_ = 0;
     bool quit_ = false;
     std::string work_; // the current line without blanks
 };

@@ -70,7 +70,7 @@ public:
     bool click(int x, int y) { return runner_.button_click(x, y); }
     // True while a program runs, its failure is shown, or the program or
     // variable editor is open: the run loop starts no step then.
-    bool holds_run() const { return runner_.busy() || runner_.run_held(); }
+    bool holds_run() const { return runner_.run_held(); }
 
     // The menu commands "变量编辑器" and "程序编辑器".
     void variable_editor() { forms_->N20Click(); }

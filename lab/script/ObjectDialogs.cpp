@@ -16,6 +16,20 @@ void tell(const std::string& text)
     platform::CurrentMessageSink().Info(text, "");
 }
 
+// A scale field's text read for "确定"; a refused one is said with the
+// axis's message.
+bool scale_ok(std::string_view text, double& value, const char* not_real, const char* not_positive,
+              const char* too_large)
+{
+    switch (check_scale_text(text, value)) {
+    case ScaleText::Ok: return true;
+    case ScaleText::NotReal: tell(not_real); return false;
+    case ScaleText::NotPositive: tell(not_positive); return false;
+    case ScaleText::TooLarge: tell(too_large); return false;
+    }
+    return false;
+}
+
 } // namespace
 
 ScaleText check_scale_text(std::string_view text, double& value)
@@ -25,6 +39,8 @@ ScaleText check_scale_text(std::string_view text, double& value)
         return ScaleText::NotReal;
     if (!(*v > 0))
         return ScaleText::NotPositive;
+    if (*v > kMaxCurveScale)
+        return ScaleText::TooLarge;
     value = *v;
     return ScaleText::Ok;
 }
@@ -133,16 +149,10 @@ void FunGraphController::Shape7MouseDown(TColor c)
 FunGraphController::Field FunGraphController::BitBtn1Click()
 {
     double xs = 0, ys = 0;
-    switch (check_scale_text(Edit3, xs)) {
-    case ScaleText::NotReal: tell(kMsgXScaleNotReal); return Field::XScale;
-    case ScaleText::NotPositive: tell(kMsgXScaleNotPositive); return Field::XScale;
-    case ScaleText::Ok: break;
-    }
-    switch (check_scale_text(Edit4, ys)) {
-    case ScaleText::NotReal: tell(kMsgYScaleNotReal); return Field::YScale;
-    case ScaleText::NotPositive: tell(kMsgYScaleNotPositive); return Field::YScale;
-    case ScaleText::Ok: break;
-    }
+    if (!scale_ok(Edit3, xs, kMsgXScaleNotReal, kMsgXScaleNotPositive, kMsgXScaleTooLarge))
+        return Field::XScale;
+    if (!scale_ok(Edit4, ys, kMsgYScaleNotReal, kMsgYScaleNotPositive, kMsgYScaleTooLarge))
+        return Field::YScale;
     FUN_GRAPH& g = record();
     g.x_scale = xs;
     g.y_scale = ys;

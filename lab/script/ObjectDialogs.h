@@ -32,12 +32,17 @@ inline constexpr const char* kMsgXScaleNotReal = "横坐标的比例必须是个
 inline constexpr const char* kMsgYScaleNotReal = "纵坐标的比例必须是个实数，请输入一个实数。";
 inline constexpr const char* kMsgXScaleNotPositive = "横坐标的比例必须大于0，请输入一个正数。";
 inline constexpr const char* kMsgYScaleNotPositive = "纵坐标的比例必须大于0，请输入一个正数。";
+inline constexpr const char* kMsgXScaleTooLarge = "横坐标的比例不能大于1E15，请输入一个较小的数。";
+inline constexpr const char* kMsgYScaleTooLarge = "纵坐标的比例不能大于1E15，请输入一个较小的数。";
 inline constexpr const char* kMsgEnterAnnotation = "请填入注释。";
 inline constexpr const char* kMsgEnterButtonText = "请输入按钮文字。";
 
 // A scale as the curve dialog takes it: a finite real number above 0 (the
-// curve divides by it; a scale of 0 or below draws nothing sensible).
-enum class ScaleText { Ok, NotReal, NotPositive };
+// curve divides by it; a scale of 0 or below draws nothing sensible) and at
+// most kMaxCurveScale, beyond which its labels can no longer be written
+// apart on the frame.
+inline constexpr double kMaxCurveScale = 1e15;
+enum class ScaleText { Ok, NotReal, NotPositive, TooLarge };
 ScaleText check_scale_text(std::string_view text, double& value);
 
 class FunGraphController {

@@ -26,9 +26,11 @@ int delete_frame_files(const std::string& app_dir)
 
 void N34Click(Laboratory& lab, RunHost& host, int32_t& rec_on)
 {
+    host.run();
+    if (lab.exp.run_state != kRunning)
+        return; // a refused run records nothing and keeps the last frames
     delete_frame_files(lab.app_dir);
     rec_on = 1;
-    host.run();
 }
 
 } // namespace tesmora::lab

@@ -20,8 +20,9 @@ std::string frame_file_path(const std::string& app_dir, int n);
 // gap stays. Returns how many were deleted.
 int delete_frame_files(const std::string& app_dir);
 
-// "输出动画": deletes the last recording's frames, sets `rec_on` to 1 and
-// starts a run; while rec_on is 1 the run loop writes one frame per step.
+// "输出动画": starts a run and, once it runs, deletes the last recording's
+// frames and sets `rec_on` to 1; while rec_on is 1 the run loop writes one
+// frame per step. A run that does not start leaves everything as it was.
 void N34Click(Laboratory& lab, RunHost& host, int32_t& rec_on);
 
 } // namespace tesmora::lab

@@ -36,6 +36,8 @@ AmountFault yp_amounts(AddYpPage page, AddYpEntry entry, double value, const YAO
         if (entry == AddYpEntry::Volume) {
             if (!(M > 0))
                 return AmountFault::MolarMass;
+            if (!(rho > 0))
+                return AmountFault::Density; // no mass, no amount: nothing would go in
             a.ml = value;
             a.g = rho * value;
             a.mol = a.g / M;
@@ -75,6 +77,8 @@ AmountFault solution_amounts(double ml, double mol_per_l, const YAOPIN& water, c
 {
     if (!(water.mol_mass > 0))
         return AmountFault::MolarMass;
+    if (!(water.density > 0))
+        return AmountFault::Density;
     SolutionAmounts s;
     const double water_g = water.density * ml;
     s.water.mol = water_g / water.mol_mass;

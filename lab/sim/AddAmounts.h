@@ -25,7 +25,8 @@ struct YpAmount {
 };
 
 // Why a conversion cannot be made: it would divide by the molar mass or by
-// the density, and that is not above 0.
+// the density, or take a volume's mass by a density, and that is not above
+// 0.
 enum class AmountFault { None, MolarMass, Density };
 
 // The amounts of one entry on one of the pages other than "溶液":

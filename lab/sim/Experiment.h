@@ -78,6 +78,9 @@ struct Laboratory {
 
     // Settings of the laboratory window, kept by clear_lab.
     int32_t last_step_tick = 0;
+    // The holds on the run (lab/sim/RunHold.h) and when the first began.
+    int32_t run_holds = 0;
+    int64_t run_held_since = 0;
     std::string app_dir;  // program folder, without a trailing '/'
     std::string pic_dir;  // folder of the apparatus pictures
     int32_t pic_style = 1; // 1 shaded, 0 black-and-white

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -202,6 +204,66 @@ void move_mol(RONGQI& o, int from, int to, double amount)
     o.yp_mol[static_cast<size_t>(to)] += amount;
 }
 
+// Species of an object by library reagent: where its list holds each.
+class Held {
+public:
+    void add(int y, int k)
+    {
+        if (count_ < kRqYpMax) {
+            yp_[static_cast<size_t>(count_)] = y;
+            pos_[static_cast<size_t>(count_++)] = k;
+        }
+    }
+    bool empty() const { return count_ == 0; }
+    int position(int y) const
+    {
+        for (int i = 0; i < count_; ++i)
+            if (yp_[static_cast<size_t>(i)] == y)
+                return pos_[static_cast<size_t>(i)];
+        return -1;
+    }
+    // Taken as ions: the mol of the salt they could form (0 when one is
+    // missing).
+    double salt_mol(const RONGQI& o, const IonSalt& salt) const
+    {
+        double n = std::numeric_limits<double>::infinity();
+        for (int j = 0; j < salt.n; ++j) {
+            const int k = position(salt.ion[static_cast<size_t>(j)]);
+            if (k < 0)
+                return 0;
+            n = std::min(n, o.yp_mol[static_cast<size_t>(k)] / salt.per_mol[static_cast<size_t>(j)]);
+        }
+        return std::max(0.0, n);
+    }
+    // Taken as ions: the salts they make, in the order of ion_salts.
+    template <class F>
+    void for_each_salt(const LibIndex& idx, F f) const
+    {
+        std::array<int, kRqYpMax * 4> salts;
+        size_t n = 0;
+        for (int i = 0; i < count_; ++i)
+            for (const int s : idx.salts_with_ion[static_cast<size_t>(yp_[static_cast<size_t>(i)])])
+                if (n < salts.size())
+                    salts[n++] = s;
+        std::sort(salts.begin(), salts.begin() + static_cast<std::ptrdiff_t>(n));
+        for (size_t k = 0; k < n; ++k)
+            if (k == 0 || salts[k] != salts[k - 1])
+                f(idx.ion_salts[static_cast<size_t>(salts[k])]);
+    }
+
+private:
+    // Left uninitialised beyond count_: one is made in every call.
+    std::array<int, kRqYpMax> yp_;
+    std::array<int, kRqYpMax> pos_;
+    int count_ = 0;
+};
+
+// Whether a species is an ion that some salt is made of.
+bool salt_ion(const LibIndex& idx, YpPhase phase, int yp)
+{
+    return phase == YpPhase::Ion && yp >= 0 && !idx.salts_with_ion[static_cast<size_t>(yp)].empty();
+}
+
 } // namespace
 
 void dissolve_rq(Laboratory& lab, int i)
@@ -229,6 +291,28 @@ void dissolve_rq(Laboratory& lab, int i)
         return k;
     };
 
+    // Ions count as the salt they form: a solution holds no more of a salt
+    // as ions than its solubility allows, and what its ions hold beyond
+    // that (when the water boils away) crystallises. A salt's ions are
+    // those of its library dissociation; the least soluble salt takes its
+    // ions first. The pass below notes the ions and the dissolved species
+    // as it goes; a salt that dissolves before it has seen them all looks
+    // at every ion.
+    Held ions, dissolved;
+    std::optional<Held> all_ions;
+    auto as_ions = [&](int y) {
+        const int s = y >= 0 && static_cast<size_t>(y) < idx.salt_of.size() ? idx.salt_of[static_cast<size_t>(y)] : -1;
+        if (s < 0)
+            return 0.0;
+        if (!all_ions) {
+            all_ions.emplace();
+            for (int k = 0; k < known; ++k)
+                if (salt_ion(idx, slots[static_cast<size_t>(k)].phase, slots[static_cast<size_t>(k)].yp))
+                    all_ions->add(slots[static_cast<size_t>(k)].yp, k);
+        }
+        return all_ions->salt_mol(o, idx.ion_salts[static_cast<size_t>(s)]);
+    };
+
     double water = 0;
     if (usable(idx.water)) {
         for (int k = 0; k < known; ++k) {
@@ -243,6 +327,10 @@ void dissolve_rq(Laboratory& lab, int i)
     for (int k = 0; k < known; ++k) {
         const size_t kk = static_cast<size_t>(k);
         const YpPhase ph = slots[kk].phase;
+        if (salt_ion(idx, ph, slots[kk].yp))
+            ions.add(slots[kk].yp, k);
+        if (ph == YpPhase::Dissolved)
+            dissolved.add(slots[kk].yp, k);
         if (ph != YpPhase::Dissolved && ph != YpPhase::Solid && ph != YpPhase::Gas)
             continue;
         const int y = slots[kk].yp;
@@ -275,7 +363,7 @@ void dissolve_rq(Laboratory& lab, int i)
         if (to < 0)
             continue;
         const double dm = lib.allyp[d].mol_mass;
-        const double held = dm * o.yp_mol[static_cast<size_t>(to)];
+        const double held = dm * (o.yp_mol[static_cast<size_t>(to)] + as_ions(d));
         if (!(held < limit))
             continue;
         double amount = (limit - held) / dm;
@@ -284,6 +372,27 @@ void dissolve_rq(Laboratory& lab, int i)
         if (amount > 0)
             move_mol(o, k, to, amount);
     }
+
+    ions.for_each_salt(idx, [&](const IonSalt& salt) {
+        const double n = ions.salt_mol(o, salt);
+        if (!(n > 0))
+            return;
+        const YAOPIN& rec = lib.allyp[salt.dissolved];
+        const int held_at = dissolved.position(salt.dissolved);
+        const double held = held_at < 0 ? 0.0 : o.yp_mol[static_cast<size_t>(held_at)];
+        const double limit = 0.01 * water * rec.solubility;
+        const double excess = std::min(n, ((n + held) * rec.mol_mass - limit) / rec.mol_mass);
+        if (!(excess > 0))
+            return;
+        const int to = find_or_append(salt.form);
+        if (to < 0)
+            return;
+        for (int j = 0; j < salt.n; ++j) {
+            const size_t jj = static_cast<size_t>(j);
+            o.yp_mol[static_cast<size_t>(ions.position(salt.ion[jj]))] -= salt.per_mol[jj] * excess;
+        }
+        o.yp_mol[static_cast<size_t>(to)] += excess;
+    });
 }
 
 void step_rq(Laboratory& lab, int i)

@@ -26,6 +26,13 @@ void write_back(Laboratory& lab, const StepHooks& hooks)
         store_liquid_columns(lab);
 }
 
+// Whether the object passes its contents on in the flows of a step: a
+// tilted vessel pours, an upright dispenser with its tap open drains.
+bool passes_on(const RONGQI& r)
+{
+    return r.pour_state == 2 || (r.pour_state == 0 && drains(r.kind) && r.tap() != 1);
+}
+
 // Marks the laboratory as inside a step for the lifetime of the guard.
 class StepGuard {
 public:
@@ -91,10 +98,17 @@ void lab_step(Laboratory& lab, double dt, const StepHooks& hooks)
 
     find_heated(lab);
     heat_rq(lab);
-    flow_dispensers(lab);
+    // What a tilted vessel pours and an open dispenser drains has reacted:
+    // their chemistry comes before the flows, everyone else's after.
     const int n = exp.myrq_count();
     for (int i = 0; i < n; ++i)
-        if (exp.myrq[i].pour_state == 0)
+        if (passes_on(exp.myrq[i])) {
+            step_rq(lab, i);
+            calc_rq(lab, i);
+        }
+    flow_dispensers(lab);
+    for (int i = 0; i < n; ++i)
+        if (exp.myrq[i].pour_state == 0 && !passes_on(exp.myrq[i]))
             step_rq(lab, i);
     calc_all_rq(lab);
     vent_rq(lab);

@@ -37,7 +37,9 @@ void lab_prepare(Laboratory& lab, const StepHooks& hooks = {});
 void lab_begin_run(Laboratory& lab, const StepHooks& hooks = {});
 
 // One step of `dt` seconds while run_state is 1 (otherwise nothing): the
-// clock, heating and temperatures, the chemistry of every upright object,
+// clock, heating and temperatures, the chemistry of every tilted object
+// and every open dispenser (before they pass their contents on), the flows,
+// the chemistry of every other upright object,
 // derived amounts, the bound quantities around the clock program, curve
 // sampling and the write-back. A call made during a step (a message box's
 // event loop) returns at once. A bound variable whose value is no number

@@ -27,6 +27,11 @@ double speed_factor(int32_t s)
     return 0.1 * v;
 }
 
+const char* bad_number_message(CondResult r)
+{
+    return r == CondResult::NoConcentration ? kMsgConcentrationNotNumber : kMsgTemperatureNotNumber;
+}
+
 Condition parse_condition_token(std::string_view token)
 {
     using K = Condition::Kind;
@@ -38,17 +43,23 @@ Condition parse_condition_token(std::string_view token)
         return {K::HighTemp};
     if (token == kCondIgnite)
         return {K::Fail};
-    const bool above = token.starts_with(kCondAbove);
-    if (above || token.starts_with(kCondBelow)) {
-        const std::optional<double> x = platform::ParseReal(token.substr(std::strlen(kCondAbove)));
+    // A comparison: its sign, then a finite number.
+    auto compare = [&](const char* above_sign, const char* below_sign, K above, K below, K bad) -> Condition {
+        const bool is_above = token.starts_with(above_sign);
+        const std::optional<double> x =
+            platform::ParseReal(token.substr(std::strlen(is_above ? above_sign : below_sign)));
         if (!x || !std::isfinite(*x))
-            return {K::NoNumber};
-        return {above ? K::Above : K::Below, *x};
-    }
+            return {bad};
+        return {is_above ? above : below, *x};
+    };
+    if (token.starts_with(kCondAbove) || token.starts_with(kCondBelow))
+        return compare(kCondAbove, kCondBelow, K::Above, K::Below, K::NoNumber);
+    if (token.starts_with(kCondConcAbove) || token.starts_with(kCondConcBelow))
+        return compare(kCondConcAbove, kCondConcBelow, K::ConcAbove, K::ConcBelow, K::NoConcentration);
     return {K::Pass};
 }
 
-CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search)
+CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, double concentration)
 {
     using K = Condition::Kind;
     auto pass_if = [](bool ok) { return ok ? CondResult::Pass : CondResult::Fail; };
@@ -70,13 +81,19 @@ CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search)
         return pass_if(!(o.wendu > c.x));
     case K::NoNumber:
         return CondResult::NoNumber;
+    case K::ConcAbove:
+        return pass_if(!(concentration < c.x));
+    case K::ConcBelow:
+        return pass_if(!(concentration > c.x));
+    case K::NoConcentration:
+        return CondResult::NoConcentration;
     }
     return CondResult::Pass;
 }
 
-CondResult test_condition_token(std::string_view token, const RONGQI& o, bool in_search)
+CondResult test_condition_token(std::string_view token, const RONGQI& o, bool in_search, double concentration)
 {
-    return test_condition(parse_condition_token(token), o, in_search);
+    return test_condition(parse_condition_token(token), o, in_search, concentration);
 }
 
 CondTokens split_condition(std::string_view condition)
@@ -100,11 +117,72 @@ CondTokens split_condition(std::string_view condition)
     return t;
 }
 
-CondResult test_search_condition(std::string_view condition, const RONGQI& o)
+CondResult test_search_condition(std::string_view condition, const RONGQI& o, double concentration)
 {
     const CondTokens t = split_condition(condition);
     for (int k = 0; k < t.count; ++k) {
-        const CondResult r = test_condition_token(t.token[static_cast<size_t>(k)], o, true);
+        const CondResult r = test_condition_token(t.token[static_cast<size_t>(k)], o, true, concentration);
+        if (r != CondResult::Pass)
+            return r;
+    }
+    return CondResult::Pass;
+}
+
+bool names_concentration(std::string_view condition)
+{
+    const CondTokens t = split_condition(condition);
+    for (int k = 0; k < t.count; ++k)
+        if (t.token[static_cast<size_t>(k)].starts_with(kCondConcentration))
+            return true;
+    return false;
+}
+
+double concentration_in(double mol, double liquid_ml)
+{
+    if (liquid_ml > 1e-10)
+        return mol / liquid_ml * 1000;
+    return mol > 1e-10 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+double reactant_concentration(const Laboratory& lab, const RONGQI& o,
+                              const std::array<std::string, kFcsSideMax>& names, int n)
+{
+    for (int j = 0; j < std::clamp(n, 0, kFcsSideMax); ++j) {
+        const std::string& name = names[static_cast<size_t>(j)];
+        const YpPhase ph = yp_phase(name);
+        if (ph != YpPhase::Liquid && ph != YpPhase::Dissolved && ph != YpPhase::Ion)
+            continue;
+        const int k = find_rq_yp(o, name);
+        if (k < 0)
+            return 0;
+        double liquid = 0;
+        for (int i = 0; i < species_count(o); ++i)
+            if (species_slot(lab, o, i).phase == YpPhase::Liquid)
+                liquid += o.yp_ml[static_cast<size_t>(i)];
+        return concentration_in(o.yp_mol[static_cast<size_t>(k)], liquid);
+    }
+    return 0;
+}
+
+StepCondition parse_step_condition(std::string_view condition)
+{
+    StepCondition c;
+    if (!names_concentration(condition)) {
+        c.token[0] = parse_condition_token(condition);
+        c.count = 1;
+        return c;
+    }
+    c.by_tokens = true;
+    const CondTokens t = split_condition(condition);
+    for (int k = 0; k < t.count; ++k)
+        c.token[static_cast<size_t>(c.count++)] = parse_condition_token(t.token[static_cast<size_t>(k)]);
+    return c;
+}
+
+CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double concentration)
+{
+    for (int k = 0; k < c.count; ++k) {
+        const CondResult r = test_condition(c.token[static_cast<size_t>(k)], o, false, concentration);
         if (r != CondResult::Pass)
             return r;
     }
@@ -113,9 +191,16 @@ CondResult test_search_condition(std::string_view condition, const RONGQI& o)
 
 namespace {
 
-void report_bad_temperature()
+void report_bad_number(CondResult r)
 {
-    platform::CurrentMessageSink().Info(kMsgTemperatureNotNumber, "");
+    platform::CurrentMessageSink().Info(bad_number_message(r), "");
+}
+
+// The search's test of library equation e's condition in object o.
+CondResult search_condition(const Laboratory& lab, const RONGQI& o, const FANGCHENGSHI& e)
+{
+    const double c = names_concentration(e.condition) ? reactant_concentration(lab, o, e.fyw, e.fyw_count) : 0.0;
+    return test_search_condition(e.condition, o, c);
 }
 
 bool is_listed(const RONGQI& o, const FANGCHENGSHI& b)
@@ -141,9 +226,10 @@ bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const 
 {
     if (!rs.search_idle || !same || !(rs.search_stamp == stamp) || rs.search_lizi != o.lizi_fcs)
         return false;
-    if (rs.search_heated != o.heated || !(rs.search_wendu == o.wendu)) {
+    // A concentration changes with the amounts, which every step may change.
+    if (rs.search_heated != o.heated || !(rs.search_wendu == o.wendu) || rs.held_back_by_amounts) {
         for (const int f : rs.held_back)
-            if (test_search_condition(lab.lib.allfcs[f].condition, o) != CondResult::Fail)
+            if (search_condition(lab, o, lab.lib.allfcs[f]) != CondResult::Fail)
                 return false;
         rs.search_heated = o.heated;
         rs.search_wendu = o.wendu;
@@ -168,6 +254,7 @@ SearchEnd search(Laboratory& lab, int i, RqSimState& rs, bool same)
         return SearchEnd::Nothing;
     rs.search_idle = false;
     rs.held_back.clear();
+    rs.held_back_by_amounts = false;
 
     std::vector<int>& cand = st.candidates;
     cand.clear();
@@ -194,14 +281,15 @@ SearchEnd search(Laboratory& lab, int i, RqSimState& rs, bool same)
             continue;
         if (is_listed(o, e))
             continue;
-        const CondResult c = test_search_condition(e.condition, o);
+        const CondResult c = search_condition(lab, o, e);
         if (c == CondResult::Fail) {
             rs.held_back.push_back(f);
+            rs.held_back_by_amounts = rs.held_back_by_amounts || names_concentration(e.condition);
             continue;
         }
-        if (c == CondResult::NoNumber) {
+        if (is_bad_number(c)) {
             lab.exp.run_state = kStopped;
-            report_bad_temperature();
+            report_bad_number(c);
             return SearchEnd::Stopped;
         }
         if (o.fcs_count >= 0 && o.fcs_count < kRqFcsMax) {
@@ -399,11 +487,14 @@ struct SideQuotient {
 // Listed equation e when it applies in this step: its whole condition
 // passes (a temperature that is no number is reported once per run and
 // entry) and every species it names is in the object's list.
-const ListedEquation* applicable(Laboratory& lab, RqSimState& rs, const RONGQI& o, int e)
+const ListedEquation* applicable(Laboratory& lab, RqSimState& rs, const RONGQI& o, int e, double liquid_ml)
 {
     const ListedEquation& l = rs.listed[static_cast<size_t>(e)];
-    const CondResult c = test_condition(l.condition, o, false);
-    if (c == CondResult::NoNumber) {
+    double concentration = 0;
+    if (l.condition.by_tokens && l.solution_reactant >= 0)
+        concentration = concentration_in(o.yp_mol[static_cast<size_t>(l.solution_reactant)], liquid_ml);
+    const CondResult c = test_step_condition(l.condition, o, concentration);
+    if (is_bad_number(c)) {
         const LabSimState& st = lab_sim_state(lab);
         if (rs.warned_run != st.run_serial) {
             rs.warned.reset();
@@ -411,7 +502,7 @@ const ListedEquation* applicable(Laboratory& lab, RqSimState& rs, const RONGQI& 
         }
         if (!rs.warned.test(static_cast<size_t>(e))) {
             rs.warned.set(static_cast<size_t>(e));
-            report_bad_temperature();
+            report_bad_number(c);
         }
     }
     return c == CondResult::Pass && l.complete ? &l : nullptr;
@@ -480,7 +571,15 @@ void apply_reversible(ReactStats& stats, RONGQI& o, const ListedEquation& l, dou
             else if (!(k > b))
                 break; // an equilibrium degree that is no number
         }
-        h = h >= 1e-100 ? h * 0.5 : (forward ? least_ratio(o, r) : least_ratio(o, p)) * 0.5;
+        if (h >= 1e-100) {
+            h *= 0.5;
+        } else {
+            // Halved down to 1e-100 once already: the amounts are too small
+            // for the tolerance to be reached at this resolution.
+            if (it > 1)
+                break;
+            h = (forward ? least_ratio(o, r) : least_ratio(o, p)) * 0.5;
+        }
         double ext = h;
         const bool last = xi < h;
         if (last)
@@ -519,19 +618,20 @@ void react_rq(Laboratory& lab, int i)
         derive_layout(rs, o);
     const int n = static_cast<int>(rs.listed.size());
     const double dt = lab.exp.sim_dt;
+    // The volumes are those of the last calc_rq; this step changes amounts only.
+    const Phases v = phase_totals(lab, o);
     for (int e = 0; e < n; ++e)
         if (rs.listed[static_cast<size_t>(e)].one_way_pass)
-            if (const ListedEquation* l = applicable(lab, rs, o, e))
+            if (const ListedEquation* l = applicable(lab, rs, o, e, v.liquid))
                 apply_one_way(o, *l, step_extent(o.fcs[static_cast<size_t>(e)], dt, f));
     // The reversible equations, the water ionisation last.
-    const Phases v = phase_totals(lab, o);
     ReactStats& stats = lab_sim_state(lab).stats;
     for (const bool water : {false, true}) {
         for (int e = 0; e < n; ++e) {
             const ListedEquation& le = rs.listed[static_cast<size_t>(e)];
             if (!(water ? le.water_pass : le.reversible_pass))
                 continue;
-            if (const ListedEquation* l = applicable(lab, rs, o, e)) {
+            if (const ListedEquation* l = applicable(lab, rs, o, e, v.liquid)) {
                 const FANGCHENGSHI& eq = o.fcs[static_cast<size_t>(e)];
                 apply_reversible(stats, o, *l, eq.balance, step_extent(eq, dt, f), v);
             }

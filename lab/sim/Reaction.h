@@ -13,12 +13,16 @@
 namespace tesmora::lab {
 
 inline constexpr const char* kMsgTemperatureNotNumber = "反应条件中温度参数必须是一个实数";
+inline constexpr const char* kMsgConcentrationNotNumber = "反应条件中浓度参数必须是一个实数";
 inline constexpr const char* kCondHeat = "加热";
 inline constexpr const char* kCondStrongHeat = "加强热";
 inline constexpr const char* kCondHighTemp = "高温";
 inline constexpr const char* kCondIgnite = "点燃";
 inline constexpr const char* kCondAbove = "温度>";
 inline constexpr const char* kCondBelow = "温度<";
+inline constexpr const char* kCondConcentration = "浓度";
+inline constexpr const char* kCondConcAbove = "浓度>";
+inline constexpr const char* kCondConcBelow = "浓度<";
 
 // At most this many halving iterations for one reversible equation in one
 // call; a few hundred settle any equation the library can hold.
@@ -29,22 +33,35 @@ inline constexpr int kMaxConditionTokens = 10;
 // 1 at 10, s - 9 above, 0.1 s below. The heating uses it too.
 double speed_factor(int32_t s);
 
-enum class CondResult { Pass, Fail, NoNumber };
+// NoNumber: a temperature that is no number; NoConcentration: a
+// concentration that is no number.
+enum class CondResult { Pass, Fail, NoNumber, NoConcentration };
+
+inline bool is_bad_number(CondResult r)
+{
+    return r == CondResult::NoNumber || r == CondResult::NoConcentration;
+}
+// The message a bad number shows.
+const char* bad_number_message(CondResult r);
 
 // A condition token as read once: what it asks of the object.
 struct Condition {
-    enum class Kind { Pass, Fail, Heat, StrongHeat, HighTemp, Above, Below, NoNumber };
+    enum class Kind {
+        Pass, Fail, Heat, StrongHeat, HighTemp, Above, Below, NoNumber,
+        ConcAbove, ConcBelow, NoConcentration
+    };
     Kind kind = Kind::Pass;
-    double x = 0; // the temperature of Above and Below
+    double x = 0; // the temperature of Above and Below, the concentration of ConcAbove and ConcBelow
 };
 Condition parse_condition_token(std::string_view token);
 
-// One condition token against the object's heating and temperature. The
-// search (`in_search`) and the application differ only on "高温", which the
+// One condition token against the object's heating and temperature, and
+// against `concentration` (see reactant_concentration). The search
+// (`in_search`) and the application differ only on "高温", which the
 // application lets pass. A "温度>" or "温度<" whose rest is not a finite
-// number gives NoNumber.
-CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search);
-CondResult test_condition_token(std::string_view token, const RONGQI& o, bool in_search);
+// number gives NoNumber; a "浓度>" or "浓度<" likewise NoConcentration.
+CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, double concentration = 0);
+CondResult test_condition_token(std::string_view token, const RONGQI& o, bool in_search, double concentration = 0);
 
 // The search's tokens of a condition: blank-separated, at most 10; blanks
 // before a token are skipped, and a blank at the end leaves a last, empty
@@ -57,7 +74,31 @@ CondTokens split_condition(std::string_view condition);
 
 // The search's test of a whole condition: every token in order until the
 // first that does not pass.
-CondResult test_search_condition(std::string_view condition, const RONGQI& o);
+CondResult test_search_condition(std::string_view condition, const RONGQI& o, double concentration = 0);
+
+// Whether a condition names a concentration ("浓度>8", "浓度<8").
+bool names_concentration(std::string_view condition);
+
+// What a concentration token reads, for an equation whose reactants are
+// `names` (the first `n`): the amount of its first reactant in solution (a
+// "(液体)", "(溶解)" or "(离子)" species) in mol per litre of the object's
+// liquid (the volumes of its "(液体)" species). 0 when it has no such
+// reactant or the object holds none of it; infinite when the object holds
+// some of it but no liquid.
+double reactant_concentration(const Laboratory& lab, const RONGQI& o,
+                              const std::array<std::string, kFcsSideMax>& names, int n);
+double concentration_in(double mol, double liquid_ml);
+
+// The condition of a listed equation as each step tests it: the whole text
+// as one token; but a condition that names a concentration, which changes
+// as the reaction runs, is tested token by token as the search tests it.
+struct StepCondition {
+    std::array<Condition, kMaxConditionTokens> token;
+    int count = 0;
+    bool by_tokens = false;
+};
+StepCondition parse_step_condition(std::string_view condition);
+CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double concentration);
 
 // The automatic equation search of object i (whatever its smart_fcs): every
 // library equation that is not yet listed, passes the ionic option, has its

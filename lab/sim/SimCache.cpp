@@ -9,6 +9,62 @@ namespace tesmora::lab {
 
 namespace {
 
+// The ionic equations that dissolve one "(溶解)" species into ions only,
+// whose dissolved form has a solid or a gas to leave the water in.
+void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
+{
+    idx.ion_salts.clear();
+    idx.salt_of.assign(static_cast<size_t>(lib.allyp_count()), -1);
+    auto usable = [&](int y) { return y >= 0 && lib.allyp[y].mol_mass > 0; };
+    for (const FANGCHENGSHI& e : lib.allfcs) {
+        if (e.type != kTypeIonic || e.fyw_count != 1 || e.fyw_xs[0] <= 0 || e.scw_count < 1 ||
+            e.scw_count > kFcsSideMax || yp_phase(e.fyw[0]) != YpPhase::Dissolved)
+            continue;
+        IonSalt salt;
+        salt.dissolved = find_yp(lib, e.fyw[0]);
+        if (!usable(salt.dissolved) || idx.salt_of[static_cast<size_t>(salt.dissolved)] >= 0)
+            continue;
+        const auto& partner = idx.partner[static_cast<size_t>(salt.dissolved)];
+        salt.form = usable(partner[kPartnerSolid]) ? partner[kPartnerSolid] : partner[kPartnerGas];
+        if (!usable(salt.form))
+            continue;
+        bool ions = true;
+        for (int j = 0; j < e.scw_count && ions; ++j) {
+            const size_t jj = static_cast<size_t>(j);
+            const int y = find_yp(lib, e.scw[jj]);
+            ions = yp_phase(e.scw[jj]) == YpPhase::Ion && y >= 0 && e.scw_xs[jj] > 0;
+            salt.ion[jj] = y;
+            salt.per_mol[jj] = static_cast<double>(e.scw_xs[jj]) / e.fyw_xs[0];
+        }
+        if (!ions)
+            continue;
+        salt.n = e.scw_count;
+        idx.salt_of[static_cast<size_t>(salt.dissolved)] = static_cast<int>(idx.ion_salts.size());
+        idx.ion_salts.push_back(salt);
+    }
+    std::vector<size_t> order(idx.ion_salts.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return lib.allyp[idx.ion_salts[a].dissolved].solubility < lib.allyp[idx.ion_salts[b].dissolved].solubility;
+    });
+    std::vector<IonSalt> sorted;
+    for (const size_t k : order) {
+        idx.salt_of[static_cast<size_t>(idx.ion_salts[k].dissolved)] = static_cast<int>(sorted.size());
+        sorted.push_back(idx.ion_salts[k]);
+    }
+    idx.ion_salts = std::move(sorted);
+    idx.salts_with_ion.assign(static_cast<size_t>(lib.allyp_count()), {});
+    for (size_t k = 0; k < idx.ion_salts.size(); ++k) {
+        const IonSalt& salt = idx.ion_salts[k];
+        for (int j = 0; j < salt.n; ++j) {
+            std::vector<int>& list = idx.salts_with_ion[static_cast<size_t>(salt.ion[static_cast<size_t>(j)])];
+            if (list.empty() || list.back() != static_cast<int>(k))
+                list.push_back(static_cast<int>(k));
+        }
+    }
+}
+
 void build_index(LibIndex& idx, const ChemLibrary& lib)
 {
     idx.stamp = lib_stamp(lib);
@@ -39,6 +95,7 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
         if (e.fyw_count == 0 || (reversible && e.scw_count == 0))
             idx.always.push_back(f);
     }
+    build_ion_salts(idx, lib);
 }
 
 } // namespace
@@ -226,7 +283,15 @@ void derive_layout(RqSimState& s, const RONGQI& r)
         l.one_way_pass = f.mode != kModeReversible && !water;
         l.reversible_pass = f.mode != kModeOneWay && !water;
         l.water_pass = f.mode != kModeOneWay && water;
-        l.condition = parse_condition_token(f.condition);
+        l.condition = parse_step_condition(f.condition);
+        l.solution_reactant = -1;
+        for (int j = 0; j < side_count(f.fyw_count); ++j) {
+            const YpPhase ph = yp_phase(f.fyw[static_cast<size_t>(j)]);
+            if (ph == YpPhase::Liquid || ph == YpPhase::Dissolved || ph == YpPhase::Ion) {
+                l.solution_reactant = find_rq_yp(r, f.fyw[static_cast<size_t>(j)]);
+                break;
+            }
+        }
     }
 }
 

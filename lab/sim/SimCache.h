@@ -36,6 +36,18 @@ inline LibStamp lib_stamp(const ChemLibrary& lib)
 // Partner forms of one reagent's formula, as library positions or -1.
 enum PartnerForm { kPartnerSolid = 0, kPartnerDissolved = 1, kPartnerGas = 2 };
 
+// What ions form when they leave the water: a salt (or a volatile acid)
+// whose library dissociation "S(溶解) => ions" gives its dissolved form,
+// with the ions per mol of it and the form it leaves the water in: its
+// solid, else its gas.
+struct IonSalt {
+    int dissolved = -1;
+    int form = -1;
+    int n = 0; // ions
+    std::array<int, kFcsSideMax> ion{};
+    std::array<double, kFcsSideMax> per_mol{};
+};
+
 struct LibIndex {
     LibStamp stamp;
     int water = -1; // "H2O(液体)"
@@ -48,6 +60,13 @@ struct LibIndex {
     // Equations that qualify whatever the species list holds (an empty
     // reactant side; a reversible one with an empty product side).
     std::vector<int> always;
+    // The salts ions form, the least soluble first (then in library
+    // order), and per reagent the one whose dissolved form it is, or -1.
+    std::vector<IonSalt> ion_salts;
+    std::vector<int> salt_of;
+    // Per reagent: the salts (positions in ion_salts, ascending) it is an
+    // ion of.
+    std::vector<std::vector<int>> salts_with_ion;
 };
 
 // Counts kept for the tests: the most halving iterations one reversible
@@ -98,7 +117,10 @@ struct ListedEquation {
     bool one_way_pass = false;    // mode not "可逆", not the water ionisation
     bool reversible_pass = false; // mode not "单向", not the water ionisation
     bool water_pass = false;      // mode not "单向", the water ionisation
-    Condition condition;          // the whole condition text as one token
+    StepCondition condition;
+    // Where the species list holds the first reactant in solution, which a
+    // concentration in the condition reads; -1 for none.
+    int solution_reactant = -1;
 };
 
 // What of an object the resolved list and the search depend on: its species
@@ -150,6 +172,7 @@ public:
     // alone; when only the heating or the temperature changes, only these
     // can come in.
     std::vector<int> held_back;
+    bool held_back_by_amounts = false; // one of them names a concentration
 
     SettledIons settled;
 

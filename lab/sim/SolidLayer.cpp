@@ -41,9 +41,13 @@ bool solid_layer_amount(const Laboratory& lab, int i, SolidLayerAmount& out)
         if (slot.phase != YpPhase::Solid || slot.yp < 0)
             continue;
         const YAOPIN& y = lab.lib.allyp[slot.yp];
+        // A precipitate settled out of more liquid than the vessel holds
+        // lies in the layer whole (a funnel's, once its liquid ran through);
+        // otherwise the liquid shows it and the layer holds the rest. Each
+        // species colours the layer by what it puts into it.
         const double p = settled_ml(y, o.guti_all[kk]);
-        const double w = std::max(0.0, o.yp_ml[kk] - p);
-        s += p >= o.all_yeti_ml ? std::max(0.0, o.yp_ml[kk]) : w;
+        const double w = p >= o.all_yeti_ml ? std::max(0.0, o.yp_ml[kk]) : std::max(0.0, o.yp_ml[kk] - p);
+        s += w;
         sum[0] += color_r(y.color) * w;
         sum[1] += color_g(y.color) * w;
         sum[2] += color_b(y.color) * w;

@@ -15,7 +15,8 @@ struct SolidLayerAmount {
 // The undissolved solid of object i. A species' settled precipitate p =
 // guti_all x molar mass / density counts out of it: the whole yp_ml stays
 // when p reaches the liquid volume, else yp_ml - p (never below 0). The
-// colour weighs each species by yp_ml - p (never below 0). False, and
+// colour weighs each species by what it counts into the volume, so a
+// precipitate lying whole in the layer shows its own colour. False, and
 // nothing, when less than 1e-10 ml remain.
 bool solid_layer_amount(const Laboratory& lab, int i, SolidLayerAmount& out);
 

@@ -9,6 +9,7 @@
 #include "platform/TextLines.h"
 #include "reference/db/DataModule.h"
 #include "reference/db/Database.h"
+#include "reference/db/SourceTables.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -29,57 +30,6 @@ std::string ReadFile(const std::string& path)
     if (!in)
         throw std::runtime_error("cannot read " + path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// RFC 4180 CSV: fields separated by commas, quoted fields may hold commas,
-// quotes (doubled) and line ends. The first row names the columns.
-std::vector<std::vector<std::string>> ParseCsv(const std::string& text, const std::string& name)
-{
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
-    std::string field;
-    bool quoted = false, wasQuoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"' && field.empty() && !wasQuoted) {
-            quoted = wasQuoted = true;
-        } else if (c == ',') {
-            row.push_back(std::move(field));
-            field.clear();
-            wasQuoted = false;
-        } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            row.push_back(std::move(field));
-            field.clear();
-            wasQuoted = false;
-            rows.push_back(std::move(row));
-            row.clear();
-        } else {
-            field += c;
-        }
-    }
-    if (quoted)
-        throw std::runtime_error(name + ": unterminated quoted field");
-    if (!field.empty() || !row.empty()) {
-        row.push_back(std::move(field));
-        rows.push_back(std::move(row));
-    }
-    for (size_t r = 1; r < rows.size(); ++r)
-        if (rows[r].size() != rows[0].size())
-            throw std::runtime_error(name + " row " + std::to_string(r + 1) + ": " +
-                                     std::to_string(rows[r].size()) + " fields, header has " +
-                                     std::to_string(rows[0].size()));
-    return rows;
 }
 
 // Texts are UTF-8. They may hold characters that code page 936 lacks (the
@@ -113,7 +63,7 @@ bool ValidUtf8(const std::string& text)
 void LoadTable(Connection& db, const std::string& folder, const std::string& file, const std::string& table,
                bool sortByFirst)
 {
-    auto rows = ParseCsv(ReadFile(folder + "/" + file), file);
+    auto rows = tesmora::reference::db::ParseCsv(ReadFile(folder + "/" + file), file);
     if (rows.empty())
         throw std::runtime_error(file + " is empty");
     const std::vector<std::string> header = rows.front();
@@ -175,12 +125,8 @@ int main(int argc, char** argv)
             db->ExecScript("PRAGMA journal_mode = DELETE; PRAGMA page_size = 4096;");
             db->ExecScript("BEGIN");
             db->ExecScript(ReadFile(folder + "/schema.sql"));
-            LoadTable(*db, folder, "elements.csv", "elements", false);
-            LoadTable(*db, folder, "eleinfo.csv", "eleinfo", false);
-            LoadTable(*db, folder, "chemicals.csv", "chemicals", true);
-            LoadTable(*db, folder, "concepts.csv", "concepts", true);
-            LoadTable(*db, folder, "chemists.csv", "chemics", true);
-            LoadTable(*db, folder, "links.csv", "linkslib", false);
+            for (const tesmora::reference::db::SourceTable& t : tesmora::reference::db::kSourceTables)
+                LoadTable(*db, folder, t.file, t.table, t.sortByName);
             db->ExecScript("COMMIT");
             db->ExecScript("VACUUM");
         }

@@ -6,6 +6,7 @@
 #include "molecule/Geometry.h"
 #include "molecule/Names.h"
 #include "platform/Messages.h"
+#include "support/IdleWatch.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -325,6 +326,26 @@ TEST_F(MolforgeWindow, ASettledWindowDrawsNothingAndRunsNoTimer)
     EXPECT_TRUE(form().IdleHandlerRunning());
     EXPECT_TRUE(QTest::qWaitFor([&] { return form().view()->FramesDrawn() > frames; }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form().IdleHandlerRunning(); }, 10000));
+    EXPECT_TRUE(sink.entries.empty());
+}
+
+// Like the player's window: once the user has worked in it (active, the
+// keys going to the view) and it sits still, nothing wakes the program; a
+// key brings the idle handler back until the turned view is drawn.
+TEST_F(MolforgeWindow, AnActiveWindowSleepsUntilInputWantsAFrame)
+{
+    Start(TESMORA_EXAMPLE_MODELS "/乙酸.mq3");
+    ASSERT_TRUE(test::Activate(form()));
+    QTRY_VERIFY(form().view()->hasFocus());
+    const test::IdleWatch idle{form(), *form().view(), [&] { return form().IdleHandlerRunning(); }};
+    idle.ExpectSleeps("after the start");
+
+    const float turnedFrom = model().scene().Rotation.y;
+    QTest::keyClick(form().view(), Qt::Key_Left);
+    EXPECT_NE(model().scene().Rotation.y, turnedFrom);
+    EXPECT_TRUE(form().IdleHandlerRunning()) << "a key left the view undrawn";
+    EXPECT_TRUE(idle.DrawsAFrame());
+    idle.ExpectSleeps("after a key");
     EXPECT_TRUE(sink.entries.empty());
 }
 

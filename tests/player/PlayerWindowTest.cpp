@@ -5,6 +5,7 @@
 #include "platform/Messages.h"
 
 #include "PlayerTestKit.h"
+#include "support/IdleWatch.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -99,21 +100,15 @@ TEST(PlayerWindow, AboutBox)
     EXPECT_EQ(about.exec(), QDialog::Accepted);
 }
 
-// A window that sits still draws no frame and runs no timer; a command that
-// changes the view wants one frame, and then it is quiet again.
-TEST(PlayerWindow, ASettledWindowDrawsNothingAndRunsNoTimer)
+// Shows the window on a compiled copy (in `dir`) that holds an ethanol, and
+// waits until its start-up has read it.
+void ShowEthanolCopy(TPlayerForm& form, const playertest::ScratchDir& dir)
 {
-    platform::RecordingMessageSink sink;
-    platform::ScopedMessageSink scoped(sink);
-    playertest::ScratchDir dir;
     ModelDocument doc;
     playertest::AddEthanol(doc.table(), 1, {0, 0, 0});
     std::string exe;
     ASSERT_TRUE(BuildAttachedModel(playertest::FakeProgram(), playertest::ModelBytes(doc), exe));
     playertest::WriteAll(dir / "copy.exe", exe);
-
-    PlayerForms forms = CreatePlayerForms();
-    TPlayerForm& form = *forms.main;
     form.executablePath = dir / "copy.exe";
     bool started = false;
     form.afterStart = [&](StartResult r) {
@@ -122,6 +117,25 @@ TEST(PlayerWindow, ASettledWindowDrawsNothingAndRunsNoTimer)
     };
     form.show();
     QTRY_VERIFY(started);
+    form.afterStart = nullptr;
+}
+
+// A player window on such a copy, its start-up done; messages are recorded.
+struct EthanolPlayer {
+    EthanolPlayer() { ShowEthanolCopy(form, dir); }
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scoped{sink};
+    playertest::ScratchDir dir;
+    PlayerForms forms = CreatePlayerForms();
+    TPlayerForm& form = *forms.main;
+};
+
+// A window that sits still draws no frame and runs no timer; a command that
+// changes the view wants one frame, and then it is quiet again.
+TEST(PlayerWindow, ASettledWindowDrawsNothingAndRunsNoTimer)
+{
+    EthanolPlayer player;
+    TPlayerForm& form = player.form;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.IdleHandlerRunning(); }, 10000)) << "the idle handler runs on";
     QTest::qWait(300); // the last frame asked for is drawn
     const int frames = form.view()->FramesDrawn();
@@ -133,7 +147,64 @@ TEST(PlayerWindow, ASettledWindowDrawsNothingAndRunsNoTimer)
     form.item("N43")->trigger(); // zoom in
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.view()->FramesDrawn() > frames; }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.IdleHandlerRunning(); }, 10000));
-    EXPECT_TRUE(sink.entries.empty());
+    EXPECT_TRUE(player.sink.entries.empty());
+    form.close();
+}
+
+// A window the user has worked in (active, its keys going to the hidden edit
+// box) that then sits still wakes the program for nothing: no timer, no
+// frame. A key, a drag on the view and the auto-rotation each bring the idle
+// handler back, the new view is drawn, and after the input it stops again.
+TEST(PlayerWindow, AnActiveWindowSleepsUntilInputWantsAFrame)
+{
+    EthanolPlayer player;
+    TPlayerForm& form = player.form;
+    ASSERT_TRUE(test::Activate(form));
+    auto* edit1 = form.findChild<QWidget*>("Edit1");
+    ASSERT_NE(edit1, nullptr);
+    QTRY_VERIFY(edit1->hasFocus());
+
+    const test::IdleWatch idle{form, *form.view(), [&] { return form.IdleHandlerRunning(); }};
+    idle.ExpectSleeps("after the start");
+
+    // An arrow key turns the view; the turn is drawn by the idle handler.
+    const float turnedFrom = form.model().Scene().Rotation.y;
+    QTest::keyClick(edit1, Qt::Key_Left);
+    EXPECT_NE(form.model().Scene().Rotation.y, turnedFrom);
+    EXPECT_TRUE(form.IdleHandlerRunning()) << "a key left the view undrawn";
+    EXPECT_TRUE(idle.DrawsAFrame());
+    idle.ExpectSleeps("after a key");
+
+    // A drag with the left button turns the view as it moves.
+    const float draggedFrom = form.model().Scene().Rotation.x;
+    QWidget* view = form.view();
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(view, QPoint(130, 140));
+    EXPECT_NE(form.model().Scene().Rotation.x, draggedFrom);
+    EXPECT_TRUE(form.IdleHandlerRunning()) << "a drag left the view undrawn";
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(130, 140));
+    EXPECT_TRUE(idle.DrawsAFrame());
+    idle.ExpectSleeps("after a drag");
+
+    // The auto-rotation, chosen from the pop-up menu the right button opens,
+    // draws frame after frame until it is stopped there.
+    auto choose = [&](const char* item) {
+        QTimer::singleShot(100, &form, [&form, item] {
+            form.item(item)->trigger();
+            form.popupMenu()->close();
+        });
+        QTest::mouseClick(view, Qt::RightButton, {}, QPoint(60, 60));
+    };
+    choose("Y1");
+    ASSERT_TRUE(form.model().TimerRunning());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(idle.DrawsAFrame()) << "the rotation stalled";
+    EXPECT_TRUE(form.IdleHandlerRunning());
+    choose("N65");
+    EXPECT_FALSE(form.model().TimerRunning());
+    idle.ExpectSleeps("after the auto-rotation stopped");
+
+    EXPECT_TRUE(player.sink.entries.empty());
     form.close();
 }
 

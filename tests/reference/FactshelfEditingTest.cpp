@@ -241,6 +241,34 @@ TEST_F(EditingTest, UnsavedEditsAreAskedAbout)
     EXPECT_EQ(form->statusBar()->currentMessage(), "已保存。");
 }
 
+// "已保存。" stands in the status bar only while nothing newer is unsaved:
+// loading another field keeps it, an edit takes it away.
+TEST_F(EditingTest, SavedNoteGoesWithANewerEdit)
+{
+    form->PageControl1->setCurrentIndex(1);
+    form->button("sbDIY2")->click();
+    TChemModiFrame* ed = form->ChemModiFrame1;
+    HtmlPane& pane = *ed->CppWebBrowser1;
+    ClickItem(ed->ListBox1, "氯化钠");
+    ClickItem(ed->ListBox2, "药品描述");
+    const auto edit = [&](const QString& text) {
+        QTextCursor end(pane.document());
+        end.movePosition(QTextCursor::End);
+        pane.setTextCursor(end);
+        TypeText(&pane, text);
+        QApplication::processEvents();
+    };
+    edit("（一）");
+    ed->Panel5->SpeedButton(4)->click();
+    EXPECT_EQ(form->statusBar()->currentMessage(), "已保存。");
+    ClickItem(ed->ListBox2, "药品别名");
+    ClickItem(ed->ListBox1, "硫酸");
+    QApplication::processEvents();
+    EXPECT_EQ(form->statusBar()->currentMessage(), "已保存。");
+    edit("（二）");
+    EXPECT_EQ(form->statusBar()->currentMessage(), "");
+}
+
 // However the tab changes (mouse, wheel, keyboard, program), the data-modify
 // toggle is released first; with unsaved edits 取消 keeps the tab.
 TEST_F(EditingTest, EveryChangeOfTabPutsTheEditorAway)

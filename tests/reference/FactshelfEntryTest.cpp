@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -162,6 +163,180 @@ TEST_F(EntryTest, LinkMadeAndManaged)
     grid->setCurrentIndex(grid->model()->index(last, 0));
     input->linksmanagerFrame1->Button2->click();
     EXPECT_EQ(std::stoi(Stored("select count(*) from linkslib")), links);
+}
+
+// Unsaved element texts are asked about when the dialog is closed and when
+// another element is chosen: 是 stores them, 否 drops them, 取消 stays.
+TEST_F(EntryTest, UnsavedElementTextsAreAskedAbout)
+{
+    TeleinfoFrame* e = input->eleinfoFrame1;
+    const auto choose = [&](int index) {
+        e->ComboBox1->setCurrentIndex(index);
+        emit e->ComboBox1->activated(index);
+    };
+    const auto append = [](QPlainTextEdit* memo, const QString& text) {
+        memo->moveCursor(QTextCursor::End);
+        TypeText(memo, text);
+    };
+    const auto lithium = [this](const char* column) {
+        return Stored(std::string("select ") + column + " from eleinfo where elenum=3");
+    };
+    const std::string found = lithium("howtofind");
+    const std::string question = "是否保存对“发现过程”的修改？";
+    choose(2);
+    ASSERT_EQ(e->ComboBox1->currentText(), "3;锂");
+    append(e->Memo3, "（补）");
+
+    // Closing with the window's X. 取消: the dialog stays, with the text.
+    sink.answers = {platform::Answer::Cancel};
+    input->close();
+    ASSERT_EQ(sink.texts(), std::vector<std::string>{question});
+    EXPECT_EQ(sink.entries.back().buttons, platform::AskButtons::YesNoCancel);
+    EXPECT_TRUE(input->isVisible());
+    EXPECT_TRUE(e->Memo3->toPlainText().endsWith("（补）"));
+    Shot(*input, "factshelf-entry-unsaved.png");
+    // 否: closed, nothing stored; 锂 shows its stored text again.
+    sink.clear();
+    sink.answers = {platform::Answer::No};
+    input->close();
+    EXPECT_FALSE(input->isVisible());
+    EXPECT_EQ(lithium("howtofind"), found);
+    ChooseMenu(*form, "数据维护", "数据录入…");
+    ASSERT_TRUE(input->isVisible());
+    choose(2);
+    EXPECT_EQ(e->Memo3->toPlainText().toStdString(), found);
+    // 是: stored, and said in the status bar.
+    append(e->Memo3, "（补）");
+    sink.answers = {platform::Answer::Yes};
+    input->close();
+    EXPECT_FALSE(input->isVisible());
+    EXPECT_EQ(lithium("howtofind"), found + "（补）");
+    EXPECT_EQ(form->statusBar()->currentMessage(), "已保存。");
+
+    // Choosing another element: 取消 stays on 锂 with the texts, 否 drops
+    // them, 是 stores them first; several fields are named together.
+    ChooseMenu(*form, "数据维护", "数据录入…");
+    choose(2);
+    const std::string source = lithium("source"), finder = lithium("finder");
+    append(e->Memo1, "（源）");
+    e->Edit1->setText(e->Edit1->text() + "等");
+    sink.clear();
+    sink.answers = {platform::Answer::Cancel};
+    choose(3);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"是否保存对“元素来源”、“发现人”的修改？"});
+    EXPECT_EQ(e->ComboBox1->currentText(), "3;锂");
+    EXPECT_TRUE(e->Memo1->toPlainText().endsWith("（源）"));
+    sink.answers = {platform::Answer::No};
+    choose(3);
+    EXPECT_EQ(e->ComboBox1->currentText(), "4;铍");
+    EXPECT_EQ(lithium("source"), source);
+    choose(2);
+    EXPECT_EQ(e->Memo1->toPlainText().toStdString(), source);
+    append(e->Memo1, "（源）");
+    sink.answers = {platform::Answer::Yes};
+    choose(3);
+    EXPECT_EQ(e->ComboBox1->currentText(), "4;铍");
+    EXPECT_EQ(lithium("source"), source + "（源）");
+    EXPECT_EQ(lithium("finder"), finder);
+    EXPECT_EQ(e->Edit1->text().toStdString(), Stored("select finder from eleinfo where elenum=4"));
+    // Nothing changed: nothing is asked.
+    sink.clear();
+    choose(4);
+    input->close();
+    EXPECT_TRUE(sink.entries.empty());
+    EXPECT_FALSE(input->isVisible());
+}
+
+// The same for a chemical's formula and text: before another stored
+// chemical is looked up, and when the dialog is closed.
+TEST_F(EntryTest, UnsavedChemicalTextsAreAskedAbout)
+{
+    input->PageControl1->setCurrentIndex(1);
+    TcheminfoFrame* c = input->cheminfoFrame1;
+    const auto name = [&](const QString& text) {
+        c->Edit1->setText(text);
+        Focus(c->Edit1, QEvent::FocusOut);
+    };
+    const auto info = [this](const std::string& chemical) {
+        return Stored("select cheminfo from chemicals where chemname='" + chemical + "'");
+    };
+    const std::string salt = info("氯化钠");
+    name("氯化钠");
+    c->Memo1->moveCursor(QTextCursor::End);
+    TypeText(c->Memo1, "（已核对）");
+    // 取消 puts the name of the chemical shown back, with the text.
+    sink.answers = {platform::Answer::Cancel};
+    name("硫酸");
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"是否保存对“药品资料”的修改？"});
+    EXPECT_EQ(c->Edit1->text(), "氯化钠");
+    EXPECT_TRUE(c->Memo1->toPlainText().endsWith("（已核对）"));
+    // 是 stores it for 氯化钠, then shows 硫酸.
+    sink.answers = {platform::Answer::Yes};
+    name("硫酸");
+    EXPECT_EQ(info("氯化钠"), salt + "（已核对）");
+    EXPECT_EQ(c->Edit1->text(), "硫酸");
+    EXPECT_EQ(c->Memo1->toPlainText().toStdString(), info("硫酸"));
+    EXPECT_EQ(c->Button1->text(), "修改");
+    // A name not stored yet keeps what is typed, without a question; closing
+    // asks, and 是 adds the chemical.
+    name("");
+    sink.clear();
+    name("钼酸铵");
+    c->Edit2->setText("(NH4)2MoO4");
+    TypeText(c->Memo1, "白色晶体。");
+    EXPECT_TRUE(sink.entries.empty());
+    sink.answers = {platform::Answer::Yes};
+    input->close();
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"是否保存对“分子表达式”、“药品资料”的修改？"});
+    EXPECT_FALSE(input->isVisible());
+    EXPECT_EQ(info("钼酸铵"), "白色晶体。");
+    EXPECT_EQ(form->statusBar()->currentMessage(), "已添加。");
+}
+
+// A chemical added or changed in the data entry stands in the chemicals'
+// name list at once, in its place and chosen, and the status bar says so
+// until a newer edit is made.
+TEST_F(EntryTest, StoredChemicalIsChosenInTheNameList)
+{
+    input->hide();
+    ChooseMenu(*form, "分类检索", "化学药品");
+    QListWidget* names = form->ChemicalSort1->ListBox1;
+    ASSERT_FALSE(form->ChemicalSort1->isHidden());
+    const int before = names->count();
+    ChooseMenu(*form, "数据维护", "数据录入…");
+    input->PageControl1->setCurrentIndex(1);
+    TcheminfoFrame* c = input->cheminfoFrame1;
+    c->Edit1->setText("钼酸铵");
+    Focus(c->Edit1, QEvent::FocusOut);
+    c->Edit2->setText("(NH4)2MoO4");
+    TypeText(c->Memo1, "白色晶体。");
+    c->Button1->click();
+    EXPECT_EQ(form->statusBar()->currentMessage(), "已添加。");
+    ASSERT_EQ(names->count(), before + 1);
+    ASSERT_NE(names->currentItem(), nullptr);
+    EXPECT_EQ(names->currentItem()->text(), "钼酸铵");
+    std::vector<std::string> listed;
+    for (int i = 0; i < names->count(); ++i)
+        listed.push_back(names->item(i)->text().toStdString());
+    std::vector<std::string> sorted = listed;
+    db::SortNamesCp936(sorted);
+    EXPECT_EQ(listed, sorted);
+    Shot(*form, "factshelf-entry-added.png");
+    // A newer edit: the note goes.
+    TypeText(c->Memo1, "x");
+    EXPECT_EQ(form->statusBar()->currentMessage(), "");
+    // A change chooses the chemical changed.
+    c->Memo1->clear();
+    c->Edit1->setText("氯化钠");
+    Focus(c->Edit1, QEvent::FocusOut);
+    c->Memo1->moveCursor(QTextCursor::End);
+    TypeText(c->Memo1, "（已核对）");
+    c->Button1->click();
+    EXPECT_TRUE(sink.entries.empty()) << sink.entries.front().text;
+    EXPECT_EQ(form->statusBar()->currentMessage(), "已保存。");
+    ASSERT_NE(names->currentItem(), nullptr);
+    EXPECT_EQ(names->currentItem()->text(), "氯化钠");
+    EXPECT_EQ(names->count(), before + 1);
 }
 
 } // namespace

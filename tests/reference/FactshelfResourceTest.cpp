@@ -290,4 +290,54 @@ TEST_F(ResourceTest, TreeAndTableChangeTogether)
     EXPECT_EQ(diy->RootNode()->child(0)->text(0), "复习");
 }
 
+// A deleted file or package takes its file out of the pane and out of the
+// search's hits; deleting another resource leaves the pane as it is.
+TEST_F(ResourceTest, DeletedResourcesLeaveThePane)
+{
+    shotTaken = true;
+    ResourceNode* root = diy->RootNode();
+    AddPackage("氧化还原");
+    ResourceNode* pkg = Child(root, "氧化还原");
+    ASSERT_NE(pkg, nullptr);
+    AddFile("铜的氧化", Page("铜.htm", "<html><body><p>铜在空气中加热变黑。</p></body></html>"));
+    Select(pkg);
+    AddFile("铁的燃烧", Page("铁.htm", "<html><body><p>铁丝在氧气中剧烈燃烧。</p></body></html>"));
+    ResourceNode* copper = Child(pkg, "铜的氧化");
+    ResourceNode* iron = Child(pkg, "铁的燃烧");
+    ASSERT_TRUE(copper && iron);
+    diy->ComboBox1->setEditText("铁");
+    diy->CheckBox1->setChecked(true);
+    diy->Button1->click();
+    ASSERT_EQ(diy->MyListBox1->count(), 1);
+
+    // Another file goes: the file shown stays.
+    Select(iron);
+    diy->TreeView1Click();
+    ASSERT_NE(PaneText().find("铁丝在氧气中剧烈燃烧"), std::string::npos) << PaneText();
+    Select(copper);
+    sink.answers = {platform::Answer::Ok};
+    form->button("SpeedButton28")->click();
+    ASSERT_EQ(Child(pkg, "铜的氧化"), nullptr);
+    EXPECT_NE(PaneText().find("铁丝在氧气中剧烈燃烧"), std::string::npos) << PaneText();
+    EXPECT_EQ(diy->MyListBox1->count(), 1);
+    // The package with the file shown goes: the pane is blank and the hit
+    // is gone.
+    Select(pkg);
+    sink.answers = {platform::Answer::Ok};
+    form->button("SpeedButton24")->click();
+    ASSERT_EQ(root->childCount(), 0);
+    EXPECT_EQ(PaneText(), "");
+    EXPECT_EQ(form->pane().address(), "");
+    EXPECT_EQ(diy->MyListBox1->count(), 0);
+    // The file shown goes by itself as well.
+    Select(root);
+    AddFile("钠", Page("钠.htm", "<html><body><p>钠浮在水面上。</p></body></html>"));
+    Select(Child(root, "钠"));
+    diy->TreeView1Click();
+    ASSERT_NE(PaneText().find("钠浮在水面上"), std::string::npos);
+    sink.answers = {platform::Answer::Ok};
+    form->button("SpeedButton28")->click();
+    EXPECT_EQ(PaneText(), "");
+}
+
 } // namespace

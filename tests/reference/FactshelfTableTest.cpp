@@ -3,9 +3,13 @@
 // included, and the next-element button walks on to 118 and stops there.
 #include "reference/ElementGrid.h"
 #include "reference/FactshelfWindowKit.h"
+#include "reference/ReferenceTestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -57,6 +61,55 @@ TEST_F(WindowTest, PeriodSevenCellsOpenTheirPages)
     form->button("SpeedButton6")->click();
     EXPECT_EQ(form->nowelenum(), 118);
     EXPECT_NE(PaneText().find("元素名称：\u9FEB"), std::string::npos);
+}
+
+// An element that cannot be shown leaves the table as it was: the frame, the
+// summary box and the element shown (from which "next" goes on), and the
+// user is told why.
+TEST_F(WindowTest, AnElementThatCannotBeShownLeavesTheSelection)
+{
+    test::Exec(form->DataModule1().ADOConnection1(), "delete from eleinfo where elenum=3");
+    const SkinGeometry g;
+    const auto click = [&](int col, int row) {
+        const CellRect r = GridCellRect(g, col, row);
+        QTest::mouseClick(form->Frame31->Image1, Qt::LeftButton, {},
+                          QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    };
+    const std::string why = "资料库中没有第3号元素的资料，不能显示它的页面。";
+    click(0, 0);
+    ASSERT_EQ(form->nowelenum(), 1);
+    const QImage hydrogen = form->Frame31->Image1->picture();
+    const std::string page = PaneText();
+    click(0, 1);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{why});
+    EXPECT_EQ(form->nowelenum(), 1);
+    EXPECT_EQ(form->Frame31->Image1->picture(), hydrogen);
+    EXPECT_EQ(PaneText(), page);
+    Shot(*form, "factshelf-element-without-data.png");
+    // "Next" goes on from hydrogen, and stops before the element.
+    form->button("SpeedButton6")->click();
+    EXPECT_EQ(form->nowelenum(), 2);
+    EXPECT_NE(PaneText().find("元素名称：氦"), std::string::npos);
+    const QImage helium = form->Frame31->Image1->picture();
+    sink.clear();
+    form->button("SpeedButton6")->click();
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{why});
+    EXPECT_EQ(form->nowelenum(), 2);
+    EXPECT_EQ(form->Frame31->Image1->picture(), helium);
+    EXPECT_NE(PaneText().find("元素名称：氦"), std::string::npos);
+    // A search hit for it does the same.
+    form->button("SpeedButton7")->click();
+    form->Frame61->ComboBox1->setCurrentText("元素序号");
+    form->Frame61->ComboBox2->setCurrentText("完全匹配");
+    form->Frame61->Edit1->setText("4");
+    form->Frame61->Button1->click();
+    ClickItem(form->Frame61->ListBox1, "第4号元素：Be[铍]");
+    ASSERT_EQ(form->nowelenum(), 4);
+    sink.clear();
+    form->button("SpeedButton5")->click();
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{why});
+    EXPECT_EQ(form->nowelenum(), 4);
+    EXPECT_NE(PaneText().find("元素名称：铍"), std::string::npos);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // from another working folder (screenshots stay in the tests folder), the
 // page pane's anchors, serializer and design mode, skins, exports and the
 // program itself.
+#include "modelfile/SuiteSettings.h"
 #include "platform/Messages.h"
 #include "platform/TextLines.h"
 #include "reference/MainWindow.h"
@@ -258,6 +259,37 @@ TEST_F(WindowTest, CommandsThroughTheMenuBar)
     EXPECT_TRUE(sink.entries.empty()) << sink.entries.back().text;
 }
 
+// When the desktop has no program for the help page, the home page or the
+// mail address, the menu commands say so and name the page or the address.
+TEST_F(WindowTest, HelpAndLinksWithoutAProgramSaySo)
+{
+    std::vector<std::string> tried;
+    bool handled = false;
+    form->desktopOpen = [&](const std::string& url) {
+        tried.push_back(url);
+        return handled;
+    };
+    form->openUrl = [this](const std::string& url) { form->OpenAddress(url); };
+    std::filesystem::create_directories(folder.program / "使用说明");
+    const std::string help = folder.program / "使用说明/index.htm";
+    test::WriteBytes(help, "<html></html>");
+    ChooseMenu(*form, "帮助", "使用说明");
+    ChooseMenu(*form, "网络", "访问软件主页");
+    ChooseMenu(*form, "网络", "写信给项目组");
+    ASSERT_EQ(tried.size(), 3u);
+    const std::string mail = ContactMailAddress().substr(std::string("mailto:").size());
+    EXPECT_EQ(sink.texts(), (std::vector<std::string>{"没有可以打开帮助页面的程序。帮助页面在：\n" + help,
+                                                      "没有可以打开网页的浏览器。网页的地址是：\n" + ProductWebAddress(),
+                                                      "没有可以写信的邮件程序。请把信写到：\n" + mail}));
+    // With a program, nothing is said.
+    handled = true;
+    sink.clear();
+    ChooseMenu(*form, "帮助", "使用说明");
+    ChooseMenu(*form, "网络", "写信给项目组");
+    EXPECT_TRUE(sink.entries.empty());
+    EXPECT_EQ(tried.size(), 5u);
+}
+
 TEST_F(WindowTest, ElementSearchAndTheTableButtons)
 {
     form->button("SpeedButton7")->click();
@@ -417,7 +449,7 @@ TEST_F(WindowTest, DamagedDataIsSaidAndThePageShownStays)
     form->Frame61->Edit1->setText("戴维");
     form->Frame61->Button1->click();
     EXPECT_EQ(sink.texts().back(), "资料数据已损坏，不能读取所需的资料。\n资料表：elements、eleinfo");
-    EXPECT_EQ(form->Frame61->StatusBar1->currentMessage(), "找到0条记录");
+    EXPECT_EQ(form->Frame61->StatusBar1->currentMessage(), "检索未能完成。");
     form->N4Click();
     form->inputForm->eleinfoFrame1->ComboBox1->setCurrentIndex(0);
     form->inputForm->eleinfoFrame1->ComboBox1Change();

@@ -105,6 +105,30 @@ TEST(Pages, PageFolderIsPrivateAndKeepsTheOldPageOnFailure)
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
+// An exported page gets the user's usual permissions (0666 less the umask),
+// so that a teacher can share it; the pages the program writes for itself
+// stay private.
+TEST(Pages, ExportedPagesFollowTheUmask)
+{
+    ScratchDir dir("exports");
+    const auto mode = [](const std::string& path) {
+        struct stat st{};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return static_cast<unsigned>(st.st_mode & 0777);
+    };
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+        const std::string path = dir / ("page" + std::to_string(mask) + ".htm");
+        const mode_t old = ::umask(mask);
+        const bool exported = WritePageFile(path, ConceptPageHtml("元素", "定义", kDir));
+        PageDirectory pages(dir.path().string());
+        const bool written = pages.WritePage(ConceptPageHtml("元素", "定义", kDir));
+        ::umask(old);
+        ASSERT_TRUE(exported && written) << mask;
+        EXPECT_EQ(mode(path), 0666u & ~mask) << mask;
+        EXPECT_EQ(mode(pages.pageFile()), 0600u) << mask;
+    }
+}
+
 class SearchTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -2,9 +2,11 @@
 #include "platform/NumberText.h"
 #include "platform/TextLines.h"
 #include "reference/ReferenceTestKit.h"
+#include "reference/db/SourceTables.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace tesmora;
@@ -294,6 +296,120 @@ TEST_F(ShippedReferenceData, ChemicalsConceptsChemistsAndLinks)
     EXPECT_EQ(q.Field("parentid"), "00000000");
     EXPECT_EQ(q.Field("titlename"), "我的资源");
     EXPECT_EQ(q.Field("restype"), "0");
+}
+
+// The CSV files under data/factshelf/source are the one place the shipped
+// texts are kept: the database the build ships holds every row of them as
+// it stands, and nothing else.
+TEST_F(ShippedReferenceData, HoldsTheSourceTablesAsTheyStand)
+{
+    for (const SourceTable& t : kSourceTables) {
+        const auto rows = ReadCsvFile(test::SourceDir() + "/data/factshelf/source/" + t.file);
+        ASSERT_GT(rows.size(), 1u) << t.file;
+        const std::vector<std::string>& header = rows.front();
+        EXPECT_EQ(Count(t.table), static_cast<int>(rows.size() - 1)) << t.file;
+        Query q(*db);
+        q.SetSql(std::string("select * from ") + t.table + " where " + header[0] + "=:k");
+        for (size_t r = 1; r < rows.size(); ++r) {
+            q.SetParam("k", rows[r][0]);
+            q.Open();
+            ASSERT_EQ(q.RecordCount(), 1) << t.file << " " << rows[r][0];
+            for (size_t c = 1; c < header.size(); ++c)
+                EXPECT_EQ(q.Field(header[c]), rows[r][c]) << t.file << " " << rows[r][0] << " " << header[c];
+        }
+    }
+}
+
+// Each element's texts are its own, and the facts that went out of date
+// are put right.
+TEST_F(ShippedReferenceData, ElementTextsAreEachElementsOwn)
+{
+    const char* const fields[] = {"howtofind", "nameby", "describe1", "source", "use", "excontent"};
+    Query q(*db);
+    q.SetSql("select * from eleinfo order by elenum");
+    q.Open();
+    std::map<std::string, std::map<std::string, std::string>> seen; // field -> text -> element
+    std::map<int, std::map<std::string, std::string>> texts;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const std::string n = q.Field("elenum");
+        for (const char* f : fields) {
+            const std::string text = q.Field(f);
+            texts[std::stoi(n)][f] = text;
+            const auto [at, fresh] = seen[f].emplace(text, n);
+            EXPECT_TRUE(fresh) << f << " of " << n << " is that of " << at->second << ": " << text;
+        }
+    }
+    ASSERT_EQ(texts.size(), 118u);
+    struct Fact {
+        int n;
+        const char* field;
+        const char* present; // "" none
+        const char* absent;  // "" none
+    };
+    const Fact facts[] = {
+        {104, "describe1", "锕系之后的第一个过渡元素", "第7周期的第一个过渡元素"},
+        {107, "excontent", "铅、铋这类很重而又稳定的原子核", "较轻的稳定原子核"},
+        {115, "describe1", "2024年", "还没有做过化学实验"},
+        {115, "describe1", "不如同族的铋活泼", ""},
+        {118, "describe1", "原子序数最大的元素", "相对原子质量最大"},
+        {56, "howtofind", "舍勒在研究软锰矿时", "在重晶石中发现"},
+        {56, "howtofind", "重晶石就是这种“土”的硫酸盐", ""},
+        // Lanthanum's description tells what it is; its uses stay under uses.
+        {57, "describe1", "", "镧镍合金"},
+        {57, "describe1", "", "光学玻璃"},
+        {57, "use", "镧镍合金", ""},
+        // The fuller name origins that had been left out.
+        {28, "nameby", "捣乱的小鬼", ""},
+        {74, "nameby", "像狼一样", ""},
+        {78, "nameby", "白金", ""},
+        {36, "nameby", "液态空气", ""},
+        {57, "nameby", "铈土", ""},
+    };
+    for (const Fact& f : facts) {
+        const std::string& text = texts[f.n][f.field];
+        if (*f.present)
+            EXPECT_NE(text.find(f.present), std::string::npos) << f.n << " " << f.field << ": " << text;
+        if (*f.absent)
+            EXPECT_EQ(text.find(f.absent), std::string::npos) << f.n << " " << f.field << ": " << text;
+    }
+}
+
+// A toxic or corrosive chemical says so in the texts its pages show: the
+// description on its own page and the information on the page a link opens.
+TEST_F(ShippedReferenceData, HazardsStandOnTheChemicalsPages)
+{
+    std::map<std::string, std::pair<std::string, std::string>> chemicals; // name -> cheminfo, describe1
+    Query q(*db);
+    q.SetSql("select * from chemicals");
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next())
+        chemicals[q.Field("chemname")] = {q.Field("cheminfo"), q.Field("describe1")};
+    const auto shows = [&](const std::string& text, const char* hazard) { return text.find(hazard) != std::string::npos; };
+    const std::pair<const char*, std::vector<const char*>> hazards[] = {
+        {"毒", {"苯", "二氧化氮", "二氧化硫", "硫化氢", "氯气", "一氧化氮", "一氧化碳", "甲醇", "氯化钡", "氧化汞"}},
+        {"腐蚀", {"氢氧化钠", "硫酸", "硝酸", "盐酸", "磷酸", "乙酸", "硝酸银", "过氧化钠", "过氧化氢", "次氯酸钠",
+                  "氧化钙", "氢氧化钙"}},
+    };
+    for (const auto& [hazard, names] : hazards)
+        for (const char* name : names) {
+            ASSERT_TRUE(chemicals.count(name)) << name;
+            EXPECT_TRUE(shows(chemicals[name].first, hazard)) << name << " " << hazard;
+            EXPECT_TRUE(shows(chemicals[name].second, hazard)) << name << " " << hazard;
+        }
+    // What the information says of a hazard, the description says too.
+    for (const auto& [name, texts] : chemicals)
+        for (const char* hazard : {"毒", "腐蚀"})
+            if (shows(texts.first, hazard))
+                EXPECT_TRUE(shows(texts.second, hazard)) << name << " " << hazard;
+}
+
+// The help page names the elements the program holds and exports.
+TEST(ShippedHelpPage, CountsEveryElement)
+{
+    const std::string page = test::ReadBytes(test::SourceDir() + "/data/factshelf/使用说明/index.htm");
+    EXPECT_NE(page.find("第1至118号元素"), std::string::npos);
+    EXPECT_NE(page.find("118个元素的页面"), std::string::npos);
+    EXPECT_EQ(page.find("103"), std::string::npos);
 }
 
 } // namespace

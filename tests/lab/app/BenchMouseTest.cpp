@@ -441,6 +441,81 @@ TEST_F(BenchMouse, DraggingShapesAndLimits)
     EXPECT_EQ(Rq(blk).x, x);
 }
 
+// What is dropped past the left or top edge of the workbench comes back
+// onto it and can be clicked again: a beaker, a stand with the beaker on
+// its gauze (which keeps its place on the gauze), a whole tube, a button.
+// An object that already lies past the edge stays where it is when it is
+// only clicked.
+TEST_F(BenchMouse, ADropPastTheLeftOrTopEdgeStaysOnTheBench)
+{
+    Start();
+    const int beaker = Place(RQ_SB, 100, 100, 100);
+    Drag(100, 100, -30, -40);
+    EXPECT_EQ(Rq(beaker).x, 0);
+    EXPECT_EQ(Rq(beaker).y, 0);
+    exp().sel_kind = 0;
+    Click(5, 5);
+    EXPECT_EQ(exp().sel_kind, RQ_SB) << "reachable";
+
+    const int stand = Place(RQ_TIEJT, 0, 300, 300);
+    const int held = Place(RQ_SB, 100, 300, 326);
+    ASSERT_EQ(Rq(held).parent, Rq(stand).name);
+    const int dy = Rq(held).y - Rq(stand).y;
+    Drag(300, 400, -100, 400);
+    EXPECT_EQ(Rq(stand).x, 0);
+    EXPECT_EQ(Rq(held).x, 0);
+    EXPECT_EQ(Rq(held).y - Rq(stand).y, dy);
+    EXPECT_EQ(Rq(held).parent, Rq(stand).name);
+
+    DAOGUAN* d = create_dg(exp());
+    d->shape = 3;
+    d->x1 = 500, d->y1 = 500, d->x2 = 600, d->y2 = 500;
+    Drag(550, 500, -100, 500);
+    EXPECT_EQ(exp().mydg[0].x1, 0);
+    EXPECT_EQ(exp().mydg[0].x2, 100);
+
+    BUTTON& b = exp().mybutton[0];
+    b.used = 1, b.x = 700, b.y = 100, b.w = 40, b.h = 20;
+    Drag(700, 100, 650, -30);
+    EXPECT_EQ(b.x, 650);
+    EXPECT_EQ(b.y, 0);
+
+    Rq(stand).x = -27;
+    Rq(stand).y = -41;
+    Click(10, 50);
+    ASSERT_EQ(exp().sel_kind, RQ_TIEJT);
+    EXPECT_EQ(Rq(stand).x, -27) << "clicked, not moved";
+    EXPECT_EQ(Rq(stand).y, -41);
+}
+
+// A thermometer put into a beaker with its bulb below the beaker's bottom
+// glass stands on that glass, whether placed there with the tool or
+// dragged there; one whose bulb is already in the beaker, one beside the
+// beaker and one mostly below it stay where they were put.
+TEST_F(BenchMouse, AThermometerPutIntoABeakerStandsOnItsBottom)
+{
+    Start();
+    const int beaker = Place(RQ_SB, 100, 300, 300);
+    const int foot = Rq(beaker).y + Rq(beaker).pic_h / 2;
+    struct Case {
+        int x, y;
+        bool stands;
+    };
+    for (const Case& c : {Case{300, 300, true}, Case{305, 280, true}, Case{300, 240, false},
+                          Case{330, 300, false}, Case{300, foot + 5, false}}) {
+        const int t = Place(RQ_WENDJ, 100, c.x, c.y);
+        const int half = Rq(t).pic_h / 2;
+        EXPECT_EQ(Rq(t).x, c.x);
+        EXPECT_EQ(Rq(t).y, c.stands ? foot - 2 - half : c.y) << c.x << "," << c.y;
+        exp().sel_kind = RQ_WENDJ;
+        exp().sel_index = t;
+        ctl_.command(Cmd::Delete);
+    }
+    const int t = Place(RQ_WENDJ, 100, 500, 300);
+    Drag(500, 300, 300, 300);
+    EXPECT_EQ(Rq(t).y, foot - 2 - Rq(t).pic_h / 2) << "dragged into the beaker";
+}
+
 TEST_F(BenchMouse, DoubleClickSwallowsThePressAndRelease)
 {
     Start();

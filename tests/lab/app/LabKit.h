@@ -58,8 +58,14 @@ struct FakeHost : LabHost {
     bool program_editor_on_error(int, int, const std::string& text) override
     {
         editor_texts.push_back(text);
+        if (on_editor)
+            on_editor();
         return editor_stop_run;
     }
+    std::function<void()> on_editor; // runs while the program editor is open
+    // Whether a run's snapshot could be put back (a run starts only then).
+    bool snapshot_ok = true;
+    bool snapshot_possible(Laboratory&) override { return snapshot_ok; }
     void start_animation_command() override { ++animation_starts; }
     // The disk under the frames: plenty, unless a test says otherwise.
     uintmax_t free_space = uintmax_t{1} << 40;
@@ -94,6 +100,17 @@ struct RecordingPainter : WorkbenchPainter {
     }
 };
 
+// Places tool (kind, variant) at (x, y) with a click; the new object is
+// selected. Its index.
+inline int PlaceWithTool(LabController& ctl, int kind, int variant, int x, int y)
+{
+    ctl.exp().tool_kind = kind;
+    ctl.exp().tool_variant = variant;
+    ctl.mouse_down(MouseButton::Left, x, y);
+    ctl.mouse_up(MouseButton::Left, x, y);
+    return ctl.exp().myrq_count() - 1;
+}
+
 // The folder the build made the program in (pictures, libraries, textures).
 inline std::string ProgramFolder()
 {
@@ -110,14 +127,7 @@ protected:
     void Start(const std::string& dir = ProgramFolder()) { ctl_.form_show(dir, ""); sink_.clear(); }
     Experiment& exp() { return lab_.exp; }
     // Places tool (kind, variant) at (x, y) with a click.
-    int Place(int kind, int variant, int x, int y)
-    {
-        exp().tool_kind = kind;
-        exp().tool_variant = variant;
-        ctl_.mouse_down(MouseButton::Left, x, y);
-        ctl_.mouse_up(MouseButton::Left, x, y);
-        return exp().myrq_count() - 1;
-    }
+    int Place(int kind, int variant, int x, int y) { return PlaceWithTool(ctl_, kind, variant, x, y); }
     void Click(int x, int y, MouseButton b = MouseButton::Left)
     {
         ctl_.mouse_down(b, x, y);

@@ -3,6 +3,7 @@
 #include "LabKit.h"
 
 #include <filesystem>
+#include <utility>
 
 #include <QImage>
 
@@ -14,6 +15,17 @@ namespace tesmora::lab::test {
 namespace {
 
 using LabRun = LabFixture;
+
+// The frame folder of a program folder, holding frames 0 and 1 of an
+// earlier recording.
+std::string OldFrames(const tesmora::test::ScratchDir& dir)
+{
+    const std::string frames = dir / kFrameFolder;
+    std::filesystem::create_directories(frames);
+    tesmora::test::WriteBytes(frames + "/0.bmp", "old");
+    tesmora::test::WriteBytes(frames + "/1.bmp", "old");
+    return frames;
+}
 
 TEST_F(LabRun, StartsWithoutDocumentShowingTheStartPictureCentred)
 {
@@ -245,13 +257,85 @@ TEST_F(LabRun, ClockProgramFailures)
     }
 }
 
+// A box or dialog that holds the run never counts towards the next step:
+// a box the clock program shows, a box the run loop shows (a frame that
+// cannot be written), the program editor on a failed clock program. Each
+// stays open for ten seconds.
+TEST_F(LabRun, TheTimeABoxOrDialogHoldsTheRunDoesNotCount)
+{
+    struct TenSecondBoxes : platform::RecordingMessageSink {
+        FakeClock* clock = nullptr;
+        void Info(const std::string& text, const std::string& caption) override
+        {
+            clock->advance(10000);
+            RecordingMessageSink::Info(text, caption);
+        }
+    } boxes;
+    boxes.clock = &clock_;
+    platform::ScopedMessageSink shown(boxes);
+    enum class Holder { ClockProgramBox, RunLoopBox, ProgramEditor };
+    for (const Holder h : {Holder::ClockProgramBox, Holder::RunLoopBox, Holder::ProgramEditor}) {
+        tesmora::test::ScratchDir dir("labhold");
+        tesmora::test::WriteBytes(dir / kFrameFolder, "a file where the folder should be");
+        ctl_.form_show(dir.path().string(), "");
+        ctl_.run();
+        Idle(10);
+        bool once = true;
+        if (h == Holder::ClockProgramBox) {
+            host_.on_exec = [&](int k) {
+                if (k == 0 && std::exchange(once, false))
+                    platform::CurrentMessageSink().Info("盒子", "");
+            };
+        } else if (h == Holder::RunLoopBox) {
+            ctl_.stop();
+            ctl_.start_recording(); // its first frame cannot be written
+        } else {
+            host_.exec_result = 0;
+            host_.exec_error = zx{kZxAssignFailed, 0, 0, 0};
+            host_.on_editor = [&] { clock_.advance(10000); };
+        }
+        Idle(10); // the box or the editor opens in this step
+        host_.exec_result = 1;
+        host_.on_exec = nullptr;
+        host_.on_editor = nullptr;
+        ASSERT_EQ(exp().run_state, kRunning) << static_cast<int>(h);
+        const double before = exp().sim_time;
+        Idle(6);
+        EXPECT_NEAR(exp().sim_dt, 0.006, 1e-9) << static_cast<int>(h);
+        EXPECT_NEAR(exp().sim_time, before + 0.006, 1e-9) << static_cast<int>(h);
+        ctl_.stop();
+    }
+}
+
+// "输出动画" on an experiment whose run is refused records nothing: the
+// recording stays off, the last recording's frames stay, the status bar
+// says nothing, and the next ordinary run is not recorded.
+TEST_F(LabRun, ARefusedRunIsNotRecorded)
+{
+    tesmora::test::ScratchDir dir("labrec");
+    const std::string frames = OldFrames(dir);
+    ctl_.form_show(dir.path().string(), "");
+    host_.snapshot_ok = false;
+    ctl_.command(Cmd::OutputAnimation);
+    EXPECT_EQ(exp().run_state, kStopped);
+    EXPECT_EQ(ctl_.rec_on(), 0);
+    EXPECT_EQ(ctl_.state().status, "");
+    EXPECT_TRUE(std::filesystem::exists(frames + "/0.bmp"));
+    EXPECT_TRUE(std::filesystem::exists(frames + "/1.bmp"));
+    host_.snapshot_ok = true;
+    ctl_.command(Cmd::Run);
+    Idle(10);
+    Idle(100);
+    EXPECT_EQ(ctl_.rec_on(), 0);
+    EXPECT_EQ(tesmora::test::ReadBytes(frames + "/0.bmp"), "old") << "no frame written";
+    ctl_.stop();
+    EXPECT_EQ(host_.animation_starts, 0);
+}
+
 TEST_F(LabRun, RecordingWritesFramesBesideTheProgramAndStartsTheAnimationOnce)
 {
     tesmora::test::ScratchDir dir("labrec");
-    const std::string frames = dir / kFrameFolder;
-    std::filesystem::create_directories(frames);
-    tesmora::test::WriteBytes(frames + "/0.bmp", "old");
-    tesmora::test::WriteBytes(frames + "/1.bmp", "old");
+    const std::string frames = OldFrames(dir);
     ctl_.form_show(dir.path().string(), "");
     sink_.clear();
     ctl_.command(Cmd::OutputAnimation);

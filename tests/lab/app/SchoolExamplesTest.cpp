@@ -23,6 +23,7 @@
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 #include "../script/ScriptKit.h"
+#include "support/TestFiles.h"
 
 namespace tesmora {
 namespace {
@@ -89,10 +90,12 @@ TEST_P(SchoolExamples, OpensCleanUsesTheShippedReagentsAndSavesBackAsItWas)
         for (int k = 0; k < r.yp_count; ++k)
             EXPECT_GE(find_yp(lab.lib, r.yp_name[static_cast<size_t>(k)]), 0) << r.yp_name[static_cast<size_t>(k)];
     }
-    const std::string copy = (fs::temp_directory_path() / ("tesmora-example-" + std::to_string(GetParam()) + ".cem"));
+    // A folder of its own: the temporary folder is shared with every other
+    // test run on the machine.
+    const test::ScratchDir scratch("example");
+    const std::string copy = scratch / (std::to_string(GetParam()) + ".cem");
     ASSERT_TRUE(doc.save_file(copy, 1).ok());
     EXPECT_EQ(Slurp(copy), Slurp(path()));
-    fs::remove(copy);
 
     // The examples program makes the same document.
     Laboratory fresh;

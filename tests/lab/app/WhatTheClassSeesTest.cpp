@@ -170,19 +170,63 @@ TEST_F(ExampleOnTheBench, TheFilterPaperShowsTheCopperHydroxideItHolds)
     EXPECT_TRUE(sink.texts().empty());
 }
 
-// The window's controller on the workbench painters.
-class PreparedSolutions : public test::PaintedRun {
+// Through the add-reagent dialog into the selected vessel: `ml` of a
+// solution of `solute` ("CuSO4(溶液)") at `mol_per_l`.
+void AddSolution(AddYpRules& dialog, const char* solute, const char* ml, const char* mol_per_l)
+{
+    dialog.FormShow();
+    dialog.active = static_cast<int>(AddYpPage::Solution);
+    AddYpPageState& s = dialog.pages[static_cast<size_t>(AddYpPage::Solution)];
+    s.name = solute;
+    s.amount[0] = ml;
+    dialog.Edit19 = mol_per_l;
+    dialog.BitBtn1Click();
+}
+
+// The window's controller on the workbench painters, driven as a teacher
+// drives it: apparatus placed with the tool box, commands on the selected
+// object, reagents through the add-reagent dialog's rules, the run loop on
+// a fake clock.
+class AtTheBench : public test::PaintedRun {
 protected:
-    PreparedSolutions()
+    AtTheBench()
     {
         ctl_.form_show(test::ProgramFolder(), "");
         sink_.clear();
+        dialog.prepar = [this] { ctl_.prepar(); };
     }
     Experiment& exp() { return lab_.exp; }
+    RONGQI& Rq(int i) { return exp().myrq[i]; }
     void Save(const std::string& name)
     {
         ctl_.bench().image().save(QString::fromStdString("lab_bench_pictures/" + name + ".png"));
     }
+    void Idle(int passes, int ms = 20)
+    {
+        for (int k = 0; k < passes; ++k) {
+            clock_.advance(ms);
+            ctl_.app_idle();
+        }
+    }
+    // Placed with the tool box at (x, y); the new object is selected.
+    int Place(int kind, int variant, int x, int y) { return test::PlaceWithTool(ctl_, kind, variant, x, y); }
+    void Select(int i)
+    {
+        exp().sel_kind = Rq(i).kind;
+        exp().sel_index = i;
+        exp().sel_part = 0;
+    }
+    void Solution(const char* solute, const char* ml, const char* mol_per_l)
+    {
+        AddSolution(dialog, solute, ml, mol_per_l);
+    }
+
+    AddYpRules dialog{lab_};
+};
+
+// A titration flask and its indicator, filled through the dialog.
+class PreparedSolutions : public AtTheBench {
+protected:
     // The pink pixels of a vessel's picture on the bench (zoom 1).
     int PinkPixels(int i)
     {
@@ -195,33 +239,13 @@ protected:
             }
         return n;
     }
-    void Idle(int passes)
-    {
-        for (int k = 0; k < passes; ++k) {
-            clock_.advance(20);
-            ctl_.app_idle();
-        }
-    }
     // A conical flask placed with the tool box and selected.
-    int PlaceFlask(int x, int y)
-    {
-        exp().tool_kind = RQ_ZXP;
-        exp().tool_variant = 100;
-        ctl_.mouse_down(MouseButton::Left, x, y);
-        ctl_.mouse_up(MouseButton::Left, x, y);
-        return exp().myrq_count() - 1;
-    }
+    int PlaceFlask(int x, int y) { return Place(RQ_ZXP, 100, x, y); }
     // Through the add-reagent dialog's rules, into the selected vessel: a
     // solution of `solute` (ml at mol/L), then `indicator` in mol.
     void Fill(AddYpRules& dialog, const char* solute, const char* indicator)
     {
-        dialog.FormShow();
-        dialog.active = static_cast<int>(AddYpPage::Solution);
-        AddYpPageState& s = dialog.pages[static_cast<size_t>(AddYpPage::Solution)];
-        s.name = solute;
-        s.amount[0] = "50";
-        dialog.Edit19 = "0.1";
-        dialog.BitBtn1Click();
+        AddSolution(dialog, solute, "50", "0.1");
         dialog.active = static_cast<int>(AddYpPage::Solute);
         AddYpPageState& p = dialog.pages[static_cast<size_t>(AddYpPage::Solute)];
         p.name = indicator;
@@ -283,6 +307,86 @@ TEST_F(PreparedSolutions, FlasksFilledThroughTheDialogShowTheirIndicatorBeforeRu
     exp().sel_index = base;
     form4.FormShow();
     EXPECT_TRUE(form4.CheckBox2);
+    EXPECT_TRUE(sink_.texts().empty());
+}
+
+// Copper sulphate and sodium hydroxide filtered through a funnel with
+// filter paper over a beaker, mixed while stopped in the funnel itself or
+// in a beaker that pours into it once tilted: they react before they pass
+// on, the blue hydroxide stays on the paper in its own colour, and the
+// filtrate runs through colourless.
+TEST_F(AtTheBench, FiltrationLeavesTheBlueHydroxideOnThePaper)
+{
+    for (const bool poured : {false, true}) {
+        exp().myrq.clear();
+        const int filtrate = Place(RQ_SB, 100, 300, 420);
+        const int funnel = Place(RQ_LD, 50, 300, 380);
+        ctl_.command(Cmd::FilterPaper);
+        ASSERT_EQ(Rq(funnel).filter_paper(), 1);
+        if (poured)
+            Place(RQ_SB, 100, 323, 313); // its lip, once tilted, over the funnel
+        Solution("CuSO4(溶液)", "20", "0.5");
+        Solution("NaOH(溶液)", "20", "1");
+        if (poured) {
+            ctl_.command(Cmd::Pour);
+            ASSERT_EQ(Rq(exp().sel_index).pour_state, 2);
+        }
+        const std::string name = poured ? "filtration_poured" : "filtration_in_funnel";
+        Save(name + "_0");
+        ctl_.run();
+        Idle(160, 50);
+        Save(name + "_1");
+        const RONGQI& f = Rq(funnel);
+        EXPECT_GT(Mol(f, "Cu(OH)2(固体)"), 0.009) << name;
+        EXPECT_LT(f.all_yeti_ml, 1e-6) << name << ": the liquid ran through";
+        // Just above the paper's tip, in the middle of the cone.
+        const Mean tip = MeanAround(ctl_.bench(), f.x, f.y - 7, 1, 1);
+        EXPECT_LT(tip.r, 150) << name << ": " << tip.r << "," << tip.g << "," << tip.b;
+        EXPECT_GT(tip.b - tip.r, 70) << name << ": copper hydroxide blue, not black";
+        const RONGQI& b = Rq(filtrate);
+        EXPECT_GT(b.all_yeti_ml, 30) << name;
+        EXPECT_EQ(Mol(b, "Cu(OH)2(固体)"), 0.0) << name << ": nothing passed the paper";
+        EXPECT_EQ(Mol(b, "CuSO4(溶解)"), 0.0) << name;
+        EXPECT_EQ(b.liquid_color, lab_.water_color) << name << ": a colourless filtrate";
+        ctl_.stop();
+    }
+    EXPECT_TRUE(sink_.texts().empty());
+}
+
+// A stand with its gauze over a lit lamp, a 100 ml beaker with 50 ml of
+// water on the gauze, a thermometer clicked into the middle of the beaker:
+// it stands on the beaker's bottom and reads the water's temperature as it
+// rises.
+TEST_F(AtTheBench, AThermometerInAHeatedBeakerReadsTheWater)
+{
+    const int stand = Place(RQ_TIEJT, 0, 300, 300);
+    const int lamp = Place(RQ_JIUJD, 0, 300, 379);
+    ASSERT_EQ(Rq(lamp).parent, Rq(stand).name) << "on the stand's base";
+    ctl_.command(Cmd::Lamp);
+    ASSERT_EQ(Rq(lamp).capped, 0) << "lit";
+    const int beaker = Place(RQ_SB, 100, 300, 326);
+    ASSERT_EQ(Rq(beaker).parent, Rq(stand).name) << "on the gauze";
+    dialog.FormShow();
+    dialog.active = static_cast<int>(AddYpPage::Liquid);
+    AddYpPageState& water = dialog.pages[static_cast<size_t>(AddYpPage::Liquid)];
+    water.name = "H2O(液体)";
+    water.checked = 2;
+    water.amount[2] = "50";
+    dialog.BitBtn1Click();
+    const int t = Place(RQ_WENDJ, 100, Rq(beaker).x, Rq(beaker).y);
+    ctl_.run();
+    double last = 20;
+    for (const int at : {10, 30, 60}) {
+        while (exp().sim_time < at - 1e-9)
+            Idle(1, 100);
+        Save("thermometer_in_heated_beaker_" + std::to_string(at) + "s");
+        const double reading = Rq(t).wendu;
+        EXPECT_GT(reading, 20.0) << at << " s";
+        EXPECT_GE(reading, last) << at << " s";
+        EXPECT_EQ(reading, Rq(beaker).wendu) << at << " s: the water's temperature";
+        last = reading;
+    }
+    EXPECT_GT(last, 90.0);
     EXPECT_TRUE(sink_.texts().empty());
 }
 

@@ -108,6 +108,19 @@ TEST_F(ThermometerTest, TakesTheLastVesselWhoseLiquidHoldsTheBulb)
     EXPECT_EQ(Reading(), 60.0);
 }
 
+// Standing on a vessel's bottom glass, the bulb takes the vessel's
+// temperature, liquid or not; hanging 5 pixels above it in an empty one, it
+// does not.
+TEST_F(ThermometerTest, StandingOnTheBottomItReadsTheVessel)
+{
+    const int dry = Beaker(0, 300);
+    EXPECT_EQ(Reading(), 20.0) << "hanging over the bottom";
+    b.rq(dry).y -= 3; // the vessel's foot 2 below the bulb's
+    EXPECT_EQ(Reading(), 300.0);
+    b.rq(dry).y -= 8; // the bulb 6 below the vessel's foot: outside it
+    EXPECT_EQ(Reading(), 20.0);
+}
+
 TEST_F(ThermometerTest, StopsAtAHundredDegrees)
 {
     Beaker(50, 150);

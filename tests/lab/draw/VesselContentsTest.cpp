@@ -72,14 +72,18 @@ TEST(VesselContentsTest, TheSolidsColourLeavesItsSettledPrecipitateOut)
     const size_t a = static_cast<size_t>(append_rq_yp(r, "A(固体)"));
     const size_t s = static_cast<size_t>(append_rq_yp(r, "B(固体)"));
     r.yp_ml[a] = 2;
-    r.guti_all[a] = 0.05; // 5 ml settled, more than the liquid: counted whole, weighing nothing
+    r.guti_all[a] = 0.05; // 5 ml settled, more than the liquid: counted whole, in its own colour
     r.yp_ml[s] = 1;
     SolidLayerAmount amount;
     ASSERT_TRUE(solid_layer_amount(b.lab, i, amount));
     EXPECT_DOUBLE_EQ(amount.volume, 3.0);
-    EXPECT_EQ(calc_solid_color(b.lab, i, 1), rgb(0, 0, 80));
-    EXPECT_EQ(calc_solid_color(b.lab, i, 2), rgb(0, 0, 5 * 80 / 6));
-    EXPECT_EQ(calc_solid_color(b.lab, i, 7), rgb(0, 0, 80)) << "another mode: the fill";
+    EXPECT_EQ(calc_solid_color(b.lab, i, 1), rgb(170, 0, 80));
+    EXPECT_EQ(calc_solid_color(b.lab, i, 2), rgb(5 * 170 / 6, 0, 5 * 80 / 6));
+    EXPECT_EQ(calc_solid_color(b.lab, i, 7), rgb(170, 0, 80)) << "another mode: the fill";
+    r.all_yeti_ml = 10; // the liquid shows the settled precipitate: the layer leaves it out
+    ASSERT_TRUE(solid_layer_amount(b.lab, i, amount));
+    EXPECT_DOUBLE_EQ(amount.volume, 1.0);
+    EXPECT_EQ(calc_solid_color(b.lab, i, 1), rgb(0, 0, 240));
     r.yp_ml[a] = r.yp_ml[s] = 0;
     EXPECT_EQ(calc_solid_color(b.lab, i, 1), kBlack) << "no solid";
 }

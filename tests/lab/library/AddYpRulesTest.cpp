@@ -180,6 +180,42 @@ TEST_F(AddYp, RefusedEntriesAddNothing)
     EXPECT_EQ(prepared, 0);
 }
 
+// A volume entry that would put nothing into the vessel adds nothing and
+// says why: no volume on the liquid or the solution page, a liquid or the
+// water of a solution whose density gives the volume no mass.
+TEST_F(AddYp, AVolumeThatGivesNoAmountAddsNothing)
+{
+    AddReagent(lab.lib, Reagent("Thin(液体)", 20, 0));
+    struct Case {
+        AddYpPage page;
+        const char* name;
+        const char* volume;
+        const char* message;
+        const char* focus;
+    };
+    for (const Case& c : {
+             Case{AddYpPage::Liquid, "H2O(液体)", "0", "体积为0，没有加入药品，请输入大于0的体积。", "Edit5"},
+             Case{AddYpPage::Liquid, "H2O(液体)", "1e-400", "体积为0，没有加入药品，请输入大于0的体积。", "Edit5"},
+             Case{AddYpPage::Solution, "HCl(溶液)", "0", "体积为0，没有加入药品，请输入大于0的体积。", "Edit18"},
+             Case{AddYpPage::Liquid, "Thin(液体)", "10", "药品“Thin(液体)”的密度不是正数，不能换算，请用药品编辑器修改。", ""},
+         }) {
+        Enter(c.page, c.name, c.page == AddYpPage::Liquid ? 2 : 0, c.volume);
+        dialog.Edit19 = "0.1";
+        sink.clear();
+        dialog.BitBtn1Click();
+        EXPECT_EQ(Said(), std::vector<std::string>{c.message}) << c.name << " " << c.volume;
+        EXPECT_EQ(dialog.focus, c.focus) << c.name << " " << c.volume;
+        EXPECT_EQ(Live().yp_count, 0) << c.name << " " << c.volume;
+    }
+    lab.lib.allyp[find_yp(lab.lib, "H2O(液体)")].density = 0;
+    Enter(AddYpPage::Solution, "HCl(溶液)", 0, "10");
+    sink.clear();
+    dialog.BitBtn1Click();
+    EXPECT_EQ(Said(), std::vector<std::string>{"药品“H2O(液体)”的密度不是正数，不能换算，请用药品编辑器修改。"});
+    EXPECT_EQ(Live().yp_count, 0);
+    EXPECT_EQ(prepared, 0);
+}
+
 // Amounts no vessel can hold are refused, naming the value: one whose mass
 // or volume is not finite, solids and liquids beyond the vessel's capacity
 // (the beaker holds 250 ml), any amount beyond the limit; nothing changes,

@@ -1,6 +1,7 @@
 // The program editor, the variable editor and the curve, annotation and
 // button dialogs as plain controllers on a laboratory.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -363,6 +364,37 @@ TEST_F(EditorsTest, CurveDialogConfirms)
     EXPECT_EQ(g.x_var[0], "数值0");
     EXPECT_EQ(g.series_color[2], rgb(200, 0, 0));
     EXPECT_EQ(g.transparent, 1);
+}
+
+// A scale above 1E15 would write its labels over one another: refused, as
+// typed and on "确定"; 1E15 itself is taken.
+TEST_F(EditorsTest, CurveScalesWhoseLabelsCannotBeWrittenAreRefused)
+{
+    FUN_GRAPH& g = lab.exp.myfun_graph[0];
+    g.used = 1;
+    g.x_scale = g.y_scale = 1;
+    FunGraphController fg(lab.exp, 0, nullptr);
+    fg.FormShow();
+    fg.Edit3Change("1e300");
+    fg.Edit4Change("2E15");
+    EXPECT_EQ(g.x_scale, 1.0) << "not taken as typed";
+    EXPECT_EQ(g.y_scale, 1.0);
+    using F = FunGraphController::Field;
+    for (const auto& [x, y, field, message] :
+         {std::tuple{"1e300", "1", F::XScale, "横坐标的比例不能大于1E15，请输入一个较小的数。"},
+          std::tuple{"1", "1.000001e15", F::YScale, "纵坐标的比例不能大于1E15，请输入一个较小的数。"}}) {
+        sink.clear();
+        fg.Edit3 = x;
+        fg.Edit4 = y;
+        EXPECT_EQ(fg.BitBtn1Click(), field) << x << " " << y;
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{message});
+    }
+    EXPECT_EQ(g.x_scale, 1.0);
+    fg.Edit3 = "1E15";
+    fg.Edit4 = "1e15";
+    EXPECT_EQ(fg.BitBtn1Click(), F::None);
+    EXPECT_EQ(g.x_scale, 1e15);
+    EXPECT_EQ(g.y_scale, 1e15);
 }
 
 TEST_F(EditorsTest, AnnotationEditor)

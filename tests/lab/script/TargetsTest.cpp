@@ -223,4 +223,21 @@ TEST(ScriptRecording, OutputAnimationDeletesTheLastRecordingUpToItsFirstGap)
     EXPECT_EQ(delete_frame_files(lab.app_dir), 0);
 }
 
+// A run that does not start (its snapshot refused) is not recorded: the
+// last recording's frames stay and recording stays off.
+TEST(ScriptRecording, ARefusedRunRecordsNothing)
+{
+    ScratchDir app("app");
+    fs::create_directories(app.path() / "labpicture");
+    Laboratory lab;
+    lab.app_dir = app.path().string();
+    WriteBytes(frame_file_path(lab.app_dir, 0), "BM");
+    FakeHost host(lab);
+    host.on_run = [&] { lab.exp.run_state = kStopped; };
+    int32_t rec_on = 0;
+    N34Click(lab, host, rec_on);
+    EXPECT_EQ(rec_on, 0);
+    EXPECT_TRUE(fs::exists(frame_file_path(lab.app_dir, 0)));
+}
+
 } // namespace

@@ -33,7 +33,7 @@ inline const std::map<std::string, std::pair<std::string, int>>& IonTable()
         {"NO3-", {"NO3", -1}},    {"Ag+", {"Ag", 1}},        {"Ba2+", {"Ba", 2}},    {"Cu2+", {"Cu", 2}},
         {"Fe3+", {"Fe", 3}},      {"Fe2+", {"Fe", 2}},       {"Zn2+", {"Zn", 2}},    {"Mg2+", {"Mg", 2}},
         {"NH4+", {"NH4", 1}},     {"CH3COO-", {"CH3COO", -1}}, {"MnO4-", {"MnO4", -1}}, {"Al3+", {"Al", 3}},
-        {"HCO3-", {"HCO3", -1}},  {"SO32-", {"SO3", -2}},    {"MnO42-", {"MnO4", -2}}};
+        {"HCO3-", {"HCO3", -1}},  {"SO32-", {"SO3", -2}},    {"MnO42-", {"MnO4", -2}}, {"Mn2+", {"Mn", 2}}};
     return t;
 }
 
@@ -95,6 +95,33 @@ inline bool SpeciesAtoms(const std::string& name, Atoms& atoms, int& charge)
             return true;
         from = dot + kDot.size();
     }
+}
+
+// A concentrated acid of the reagent library ("浓盐酸", "浓硝酸") is the acid
+// with its water: per mol of acid its record holds this many mol of water
+// too, so that its molar mass and density are the concentrated solution's.
+inline double CarriedWater(const std::string& name)
+{
+    static const std::map<std::string, double> w{{"HCl(液体)", 3.5}, {"HNO3(液体)", 5.0 / 3}};
+    const auto it = w.find(name);
+    return it == w.end() ? 0.0 : it->second;
+}
+
+// Atoms of one mol of a species with the water it carries; false as
+// SpeciesAtoms.
+inline bool SpeciesAtomsWithWater(const std::string& name, std::map<std::string, double>& atoms, int& charge)
+{
+    Atoms a;
+    if (!SpeciesAtoms(name, a, charge))
+        return false;
+    atoms.clear();
+    for (const auto& [el, n] : a)
+        atoms[el] += n;
+    if (const double w = CarriedWater(name); w > 0) {
+        atoms["H"] += 2 * w;
+        atoms["O"] += w;
+    }
+    return true;
 }
 
 inline bool IsAscii(const std::string& s)

@@ -261,6 +261,71 @@ TEST(LabDissolution, AFullListKeepsTheExcessWhereItIs)
     EXPECT_EQ(s.Rq(v).yp_count, kRqYpMax);
 }
 
+// Ions count as the salt their library dissociation forms: no more of them
+// than the salt's solubility allows stays in the water, the least soluble
+// salt taking its ions first; without a solid form they leave as the gas.
+TEST(LabDissolution, IonsCrystalliseAsTheirSaltBeyondItsSolubility)
+{
+    std::vector<YAOPIN> reagents = simkit::FixtureReagents();
+    for (YAOPIN y : {simkit::Reagent("Na+(离子)", 23, 0), simkit::Reagent("K+(离子)", 39, 0),
+                     simkit::Reagent("Cl-(离子)", 35.5, 0), simkit::Reagent("KCl(溶解)", 74.5, 0, 34),
+                     simkit::Reagent("KCl(固体)", 74.5, 1.98, 34), simkit::Reagent("HCl(溶解)", 36.5, 0, 72),
+                     simkit::Reagent("HCl(气体)", 36.5, 0.0016, 72)})
+        reagents.push_back(y);
+    auto ionic = [](const char* salt, std::vector<std::pair<std::string, int>> ions) {
+        FANGCHENGSHI f = simkit::Equation({{salt, 1}}, {});
+        f.scw_count = static_cast<int>(ions.size());
+        for (size_t j = 0; j < ions.size(); ++j) {
+            f.scw[j] = ions[j].first;
+            f.scw_xs[j] = ions[j].second;
+        }
+        f.type = "离子";
+        return f;
+    };
+    const std::vector<FANGCHENGSHI> dissociations = {ionic("NaCl(溶解)", {{"Na+(离子)", 1}, {"Cl-(离子)", 1}}),
+                                                     ionic("HCl(溶解)", {{"H+(离子)", 1}, {"Cl-(离子)", 1}}),
+                                                     ionic("KCl(溶解)", {{"K+(离子)", 1}, {"Cl-(离子)", 1}})};
+    SimLab s(dissociations, reagents);
+    s.lab.exp.sim_dt = 0.1;
+    const double saturated = 3.6 / 58.5; // mol of NaCl that 10 g of water hold
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> species;
+        std::vector<std::pair<const char*, double>> after;
+    };
+    const Case cases[] = {
+        {"below the solubility", {{"H2O(液体)", 10.0 / 18}, {"Na+(离子)", 0.05}, {"Cl-(离子)", 0.05}},
+         {{"Na+(离子)", 0.05}, {"Cl-(离子)", 0.05}}},
+        {"beyond it", {{"H2O(液体)", 10.0 / 18}, {"Na+(离子)", 0.1}, {"Cl-(离子)", 0.1}},
+         {{"Na+(离子)", saturated}, {"Cl-(离子)", saturated}, {"NaCl(固体)", 0.1 - saturated}}},
+        {"the dissolved form counts too",
+         {{"H2O(液体)", 10.0 / 18}, {"NaCl(溶解)", 0.05}, {"Na+(离子)", 0.05}, {"Cl-(离子)", 0.05}},
+         {{"NaCl(溶解)", 0.05}, {"Na+(离子)", saturated - 0.05}, {"NaCl(固体)", 0.1 - saturated}}},
+        {"a saturated solution dissolves no more",
+         {{"H2O(液体)", 10.0 / 18}, {"NaCl(固体)", 1}, {"Na+(离子)", saturated}, {"Cl-(离子)", saturated}},
+         {{"NaCl(固体)", 1}, {"Na+(离子)", saturated}, {"NaCl(溶解)", 0}}},
+        {"boiled dry", {{"Na+(离子)", 0.1}, {"Cl-(离子)", 0.1}},
+         {{"Na+(离子)", 0}, {"Cl-(离子)", 0}, {"NaCl(固体)", 0.1}}},
+        {"the least soluble salt first", {{"Na+(离子)", 0.1}, {"K+(离子)", 0.1}, {"Cl-(离子)", 0.1}},
+         {{"KCl(固体)", 0.1}, {"Na+(离子)", 0.1}, {"Cl-(离子)", 0}}},
+        {"an acid without a solid leaves as its gas", {{"H+(离子)", 0.01}, {"Cl-(离子)", 0.01}},
+         {{"HCl(气体)", 0.01}, {"H+(离子)", 0}}},
+        {"a salt whose ions are not all there", {{"Na+(离子)", 0.1}, {"OH-(离子)", 0.1}},
+         {{"Na+(离子)", 0.1}, {"OH-(离子)", 0.1}}},
+    };
+    for (const Case& c : cases) {
+        s.Reset(dissociations);
+        const int v = s.Vessel(RQ_SB, 200);
+        for (const auto& [name, mol] : c.species)
+            s.SetMol(v, name, mol);
+        dissolve_rq(s.lab, v);
+        for (const auto& [name, mol] : c.after) {
+            const double got = find_rq_yp(s.Rq(v), name) < 0 ? 0.0 : s.Mol(v, name);
+            EXPECT_NEAR(got, mol, 1e-12) << c.what << ": " << name;
+        }
+    }
+}
+
 TEST(LabDissolution, TheStepDissolvesAroundTheReactionWhileTheOptionIsOn)
 {
     SimLab s({simkit::Equation({{"NaCl(溶解)", 1}}, {{"C(溶解)", 1}})});

@@ -80,6 +80,30 @@ inline int AddVessel(Experiment& exp, int kind, double capacity,
     return exp.myrq_count() - 1;
 }
 
+// The beaker of the whole-run tests: 250 ml, its 60 x 60 picture centred
+// at (100, 240); a lit alcohol lamp at (100, 300) is right under it.
+inline int AddBenchBeaker(Experiment& exp, int kind, int variant,
+                          std::initializer_list<std::pair<const char*, double>> species = {})
+{
+    const int i = AddVessel(exp, kind, 250, species);
+    RONGQI& r = exp.myrq[i];
+    r.variant = variant;
+    r.x = 100;
+    r.y = 240;
+    r.pic_w = 60;
+    r.pic_h = 60;
+    return i;
+}
+inline void AddLampUnderBenchBeaker(Experiment& exp)
+{
+    RONGQI* lamp = create_rq(exp);
+    lamp->kind = RQ_JIUJD;
+    lamp->x = 100;
+    lamp->y = 300;
+    lamp->pic_w = 40;
+    lamp->pic_h = 60;
+}
+
 // Every field of a record as one text, in the visitor's order, with reals
 // written as the files write them (15 significant digits).
 struct RecordDumper {

@@ -1,10 +1,13 @@
 // The whole step without a window: what the run command prepares, the order
 // of one step with its hooks, and the guards of the run loop.
+#include "lab/sim/Clock.h"
 #include "lab/sim/Curves.h"
 #include "lab/sim/LabStep.h"
 #include "lab/sim/LiquidColumn.h"
+#include "lab/sim/RunHold.h"
 #include "lab/sim/SimCache.h"
 #include "SimKit.h"
+#include "platform/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +162,59 @@ TEST(LabStep, ABoundValueThatIsNoNumberStopsTheRunOnce)
     EXPECT_EQ(exp.run_state, kStopped);
     EXPECT_EQ(s.Messages(), std::vector<std::string>{"变量“n”的值“一些”不是一个数，实验已停止。"});
     EXPECT_EQ(s.Mol(v, "A(溶解)"), 1.0);
+}
+
+// A hold on the run: held while any hold lives (they nest), and the step
+// clock moves on by the time held once the last one ends, never past now.
+// A box shown through the held sink holds the run while it is open.
+TEST(LabStep, TheTimeARunIsHeldDoesNotCount)
+{
+    FakeClock clock(1000);
+    ScopedClock scoped(clock);
+    Laboratory lab;
+    lab.last_step_tick = 990;
+    {
+        RunHold outer(lab);
+        EXPECT_TRUE(run_held(lab));
+        clock.advance(500);
+        {
+            RunHold inner(lab);
+            clock.advance(500);
+        }
+        EXPECT_TRUE(run_held(lab));
+        EXPECT_EQ(lab.last_step_tick, 990) << "still held";
+    }
+    EXPECT_FALSE(run_held(lab));
+    EXPECT_EQ(lab.last_step_tick, 1990);
+    {
+        RunHold hold(lab);
+        clock.advance(300);
+        restart_step_clock(lab); // a run started again meanwhile
+        clock.advance(300);
+    }
+    EXPECT_EQ(lab.last_step_tick, clock.now_ms());
+
+    struct SlowBox : platform::RecordingMessageSink {
+        Laboratory* lab = nullptr;
+        FakeClock* clock = nullptr;
+        bool held = false;
+        int Ask(const std::string& text, const std::string& caption, platform::AskButtons b) override
+        {
+            held = run_held(*lab);
+            clock->advance(10000);
+            return RecordingMessageSink::Ask(text, caption, b);
+        }
+    } box;
+    box.lab = &lab;
+    box.clock = &clock;
+    box.answers = {platform::Answer::Yes};
+    platform::ScopedMessageSink outer(box);
+    const int32_t tick = lab.last_step_tick;
+    HeldMessages held(lab);
+    platform::ScopedMessageSink shown(held);
+    EXPECT_EQ(platform::CurrentMessageSink().Ask("?", "", platform::AskButtons::YesNo), platform::Answer::Yes);
+    EXPECT_TRUE(box.held);
+    EXPECT_EQ(lab.last_step_tick, tick + 10000);
 }
 
 } // namespace

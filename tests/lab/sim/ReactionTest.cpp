@@ -36,6 +36,7 @@ TEST(LabReaction, ConditionTokensInTheSearchAndTheApplication)
         int heated;
         double wendu;
         CondResult search, apply;
+        double concentration = 0;
     };
     using R = CondResult;
     const Case cases[] = {
@@ -62,13 +63,21 @@ TEST(LabReaction, ConditionTokensInTheSearchAndTheApplication)
         {"温度", 0, 20, R::Pass, R::Pass},
         // As one whole text, several words match no row.
         {"加热 温度>300", 0, 20, R::Pass, R::Pass},
+        // A concentration in mol per litre.
+        {"浓度>8", 0, 20, R::Pass, R::Pass, 8},
+        {"浓度>8", 1, 500, R::Fail, R::Fail, 7.99},
+        {"浓度<8", 0, 20, R::Pass, R::Pass, 8},
+        {"浓度<8", 0, 20, R::Fail, R::Fail, 8.01},
+        {"浓度>abc", 0, 20, R::NoConcentration, R::NoConcentration, 9},
+        {"浓度<", 0, 20, R::NoConcentration, R::NoConcentration, 9},
+        {"浓度", 0, 20, R::Pass, R::Pass},
     };
     for (const Case& c : cases) {
         RONGQI o;
         o.heated = c.heated;
         o.wendu = c.wendu;
-        EXPECT_EQ(test_condition_token(c.token, o, true), c.search) << c.token << " at " << c.wendu;
-        EXPECT_EQ(test_condition_token(c.token, o, false), c.apply) << c.token << " at " << c.wendu;
+        EXPECT_EQ(test_condition_token(c.token, o, true, c.concentration), c.search) << c.token << " at " << c.wendu;
+        EXPECT_EQ(test_condition_token(c.token, o, false, c.concentration), c.apply) << c.token << " at " << c.wendu;
     }
 }
 
@@ -276,6 +285,70 @@ TEST(LabReaction, ATemperatureThatIsNoNumberInAListedEquationShowsOncePerRun)
     EXPECT_EQ(s.Messages().size(), 4u);
 }
 
+// A concentration changes as the reaction runs: a listed equation whose
+// condition names one is tested in every step, word by word, and the
+// search looks again at such an equation as the amounts change. It reads
+// the equation's first reactant in solution.
+TEST(LabReaction, AConcentrationIsTestedInEveryStep)
+{
+    SimLab s;
+    s.lab.exp.sim_dt = 0.1;
+    FANGCHENGSHI f = With(Equation({{"D(固体)", 1}, {"A(溶解)", 1}}, {{"C(溶解)", 1}}), "浓度>8");
+    f.speed = 1; // 0.1 mol a step
+    const int v = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 5}, {"D(固体)", 5}, {"A(溶解)", 1}, {"C(溶解)", 0}});
+    s.Rq(v).yp_ml[0] = 100;
+    s.List(v, f);
+    for (int step = 0; step < 6; ++step)
+        react_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "A(溶解)"), 0.7, 1e-12); // 10, 9 and 8 mol/l react; 7 does not
+
+    // Several words: each must pass in every step once a concentration is
+    // among them; otherwise the whole text is one word, which passes.
+    FANGCHENGSHI g = With(Equation({{"A(溶解)", 1}}, {{"E(溶解)", 1}}), "加热 浓度>1");
+    g.speed = 1;
+    FANGCHENGSHI h = With(Equation({{"A(溶解)", 1}}, {{"B(溶解)", 1}}), "加热 温度>300");
+    h.speed = 1;
+    const int w = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 5}, {"A(溶解)", 1}, {"E(溶解)", 0}, {"B(溶解)", 0}});
+    s.Rq(w).yp_ml[0] = 100;
+    s.List(w, g);
+    s.List(w, h);
+    react_rq(s.lab, w);
+    EXPECT_EQ(s.Mol(w, "E(溶解)"), 0.0);
+    EXPECT_NEAR(s.Mol(w, "B(溶解)"), 0.1, 1e-12);
+    s.Rq(w).heated = 1;
+    react_rq(s.lab, w);
+    EXPECT_NEAR(s.Mol(w, "E(溶解)"), 0.1, 1e-12);
+
+    // The search: held back at 5 mol/l, found once more is poured in.
+    s.Reset({With(Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}), "浓度>8")});
+    const int x = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 5}, {"A(溶解)", 0.5}, {"C(溶解)", 0}});
+    s.Rq(x).yp_ml[0] = 100;
+    s.Rq(x).smart_fcs = 1;
+    react_rq(s.lab, x);
+    react_rq(s.lab, x);
+    EXPECT_EQ(s.Rq(x).fcs_count, 0);
+    s.SetMol(x, "A(溶解)", 1);
+    react_rq(s.lab, x);
+    EXPECT_EQ(s.Rq(x).fcs_count, 1);
+}
+
+TEST(LabReaction, AConcentrationThatIsNoNumberIsToldAsSuch)
+{
+    SimLab s({With(Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}), "浓度>x")});
+    const int listed = s.Vessel(RQ_SB, 100, {{"A(溶解)", 1}, {"C(溶解)", 0}});
+    s.List(listed, s.lab.lib.allfcs[0]);
+    react_rq(s.lab, listed);
+    react_rq(s.lab, listed);
+    EXPECT_EQ(s.Messages(), std::vector<std::string>{kMsgConcentrationNotNumber});
+    EXPECT_EQ(s.lab.exp.run_state, kRunning);
+    const int searched = s.Vessel(RQ_SB, 100, {{"A(溶解)", 1}});
+    s.Rq(searched).smart_fcs = 1;
+    react_rq(s.lab, searched);
+    EXPECT_EQ(s.Messages().size(), 2u);
+    EXPECT_EQ(s.Messages().back(), kMsgConcentrationNotNumber);
+    EXPECT_EQ(s.lab.exp.run_state, kStopped);
+}
+
 // --- Pass 1 ------------------------------------------------------------------
 
 TEST(LabReaction, OneWayEquationsTakeTheStepExtentOrUseUpTheLimitingReactant)
@@ -469,6 +542,22 @@ TEST(LabReaction, ReversibleEquationsSettleAtTheirDegreeOrMoveByTheStepExtent)
     EXPECT_NEAR(s.Mol(back, "A(溶解)"), 0.1, 1e-5);
 }
 
+// Amounts of about 1e-99 mol cannot be settled to the tolerance: the
+// halving ends once its size has run down to 1e-100, long before the cap.
+TEST(LabReaction, AReversibleEquationEndsAtTheResolutionOfItsAmounts)
+{
+    SimLab s;
+    const int v = s.Vessel(RQ_SB, 100, {{"H2O(液体)", 5}, {"A(溶解)", 1e-99}, {"B(溶解)", 3e-99}});
+    s.Rq(v).yp_ml[0] = 100;
+    s.List(v, Reversible({{"A(溶解)", 1}}, {{"B(溶解)", 1}}, 1, 1e6));
+    react_rq(s.lab, v);
+    const ReactStats& stats = lab_sim_state(s.lab).stats;
+    EXPECT_EQ(stats.capped, 0);
+    EXPECT_LT(stats.most_iterations, 1000);
+    EXPECT_NEAR(s.Mol(v, "B(溶解)") / s.Mol(v, "A(溶解)"), 1, 0.1);
+    EXPECT_NEAR(s.Mol(v, "A(溶解)") + s.Mol(v, "B(溶解)"), 4e-99, 1e-110);
+}
+
 TEST(LabReaction, ListedEquationsApplyWhateverTheSearchWouldSay)
 {
     SimLab s;
@@ -582,8 +671,8 @@ TEST(LabReaction, OddEquationsEndWithFiniteAmounts)
             react_rq(s.lab, v);
         const ReactStats& stats = lab_sim_state(s.lab).stats;
         EXPECT_LE(stats.most_iterations, kMaxHalvingIterations) << c.what;
-        // Only an infinite degree keeps turning back and forth until the cap.
-        EXPECT_EQ(stats.capped > 0, std::isinf(c.eq.balance) && c.eq.speed > 0) << c.what;
+        // Even an infinite degree ends when the halving runs down to 1e-100.
+        EXPECT_EQ(stats.capped, 0) << c.what;
         const RONGQI& r = s.Rq(v);
         for (int k = 0; k < r.yp_count; ++k) {
             EXPECT_TRUE(std::isfinite(r.yp_mol[k])) << c.what << ' ' << r.yp_name[k];

@@ -5,6 +5,7 @@
 // counted. Each reaction must have gone by the amounts of its equation
 // within a few seconds; the reactions a course shows not to happen must
 // leave every amount as it was.
+#include "lab/sim/Heating.h"
 #include "lab/sim/LabStep.h"
 #include "lab/sim/ReagentNames.h"
 #include "platform/Messages.h"
@@ -49,6 +50,7 @@ struct Case {
     std::vector<std::pair<const char*, double>> put; // mol
     double seconds;
     std::vector<Amount> expect; // after `seconds`; empty: nothing may change
+    double start_c = kRoomTemperature;
 };
 
 // Water gives the ionic vessel its own H+ and OH- (about 1e-9 mol here),
@@ -263,11 +265,11 @@ const std::vector<Case>& Cases()
          {A("CaCO3(固体)", 0.0004), A("Ca2+(离子)", 0.0001), A(kCO2, 0)}},
 
         // Heating with the lamp.
-        {"2Cu + O2 == 2CuO (heated)", kHeat, 0, {{"Cu(固体)", 0.004}, {"O2(气体)", 0.001}}, 3,
+        {"2Cu + O2 == 2CuO (heated)", kHeat, 0, {{"Cu(固体)", 0.004}, {"O2(气体)", 0.001}}, 8,
          {A("CuO(固体)", 0.002), A("Cu(固体)", 0.002), A("O2(气体)", 0)}},
-        {"Cu(OH)2 == CuO + H2O (heated)", kHeat, 5, {{"Cu(OH)2(固体)", 0.002}}, 3,
+        {"Cu(OH)2 == CuO + H2O (heated)", kHeat, 5, {{"Cu(OH)2(固体)", 0.002}}, 14,
          {A("CuO(固体)", 0.002), A(kWater, 5 / kWaterMolarMass + 0.002)}},
-        {"2Fe(OH)3 == Fe2O3 + 3H2O (heated)", kHeat, 0, {{"Fe(OH)3(固体)", 0.002}}, 4,
+        {"2Fe(OH)3 == Fe2O3 + 3H2O (heated)", kHeat, 0, {{"Fe(OH)3(固体)", 0.002}}, 8,
          {A("Fe2O3(固体)", 0.001), A(kWater, 0.003), A("Fe(OH)3(固体)", 0)}},
         {"NH4Cl == NH3 + HCl (heated)", kHeat, 0, {{"NH4Cl(固体)", 0.002}}, 8,
          {A("NH3(气体)", 0.002), A("HCl(气体)", 0.002), A("NH4Cl(固体)", 0)}},
@@ -276,26 +278,36 @@ const std::vector<Case>& Cases()
         {"NH4+ + OH- == NH3 + H2O (heated)", kIonic | kHeat, 5,
          {{"NH4+(离子)", 0.002}, {"Cl-(离子)", 0.002}, {"Na+(离子)", 0.004}, {"OH-(离子)", 0.004}}, 3,
          {A(kNH3, 0.002), A("NH4+(离子)", 0), A("OH-(离子)", 0.002)}},
-        {"2KMnO4 == K2MnO4 + MnO2 + O2 (heated)", kHeat, 0, {{"KMnO4(固体)", 0.004}}, 3,
+        {"2KMnO4 == K2MnO4 + MnO2 + O2 (heated)", kHeat, 0, {{"KMnO4(固体)", 0.004}}, 6,
          {A("K2MnO4(固体)", 0.002), A("MnO2(固体)", 0.002), A("O2(气体)", 0.002)}},
-        {"2KClO3 == 2KCl + 3O2 (MnO2, heated)", kHeat, 0, {{"KClO3(固体)", 0.004}, {"MnO2(固体)", 0.001}}, 3,
+        {"2KClO3 == 2KCl + 3O2 (MnO2, heated)", kHeat, 0, {{"KClO3(固体)", 0.004}, {"MnO2(固体)", 0.001}}, 7,
          {A("KCl(固体)", 0.004), A("O2(气体)", 0.006), A("MnO2(固体)", 0.001)}},
-        {"CaCO3 == CaO + CO2 (high temperature)", kHeat, 0, {{"CaCO3(固体)", 0.004}}, 8,
-         {A("CaO(固体)", 0.004), A("CO2(气体)", 0.004)}},
-        {"H2 + CuO == Cu + H2O (heated)", kHeat, 0, {{"H2(气体)", 0.003}, {"CuO(固体)", 0.002}}, 3,
+        {"CaCO3 == CaO + CO2 (high temperature)", kHeat, 0, {{"CaCO3(固体)", 0.002}}, 15,
+         {A("CaO(固体)", 0.002), A("CO2(气体)", 0.002)}},
+        {"H2 + CuO == Cu + H2O (heated)", kHeat, 0, {{"H2(气体)", 0.003}, {"CuO(固体)", 0.002}}, 6,
          {A("Cu(固体)", 0.002), A(kWater, 0.002), A("H2(气体)", 0.001)}},
-        {"C + 2CuO == 2Cu + CO2 (high temperature)", kHeat, 0, {{"C(固体)", 0.001}, {"CuO(固体)", 0.004}}, 8,
+        {"C + 2CuO == 2Cu + CO2 (high temperature)", kHeat, 0, {{"C(固体)", 0.001}, {"CuO(固体)", 0.004}}, 13,
          {A("Cu(固体)", 0.002), A("CO2(气体)", 0.001), A("CuO(固体)", 0.002)}},
-        {"CO + CuO == Cu + CO2 (heated)", kHeat, 0, {{"CO(气体)", 0.003}, {"CuO(固体)", 0.002}}, 3,
+        {"CO + CuO == Cu + CO2 (heated)", kHeat, 0, {{"CO(气体)", 0.003}, {"CuO(固体)", 0.002}}, 6,
          {A("Cu(固体)", 0.002), A("CO2(气体)", 0.002), A("CO(气体)", 0.001)}},
-        {"3H2 + Fe2O3 == 2Fe + 3H2O (high temperature)", kHeat, 0, {{"H2(气体)", 0.006}, {"Fe2O3(固体)", 0.001}}, 8,
+        {"3H2 + Fe2O3 == 2Fe + 3H2O (high temperature)", kHeat, 0, {{"H2(气体)", 0.006}, {"Fe2O3(固体)", 0.001}}, 14,
          {A("Fe(固体)", 0.002), A(kWater, 0.003), A("H2(气体)", 0.003)}},
-        {"3C + 2Fe2O3 == 4Fe + 3CO2 (high temperature)", kHeat, 0, {{"C(固体)", 0.003}, {"Fe2O3(固体)", 0.004}}, 8,
+        {"3C + 2Fe2O3 == 4Fe + 3CO2 (high temperature)", kHeat, 0, {{"C(固体)", 0.003}, {"Fe2O3(固体)", 0.004}}, 14,
          {A("Fe(固体)", 0.004), A("CO2(气体)", 0.003), A("Fe2O3(固体)", 0.002)}},
-        {"3CO + Fe2O3 == 2Fe + 3CO2 (high temperature)", kHeat, 0, {{"CO(气体)", 0.006}, {"Fe2O3(固体)", 0.001}}, 8,
+        {"3CO + Fe2O3 == 2Fe + 3CO2 (high temperature)", kHeat, 0, {{"CO(气体)", 0.006}, {"Fe2O3(固体)", 0.001}}, 13,
          {A("Fe(固体)", 0.002), A("CO2(气体)", 0.003), A("CO(气体)", 0.003)}},
+        {"2NaHCO3 == Na2CO3 + H2O + CO2 (heated)", kHeat, 0, {{"NaHCO3(固体)", 0.004}}, 5,
+         {A("Na2CO3(固体)", 0.002), A(kWater, 0.002), A("CO2(气体)", 0.002), A("NaHCO3(固体)", 0)}},
+        {"Cu2(OH)2CO3 == 2CuO + H2O + CO2 (heated)", kHeat, 0, {{"Cu2(OH)2CO3(固体)", 0.002}}, 6,
+         {A("CuO(固体)", 0.004), A(kWater, 0.002), A("CO2(气体)", 0.002), A("Cu2(OH)2CO3(固体)", 0)}},
+        {"2NH4Cl + Ca(OH)2 == CaCl2 + 2NH3 + 2H2O (heated)", kHeat, 0,
+         {{"NH4Cl(固体)", 0.004}, {"Ca(OH)2(固体)", 0.002}}, 5,
+         {A("CaCl2(固体)", 0.002), A("NH3(气体)", 0.004), A(kWater, 0.004), A("NH4Cl(固体)", 0)}},
         {"steam condenses below 100 °C", kPlain, 0, {{"H2O(气体)", 0.01}}, 1,
          {A("H2O(液体)", 0.01), A("H2O(气体)", 0)}},
+        // A lamp boils off about a thousandth of a mole of water a second.
+        {"boiling water", kHeat, 20, {}, 10,
+         {A("H2O(液体)", 20 / kWaterMolarMass - 0.01)}, 100},
 
         // Gases with solutions.
         {"CO2 + 2NaOH == Na2CO3 + H2O", kPlain, 20, {{"CO2(气体)", 0.002}, {"NaOH(溶解)", 0.008}}, 1,
@@ -308,7 +320,8 @@ const std::vector<Case>& Cases()
         {"NH3 + H2O == NH3·H2O (weak)", kPlain, 20, {{"NH3(气体)", 0.002}}, 1,
          {A(kNH3, 0.002), A("NH3(气体)", 0), A("NH3·H2O(溶解)", 0.000993)}}, // about half as the hydrate
         {"NH3·H2O == NH4+ + OH- (weak)", kIonic, 20, {{"NH3(气体)", 0.002}}, 1,
-         {A({"NH3(溶解)", "NH3·H2O(溶解)", "NH4+(离子)"}, 0.002), A("NH4+(离子)", 1.9e-5)}}, // sqrt(Kb c): pH 11
+         {A({"NH3(溶解)", "NH3·H2O(溶解)", "NH4+(离子)"}, 0.002), // x² / (c - x) = Kb = 1.8e-5: pH 11.12
+          A("NH4+(离子)", (std::sqrt(1.8e-5 * 1.8e-5 + 4 * 1.8e-5 * 0.1) - 1.8e-5) / 2 * 0.02)}},
         {"HCl gas into water", kPlain, 20, {{"HCl(气体)", 0.002}}, 1, {A("HCl(溶解)", 0.002), A("HCl(气体)", 0)}},
         {"HCl gas into water, as ions", kIonic, 20, {{"HCl(气体)", 0.002}}, 1,
          {A("H+(离子)", 0.002), A("Cl-(离子)", 0.002), A({"HCl(气体)", "HCl(溶解)"}, 0)}},
@@ -319,24 +332,116 @@ const std::vector<Case>& Cases()
         {"CaCO3 + CO2 + H2O == Ca2+ + 2HCO3-", kIonic, 20, {{"CaCO3(固体)", 0.0001}, {"CO2(气体)", 0.004}}, 15,
          {A("Ca2+(离子)", 0.0001), A("CaCO3(固体)", 0)}},
 
-        // Chlorine from concentrated hydrochloric acid only.
+        // Chlorine from concentrated hydrochloric acid only, on heating. The
+        // acid's own water and the water formed dilute it as it reacts.
         {"MnO2 + 4HCl(conc) == MnCl2 + Cl2 + 2H2O (heated)", kHeat, 0,
-         {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.01}}, 3,
-         {Salt("MnCl2", 0.002), A({"Cl2(气体)", "Cl2(溶解)"}, 0.002), A("HCl(液体)", 0.002), A("MnO2(固体)", 0)}},
+         {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.04}}, 3,
+         {Salt("MnCl2", 0.002), A({"Cl2(气体)", "Cl2(溶解)"}, 0.002), A("HCl(溶解)", 0.032), A("HCl(液体)", 0),
+          A("MnO2(固体)", 0)}},
+        {"MnO2 + 4HCl(12 mol/L) == MnCl2 + Cl2 + 2H2O (heated)", kHeat, 10,
+         {{"MnO2(固体)", 0.002}, {"HCl(溶解)", 0.12}}, 3,
+         {Salt("MnCl2", 0.002), A({"Cl2(气体)", "Cl2(溶解)"}, 0.002), A("HCl(溶解)", 0.112)}},
+        {"MnO2 + 4H+ + 2Cl- == Mn2+ + Cl2 + 2H2O (conc, heated)", kIonic | kHeat, 0,
+         {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.04}}, 3,
+         {A("Mn2+(离子)", 0.002), A({"Cl2(气体)", "Cl2(溶解)"}, 0.002), A("H+(离子)", 0.032),
+          A("Cl-(离子)", 0.036), A("MnO2(固体)", 0)}},
+        {"MnO2 + 4HCl(conc), cold: nothing", kPlain, 0, {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.04}}, 3,
+         {A("MnO2(固体)", 0.002), A({"Cl2(气体)", "Cl2(溶解)"}, 0), A("HCl(溶解)", 0.04)}},
+
+        // Concentrated acids are their acids with their water: they react as
+        // the acid does, and diluted they are the dilute acid.
+        {"Zn + 2HCl(conc) == ZnCl2 + H2", kPlain, 0, {{"Zn(固体)", 0.005}, {"HCl(液体)", 0.02}}, 3,
+         {Salt("ZnCl2", 0.005), A("H2(气体)", 0.005), A("HCl(溶解)", 0.01), A("HCl(液体)", 0)}},
+        {"CaCO3 + 2HCl(conc) == CaCl2 + H2O + CO2", kPlain, 0, {{"CaCO3(固体)", 0.004}, {"HCl(液体)", 0.02}}, 3,
+         {Salt("CaCl2", 0.004), A(kCO2, 0.004), A("HCl(溶解)", 0.012), A("CaCO3(固体)", 0)}},
+        {"NaOH + HCl(conc) == NaCl + H2O", kPlain, 20, {{"NaOH(溶解)", 0.004}, {"HCl(液体)", 0.01}}, 1,
+         {A("NaCl(溶解)", 0.004), A("HCl(溶解)", 0.006), A("NaOH(溶解)", 0)}},
+        {"HCl(conc) into water == dilute HCl", kPlain, 20, {{"HCl(液体)", 0.01}}, 1,
+         {A("HCl(溶解)", 0.01), A("HCl(液体)", 0), A("H2O(液体)", 20 / kWaterMolarMass + 0.035)}},
+        {"H2SO4(conc) into water, then Zn == ZnSO4 + H2", kPlain, 20, {{"H2SO4(液体)", 0.01}, {"Zn(固体)", 0.005}}, 3,
+         {A("ZnSO4(溶解)", 0.005), A("H2(气体)", 0.005), A("H2SO4(溶解)", 0.005), A("H2SO4(液体)", 0)}},
+        {"Cu + 2H2SO4(conc) == CuSO4 + SO2 + 2H2O (heated)", kHeat, 0, {{"Cu(固体)", 0.002}, {"H2SO4(液体)", 0.01}}, 3,
+         {Salt("CuSO4", 0.002), A({"SO2(气体)", "SO2(溶解)"}, 0.002), A("H2SO4(液体)", 0.006), A("Cu(固体)", 0)}},
+
+        // Nitric acid oxidises copper: nitrogen monoxide from the dilute acid,
+        // nitrogen dioxide from the concentrated one.
+        {"3Cu + 8HNO3 == 3Cu(NO3)2 + 2NO + 4H2O", kPlain, 20, {{"Cu(固体)", 0.003}, {"HNO3(溶解)", 0.02}}, 3,
+         {A("Cu(NO3)2(溶解)", 0.003), A("NO(气体)", 0.002), A("HNO3(溶解)", 0.012), A("Cu(固体)", 0),
+          A("NO2(气体)", 0), A("H2(气体)", 0)}},
+        {"3Cu + 8H+ + 2NO3- == 3Cu2+ + 2NO + 4H2O", kIonic, 20, {{"Cu(固体)", 0.003}, {"HNO3(溶解)", 0.02}}, 3,
+         {A("Cu2+(离子)", 0.003), A("NO(气体)", 0.002), A("H+(离子)", 0.012), A("NO3-(离子)", 0.018),
+          A("NO2(气体)", 0), A("H2(气体)", 0)}},
+        {"Cu + 4HNO3(conc) == Cu(NO3)2 + 2NO2 + 2H2O", kPlain, 0, {{"Cu(固体)", 0.002}, {"HNO3(液体)", 0.04}}, 3,
+         {Salt("Cu(NO3)2", 0.002), A("NO2(气体)", 0.004), A("HNO3(溶解)", 0.032), A("Cu(固体)", 0),
+          A("NO(气体)", 0), A("H2(气体)", 0)}},
+        {"Cu + 4H+ + 2NO3- == Cu2+ + 2NO2 + 2H2O (conc)", kIonic, 0, {{"Cu(固体)", 0.002}, {"HNO3(液体)", 0.04}}, 3,
+         {A("Cu2+(离子)", 0.002), A("NO2(气体)", 0.004), A("H+(离子)", 0.032), A("NO3-(离子)", 0.036),
+          A("NO(气体)", 0), A("H2(气体)", 0)}},
+        {"2NO + O2 == 2NO2", kPlain, 0, {{"NO(气体)", 0.002}, {"O2(气体)", 0.002}}, 1,
+         {A("NO2(气体)", 0.002), A("NO(气体)", 0), A("O2(气体)", 0.001)}},
+
+        // Bases and carbonates dissolve in acids.
+        {"Cu(OH)2 + 2HCl == CuCl2 + 2H2O", kPlain, 20, {{"Cu(OH)2(固体)", 0.002}, {"HCl(溶解)", 0.01}}, 3,
+         {A("CuCl2(溶解)", 0.002), A("Cu(OH)2(固体)", 0), A("HCl(溶解)", 0.006)}},
+        {"Cu(OH)2 + H2SO4 == CuSO4 + 2H2O", kPlain, 20, {{"Cu(OH)2(固体)", 0.002}, {"H2SO4(溶解)", 0.005}}, 3,
+         {A("CuSO4(溶解)", 0.002), A("Cu(OH)2(固体)", 0), A("H2SO4(溶解)", 0.003)}},
+        {"Fe(OH)3 + 3HCl == FeCl3 + 3H2O", kPlain, 20, {{"Fe(OH)3(固体)", 0.002}, {"HCl(溶解)", 0.01}}, 3,
+         {A("FeCl3(溶解)", 0.002), A("Fe(OH)3(固体)", 0), A("HCl(溶解)", 0.004)}},
+        {"2Fe(OH)3 + 3H2SO4 == Fe2(SO4)3 + 6H2O", kPlain, 20, {{"Fe(OH)3(固体)", 0.002}, {"H2SO4(溶解)", 0.005}}, 3,
+         {A("Fe2(SO4)3(溶解)", 0.001), A("Fe(OH)3(固体)", 0), A("H2SO4(溶解)", 0.002)}},
+        {"Mg(OH)2 + 2HCl == MgCl2 + 2H2O", kPlain, 20, {{"Mg(OH)2(固体)", 0.002}, {"HCl(溶解)", 0.01}}, 3,
+         {A("MgCl2(溶解)", 0.002), A("Mg(OH)2(固体)", 0), A("HCl(溶解)", 0.006)}},
+        {"Mg(OH)2 + H2SO4 == MgSO4 + 2H2O", kPlain, 20, {{"Mg(OH)2(固体)", 0.002}, {"H2SO4(溶解)", 0.005}}, 3,
+         {A("MgSO4(溶解)", 0.002), A("Mg(OH)2(固体)", 0), A("H2SO4(溶解)", 0.003)}},
+        {"BaCO3 + 2HCl == BaCl2 + H2O + CO2", kPlain, 20, {{"BaCO3(固体)", 0.002}, {"HCl(溶解)", 0.01}}, 3,
+         {A("BaCl2(溶解)", 0.002), A(kCO2, 0.002), A("BaCO3(固体)", 0), A("HCl(溶解)", 0.006)}},
+        {"Cu2(OH)2CO3 + 4HCl == 2CuCl2 + 3H2O + CO2", kPlain, 20,
+         {{"Cu2(OH)2CO3(固体)", 0.001}, {"HCl(溶解)", 0.01}}, 3,
+         {A("CuCl2(溶解)", 0.002), A(kCO2, 0.001), A("Cu2(OH)2CO3(固体)", 0), A("HCl(溶解)", 0.006)}},
+        {"Cu(OH)2 + 2H+ == Cu2+ + 2H2O", kIonic, 20, {{"Cu(OH)2(固体)", 0.002}, {"HCl(溶解)", 0.01}}, 3,
+         {A("Cu2+(离子)", 0.002), A("Cu(OH)2(固体)", 0), A("H+(离子)", 0.006)}},
+        {"Fe(OH)3 + 3H+ == Fe3+ + 3H2O", kIonic, 20, {{"Fe(OH)3(固体)", 0.002}, {"H2SO4(溶解)", 0.005}}, 3,
+         {A("Fe3+(离子)", 0.002), A("Fe(OH)3(固体)", 0), A("H+(离子)", 0.004)}},
+        {"Mg(OH)2 + 2H+ == Mg2+ + 2H2O", kIonic, 20, {{"Mg(OH)2(固体)", 0.002}, {"HNO3(溶解)", 0.01}}, 3,
+         {A("Mg2+(离子)", 0.002), A("Mg(OH)2(固体)", 0), A("H+(离子)", 0.006)}},
+        {"BaCO3 + 2H+ == Ba2+ + H2O + CO2", kIonic, 20, {{"BaCO3(固体)", 0.002}, {"HCl(溶解)", 0.01}}, 3,
+         {A("Ba2+(离子)", 0.002), A(kCO2, 0.002), A("BaCO3(固体)", 0)}},
+
+        // Precipitations with the other soluble salts.
+        {"CuSO4 + BaCl2 == BaSO4 + CuCl2", kPlain, 20, {{"CuSO4(溶解)", 0.002}, {"BaCl2(溶解)", 0.003}}, 1,
+         {A("BaSO4(固体)", 0.002), A("CuCl2(溶解)", 0.002), A("BaCl2(溶解)", 0.001), A("CuSO4(溶解)", 0)}},
+        {"2AgNO3 + CaCl2 == 2AgCl + Ca(NO3)2", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"CaCl2(溶解)", 0.002}}, 1,
+         {A("AgCl(固体)", 0.002), A("Ca(NO3)2(溶解)", 0.001), A("CaCl2(溶解)", 0.001), A("AgNO3(溶解)", 0)}},
+        {"CuCl2 + 2NaOH == Cu(OH)2 + 2NaCl", kPlain, 20, {{"CuCl2(溶解)", 0.002}, {"NaOH(溶解)", 0.008}}, 1,
+         {A("Cu(OH)2(固体)", 0.002), A("NaCl(溶解)", 0.004), A("NaOH(溶解)", 0.004)}},
+        {"K2CO3 + CaCl2 == CaCO3 + 2KCl", kPlain, 20, {{"K2CO3(溶解)", 0.002}, {"CaCl2(溶解)", 0.003}}, 1,
+         {A("CaCO3(固体)", 0.002), A("KCl(溶解)", 0.004), A("CaCl2(溶解)", 0.001)}},
+        {"CuSO4 + Ca(OH)2 == Cu(OH)2 + CaSO4", kPlain, 50, {{"CuSO4(溶解)", 0.002}, {"Ca(OH)2(溶解)", 0.0005}}, 1,
+         {A("Cu(OH)2(固体)", 0.0005), Salt("CaSO4", 0.0005), A("CuSO4(溶解)", 0.0015), A("Ca(OH)2(溶解)", 0)}},
+        {"Fe + CuCl2 == FeCl2 + Cu", kPlain, 20, {{"Fe(固体)", 0.01}, {"CuCl2(溶解)", 0.005}}, 5,
+         {A("FeCl2(溶解)", 0.005), A("Cu(固体)", 0.005), A("Fe(固体)", 0.005)}},
+
+        // A salt crystallises as its solution boils dry, with ions as without.
+        {"NaCl solution boiled dry", kHeat, 0.2, {{"NaCl(溶解)", 0.001}}, 14,
+         {A("NaCl(固体)", 0.001), A("NaCl(溶解)", 0), A("H2O(液体)", 0)}, 100},
+        {"NaCl solution boiled dry, as ions", kIonic | kHeat, 0.2, {{"NaCl(溶解)", 0.001}}, 14,
+         {A("NaCl(固体)", 0.001), A("Na+(离子)", 0), A("Cl-(离子)", 0), A("H2O(液体)", 0)}, 100},
+        {"NaCl beyond its solubility, as ions", kIonic, 1, {{"NaCl(固体)", 0.02}}, 2,
+         {A("NaCl(固体)", 0.02 - 0.36 / 58.44), A("Na+(离子)", 0.36 / 58.44),
+          A("Cl-(离子)", 0.36 / 58.44)}},
 
         // What does not happen.
-        {"Cu + dilute HCl: nothing", kPlain, 20, {{"Cu(固体)", 0.005}, {"HCl(溶解)", 0.02}}, 5, {}},
-        {"Cu + dilute H2SO4: nothing", kPlain, 20, {{"Cu(固体)", 0.005}, {"H2SO4(溶解)", 0.01}}, 5, {}},
-        {"Ag + HCl: nothing", kPlain, 20, {{"Ag(固体)", 0.005}, {"HCl(溶解)", 0.02}}, 5, {}},
         {"Fe + ZnSO4: nothing", kPlain, 20, {{"Fe(固体)", 0.005}, {"ZnSO4(溶解)", 0.005}}, 5, {}},
-        {"MnO2 + dilute HCl, heated: nothing", kHeat, 20, {{"MnO2(固体)", 0.002}, {"HCl(溶解)", 0.02}}, 5, {}},
     };
     return cases;
 }
 
-class SchoolCourse : public ::testing::TestWithParam<size_t> {
+// A new 250 ml beaker, 60 x 60 pixels at (100, 240), stoppered, with the
+// given water and species, at the given temperature; a lit lamp right under
+// it when the reaction is heated. Runs in steps of 0.1 s.
+class NewVessel {
 protected:
-    SchoolCourse() : scoped_(sink)
+    NewVessel() : scoped_(sink)
     {
         lab.app_dir = TESMORA_SHIPPED_DATA_DIR;
         EXPECT_TRUE(load_libraries(lab).empty());
@@ -346,6 +451,36 @@ protected:
         const int k = find_rq_yp(r, name);
         return k < 0 ? 0.0 : r.yp_mol[static_cast<size_t>(k)];
     }
+    int Fill(int options, double water_ml, const std::vector<std::pair<const char*, double>>& put, double start_c)
+    {
+        const int b = labkit::AddBenchBeaker(lab.exp, RQ_SB, 250);
+        RONGQI& r = lab.exp.myrq[b];
+        r.capped = 1;
+        r.wendu = start_c;
+        EXPECT_EQ(r.smart_fcs, 1);
+        EXPECT_EQ(r.rongjie, 1);
+        EXPECT_EQ(r.lizi_fcs, 0);
+        if (options & kIonic)
+            r.lizi_fcs = 1;
+        if (water_ml > 0)
+            r.yp_mol[static_cast<size_t>(append_rq_yp(r, "H2O(液体)"))] = water_ml / kWaterMolarMass;
+        for (const auto& [name, mol] : put) {
+            EXPECT_GE(find_yp(lab.lib, name), 0) << name;
+            r.yp_mol[static_cast<size_t>(append_rq_yp(r, name))] = mol;
+        }
+        if (options & kHeat)
+            labkit::AddLampUnderBenchBeaker(lab.exp);
+        return b;
+    }
+    void RunFor(double seconds)
+    {
+        lab_begin_run(lab, {});
+        const int steps = static_cast<int>(std::lround(seconds / 0.1));
+        for (int s = 0; s < steps; ++s)
+            lab_step(lab, 0.1, {});
+        ASSERT_EQ(lab.exp.run_state, kRunning);
+        EXPECT_TRUE(sink.texts().empty()) << ::testing::PrintToString(sink.texts());
+    }
 
     platform::RecordingMessageSink sink;
     Laboratory lab;
@@ -354,50 +489,20 @@ private:
     platform::ScopedMessageSink scoped_;
 };
 
+class SchoolCourse : public NewVessel, public ::testing::TestWithParam<size_t> {};
+
 TEST_P(SchoolCourse, RunsInANewVesselByItsEquation)
 {
     const Case& c = Cases()[GetParam()];
     SCOPED_TRACE(c.reaction);
     ASSERT_LE(c.seconds, 15) << "a reaction a class watches goes within seconds";
-    // A new 250 ml beaker, 60 x 60 pixels at (100, 240), stoppered.
-    const int b = labkit::AddVessel(lab.exp, RQ_SB, 250);
-    RONGQI& r = lab.exp.myrq[b];
-    r.variant = 250;
-    r.x = 100;
-    r.y = 240;
-    r.pic_w = 60;
-    r.pic_h = 60;
-    r.capped = 1;
-    ASSERT_EQ(r.smart_fcs, 1);
-    ASSERT_EQ(r.rongjie, 1);
-    ASSERT_EQ(r.lizi_fcs, 0);
-    if (c.options & kIonic)
-        r.lizi_fcs = 1;
-    if (c.water_ml > 0)
-        r.yp_mol[static_cast<size_t>(append_rq_yp(r, "H2O(液体)"))] = c.water_ml / kWaterMolarMass;
-    for (const auto& [name, mol] : c.put) {
-        ASSERT_GE(find_yp(lab.lib, name), 0) << name;
-        r.yp_mol[static_cast<size_t>(append_rq_yp(r, name))] = mol;
-    }
-    if (c.options & kHeat) {
-        // A lit lamp at (100, 300), right under the beaker.
-        RONGQI* lamp = create_rq(lab.exp);
-        lamp->kind = RQ_JIUJD;
-        lamp->x = 100;
-        lamp->y = 300;
-        lamp->pic_w = 40;
-        lamp->pic_h = 60;
-    }
+    const int b = Fill(c.options, c.water_ml, c.put, c.start_c);
     std::vector<std::pair<std::string, double>> before;
+    const RONGQI& r = lab.exp.myrq[b];
     for (int k = 0; k < r.yp_count; ++k)
         before.emplace_back(r.yp_name[static_cast<size_t>(k)], r.yp_mol[static_cast<size_t>(k)]);
 
-    lab_begin_run(lab, {});
-    const int steps = static_cast<int>(std::lround(c.seconds / 0.1));
-    for (int s = 0; s < steps; ++s)
-        lab_step(lab, 0.1, {});
-    ASSERT_EQ(lab.exp.run_state, kRunning);
-    EXPECT_TRUE(sink.texts().empty()) << ::testing::PrintToString(sink.texts());
+    RunFor(c.seconds);
     const RONGQI& o = lab.exp.myrq[b];
     if (c.options & kHeat) {
         EXPECT_EQ(o.heated, 1);
@@ -432,23 +537,85 @@ std::string CaseName(const ::testing::TestParamInfo<size_t>& info)
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SchoolCourse, ::testing::Range<size_t>(0, Cases().size()), CaseName);
 
+// What a class must never see. Each case runs without and with the ionic
+// option (an indicator turns it on); the species named stay at the amount
+// they started with (0 for a product).
+struct Never {
+    std::string what;
+    int options;
+    double water_ml;
+    std::vector<std::pair<const char*, double>> put; // mol
+    double seconds;
+    std::vector<const char*> kept;
+    double start_c = kRoomTemperature;
+};
+
+const std::vector<Never>& NeverCases()
+{
+    static const std::vector<Never> cases = [] {
+        std::vector<Never> v = {
+            {"Cu + dilute HCl", kPlain, 20, {{"Cu(固体)", 0.005}, {"HCl(溶解)", 0.02}}, 5, {"Cu(固体)", "H2(气体)"}},
+            {"Cu + dilute H2SO4", kPlain, 20, {{"Cu(固体)", 0.005}, {"H2SO4(溶解)", 0.01}}, 5, {"Cu(固体)", "H2(气体)"}},
+            {"Ag + dilute HCl", kPlain, 20, {{"Ag(固体)", 0.005}, {"HCl(溶解)", 0.02}}, 5, {"Ag(固体)", "H2(气体)"}},
+            {"Ag + dilute H2SO4", kPlain, 20, {{"Ag(固体)", 0.005}, {"H2SO4(溶解)", 0.01}}, 5, {"Ag(固体)", "H2(气体)"}},
+            {"MnO2 + dilute HCl, heated", kHeat, 20, {{"MnO2(固体)", 0.002}, {"HCl(溶解)", 0.02}}, 5,
+             {"MnO2(固体)", "Cl2(气体)", "Cl2(溶解)"}},
+            // 0.36 % hydrochloric acid, whatever bottle it came from.
+            {"MnO2 + concentrated HCl diluted in 100 ml, heated", kHeat, 100,
+             {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.01}}, 5, {"MnO2(固体)", "Cl2(气体)", "Cl2(溶解)"}},
+            // Heating that has not yet brought the temperature a reaction needs.
+            {"KMnO4 at 45 °C", kHeat, 0, {{"KMnO4(固体)", 0.004}}, 0.5, {"KMnO4(固体)", "O2(气体)"}},
+            {"Cu + O2 at 70 °C", kHeat, 0, {{"Cu(固体)", 0.004}, {"O2(气体)", 0.001}}, 1, {"Cu(固体)", "CuO(固体)"}},
+            {"a boiling Fe(OH)3 suspension", kHeat, 5, {{"Fe(OH)3(固体)", 0.002}}, 5,
+             {"Fe(OH)3(固体)", "Fe2O3(固体)"}, 95},
+            {"CaCO3 at 500 °C", kHeat, 0, {{"CaCO3(固体)", 0.002}}, 9.6, {"CaCO3(固体)", "CaO(固体)"}},
+        };
+        // Nitric acid never gives hydrogen with a metal, dilute or concentrated.
+        for (const char* metal : {"Zn(固体)", "Fe(固体)", "Mg(固体)", "Al(固体)", "Cu(固体)", "Ag(固体)"}) {
+            v.push_back({std::string(metal) + " + dilute HNO3", kPlain, 20, {{metal, 0.005}, {"HNO3(溶解)", 0.02}}, 5,
+                         {"H2(气体)"}});
+            v.push_back({std::string(metal) + " + concentrated HNO3", kPlain, 0, {{metal, 0.002}, {"HNO3(液体)", 0.04}},
+                         5, {"H2(气体)"}});
+        }
+        // The precipitates of the sulfate and chloride tests stay in acid.
+        for (const char* solid : {"BaSO4(固体)", "AgCl(固体)"})
+            for (const char* acid : {"HCl(溶解)", "H2SO4(溶解)", "HNO3(溶解)"})
+                v.push_back({std::string(solid) + " in " + acid, kPlain, 20, {{solid, 0.002}, {acid, 0.02}}, 5, {solid}});
+        return v;
+    }();
+    return cases;
+}
+
+class SchoolCourseNever : public NewVessel, public ::testing::TestWithParam<std::tuple<size_t, bool>> {};
+
+TEST_P(SchoolCourseNever, LeavesWhatMustNotHappenUndone)
+{
+    const auto [index, ionic] = GetParam();
+    const Never& c = NeverCases()[index];
+    SCOPED_TRACE(c.what + (ionic ? ", ionic" : ""));
+    const int b = Fill(c.options | (ionic ? kIonic : 0), c.water_ml, c.put, c.start_c);
+    std::vector<double> start;
+    for (const char* name : c.kept)
+        start.push_back(Mol(lab.exp.myrq[b], name));
+    RunFor(c.seconds);
+    for (size_t k = 0; k < c.kept.size(); ++k)
+        EXPECT_NEAR(Mol(lab.exp.myrq[b], c.kept[k]), start[k], 1e-12) << c.kept[k];
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, SchoolCourseNever,
+                         ::testing::Combine(::testing::Range<size_t>(0, NeverCases().size()), ::testing::Bool()),
+                         [](const auto& info) {
+                             return "case" + std::to_string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "_ionic" : "_plain");
+                         });
+
 // Copper heated in a closed vessel: what the oxygen and copper lose, the
 // copper oxide gains; the mass of the vessel's contents stays the same.
-TEST_F(SchoolCourse, CopperHeatedInAClosedVesselKeepsItsMass)
+class SchoolCourseCopper : public NewVessel, public ::testing::Test {};
+
+TEST_F(SchoolCourseCopper, CopperHeatedInAClosedVesselKeepsItsMass)
 {
-    const int b = labkit::AddVessel(lab.exp, RQ_SB, 250, {{"Cu(固体)", 0.004}, {"O2(气体)", 0.001}});
-    RONGQI& r = lab.exp.myrq[b];
-    r.x = 100;
-    r.y = 240;
-    r.pic_w = 60;
-    r.pic_h = 60;
-    r.capped = 1;
-    RONGQI* lamp = create_rq(lab.exp);
-    lamp->kind = RQ_JIUJD;
-    lamp->x = 100;
-    lamp->y = 300;
-    lamp->pic_w = 40;
-    lamp->pic_h = 60;
+    const int b = Fill(kHeat, 0, {{"Cu(固体)", 0.004}, {"O2(气体)", 0.001}}, kRoomTemperature);
     auto mass = [&] {
         double m = 0;
         const RONGQI& o = lab.exp.myrq[b];
@@ -458,7 +625,7 @@ TEST_F(SchoolCourse, CopperHeatedInAClosedVesselKeepsItsMass)
     };
     const double m0 = mass();
     lab_begin_run(lab, {});
-    for (int s = 0; s < 30; ++s) {
+    for (int s = 0; s < 70; ++s) { // 300 °C after 5.6 s, then 1 s
         lab_step(lab, 0.1, {});
         EXPECT_NEAR(mass(), m0, 1e-12) << s;
     }

@@ -3,8 +3,11 @@
 // species, balanced equations, molar masses that fit the formulas,
 // solubilities that agree between the forms of one substance.
 #include "lab/sim/Amounts.h"
+#include "lab/sim/Heating.h"
 #include "lab/sim/Library.h"
 #include "lab/sim/ReagentNames.h"
+#include "lab/sim/Reaction.h"
+#include "platform/NumberText.h"
 #include "support/TestFiles.h"
 #include "Formulas.h"
 
@@ -12,6 +15,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -19,10 +23,9 @@ namespace tesmora {
 namespace {
 
 using namespace lab;
-using labkit::Atoms;
 using labkit::AtomicWeights;
 using labkit::IsAscii;
-using labkit::SpeciesAtoms;
+using labkit::SpeciesAtomsWithWater;
 
 const std::string kResDir = std::string(TESMORA_SHIPPED_DATA_DIR) + "/res";
 // The solubility the reagent library gives a liquid that mixes with water in
@@ -77,9 +80,9 @@ TEST_F(LabShippedLibraries, ReagentsAreSound)
             EXPECT_GT(y.density, 0.5);
         if (phase == YpPhase::Gas)
             EXPECT_TRUE(y.density > 0.00001 && y.density < 0.01);
-        Atoms atoms;
+        std::map<std::string, double> atoms;
         int charge = 0;
-        if (SpeciesAtoms(y.name, atoms, charge)) {
+        if (SpeciesAtomsWithWater(y.name, atoms, charge)) {
             double m = 0;
             for (const auto& [el, n] : atoms)
                 m += AtomicWeights().at(el) * n;
@@ -118,6 +121,13 @@ TEST_F(LabShippedLibraries, ReagentsAreSound)
                              "Cl2(气体)", "SO2(气体)", "HCl(气体)", "Zn(固体)", "Fe(固体)", "Cu(固体)", "Mg(固体)",
                              "CuO(固体)", "AgCl(固体)", "BaSO4(固体)", "Cu(OH)2(固体)", "Fe(OH)3(固体)"})
         EXPECT_GE(find_yp(lib, must), 0) << must;
+    // One millilitre of a concentrated acid holds what the bottle's acid
+    // does (mol per litre).
+    const std::pair<const char*, double> concentrated[] = {{"HCl(液体)", 12}, {"HNO3(液体)", 15}, {"H2SO4(液体)", 18.4}};
+    for (const auto& [name, molar] : concentrated) {
+        const YAOPIN& y = lib.allyp[find_yp(lib, name)];
+        EXPECT_NEAR(y.density / y.mol_mass * 1000, molar, 0.03 * molar) << name;
+    }
     const YAOPIN& air = lib.allyp[find_yp(lib, "惰性气体(气体)")];
     EXPECT_EQ(air.mol_mass, 29);
     const YAOPIN& nacl = lib.allyp[find_yp(lib, "NaCl(固体)")];
@@ -129,25 +139,26 @@ TEST_F(LabShippedLibraries, EquationsBalanceAndNameKnownReagents)
     int waterIonisation = 0;
     for (const FANGCHENGSHI& f : lib.allfcs) {
         SCOPED_TRACE(f.name);
-        Atoms left, right;
+        std::map<std::string, double> atoms; // reactants' less products'
         int charge = 0;
         bool ionic = false;
-        auto tally = [&](const std::string& name, int coef, Atoms& into, int sign) {
+        auto tally = [&](const std::string& name, int coef, int sign) {
             EXPECT_GE(find_yp(lib, name), 0) << name << " is no reagent";
             EXPECT_GT(coef, 0);
-            Atoms a;
+            std::map<std::string, double> a;
             int q = 0;
-            ASSERT_TRUE(SpeciesAtoms(name, a, q)) << name;
+            ASSERT_TRUE(SpeciesAtomsWithWater(name, a, q)) << name;
             for (const auto& [el, n] : a)
-                into[el] += n * coef;
+                atoms[el] += sign * n * coef;
             charge += sign * q * coef;
             ionic = ionic || get_yp_state(name) == kIon;
         };
         for (int j = 0; j < f.fyw_count; ++j)
-            tally(f.fyw[j], f.fyw_xs[j], left, 1);
+            tally(f.fyw[j], f.fyw_xs[j], 1);
         for (int j = 0; j < f.scw_count; ++j)
-            tally(f.scw[j], f.scw_xs[j], right, -1);
-        EXPECT_EQ(left, right) << "atoms do not balance";
+            tally(f.scw[j], f.scw_xs[j], -1);
+        for (const auto& [el, n] : atoms)
+            EXPECT_NEAR(n, 0, 1e-9) << el << ": atoms do not balance";
         EXPECT_EQ(charge, 0) << "charges do not balance";
         EXPECT_EQ(f.type, ionic ? "离子" : "普通");
         EXPECT_GT(f.speed, 0);
@@ -170,6 +181,97 @@ TEST_F(LabShippedLibraries, EquationsBalanceAndNameKnownReagents)
         }
     }
     EXPECT_EQ(waterIonisation, 1);
+}
+
+// Heat is a temperature. "加热" asks only for a lit lamp, so a reaction that
+// takes place because it is hot names the temperature it needs instead
+// ("温度>220"): every decomposition (one substance apart from what stays,
+// as a catalyst does), every oxidation by oxygen and every reaction of dry
+// solids and gases that is heated. A lamp's "加热" stays for reactions in
+// solution, which a lit lamp warms. The steps test a condition of several
+// words only in the search, unless it names a concentration ("浓度>8"), so
+// no other condition has more than one word.
+TEST_F(LabShippedLibraries, HeatedReactionsNameTheTemperatureTheyNeed)
+{
+    int temperatures = 0;
+    for (const FANGCHENGSHI& f : lib.allfcs) {
+        SCOPED_TRACE(f.name + ": " + f.condition);
+        const CondTokens t = split_condition(f.condition);
+        bool heat_word = false, names_concentration = false;
+        for (int k = 0; k < t.count; ++k) {
+            const std::string_view w = t.token[static_cast<size_t>(k)];
+            heat_word = heat_word || w == "加热" || w == "加强热" || w == "高温";
+            names_concentration = names_concentration || w.starts_with("浓度");
+        }
+        if (t.count > 1) {
+            EXPECT_TRUE(names_concentration) << "a condition of several words";
+        }
+        int kept = 0; // reactants that are not products as well
+        bool oxygen = false, dry = true;
+        for (int j = 0; j < f.fyw_count; ++j) {
+            bool catalyst = false;
+            for (int p = 0; p < f.scw_count; ++p)
+                catalyst = catalyst || f.scw[p] == f.fyw[j];
+            kept += !catalyst;
+            oxygen = oxygen || f.fyw[j] == "O2(气体)";
+            const YpPhase ph = yp_phase(f.fyw[j]);
+            dry = dry && (ph == YpPhase::Solid || ph == YpPhase::Gas);
+        }
+        if (heat_word) {
+            EXPECT_FALSE(kept == 1) << "a decomposition heated without a temperature";
+            EXPECT_FALSE(oxygen) << "an oxidation heated without a temperature";
+            EXPECT_FALSE(dry) << "dry substances heated without a temperature";
+        }
+        if (f.condition.starts_with("温度>")) {
+            ++temperatures;
+            EXPECT_EQ(t.count, 1);
+            const double x = platform::ParseReal(f.condition.substr(std::strlen("温度>"))).value_or(-1);
+            EXPECT_TRUE(x >= 20 && x <= kMaxDryTemperature) << "a lamp reaches it";
+        }
+    }
+    EXPECT_GE(temperatures, 15);
+}
+
+// The acids as the libraries hold them:
+// - 浓盐酸 "HCl(液体)" and 浓硝酸 "HNO3(液体)" are the acid with its water
+//   (CarriedWater); in a vessel they turn at once into the dissolved acid
+//   and that water ("2HCl(液体) => 2HCl(溶解) + 7H2O(液体)"), so that they
+//   react as the acid does and a diluted one is the dilute acid.
+// - 浓硫酸 "H2SO4(液体)", nearly pure, stays a liquid of its own until water
+//   brings it below 8 mol/l ("浓度<8"); its own reactions name it.
+// - What only a concentrated acid does names the dissolved acid (or its
+//   hydrogen ion) with "浓度>8", what only a dilute one does "浓度<8".
+// - Hydrogen comes from a metal and hydrogen ions only with the anion of
+//   hydrochloric or sulfuric acid among the reactants, so that nitric acid,
+//   which oxidises metals, never gives hydrogen, as ions or not.
+TEST_F(LabShippedLibraries, NitricAcidNeverGivesHydrogen)
+{
+    for (const FANGCHENGSHI& f : lib.allfcs) {
+        bool hydrogen = false;
+        for (int p = 0; p < f.scw_count; ++p)
+            hydrogen = hydrogen || f.scw[p] == "H2(气体)";
+        if (!hydrogen)
+            continue;
+        SCOPED_TRACE(f.name);
+        bool hydrogen_ion = false, anion = false;
+        for (int j = 0; j < f.fyw_count; ++j) {
+            const std::string& r = f.fyw[j];
+            EXPECT_TRUE(r != "HNO3(溶解)" && r != "HNO3(液体)" && r != "NO3-(离子)") << r;
+            hydrogen_ion = hydrogen_ion || r == "H+(离子)";
+            anion = anion || r == "Cl-(离子)" || r == "SO42-(离子)";
+        }
+        if (hydrogen_ion) {
+            EXPECT_TRUE(anion) << "hydrogen ions without the anion of their acid";
+        }
+    }
+    // Each concentrated acid that carries water turns into its dilute acid.
+    for (const char* acid : {"HCl(液体)", "HNO3(液体)"}) {
+        int dilutions = 0;
+        for (const FANGCHENGSHI& f : lib.allfcs)
+            dilutions += f.fyw_count == 1 && f.fyw[0] == acid && f.condition.empty() &&
+                         f.scw[0] == get_yp_formula(acid) + kDissolved;
+        EXPECT_EQ(dilutions, 1) << acid;
+    }
 }
 
 // A listed equation keeps every library equation that it counts as the

@@ -36,25 +36,10 @@ protected:
     // A beaker of 250 ml with a 60 x 60 picture centred at (100, 240).
     int Beaker(std::initializer_list<std::pair<const char*, double>> species, int kind = RQ_SB)
     {
-        const int i = labkit::AddVessel(lab.exp, kind, 250, species);
-        RONGQI& r = lab.exp.myrq[i];
-        r.variant = 100;
-        r.x = 100;
-        r.y = 240;
-        r.pic_w = 60;
-        r.pic_h = 60;
-        return i;
+        return labkit::AddBenchBeaker(lab.exp, kind, 100, species);
     }
     // A lit alcohol lamp at (100, 300), right under the beaker.
-    void Lamp()
-    {
-        RONGQI* r = create_rq(lab.exp);
-        r->kind = RQ_JIUJD;
-        r->x = 100;
-        r->y = 300;
-        r->pic_w = 40;
-        r->pic_h = 60;
-    }
+    void Lamp() { labkit::AddLampUnderBenchBeaker(lab.exp); }
     RONGQI& Rq(int i) { return lab.exp.myrq[i]; }
     double Mol(int i, const char* name)
     {
@@ -71,27 +56,32 @@ private:
     platform::ScopedMessageSink scoped_;
 };
 
-TEST_F(ShippedRun, ALampBoilsAWaterBeakerDryAndHeatsItTo800)
+// A lamp boils the water of a beaker away in minutes, about a thousandth
+// of a mole a second as in a classroom; the dry beaker then heats to 800.
+TEST_F(ShippedRun, ALampBoilsAWaterBeakerDryInMinutesAndHeatsItTo800)
 {
-    const int b = Beaker({{"H2O(液体)", 50 / kWaterMolarMass}});
+    const double water = 5 / kWaterMolarMass;
+    const int b = Beaker({{"H2O(液体)", water}});
     Lamp();
     lab_begin_run(lab, hooks);
-    int boiling_steps = 0, dry_steps = 0;
+    constexpr double dt = 0.25;
+    double boiling_s = 0;
+    int dry_steps = 0;
     double hottest_wet = 0;
-    for (int step = 0; step < 1000 && Rq(b).wendu < 800; ++step) {
-        lab_step(lab, 0.1, hooks);
+    for (int step = 0; step < 2000 && Rq(b).wendu < 800; ++step) {
+        lab_step(lab, dt, hooks);
         ASSERT_EQ(Rq(b).heated, 1);
         if (Rq(b).all_yeti_ml > 0.001) {
             hottest_wet = std::max(hottest_wet, Rq(b).wendu);
-            boiling_steps += Rq(b).wendu == 100.0;
+            boiling_s += Rq(b).wendu == 100.0 ? dt : 0;
         } else {
             ++dry_steps;
         }
     }
     EXPECT_EQ(hottest_wet, 100.0);
-    EXPECT_GT(boiling_steps, 200); // 2.8 mol at 0.1 mol/s
+    EXPECT_NEAR(boiling_s, water / 0.001, 2); // 4.6 minutes at 0.001 mol/s
     EXPECT_EQ(Rq(b).wendu, 800.0);
-    EXPECT_NEAR(dry_steps, 700 / 5, 2);
+    EXPECT_NEAR(dry_steps, 700 / (50 * dt), 2);
     EXPECT_NEAR(Mol(b, "H2O(液体)"), 0, 1e-12);
     EXPECT_NEAR(Mol(b, "H2O(气体)"), 0, 1e-12); // lighter than air, the steam left the open beaker
     EXPECT_EQ(Rq(b).fcs[0].condition, "温度>100"); // held at 100.0, the boil starts
@@ -220,34 +210,42 @@ TEST_F(ShippedRun, SilverNitrateAndSaltGiveAPrecipitate)
     EXPECT_TRUE(sink.texts().empty());
 }
 
-// 50 g of salt in 100 g of water: 36 g dissolve and the rest stays; as the
-// water boils away the salt crystallises again.
+// 5 g of salt in 10 g of water: 3.6 g dissolve and the rest stays; as the
+// water boils away the salt crystallises again, as ions as well as without.
 TEST_F(ShippedRun, SaltDissolvesToItsSolubilityAndCrystallisesAsTheWaterBoilsOff)
 {
     constexpr double kNaCl = 58.44;
-    const int b = Beaker({{"H2O(液体)", 100 / kWaterMolarMass}, {"NaCl(固体)", 50 / kNaCl}});
-    Lamp();
-    lab_begin_run(lab, hooks);
-    auto grams = [&](const char* name) { return Mol(b, name) * kNaCl; };
-    for (int step = 0; step < 150; ++step)
-        lab_step(lab, 0.1, hooks);
-    EXPECT_LT(Rq(b).wendu, 99); // not boiling yet
-    EXPECT_NEAR(grams("NaCl(溶解)"), 36, 1e-9);
-    EXPECT_NEAR(grams("NaCl(固体)"), 14, 1e-9);
-    double solid = grams("NaCl(固体)");
-    int crystallising = 0;
-    for (int step = 0; step < 800; ++step) {
-        lab_step(lab, 0.1, hooks);
-        const double water = Mol(b, "H2O(液体)") * kWaterMolarMass;
-        EXPECT_LE(grams("NaCl(溶解)"), 0.36 * water + 1e-9) << step;
-        EXPECT_GE(grams("NaCl(固体)"), solid - 1e-12) << step;
-        crystallising += grams("NaCl(固体)") > solid + 1e-9;
-        solid = grams("NaCl(固体)");
+    for (const int lizi : {0, 1}) {
+        SCOPED_TRACE(lizi);
+        clear_lab(lab);
+        const int b = Beaker({{"H2O(液体)", 10 / kWaterMolarMass}, {"NaCl(固体)", 5 / kNaCl}});
+        Rq(b).lizi_fcs = lizi;
+        Lamp();
+        lab_begin_run(lab, hooks);
+        auto grams = [&](const char* name) { return Mol(b, name) * kNaCl; };
+        auto dissolved = [&] { return grams("NaCl(溶解)") + grams("Na+(离子)"); };
+        for (int step = 0; step < 150; ++step)
+            lab_step(lab, 0.1, hooks);
+        EXPECT_LT(Rq(b).wendu, 99); // not boiling yet
+        // As ions, the water's own ionisation takes a trace of water.
+        EXPECT_NEAR(dissolved(), 3.6, 1e-7);
+        EXPECT_NEAR(grams("NaCl(固体)"), 1.4, 1e-7);
+        double solid = grams("NaCl(固体)");
+        int crystallising = 0;
+        for (int step = 0; step < 1200; ++step) {
+            lab_step(lab, 0.5, hooks);
+            const double water = Mol(b, "H2O(液体)") * kWaterMolarMass;
+            EXPECT_LE(dissolved(), 0.36 * water + 1e-9) << step;
+            EXPECT_GE(grams("NaCl(固体)"), solid - 1e-12) << step;
+            crystallising += grams("NaCl(固体)") > solid + 1e-9;
+            solid = grams("NaCl(固体)");
+        }
+        EXPECT_GT(crystallising, 1000); // 9 minutes to boil 10 g away
+        EXPECT_NEAR(dissolved(), 0, 1e-9);
+        EXPECT_NEAR(Mol(b, "Cl-(离子)"), 0, 1e-12);
+        EXPECT_NEAR(grams("NaCl(固体)"), 5, 1e-9);
+        EXPECT_TRUE(sink.texts().empty());
     }
-    EXPECT_GT(crystallising, 400);
-    EXPECT_NEAR(grams("NaCl(溶解)"), 0, 1e-9);
-    EXPECT_NEAR(grams("NaCl(固体)"), 50, 1e-9);
-    EXPECT_TRUE(sink.texts().empty());
 }
 
 // Random mixtures of the shipped reagents in a stoppered vessel, some over
@@ -268,9 +266,9 @@ TEST_F(ShippedRun, RandomMixturesKeepEveryElement)
     auto totals = [&](const RONGQI& r) {
         std::map<std::string, double> t;
         for (int k = 0; k < r.yp_count; ++k) {
-            labkit::Atoms atoms;
+            std::map<std::string, double> atoms;
             int charge = 0;
-            if (!labkit::SpeciesAtoms(r.yp_name[k], atoms, charge)) // indicators
+            if (!labkit::SpeciesAtomsWithWater(r.yp_name[k], atoms, charge)) // indicators
                 continue;
             for (const auto& [el, n] : atoms)
                 t[el] += n * r.yp_mol[k];
