@@ -179,10 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string html(reinterpret_cast<const char*>(data), size);
 
     // The writer: what it writes of a document reads back as that document.
-    QTextDocument first;
+    PageDocument first;
     LoadBody(first, html);
     const std::string written = SerializeBody(first);
-    QTextDocument second;
+    PageDocument second;
     LoadBody(second, written);
     const std::string shown = Describe(first), again = Describe(second);
     if (RawText(first) != RawText(second) || shown != again)
@@ -195,10 +195,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TESMORA_FUZZ_CHECK(rewritten == written, "the same body written twice gives the same HTML");
 
     // A field editor: the body taken in, saved, loaded and saved again.
-    QTextDocument editor;
+    PageDocument editor;
     LoadBody(editor, EditorBodyHtml(html));
     const std::string stored = StoredBodyHtml(SerializeBody(editor));
-    QTextDocument reloaded;
+    PageDocument reloaded;
     LoadBody(reloaded, stored);
     const std::string storedAgain = StoredBodyHtml(SerializeBody(reloaded));
     if (stored != storedAgain || Describe(editor) != Describe(reloaded))

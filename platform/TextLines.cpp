@@ -408,40 +408,68 @@ bool ByteLines::Next(std::string_view& line)
     return true;
 }
 
-TextResult ReadFileBytes(const std::string& path, std::string& bytes, uint64_t max_bytes)
+namespace {
+
+TextResult Refusal(const std::string& path, FileProblem problem, int err, const std::string& why)
 {
-    bytes.clear();
-    const auto refuse = [&](FileProblem problem, int err, const std::string& why) {
-        bytes.clear();
-        bytes.shrink_to_fit();
-        TextResult r{TextStatus::CannotRead, path + "：" + why};
-        r.problem = problem;
-        r.error = err;
-        return r;
-    };
+    TextResult r{TextStatus::CannotRead, path + "：" + why};
+    r.problem = problem;
+    r.error = err;
+    return r;
+}
+
+std::string TooLargeText(uint64_t max_bytes) { return "文件大于 " + std::to_string(max_bytes >> 20) + " MB"; }
+
+// Opens `path` for reading without waiting, and only a regular file of at
+// most `max_bytes`: the open descriptor and its size, or -1 with `refused`
+// saying why.
+int OpenRegularFile(const std::string& path, uint64_t max_bytes, TextResult& refused, uint64_t& size)
+{
     // Not blocking: a FIFO must not hold the program before it is refused.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int err = errno;
-        return refuse(err == ENOENT ? FileProblem::Missing : FileProblem::CannotOpen, err, ErrnoText(err));
+        refused = Refusal(path, err == ENOENT ? FileProblem::Missing : FileProblem::CannotOpen, err, ErrnoText(err));
+        return -1;
     }
     struct stat st{};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
-        return refuse(FileProblem::CannotOpen, err, ErrnoText(err));
+        refused = Refusal(path, FileProblem::CannotOpen, err, ErrnoText(err));
+        return -1;
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return refuse(FileProblem::NotRegular, 0, S_ISDIR(st.st_mode) ? "这是一个文件夹" : "不是一个普通的文件");
+        refused = Refusal(path, FileProblem::NotRegular, 0, S_ISDIR(st.st_mode) ? "这是一个文件夹" : "不是一个普通的文件");
+        return -1;
     }
-    const std::string tooLarge = "文件大于 " + std::to_string(max_bytes >> 20) + " MB";
     if (static_cast<uint64_t>(st.st_size) > max_bytes) {
         ::close(fd);
-        return refuse(FileProblem::TooLarge, 0, tooLarge);
+        refused = Refusal(path, FileProblem::TooLarge, 0, TooLargeText(max_bytes));
+        return -1;
     }
-    if (st.st_size > 0)
-        bytes.reserve(static_cast<size_t>(st.st_size));
+    size = static_cast<uint64_t>(st.st_size);
+    return fd;
+}
+
+} // namespace
+
+TextResult ReadFileBytes(const std::string& path, std::string& bytes, uint64_t max_bytes)
+{
+    bytes.clear();
+    const auto refuse = [&](TextResult r) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        return r;
+    };
+    TextResult refused;
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, max_bytes, refused, size);
+    if (fd < 0)
+        return refuse(refused);
+    if (size > 0)
+        bytes.reserve(static_cast<size_t>(size));
     char chunk[65536];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -450,18 +478,35 @@ TextResult ReadFileBytes(const std::string& path, std::string& bytes, uint64_t m
                 continue;
             const int err = errno;
             ::close(fd);
-            return refuse(FileProblem::CannotOpen, err, ErrnoText(err));
+            return refuse(Refusal(path, FileProblem::CannotOpen, err, ErrnoText(err)));
         }
         if (n == 0)
             break;
         if (bytes.size() + static_cast<size_t>(n) > max_bytes) { // it grew while it was read
             ::close(fd);
-            return refuse(FileProblem::TooLarge, 0, tooLarge);
+            return refuse(Refusal(path, FileProblem::TooLarge, 0, TooLargeText(max_bytes)));
         }
         bytes.append(chunk, static_cast<size_t>(n));
     }
     ::close(fd);
     return {};
+}
+
+TextResult CheckReadableFile(const std::string& path, uint64_t max_bytes)
+{
+    TextResult refused;
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, max_bytes, refused, size);
+    if (fd < 0)
+        return refused;
+    ::close(fd);
+    return {};
+}
+
+std::string RefusalReason(const std::string& path, const TextResult& r)
+{
+    const std::string prefix = path + "：";
+    return r.detail.rfind(prefix, 0) == 0 ? r.detail.substr(prefix.size()) : r.detail;
 }
 
 TextResult TextLines::Load(const std::string& path, TextLines& out, uint64_t max_bytes)

@@ -79,6 +79,14 @@ public:
 // Missing and CannotOpen the system's `error`) saying why; `bytes` is then
 // empty.
 TextResult ReadFileBytes(const std::string& path, std::string& bytes, uint64_t max_bytes = kMaxFileBytes);
+// The same checks without reading: Ok when ReadFileBytes would read the
+// file, else its refusal. For a file that another reader opens after this
+// (the database engine, the desktop's browser), which must not meet a FIFO
+// or a device in its place.
+TextResult CheckReadableFile(const std::string& path, uint64_t max_bytes = kMaxFileBytes);
+// Why a file was refused, without its name ("这是一个文件夹", "文件大于
+// 16 MB", the system's reason ...): the part of `detail` after the path.
+std::string RefusalReason(const std::string& path, const TextResult& r);
 
 // Writes bytes to path through a temporary file in the same folder and a
 // rename; on failure the old file is untouched and the temporary removed.

@@ -7,10 +7,6 @@
 #include <QString>
 #include <QStringDecoder>
 
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
-
 namespace tesmora::reference {
 
 namespace {
@@ -199,13 +195,9 @@ bool FileMatches(const std::string& path, const std::string& text, bool exact)
     const std::string ext = path.substr(dot);
     if (ext != ".htm" && ext != ".html" && ext != ".txt")
         return false;
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kMaxMatchFileBytes)
+    std::string bytes;
+    if (!platform::ReadFileBytes(path, bytes, kMaxMatchFileBytes).ok())
         return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string utf8;
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString decoded = decoder.decode(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));

@@ -6,7 +6,6 @@
 #include "reference/Skin.h"
 #include "reference/Writes.h"
 
-#include <QCoreApplication>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -137,70 +136,66 @@ PaneTarget ShowLinkTarget(ReferenceContext& ctx, int id)
 
 // ---- Start-up and database errors ----
 
-namespace {
-
-// What a SQLite result code says, in the user's words.
-std::string CodeText(int code, const std::string& reason)
+std::string DbErrorReason(const db::DbError& e)
 {
-    if (reason.rfind("no such table: ", 0) == 0)
-        return "缺少资料表 " + reason.substr(15);
-    switch (code) {
+    if (e.reason().rfind("no such table: ", 0) == 0)
+        return "缺少资料表 " + e.reason().substr(15);
+    switch (e.extendedCode()) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY: return "名称重复";
+    case SQLITE_CONSTRAINT_NOTNULL: return "缺少必须填写的内容";
+    case SQLITE_CONSTRAINT_CHECK: return "内容过长或超出范围";
+    default: break;
+    }
+    switch (e.code()) {
+    case SQLITE_CONSTRAINT: return "资料库不接受这些内容";
     case SQLITE_NOTADB: return "不是资料库文件";
     case SQLITE_CORRUPT: return "文件中的数据已损坏";
-    case SQLITE_IOERR: return "读取文件时出错";
+    case SQLITE_IOERR: return "读写文件时出错";
     case SQLITE_CANTOPEN: return "无法打开文件";
+    case SQLITE_READONLY: return "没有写入权限";
     case SQLITE_PERM:
-    case SQLITE_AUTH:
-    case SQLITE_READONLY: return "没有访问这个文件的权限";
+    case SQLITE_AUTH: return "没有访问这个文件的权限";
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return "文件正被另一个程序锁定";
+    case SQLITE_LOCKED: return "资料库被另一个程序锁定";
     case SQLITE_FULL: return "磁盘已满";
     case SQLITE_NOMEM: return "内存不足";
+    case SQLITE_TOOBIG: return "内容过长";
     default: return "资料库出错";
     }
 }
 
-// SQLite's own text, in Chinese where Qt's translation of its driver has it.
-std::string ReasonText(const std::string& reason)
+void LogProblem(const std::string& text) { std::fprintf(stderr, "factshelf: %s\n", text.c_str()); }
+
+std::string FileCannotBeReadLine(const std::string& path, const platform::TextResult& file)
 {
-    for (const char* context : {"QSQLiteDriver", "QSQLiteResult"}) {
-        const QString t = QCoreApplication::translate(context, reason.c_str());
-        if (t.toStdString() != reason)
-            return t.toStdString();
-    }
-    return reason;
+    if (file.problem == platform::FileProblem::Missing)
+        return path + "：文件不存在。";
+    return path + "：无法打开（" + platform::RefusalReason(path, file) + "）。";
 }
 
-void Log(const std::string& text) { std::fprintf(stderr, "factshelf: %s\n", text.c_str()); }
-
-} // namespace
-
-std::string DatabaseStartMessage(const std::string& path, const db::DbError* error)
+std::string DatabaseStartMessage(const std::string& path, const platform::TextResult& file, const db::DbError* error)
 {
     std::string line;
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        line = path + "：文件不存在。";
+    if (!file.ok()) {
+        LogProblem(file.detail);
+        line = FileCannotBeReadLine(path, file);
     } else {
         const int code = error ? error->code() : SQLITE_ERROR;
-        const std::string reason = error ? error->reason() : std::string();
         const bool unopened = code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_AUTH ||
                               code == SQLITE_BUSY || code == SQLITE_LOCKED;
-        line = path + (unopened ? "：无法打开（" : "：文件已损坏（") + CodeText(code, reason);
-        if (!reason.empty())
-            line += "；SQLite：" + ReasonText(reason);
-        line += "）。";
+        line = path + (unopened ? "：无法打开（" : "：文件已损坏（") +
+               (error ? DbErrorReason(*error) : std::string("资料库出错")) + "）。";
+        if (error)
+            LogProblem(error->what());
     }
-    if (error)
-        Log(error->what());
     return std::string(db::kDatabaseErrorMessage) + "\n" + line;
 }
 
-std::string SkinStartMessage(const std::string& path)
+std::string SkinStartMessage(const std::string& path, const platform::TextResult& file)
 {
-    std::error_code ec;
-    if (!fs::exists(path, ec))
-        return std::string(kSkinMissingMessage) + "\n" + path + "：文件不存在。";
+    if (file.status == platform::TextStatus::CannotRead)
+        return std::string(kSkinMissingMessage) + "\n" + FileCannotBeReadLine(path, file);
     return std::string(kSkinDamagedMessage) + "\n" + path + "：文件已损坏或不是元素周期表配置文件。";
 }
 
@@ -212,7 +207,7 @@ const char* CategoryTables(int category)
 
 void SayDbError(const db::DbError& e, const std::string& message, const std::string& tables)
 {
-    Log(e.what());
+    LogProblem(e.what());
     if (e.busy()) {
         platform::CurrentMessageSink().Error(kBusyMessage, kProductTitle);
         return;
@@ -398,14 +393,14 @@ NameListStatements Statements(NameListKind kind)
 {
     switch (kind) {
     case NameListKind::Chemicals:
-        return {"chemname", "select chemname from chemicals where chemname like :chemname",
+        return {"chemname", "select chemname from chemicals where chemname like :chemname escape '\\'",
                 "select * from chemicals where chemname=:chemname", "药品名称", "可选药品"};
     case NameListKind::Concepts:
-        return {"conceptname", "select conceptname from concepts where conceptname like :conceptname",
+        return {"conceptname", "select conceptname from concepts where conceptname like :conceptname escape '\\'",
                 "select * from concepts where conceptname=:conceptname", "概念名称", "可选概念"};
     case NameListKind::Chemists:
     default:
-        return {"chemicname", "select chemicname from chemics where chemicname like :chemicname",
+        return {"chemicname", "select chemicname from chemics where chemicname like :chemicname escape '\\'",
                 "select * from chemics where chemicname=:chemicname", "化学家姓名", "可选化学家"};
     }
 }
@@ -420,7 +415,7 @@ void NameListModel::FillNameList(db::Connection& db, const std::string& prefix)
     const NameListStatements s = Statements(kind_);
     db::Query q(db);
     q.SetSql(s.list);
-    q.SetParam(s.column, prefix + "%");
+    q.SetParam(s.column, db::LikeLiteral(prefix) + "%");
     q.Open();
     for (q.First(); !q.Eof(); q.Next())
         items.push_back(q.Field(s.column));

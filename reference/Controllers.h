@@ -4,6 +4,7 @@
 // element steps; and the addresses the page pane accepts.
 #pragma once
 
+#include "platform/TextLines.h"
 #include "reference/Pages.h"
 #include "reference/db/DataModule.h"
 
@@ -66,13 +67,25 @@ inline constexpr const char* kDamagedDataMessage = "资料数据已损坏，不�
 // The start-up message of a skin that is there but cannot be used.
 inline constexpr const char* kSkinDamagedMessage = "默认界面设置文件已损坏,无法运行程序!";
 
+// What a database error means, in the user's words, from SQLite's result
+// code ("磁盘已满", "名称重复", "文件中的数据已损坏" …): never the statement
+// or SQLite's own English text, which go to the log.
+std::string DbErrorReason(const db::DbError& e);
+// Writes a line to the log (standard error).
+void LogProblem(const std::string& text);
+
+// The line of a start-up message about a file that could not be read:
+// "<path>：文件不存在。" or "<path>：无法打开（<the reason>）。".
+std::string FileCannotBeReadLine(const std::string& path, const platform::TextResult& file);
 // The start-up message when the database cannot be used: "资料文件错误,
 // 无法运行程序!" and a second line naming the file and whether it is
-// missing, cannot be opened or is damaged, with SQLite's reason (`error`
-// may be null when only the file is known).
-std::string DatabaseStartMessage(const std::string& path, const db::DbError* error);
-// The start-up message of the default skin: missing or damaged, with its path.
-std::string SkinStartMessage(const std::string& path);
+// missing, cannot be opened (`file`: the check before the engine opens it)
+// or is damaged, with the reason in the user's words (`error`, the engine's
+// error, may be null when only the file is known).
+std::string DatabaseStartMessage(const std::string& path, const platform::TextResult& file, const db::DbError* error);
+// The start-up message of the default skin: missing or cannot be opened
+// (`file`, as the reader found it), or damaged, with its path.
+std::string SkinStartMessage(const std::string& path, const platform::TextResult& file);
 
 // The tables behind the pages of a category (0 elements, 1 chemicals,
 // 2 concepts, 3 chemists, 4 the user's resources), as the messages about
@@ -183,8 +196,8 @@ public:
     std::string Label1Caption() const;
     std::string Label2Caption() const;
 
-    // FillNameList: the names that begin with `prefix` ("%" and "_" are
-    // wildcards), in the lists' name order (db::SortNamesCp936), so that a
+    // FillNameList: the names that begin with `prefix` (as typed: "%" and
+    // "_" are no wildcards), in the lists' name order (db::SortNamesCp936), so that a
     // name added later stands in its place.
     void FillNameList(db::Connection& db, const std::string& prefix);
     // Edit1Change: the filter box's text changed.

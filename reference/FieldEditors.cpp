@@ -74,8 +74,9 @@ void FieldEditorModel::FillNameList(db::Connection& db, const std::string& filte
     const EditorTable& t = TableOf(kind_);
     items.clear();
     db::Query q(db);
-    q.SetSql(std::string("select ") + t.key + " from " + t.table + " where " + t.key + " like :" + t.key);
-    q.SetParam(t.key, filter + "%");
+    q.SetSql(std::string("select ") + t.key + " from " + t.table + " where " + t.key + " like :" + t.key +
+             db::kLikeEscape);
+    q.SetParam(t.key, db::LikeLiteral(filter) + "%");
     q.Open();
     for (q.First(); !q.Eof(); q.Next())
         items.push_back(q.Field(t.key));

@@ -56,8 +56,8 @@ public:
     bool Loading = false;
     bool FilterEnabled = true;
 
-    // Lists the names that begin with `filter` ("%" and "_" are wildcards),
-    // in the name lists' order.
+    // Lists the names that begin with `filter` (as typed: "%" and "_" are
+    // no wildcards), in the name lists' order.
     void FillNameList(db::Connection& db, const std::string& filter);
     // The name box's text changed: the list follows it while FilterEnabled.
     void Edit1Change(db::Connection& db, const std::string& text);

@@ -458,8 +458,10 @@ void AppendFrame(QString& out, QTextFrame* frame)
     out += "</td></tr></table>";
 }
 
-// Whether the last cell of a table has nothing in it: then the importer
-// puts the block that follows the table into the block it makes behind it.
+// Whether the last cell of a table has nothing in it, or ends in a table
+// that ends so (the empty block the importer makes behind that one is not
+// written): then the importer puts the block that follows the table into
+// the block it makes behind it.
 bool EndsInEmptyCell(QTextFrame* frame)
 {
     const auto* table = qobject_cast<const QTextTable*>(frame);
@@ -470,7 +472,14 @@ bool EndsInEmptyCell(QTextFrame* frame)
         for (int c = 0; c < table->columns(); ++c)
             if (const QTextTableCell cell = table->cellAt(r, c); cell.row() == r && cell.column() == c)
                 last = cell;
-    return last.isValid() && last.firstPosition() == last.lastPosition();
+    if (!last.isValid())
+        return false;
+    if (last.firstPosition() == last.lastPosition())
+        return true;
+    const std::vector<Item> items = ItemsOf(last.begin(), last.end());
+    const size_t n = items.size();
+    return n >= 2 && items[n - 1].block.isValid() && IsEmpty(items[n - 1].block) && items[n - 2].frame &&
+           EndsInEmptyCell(items[n - 2].frame);
 }
 
 // The blocks and tables of a frame or a cell. The importer makes some
@@ -543,7 +552,7 @@ std::string SerializeBody(const QTextDocument& doc)
     return out.toStdString();
 }
 
-void LoadBody(QTextDocument& doc, const std::string& html) { doc.setHtml(QString::fromStdString(html)); }
+void LoadBody(PageDocument& doc, const std::string& html) { doc.setHtml(QString::fromStdString(html)); }
 
 std::string StoredBodyHtml(const std::string& bodyHtml)
 {
@@ -555,7 +564,7 @@ std::string StoredBodyHtml(const std::string& bodyHtml)
 
 std::string EditorBodyHtml(const std::string& html)
 {
-    QTextDocument doc;
+    PageDocument doc;
     LoadBody(doc, html);
     return StoredBodyHtml(SerializeBody(doc));
 }

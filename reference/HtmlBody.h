@@ -12,9 +12,9 @@
 // is loaded, so that an editor shows what a save will store.
 #pragma once
 
-#include <string>
+#include "reference/PageResources.h"
 
-class QTextDocument;
+#include <string>
 
 namespace tesmora::reference {
 
@@ -22,7 +22,7 @@ namespace tesmora::reference {
 std::string SerializeBody(const QTextDocument& doc);
 
 // Replaces the content of `doc` by an HTML body (UTF-8), as a page pane does.
-void LoadBody(QTextDocument& doc, const std::string& html);
+void LoadBody(PageDocument& doc, const std::string& html);
 
 // A body as a field editor takes it in: loaded and written once, with the
 // characters that code page 936 cannot hold as character references. Loaded

@@ -1,7 +1,9 @@
 #include "reference/HtmlPane.h"
 
+#include "platform/ImageFile.h"
 #include "platform/TextLines.h"
 #include "reference/Controllers.h"
+#include "reference/PageResources.h"
 #include "reference/Skin.h"
 
 #include <QFileInfo>
@@ -13,27 +15,7 @@
 #include <QStringDecoder>
 #include <QTextDocument>
 
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
-
 namespace tesmora::reference {
-
-namespace {
-constexpr size_t kMaxPageBytes = 8u << 20;
-
-bool ReadSmallFile(const std::string& path, std::string& bytes)
-{
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kMaxPageBytes)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-} // namespace
 
 QString DecodePageBytes(const std::string& bytes)
 {
@@ -65,6 +47,20 @@ HtmlPane::HtmlPane(QWidget* parent) : QTextBrowser(parent)
 }
 
 HtmlPane::~HtmlPane() = default;
+
+QVariant HtmlPane::loadResource(int type, const QUrl& name)
+{
+    const QVariant guarded = PageResource(type, name.isRelative() ? document()->baseUrl().resolved(name) : name);
+    return guarded.isValid() ? guarded : QTextBrowser::loadResource(type, name);
+}
+
+void HtmlPane::Refuse(const std::string& path, const platform::TextResult& r)
+{
+    failure_ = r.status == platform::TextStatus::CannotConvert ? LoadFailure::Damaged
+               : r.problem == platform::FileProblem::Missing   ? LoadFailure::Missing
+                                                               : LoadFailure::Unreadable;
+    failureReason_ = platform::RefusalReason(path, r);
+}
 
 void HtmlPane::OnAnchor(const QUrl& url)
 {
@@ -107,7 +103,10 @@ void HtmlPane::ShowHtml(const QString& html, const QString& baseFolder)
         background_ = path;
     }
     QPalette pal = viewport()->palette();
-    const QPixmap tile = background_.isEmpty() ? QPixmap() : QPixmap(background_);
+    QImage picture;
+    if (!background_.isEmpty())
+        platform::ReadImageFile(background_.toStdString(), picture, kMaxPageFileBytes);
+    const QPixmap tile = QPixmap::fromImage(picture);
     pal.setBrush(QPalette::Base, tile.isNull() ? QBrush(Qt::white) : QBrush(tile));
     viewport()->setPalette(pal);
     viewport()->setAutoFillBackground(true);
@@ -122,6 +121,7 @@ bool HtmlPane::Load(const std::string& url)
 {
     std::string path;
     failure_ = LoadFailure::None;
+    failureReason_.clear();
     switch (ClassifyAddress(url, &path)) {
     case AddressKind::Blank:
         address_.clear();
@@ -129,9 +129,8 @@ bool HtmlPane::Load(const std::string& url)
         return true;
     case AddressKind::Page: {
         std::string bytes;
-        if (!ReadSmallFile(path, bytes)) {
-            struct stat st{};
-            failure_ = ::stat(path.c_str(), &st) != 0 ? LoadFailure::Missing : LoadFailure::Unreadable;
+        if (const platform::TextResult r = platform::ReadFileBytes(path, bytes, kMaxPageFileBytes); !r.ok()) {
+            Refuse(path, r);
             return false;
         }
         const QString text = DecodePageBytes(bytes);
@@ -147,16 +146,13 @@ bool HtmlPane::Load(const std::string& url)
         return true;
     }
     case AddressKind::Picture: {
-        const QFileInfo info(QString::fromStdString(path));
-        if (!info.isFile()) {
-            failure_ = info.exists() ? LoadFailure::Unreadable : LoadFailure::Missing;
-            return false;
-        }
         // A picture that is there but does not decode is damaged, not missing.
-        if (QImage(info.filePath()).isNull()) {
-            failure_ = LoadFailure::Damaged;
+        QImage picture;
+        if (const platform::TextResult r = platform::ReadImageFile(path, picture, kMaxPageFileBytes); !r.ok()) {
+            Refuse(path, r);
             return false;
         }
+        const QFileInfo info(QString::fromStdString(path));
         ShowHtml(QString("<html><body><img src=\"%1\"></body></html>").arg(info.fileName().toHtmlEscaped()),
                  info.absolutePath());
         address_ = path;

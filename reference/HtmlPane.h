@@ -8,6 +8,7 @@
 // HTML is written by the body writer of HtmlBody.h.
 #pragma once
 
+#include "platform/TextLines.h"
 #include "reference/HtmlBody.h"
 
 #include <QPrinter>
@@ -34,15 +35,18 @@ public:
 
     // Navigates to an address: "" and "about:blank" give a blank page; a
     // local path (or file:// address) of a page, text file or picture is
-    // read and shown; "#name" scrolls to that place in the page shown. False
-    // when the hook cancelled or the file could not be read (the page shown
-    // stays).
+    // read and shown (only a regular file of at most kMaxPageFileBytes, as
+    // every picture in a page); "#name" scrolls to that place in the page
+    // shown. False when the hook cancelled or the file could not be read
+    // (the page shown stays).
     bool Navigate(const std::string& url);
     // Loads without the hook (the hook's own redirections).
     bool Load(const std::string& url);
-    // Why the last Load failed.
+    // Why the last Load failed, and for a file that is there but could not
+    // be read its reason in the user's words ("这是一个文件夹" ...).
     enum class LoadFailure { None, Missing, Unreadable, Damaged, Refused };
     LoadFailure loadFailure() const { return failure_; }
+    const std::string& failureReason() const { return failureReason_; }
     // The address shown ("" for a blank page).
     const std::string& address() const { return address_; }
 
@@ -72,6 +76,8 @@ public:
     const QString& backgroundPicture() const { return background_; }
 
 protected:
+    // Pictures of a page come through PageResource only.
+    QVariant loadResource(int type, const QUrl& name) override;
     // Pasted HTML comes into an editor as a save would store it, so that
     // the editor shows only what it can store.
     void insertFromMimeData(const QMimeData* source) override;
@@ -79,9 +85,11 @@ protected:
 private:
     void OnAnchor(const QUrl& url);
     void ShowHtml(const QString& html, const QString& baseFolder);
+    void Refuse(const std::string& path, const platform::TextResult& r);
 
     std::string address_;
     LoadFailure failure_ = LoadFailure::None;
+    std::string failureReason_;
     bool designMode_ = false;
     QString background_;
     std::unique_ptr<QPrinter> printer_;

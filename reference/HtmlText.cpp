@@ -1,11 +1,13 @@
 #include "reference/HtmlText.h"
 
+#include "reference/PageResources.h"
+
 #include <QString>
 #include <QTextDocument>
 
 namespace tesmora::reference {
 
-HtmlText::HtmlText() : doc_(std::make_unique<QTextDocument>()) { doc_->setUndoRedoEnabled(false); }
+HtmlText::HtmlText() : doc_(std::make_unique<PageDocument>()) { doc_->setUndoRedoEnabled(false); }
 HtmlText::~HtmlText() = default;
 
 HtmlText& HtmlText::Shared()

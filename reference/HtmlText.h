@@ -8,9 +8,9 @@
 #include <string>
 #include <unordered_map>
 
-class QTextDocument;
-
 namespace tesmora::reference {
+
+class PageDocument;
 
 class HtmlText {
 public:
@@ -37,7 +37,8 @@ public:
     static HtmlText& Shared();
 
 private:
-    std::unique_ptr<QTextDocument> doc_;
+    // A page's background picture is read while its text is taken in.
+    std::unique_ptr<PageDocument> doc_;
     std::unordered_map<std::string, std::string> cache_;
     size_t cacheBytes_ = 0;
     std::string plain_;

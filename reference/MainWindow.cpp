@@ -199,16 +199,17 @@ bool TMainForm::Start()
     const std::string database = options_.programDir + db::kDatabaseFileName;
     dataModule_ = std::make_unique<db::TDataModule1>(database, settings.factshelfDatabasePassword);
     if (!dataModule_->DataModuleCreate()) {
-        Complain(DatabaseStartMessage(database, dataModule_->lastError()));
+        Complain(DatabaseStartMessage(database, dataModule_->fileCheck(), dataModule_->lastError()));
         return false;
     }
     ctx_ = std::make_unique<ReferenceContext>(ReferenceContext{dataModule_->ADOConnection1(), *pages_, options_.programDir});
     const std::string skinFile = options_.programDir + kDefaultSkinName;
     std::string why;
-    std::optional<Skin> skin = ReadSkinFile(skinFile, &why);
+    platform::TextResult file;
+    std::optional<Skin> skin = ReadSkinFile(skinFile, &why, &file);
     if (!skin) {
-        std::fprintf(stderr, "factshelf: %s: %s\n", skinFile.c_str(), why.c_str());
-        Complain(SkinStartMessage(skinFile));
+        LogProblem(skinFile + ": " + why);
+        Complain(SkinStartMessage(skinFile, file));
         return false;
     }
     LoadEtsFile(*skin);
@@ -236,7 +237,7 @@ bool TMainForm::Start()
         inputForm->ele2chemFrame1->runModal = [this](QDialog& d) { return runModal(d); };
         userdiy1->LoadResourceTree();
     } catch (const db::DbError& e) {
-        Complain(DatabaseStartMessage(database, &e));
+        Complain(DatabaseStartMessage(database, {}, &e));
         return false;
     }
     const auto saved = [this](int category, const std::string& key) { EditorSaved(category, key); };
@@ -988,6 +989,8 @@ void TMainForm::CppWebBrowser1BeforeNavigate2(const std::string& url, bool& canc
                 Complain("找不到链接的文件：" + target->path);
             else if (pane().loadFailure() == HtmlPane::LoadFailure::Damaged)
                 Complain("链接的图片已损坏，不能显示：" + target->path);
+            else if (pane().loadFailure() == HtmlPane::LoadFailure::Unreadable)
+                Complain("无法打开链接的文件：" + target->path + "（" + pane().failureReason() + "）");
             return;
         }
         SetPageShown(-1, {});
@@ -1240,15 +1243,25 @@ void TMainForm::OpenResourceFile(const std::string& path)
 {
     std::string local;
     const AddressKind kind = ClassifyAddress(path, &local);
-    if ((kind == AddressKind::Page || kind == AddressKind::Picture || kind == AddressKind::LocalFile) &&
-        !std::filesystem::is_regular_file(local)) {
-        Complain(std::filesystem::exists(local) ? "无法打开资源文件：" + path : "找不到资源文件：" + path);
-        return;
+    const auto cannotOpen = [&](const std::string& reason) { Complain("无法打开资源文件：" + path + "（" + reason + "）"); };
+    if (kind == AddressKind::LocalFile) {
+        // The desktop's program opens it: only a regular file, of any size.
+        if (const platform::TextResult file = platform::CheckReadableFile(local, UINT64_MAX); !file.ok()) {
+            if (file.problem == platform::FileProblem::Missing)
+                Complain("找不到资源文件：" + path);
+            else
+                cannotOpen(platform::RefusalReason(local, file));
+            return;
+        }
     }
     if (kind == AddressKind::Page || kind == AddressKind::Picture) {
         if (!pane().Load(local)) {
-            Complain(pane().loadFailure() == HtmlPane::LoadFailure::Damaged ? "资源文件已损坏，不能显示：" + path
-                                                                            : "无法打开资源文件：" + path);
+            if (pane().loadFailure() == HtmlPane::LoadFailure::Damaged)
+                Complain("资源文件已损坏，不能显示：" + path);
+            else if (pane().loadFailure() == HtmlPane::LoadFailure::Missing)
+                Complain("找不到资源文件：" + path);
+            else
+                cannotOpen(pane().failureReason());
             return;
         }
         // Its relative links may lead anywhere inside its own folder.
@@ -1275,9 +1288,12 @@ void TMainForm::N2Click()
     if (!path)
         return;
     std::string why;
-    const std::optional<Skin> skin = ReadSkinFile(*path, &why);
+    platform::TextResult file;
+    const std::optional<Skin> skin = ReadSkinFile(*path, &why, &file);
     if (!skin) {
-        Complain(kSkinRejectedMessage);
+        Complain(file.ok() ? std::string(kSkinRejectedMessage)
+                           : "无法打开界面设置文件：" + *path + "（" + platform::RefusalReason(*path, file) +
+                                 "），仍使用原来的界面。");
         return;
     }
     SetLegendVisible(std::filesystem::path(*path).filename() == kDefaultSkinName);
@@ -1315,8 +1331,10 @@ void TMainForm::N12Click() { pane().PrintWithDialog(); }
 void TMainForm::N25Click()
 {
     const std::string page = options_.programDir + "使用说明/index.htm";
-    if (!std::filesystem::exists(page)) {
-        Complain("找不到使用说明文件：" + page);
+    if (const platform::TextResult file = platform::CheckReadableFile(page, kMaxPageFileBytes); !file.ok()) {
+        Complain(file.problem == platform::FileProblem::Missing
+                     ? "找不到使用说明文件：" + page
+                     : "无法打开使用说明文件：" + page + "（" + platform::RefusalReason(page, file) + "）");
         return;
     }
     openUrl(QUrl::fromLocalFile(QString::fromStdString(page)).toString().toStdString());

@@ -5,6 +5,8 @@
 #include "reference/HtmlText.h"
 #include "reference/db/DataModule.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -49,7 +51,7 @@ std::string NextDiyId(db::Connection& db)
     q.SetParam("idname", "diyid");
     q.Open();
     if (q.RecordCount() < 1)
-        throw db::DbError("资料库中没有资源编号计数器（idlib 的 diyid 行）", -1);
+        throw db::DbError("idlib has no diyid row (the resource id counter)", SQLITE_CORRUPT);
     return q.Field("idvalue");
 }
 
@@ -77,7 +79,7 @@ bool AddResourceRecord(db::Connection& db, diyrec& rec)
         const std::string counter = NextDiyId(db);
         const std::optional<int32_t> id = AllDigits(counter) ? platform::ParseInt(counter) : std::nullopt;
         if (!id || *id == INT32_MAX)
-            throw db::DbError("资源编号计数器的值“" + counter + "”不是编号", -1);
+            throw db::DbError("the resource id counter holds \"" + counter + "\", no id", SQLITE_CORRUPT);
         added.resid = db::GetID(*id, 8);
         db::Query q(db);
         q.SetSql("insert into resdiy (resid,parentid,titlename,resinfo,restype)");
@@ -162,8 +164,9 @@ std::vector<diyrec> SearchResources(db::Connection& db, const std::string& text,
     db::Query q(db);
     if (titleOnly) {
         q.SetSql(exact ? "select * from resdiy where restype=1 and titlename=:titlename order by rowid"
-                       : "select * from resdiy where restype=1 and titlename like :titlename order by rowid");
-        q.SetParam("titlename", exact ? text : "%" + text + "%");
+                       : "select * from resdiy where restype=1 and titlename like :titlename escape '\\' "
+                         "order by rowid");
+        q.SetParam("titlename", exact ? text : "%" + db::LikeLiteral(text) + "%");
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
             hits.push_back(RowRecord(q));

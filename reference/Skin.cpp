@@ -1,5 +1,7 @@
 #include "reference/Skin.h"
 
+#include "platform/TextLines.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFontDatabase>
@@ -8,8 +10,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace tesmora::reference {
 
@@ -114,6 +114,22 @@ std::optional<Skin> ParseSkin(const std::string& bytes, std::string* why)
             Fail(why, "the picture's size is no skin's");
             return std::nullopt;
         }
+        // Rows stored as they are (no run-length compression) must all be
+        // there, whatever size the header gives the file.
+        const size_t picture = bytes.size() - kSkinHeaderBytes;
+        const bool core = word(kSkinHeaderBytes + 14) == 12;
+        const size_t fields = kSkinHeaderBytes + (core ? 26 : 34);
+        if (bytes.size() >= fields) {
+            const size_t at = kSkinHeaderBytes + (core ? 24 : 28);
+            const int64_t bits = static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+            const int32_t compression = core ? 0 : word(kSkinHeaderBytes + 30);
+            const int64_t pixelsAt = static_cast<uint32_t>(word(kSkinHeaderBytes + 10));
+            if ((compression == 0 || compression == 3) && bits > 0 && bits <= 32 &&
+                pixelsAt + (width * bits + 31) / 32 * 4 * (height < 0 ? -height : height) > static_cast<int64_t>(picture)) {
+                Fail(why, "the picture is cut short");
+                return std::nullopt;
+            }
+        }
     }
     QImage picture;
     const QByteArray data(bytes.data() + kSkinHeaderBytes, static_cast<qsizetype>(bytes.size()) - kSkinHeaderBytes);
@@ -140,22 +156,17 @@ std::optional<Skin> ParseSkin(const std::string& bytes, std::string* why)
     return skin;
 }
 
-std::optional<Skin> ReadSkinFile(const std::string& path, std::string* why)
+std::optional<Skin> ReadSkinFile(const std::string& path, std::string* why, platform::TextResult* file)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Fail(why, "cannot open " + path);
-        return std::nullopt;
-    }
     // A skin is one picture of the table; anything far larger is no skin.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > (64 << 20)) {
-        Fail(why, "not a skin file");
+    std::string bytes;
+    const platform::TextResult read = platform::ReadFileBytes(path, bytes);
+    if (file)
+        *file = read;
+    if (!read.ok()) {
+        Fail(why, read.detail);
         return std::nullopt;
     }
-    in.seekg(0);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return ParseSkin(bytes, why);
 }
 

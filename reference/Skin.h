@@ -4,6 +4,7 @@
 // element's frame and summary box onto the picture.
 #pragma once
 
+#include "platform/TextLines.h"
 #include "reference/ElementGrid.h"
 
 #include <QImage>
@@ -25,10 +26,13 @@ struct Skin {
     QImage picture; // 32 bits per pixel
 };
 
-// Reads and checks a skin file: at least 28 bytes, cells of at least 2 by 2
-// pixels, a picture that decodes, and all cells of the grid inside the picture.
-// nullopt (with `why` for a log) when the file is not a usable skin.
-std::optional<Skin> ReadSkinFile(const std::string& path, std::string* why = nullptr);
+// Reads and checks a skin file: a regular file of at most 64 MB (read through
+// the guarded reader), at least 28 bytes, cells of at least 2 by 2 pixels, a
+// picture that decodes, and all cells of the grid inside the picture.
+// nullopt (with `why` for a log) when the file is not a usable skin; `file`
+// tells whether the file itself could be read.
+std::optional<Skin> ReadSkinFile(const std::string& path, std::string* why = nullptr,
+                                 platform::TextResult* file = nullptr);
 std::optional<Skin> ParseSkin(const std::string& bytes, std::string* why = nullptr);
 // The bytes of a skin file for a geometry and a picture (the skin tool).
 std::string SkinFileBytes(const SkinGeometry& g, const QImage& picture);

@@ -34,14 +34,13 @@ WriteStatus RunWrite(db::Connection& db, const std::function<bool()>& work, cons
         transaction.Commit();
         return WriteStatus::Committed;
     } catch (const db::DbError& e) {
+        LogProblem(e.what());
         if (e.busy())
             SayError(kBusyMessage);
         else if (e.code() == SQLITE_READONLY)
             SayError(kReadOnlyMessage);
-        else if (e.code() == SQLITE_CONSTRAINT)
-            SayError(what + "失败：资料库不接受这些内容（名称重复或内容过长）。\n" + e.what());
         else
-            SayError(what + "失败：" + e.what());
+            SayError(what + "失败：" + DbErrorReason(e) + "。");
         return WriteStatus::Failed;
     }
 }

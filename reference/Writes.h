@@ -38,7 +38,9 @@ enum class WriteStatus {
 // was to change is not there (another program removed it); the caller then
 // reloads its list and says so. Errors of the database never leave here: a
 // busy file gives kBusyMessage, a write-protected one kReadOnlyMessage, any
-// other failure a message with `what` ("保存", "删除", ...).
+// other failure "<what>失败：<reason>。" with `what` ("保存", "删除", ...)
+// and the reason in the user's words; the statement and SQLite's own text
+// go to the log.
 WriteStatus RunWrite(db::Connection& db, const std::function<bool()>& work, const std::string& what = "保存");
 
 // Number of characters of a UTF-8 text (as the database's length() counts).

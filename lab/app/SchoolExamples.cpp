@@ -1,5 +1,6 @@
 #include "lab/app/SchoolExamples.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "lab/app/ApparatusPictures.h"
@@ -8,6 +9,7 @@
 #include "lab/sim/Carrying.h"
 #include "lab/sim/Extent.h"
 #include "lab/sim/Heating.h"
+#include "lab/sim/LiquidColumn.h"
 #include "lab/sim/Receivers.h"
 #include "lab/sim/TubeLinks.h"
 #include "lab/sim/Variables.h"
@@ -113,6 +115,8 @@ struct Builder {
         r.stopper_color = 0x6E6E6E;
         if (r.kind == RQ_ZXP && r.variant == 100)
             r.mouth = {-6, -29, 7, -20};
+        if (r.kind == RQ_ZXP && r.variant == 250)
+            r.mouth = {-8, -36, 8, -27};
         if (r.kind == RQ_SG && r.variant == 0)
             r.mouth = {-7, -38, 7, -48};
         if (r.kind == RQ_PDSP)
@@ -152,15 +156,15 @@ void titration(Laboratory& lab, const std::string& app_dir)
     burette.y += static_cast<int>(b.extent(flask).top()) + 4 - tip.y;
     b.settle();
     b.note(40, 40, {"酸碱中和滴定", "1. 点“运行”，再单击滴定管选中它，旁边出现“打开”“关闭”“点滴”。",
-                    "2. 每单击一次“点滴”，滴下一滴（0.25mL）盐酸；“打开”让盐酸连续流下，",
+                    "2. 每单击一次“点滴”，滴下0.25mL盐酸（约5滴）；“打开”让盐酸连续流下，",
                     "    “关闭”让它停下。接近终点时只用“点滴”。",
                     "3. 滴入约5mL盐酸时，溶液的红色恰好褪去，氢氧化钠恰好被中和。"});
 }
 
 // Copper sulfate and sodium hydroxide give blue copper hydroxide: in a test
 // tube while the experiment runs, and in a beaker where it has formed
-// already, poured into a funnel with filter paper: the filtrate runs into
-// the flask, the precipitate stays on the paper.
+// already, poured along a glass rod into a funnel with filter paper: the
+// filtrate runs into the flask, the precipitate stays on the paper.
 void filtering(Laboratory& lab, const std::string& app_dir)
 {
     Builder b{lab, app_dir};
@@ -173,24 +177,46 @@ void filtering(Laboratory& lab, const std::string& app_dir)
     funnel.filter_paper() = 1;
     b.label(funnel, {kFilterFunnel, "（有滤纸）"}, 0);
     funnel.label.x = -80;
+    RONGQI& rod = b.add(RQ_BOLB, 2, 380, 200);
     RONGQI& beaker =
         b.vessel(RQ_SB, 100, 100, 300, 200, 20, {{"Cu(OH)2(固体)", 0.002}, {"Na2SO4(溶解)", 0.002}});
     beaker.pour_state = 2;
     b.label(beaker, {"反应后的混合物"}, -60);
     b.pictures();
     test_tube.y = kBenchY - test_tube.pic_h / 2;
-    // Tilted as low over the funnel as its lip still pours into it.
-    const int n = b.index(funnel), s = b.index(beaker);
-    bool found = false;
-    for (int y = funnel.y - 20; y > 100 && !found; --y)
-        for (int x = funnel.x - 60; x <= funnel.x + 10 && !found; ++x) {
+    // The slanted rod's lower end rests in the funnel, against the paper
+    // near its rim.
+    rod.mouth = {1 - rod.pic_w / 2, -(rod.pic_h / 2), rod.pic_w / 2 - 1, rod.pic_h / 2};
+    const int n = b.index(funnel), g = b.index(rod), s = b.index(beaker);
+    const Extent fe = b.extent(funnel);
+    const LabPoint end{funnel.x - 6, static_cast<int>(fe.top()) + 12};
+    rod.x = end.x - rod.mouth[2];
+    rod.y = end.y - rod.mouth[3];
+    rod.capped = find_receiver(lab.exp, ReceiverTable::Rod, end) == n ? 1 : 0;
+    // Tilted with its lip on the rod a fifth of the way down, so that the
+    // beaker lies above the rod.
+    const double aim_x = rod.x + rod.mouth[0] + 0.2 * (rod.mouth[2] - rod.mouth[0]);
+    const double aim_y = rod.y + rod.mouth[1] + 0.2 * (rod.mouth[3] - rod.mouth[1]);
+    double best = HUGE_VAL;
+    int best_x = beaker.x, best_y = beaker.y;
+    for (int y = rod.y - rod.pic_h; y <= rod.y; ++y)
+        for (int x = rod.x - rod.pic_h; x <= rod.x + rod.pic_h; ++x) {
             beaker.x = x;
             beaker.y = y;
-            found = find_pour_receiver(lab.exp, s) == n;
+            LabPoint lip;
+            if (!pour_lip(beaker, 1.0, lip) || std::hypot(lip.x - aim_x, lip.y - aim_y) >= best)
+                continue;
+            if (find_pour_receiver(lab.exp, s) == g) {
+                best = std::hypot(lip.x - aim_x, lip.y - aim_y);
+                best_x = x;
+                best_y = y;
+            }
         }
+    beaker.x = best_x;
+    beaker.y = best_y;
     b.settle();
     b.note(40, 40, {"硫酸铜与氢氧化钠的反应和过滤", "点“运行”：试管中生成蓝色的氢氧化铜沉淀；",
-                    "烧杯中的混合物倒进漏斗，滤液流进锥形瓶，", "沉淀留在滤纸上。"});
+                    "烧杯中的混合物沿玻璃棒倒进漏斗，滤液流进锥形瓶，", "沉淀留在滤纸上。"});
 }
 
 // Marble and hydrochloric acid in a stoppered flask; the gas goes through
@@ -241,7 +267,8 @@ void oxygen(Laboratory& lab, const std::string& app_dir)
     b.tube(2, tube.x + 30, tube.y, px, py);
     b.tube(1, jar.x, static_cast<int>(j.top()) + 15, px, py);
     b.settle();
-    b.note(40, 40, {"加热高锰酸钾制取氧气", "酒精灯加热试管中的高锰酸钾，放出氧气，", "用排水法收集在集气瓶中。"});
+    b.note(40, 40, {"加热高锰酸钾制取氧气", "酒精灯加热试管中的高锰酸钾，放出氧气，", "用排水法收集在集气瓶中。",
+                    "试管口放一团棉花，防止加热时高锰酸钾粉末进入导管。"});
 }
 
 // An iron nail in copper sulfate solution: copper forms on the iron; the
@@ -277,7 +304,8 @@ void iron_in_copper_sulfate(Laboratory& lab, const std::string& app_dir)
     g.x_var[0] = "t";
     g.y_var[0] = "铜的质量";
     b.settle();
-    b.note(40, 40, {"铁与硫酸铜溶液的反应", "铁钉表面析出红色的铜，溶液的蓝色变浅。", "右边的曲线画出生成的铜的质量。"});
+    b.note(40, 40, {"铁与硫酸铜溶液的反应", "铁钉表面析出红色的铜，溶液由蓝色逐渐变为浅绿色。",
+                    "右边的曲线画出生成的铜的质量。"});
     b.note(430, 370, {"横轴：时间（秒）", "纵轴：铜的质量（克）"});
 }
 
@@ -303,9 +331,10 @@ void zinc_in_hydrochloric_acid(Laboratory& lab, const std::string& app_dir)
 
 // The ammonium test: ammonium chloride and sodium hydroxide solutions
 // heated in a test tube held in a clamp give ammonia, which the tube leads
-// into water coloured by phenolphthalein: it turns pink. The test tube's
-// dissolving is off so that the ammonia leaves as a gas (the laboratory's
-// solubilities do not fall as water heats up).
+// to just above water coloured by phenolphthalein: the ammonia dissolves in
+// it and turns it pink, and as the tube's end stays out of the water, none
+// is sucked back into the hot tube. The note tells the teacher to put the
+// lamp out once the water is pink, before the tube boils dry.
 void ammonium_test(Laboratory& lab, const std::string& app_dir)
 {
     Builder b{lab, app_dir};
@@ -313,13 +342,13 @@ void ammonium_test(Laboratory& lab, const std::string& app_dir)
     RONGQI& tube = b.vessel(RQ_SG, 0, 20, 207, kBenchY - 110, 5,
                             {{"NH4Cl(溶解)", 0.003}, {"NaOH(溶解)", 0.004}});
     b.stopper(tube);
-    tube.rongjie = 0;
     b.label(tube, {kAmmoniumTube, "氯化铵溶液和", "氢氧化钠溶液"}, 0);
     tube.label.x = 20;
     tube.label.y = -10;
     RONGQI& lamp = b.add(RQ_JIUJD, 0, 207, kBenchY - 36);
     lamp.capped = 0;
-    RONGQI& beaker = b.vessel(RQ_SB, 100, 100, 440, kBenchY - 23, 30, {{"酚酞(指示剂)", 3e-6}});
+    constexpr double kWaterMl = 30;
+    RONGQI& beaker = b.vessel(RQ_SB, 100, 100, 440, kBenchY - 23, kWaterMl, {{"酚酞(指示剂)", 3e-6}});
     beaker.lizi_fcs = 1; // the ions decide the indicator's colour
     b.label(beaker, {kAmmoniumWater, "滴有酚酞"}, 45);
     beaker.label.x = -30;
@@ -332,25 +361,39 @@ void ammonium_test(Laboratory& lab, const std::string& app_dir)
     tube.y = lamp.y - 12 - 18 - tube.pic_h / 2;
     const Extent te = b.extent(tube), be = b.extent(beaker);
     const int bend_y = static_cast<int>(te.top()) - 30;
+    // The end 5 pixels above the water, which stays clear of it even when
+    // all the tube's water has boiled over into the beaker.
+    double column = 0;
+    int foot = 0;
+    liquid_column_height(beaker.kind, kWaterMl, beaker.capacity, beaker.pic_h, column, foot);
+    const int end_y = static_cast<int>(std::floor(be.bottom() - column)) - 5;
     b.tube(1, tube.x, static_cast<int>(te.top()) + 8, 340, bend_y);
-    b.tube(2, 340, bend_y, beaker.x, static_cast<int>(be.bottom()) - 8);
+    b.tube(2, 340, bend_y, beaker.x, std::max(static_cast<int>(be.top()) + 2, end_y));
     b.settle();
     b.note(40, 40, {"铵盐的检验", "加热氯化铵溶液和氢氧化钠溶液的混合物，放出氨气：", "",
-                    "NH4Cl + NaOH ═△  NaCl + NH3↑ + H2O", "氨气通入滴有酚酞的水中，溶液变红（氨水显碱性）。"});
+                    "NH4Cl + NaOH ═△  NaCl + NH3↑ + H2O",
+                    "导管口在滴有酚酞的水面上方，氨气溶于水，溶液变红（氨水显碱性）。",
+                    "氨气极易溶于水，导管不要伸入水中，以免倒吸。",
+                    "溶液变红后熄灭酒精灯（右击酒精灯，选“熄灭酒精灯”），不要把试管中的液体烧干。"});
 }
 
-// Copper powder heated in a stoppered flask of air, held in a clamp over
-// the lamp: the red copper turns black, taking up the oxygen; the label
-// shows that the mass of copper, oxygen and copper oxide together stays
-// the same.
+// Copper powder heated in a conical flask of air, on the ceramic gauze of
+// an iron stand's ring over the lamp; a glass tube through the stopper lets
+// the flask breathe, as the balloon on it does in the textbook. The red
+// copper turns black, taking up the oxygen; the label shows that the mass
+// of copper, oxygen and copper oxide together stays the same.
 void copper_in_air(Laboratory& lab, const std::string& app_dir)
 {
     Builder b{lab, app_dir};
-    RONGQI& stand = b.clamp_stand(0, 300, 145);
-    // 100 ml of air hold about 0.001 mol of oxygen, enough for 0.002 mol of
-    // copper powder (0.13 g).
-    RONGQI& flask = b.vessel(RQ_PDSP, 100, 100, 307, kBenchY - 113, 0,
-                             {{"Cu(固体)", 0.002}, {"O2(气体)", 0.001}, {"CuO(固体)", 0}});
+    RONGQI& stand = b.add(RQ_TIEJT, 0, 300, kBenchY - 115);
+    stand.clamp = 0;
+    stand.clamp_h = 140;
+    stand.ring = 2;
+    stand.ring_h = 72;
+    // The 250 ml of air in the flask hold about 0.0023 mol of oxygen,
+    // enough for 0.004 mol of copper powder (0.25 g).
+    RONGQI& flask = b.vessel(RQ_ZXP, 250, 250, 300, 200, 0,
+                             {{"Cu(固体)", 0.004}, {"O2(气体)", 0.0023}, {"CuO(固体)", 0}});
     b.stopper(flask);
     const struct {
         const char* species;
@@ -372,25 +415,31 @@ void copper_in_air(Laboratory& lab, const std::string& app_dir)
     total.description = "铜、氧气和氧化铜的总质量（克）";
     // Before the run the clock program has not summed them yet: the copper
     // and the oxygen by the library's molar masses, 63.55 and 32.
-    total.current = total.initial = platform::FormatReal(0.002 * 63.55 + 0.001 * 32);
+    total.current = total.initial = platform::FormatReal(0.004 * 63.55 + 0.0023 * 32);
     add_bl(lab.exp.allbl, total);
     cx& clock = lab.exp.allcx.items[0];
     clock.line_count = 2;
     clock.line[0] = "// 参加反应的铜和氧气的质量之和等于生成的氧化铜的质量";
     clock.line[1] = std::string(kTotalMassVar) + "=" + kCopperVar + "+" + kOxygenVar + "+" + kCopperOxideVar;
     b.label(flask, {kCopperFlask, "铜 {cu} g", "氧气 {o2} g", "氧化铜 {cuo} g", "总质量 {m} g"}, 0);
-    flask.label.x = 40;
+    flask.label.x = 50;
     flask.label.y = -40;
-    RONGQI& lamp = b.add(RQ_JIUJD, 0, 307, kBenchY - 36);
+    RONGQI& lamp = b.add(RQ_JIUJD, 0, 300, kBenchY - 36);
     lamp.capped = 0;
     b.pictures();
     stand.y = kBenchY - stand.pic_h / 2;
     b.settle();
-    // The lamp stands on the stand's base; the flask's bottom 15 pixels
-    // above the top of its flame.
-    flask.y = lamp.y - 12 - 15 - flask.pic_h / 2;
+    // The lamp under the ring; the flask standing on the gauze.
+    lamp.x = stand.x;
+    flask.x = stand.x;
+    flask.y = static_cast<int>(std::lround(stand.y + stand.pic_h / 2.0 - 2 - stand.ring_h + 6 - flask.pic_h / 2.0));
     b.settle();
-    b.note(40, 40, {"铜在空气中加热", "塞紧的烧瓶中有铜粉和空气，加热后红色的铜变成黑色的氧化铜：", "",
+    // A glass tube through the stopper, open at its top.
+    const Extent fe = b.extent(flask);
+    b.tube(4, flask.x, static_cast<int>(fe.top()) + 6, flask.x, static_cast<int>(fe.top()) - 30);
+    b.settle();
+    b.note(40, 40, {"铜在空气中加热", "锥形瓶中有铜粉和空气，瓶塞上插一根玻璃管（课本上在管口系一个小气球），",
+                    "锥形瓶放在陶土网上加热，红色的铜粉渐渐变成黑色的氧化铜：", "",
                     "2Cu + O2 ═△  2CuO", "反应前后铜、氧气和氧化铜的总质量不变。"});
 }
 
@@ -406,7 +455,7 @@ const std::vector<SchoolExample>& school_examples()
         {"铁与硫酸铜溶液.cem", "铁钉放入硫酸铜溶液，曲线、标签和注释", iron_in_copper_sulfate},
         {"锌与盐酸反应.cem", "锌粒放入稀盐酸，时钟程序、按钮和氢气的曲线", zinc_in_hydrochloric_acid},
         {"铵盐的检验.cem", "加热氯化铵与氢氧化钠溶液，氨气使酚酞变红", ammonium_test},
-        {"铜在空气中加热.cem", "塞紧的烧瓶中加热铜粉，质量守恒", copper_in_air},
+        {"铜在空气中加热.cem", "锥形瓶中加热铜粉，质量守恒", copper_in_air},
     };
     return examples;
 }

@@ -35,7 +35,7 @@ inline constexpr const char* kIronBeaker = "硫酸铜溶液";
 inline constexpr const char* kZincBeaker = "稀盐酸";
 inline constexpr const char* kAmmoniumTube = "试管";
 inline constexpr const char* kAmmoniumWater = "水";
-inline constexpr const char* kCopperFlask = "平底烧瓶（塞紧）";
+inline constexpr const char* kCopperFlask = "锥形瓶（塞上插有玻璃管）";
 // The copper example's variables: bound masses (g) and their sum.
 inline constexpr const char* kCopperVar = "cu";
 inline constexpr const char* kOxygenVar = "o2";

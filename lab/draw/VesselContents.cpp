@@ -48,6 +48,10 @@ Heap on_filter_paper(double S, double cap, int W, int H)
     return h;
 }
 
+// However little solid a vessel holds, its heap stands at least this many
+// picture pixels high, so that a few granules or a pinch of powder show.
+constexpr double kLeastHeap = 6;
+
 Heap heap_of(const RONGQI& r, double S, int W, int H)
 {
     Heap h;
@@ -55,6 +59,7 @@ Heap heap_of(const RONGQI& r, double S, int W, int H)
     const double s = S / cap;
     auto cube = [&] { return H - H * std::cbrt(std::clamp((cap - S) / cap, 0.0, 1.0)); };
     auto standing = [&](double hs, double bottom) {
+        hs = std::max(hs, kLeastHeap);
         h.cap = h.body = true;
         h.cl = 0, h.ct = bottom - 2 - hs, h.cr = W, h.cb = bottom - hs + W / 2;
         h.bl = 0, h.bt = bottom - hs + W / 4, h.br = W, h.bb = bottom;
@@ -64,12 +69,12 @@ Heap heap_of(const RONGQI& r, double S, int W, int H)
         if (r.variant == 0) {
             standing(s * H, H);
         } else if (r.variant == 45) {
-            const double hs = s * H;
+            const double hs = std::max(s * H, kLeastHeap);
             h.cap = h.body = true;
             h.cl = hs - 8, h.ct = H - 5 - hs, h.cr = hs + 8, h.cb = H + 8 - hs;
             h.bl = 0, h.bt = H - hs, h.br = W, h.bb = H;
         } else if (r.variant == 97) {
-            const double hs = s * W;
+            const double hs = std::max(s * W, kLeastHeap);
             h.cap = true;
             h.cl = 5 - 0.1 * hs, h.ct = 11 - 0.2 * hs, h.cr = 2 * hs + 5, h.cb = H + 24 - 0.4 * hs;
         }
@@ -88,7 +93,7 @@ Heap heap_of(const RONGQI& r, double S, int W, int H)
         standing(cube(), H - H / 2);
         break;
     case RQ_BLG: {
-        const double hs = s * W;
+        const double hs = std::max(s * W, kLeastHeap);
         h.cap = true;
         h.cl = W / 2 - hs, h.ct = H - 4 - 0.5 * hs, h.cr = W / 2 + hs, h.cb = H - 3 + 1.5 * hs;
         break;
@@ -207,8 +212,9 @@ void draw_rq_solid(const Laboratory& lab, int i, Bitmap& pic, const Bitmap& guti
         for (int x = 0; x < tw; ++x)
             row[x] |= tex[x];
     }
-    tint_bitmap(scratch, a.fill, 0.15);
-    const TColor d = scaled_color(a.fill, 3, 4);
+    const TColor fill = shown_on_white(a.fill);
+    tint_bitmap(scratch, fill, 0.15);
+    const TColor d = scaled_color(fill, 3, 4);
     if (h.cap) {
         c.pen = {d, 1, PenStyle::Solid};
         const int mid = tr((h.ct + h.cb) / 2);

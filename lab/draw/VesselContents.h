@@ -25,9 +25,11 @@ void cloud_rq_liquid(const Laboratory& lab, int i, Bitmap& pic);
 void outline_rq_liquid(const Laboratory& lab, int i, Bitmap& pic);
 // The head space above the stored column, in the gas tint.
 void draw_rq_gas(const Laboratory& lab, int i, Bitmap& pic);
-// The heap of undissolved solid by the kind's shape, textured with `guti`
-// (beyond it black), tinted with the solid colour and laid over the
-// picture. `scratch` is the caller's reusable bitmap.
+// The heap of undissolved solid by the kind's shape, at least a few
+// pixels high however little there is, textured with `guti` (beyond it
+// black), tinted with the solid colour (a white or pale one shaded grey-
+// white, shown_on_white) and laid over the picture. `scratch` is the
+// caller's reusable bitmap.
 void draw_rq_solid(const Laboratory& lab, int i, Bitmap& pic, const Bitmap& guti, Bitmap& scratch);
 
 } // namespace tesmora::lab

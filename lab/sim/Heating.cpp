@@ -266,6 +266,15 @@ bool salt_ion(const LibIndex& idx, YpPhase phase, int yp)
 
 } // namespace
 
+double gas_solubility_share(double wendu)
+{
+    if (!(wendu > kRoomTemperature))
+        return 1.0;
+    if (!(wendu < kMaxLiquidTemperature))
+        return 0.0;
+    return (kMaxLiquidTemperature - wendu) / (kMaxLiquidTemperature - kRoomTemperature);
+}
+
 void dissolve_rq(Laboratory& lab, int i)
 {
     const LibIndex& idx = lib_index(lab);
@@ -355,18 +364,20 @@ void dissolve_rq(Laboratory& lab, int i)
                 move_mol(o, k, to, excess);
             continue;
         }
-        // Dissolution, at most 0.1 mol per second.
+        // Dissolution, at most 0.1 mol per second; a gas takes less in
+        // warm water.
         const int d = partner[kPartnerDissolved];
         if (!usable(d))
             continue;
         const int to = find_or_append(d);
         if (to < 0)
             continue;
+        const double take = ph == YpPhase::Gas ? limit * gas_solubility_share(o.wendu) : limit;
         const double dm = lib.allyp[d].mol_mass;
         const double held = dm * (o.yp_mol[static_cast<size_t>(to)] + as_ions(d));
-        if (!(held < limit))
+        if (!(held < take))
             continue;
-        double amount = (limit - held) / dm;
+        double amount = (take - held) / dm;
         amount = std::min(amount, o.yp_mol[kk]);
         amount = std::min(amount, 0.1 * lab.exp.sim_dt);
         if (amount > 0)

@@ -170,10 +170,6 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
 // most at this concentration (mol of precipitate per litre of liquid).
 constexpr double kCloudConcentration = 0.005;
 constexpr double kCloudMost = 0.85;
-// A precipitate this pale (every channel at least this) clouds the liquid
-// a shaded grey-white, which shows on a white bench.
-constexpr int kPale = 200;
-constexpr double kPaleShade = 0.86;
 
 TColor outline_of(TColor c)
 {
@@ -204,13 +200,20 @@ bool liquid_cloud(const Laboratory& lab, const RONGQI& o, double liquid_ml, Liqu
     if (!(total > 1e-10))
         return false;
     std::array<double, 3> c = {sum[0] / total, sum[1] / total, sum[2] / total};
-    if (c[0] >= kPale && c[1] >= kPale && c[2] >= kPale)
+    if (c[0] >= kPaleChannel && c[1] >= kPaleChannel && c[2] >= kPaleChannel)
         for (double& ch : c)
             ch *= kPaleShade;
     const double conc = total / liquid_ml * 1000;
     out.share = kCloudMost * (1 - std::exp(-conc / kCloudConcentration));
     out.color = rgb(channel(c[0]), channel(c[1]), channel(c[2]));
     return std::isfinite(out.share) && out.share > 0;
+}
+
+TColor shown_on_white(TColor c)
+{
+    if (color_r(c) < kPaleChannel || color_g(c) < kPaleChannel || color_b(c) < kPaleChannel)
+        return c;
+    return rgb(channel(color_r(c) * kPaleShade), channel(color_g(c) * kPaleShade), channel(color_b(c) * kPaleShade));
 }
 
 TColor calc_liquid_color(const Laboratory& lab, int i, int mode)

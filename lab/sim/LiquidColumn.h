@@ -13,6 +13,12 @@ inline constexpr const char* kMethylOrange = "甲基橙(指示剂)";
 inline constexpr const char* kLitmus = "石蕊(指示剂)";
 inline constexpr const char* kPhenolphthalein = "酚酞(指示剂)";
 
+// A solid this pale (every channel at least kPaleChannel) is shown shaded
+// by kPaleShade, a grey-white that shows on the white bench and glass.
+inline constexpr int kPaleChannel = 200;
+inline constexpr double kPaleShade = 0.86;
+TColor shown_on_white(TColor c);
+
 // The precipitate that a run formed in an object's liquid (the guti_all of
 // its solid species) hangs in it and clouds it: the vessel painter lets
 // `share` of the liquid column's colour (up to 0.85, growing with the

@@ -13,6 +13,13 @@ TDataModule1::TDataModule1(std::string connectstr, std::string password)
 
 bool TDataModule1::DataModuleCreate()
 {
+    // The engine reads the file as it needs it: no bound on its size.
+    fileCheck_ = platform::CheckReadableFile(connectstr_, UINT64_MAX);
+    if (!fileCheck_.ok()) {
+        connection_.reset();
+        error_ = fileCheck_.detail;
+        return false;
+    }
     try {
         connection_ = Connection::OpenExisting(connectstr_);
         return true;

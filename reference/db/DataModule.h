@@ -4,6 +4,7 @@
 // typed link values.
 #pragma once
 
+#include "platform/TextLines.h"
 #include "reference/db/Database.h"
 
 #include <cstdint>
@@ -39,9 +40,12 @@ public:
     TDataModule1(std::string connectstr, std::string password = {});
 
     // Opens the connection; false (with `error()` for a log) when the file
-    // is missing, no database or lacks a table. The caller shows
-    // kDatabaseErrorMessage and ends the program.
+    // is missing or cannot be opened (`fileCheck()` says why: a FIFO, a
+    // device or a folder in its place is refused before the database engine
+    // opens it, which would wait on a FIFO), is no database or lacks a
+    // table. The caller shows kDatabaseErrorMessage and ends the program.
     bool DataModuleCreate();
+    const platform::TextResult& fileCheck() const { return fileCheck_; }
 
     bool connected() const { return connection_ != nullptr; }
     Connection& ADOConnection1() { return *connection_; }
@@ -57,6 +61,7 @@ private:
     std::unique_ptr<Connection> connection_;
     std::string error_;
     std::optional<DbError> lastError_;
+    platform::TextResult fileCheck_;
 };
 
 // Reads element `elenum` into `info` through `query`; true when the element

@@ -14,8 +14,9 @@ namespace {
 [[noreturn]] void Fail(sqlite3* db, const std::string& what)
 {
     const int code = db ? sqlite3_errcode(db) & 0xFF : SQLITE_ERROR;
+    const int extended = db ? sqlite3_extended_errcode(db) : SQLITE_ERROR;
     const std::string reason = db ? sqlite3_errmsg(db) : "no connection";
-    throw DbError(what + ": " + reason, code, reason);
+    throw DbError(what + ": " + reason, code, reason, extended);
 }
 
 // Prepared statement that finalises itself.
@@ -77,7 +78,7 @@ void Connection::ExecScript(const std::string& sql)
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         const std::string text = message ? message : "error";
         sqlite3_free(message);
-        throw DbError(text, sqlite3_errcode(db_) & 0xFF, text);
+        throw DbError(text, sqlite3_errcode(db_) & 0xFF, text, sqlite3_extended_errcode(db_));
     }
 }
 
@@ -275,6 +276,18 @@ const std::string& Query::FieldRef(const std::string& name) const
 }
 
 bool Query::IsNull(const std::string& name) const { return !Cell(name).has_value(); }
+
+std::string LikeLiteral(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
 
 // ---- TransactionGuard ----
 

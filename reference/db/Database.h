@@ -23,14 +23,19 @@ namespace tesmora::reference::db {
 
 // A failed statement or connection. `code` is SQLite's primary result code
 // (SQLITE_BUSY, SQLITE_CONSTRAINT, ...), or -1 for an error of this layer
-// (a column or parameter that does not exist).
+// (a column or parameter that does not exist); `extendedCode` is SQLite's
+// extended code where it gave one (SQLITE_CONSTRAINT_UNIQUE, ...), else
+// `code`. `what()` names the statement: it is for the log, never for a
+// message box.
 class DbError : public std::runtime_error {
 public:
-    DbError(const std::string& what, int code, std::string reason = {})
-        : std::runtime_error(what), code_(code), reason_(std::move(reason))
+    DbError(const std::string& what, int code, std::string reason = {}, int extendedCode = -1)
+        : std::runtime_error(what), code_(code), extended_(extendedCode < 0 ? code : extendedCode),
+          reason_(std::move(reason))
     {
     }
     int code() const { return code_; }
+    int extendedCode() const { return extended_; }
     bool busy() const;
     // SQLite's own text for the failure ("file is not a database", ...)
     // without the statement; "" for an error of this layer.
@@ -38,6 +43,7 @@ public:
 
 private:
     int code_;
+    int extended_;
     std::string reason_;
 };
 
@@ -143,6 +149,12 @@ private:
     std::vector<std::vector<std::optional<std::string>>> rows_;
     size_t row_ = 0;
 };
+
+// A typed text as a "like" pattern that matches it literally: '%', '_' and
+// the escape character itself each preceded by '\'. Statements use it with
+// `kLikeEscape` after the pattern, "… like :name escape '\'".
+std::string LikeLiteral(const std::string& text);
+inline constexpr const char* kLikeEscape = " escape '\\'";
 
 // One write transaction: BEGIN IMMEDIATE now, COMMIT by Commit(), and a
 // rollback when the guard goes without having committed (an error or an

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tesmora::platform;
 using tesmora::test::MakeSpecialFiles;
 using tesmora::test::ScratchDir;
@@ -31,7 +33,11 @@ FileProblem Expected(SpecialKind kind)
 TEST(FileRead, EverySpecialFileIsRefusedForItsReason)
 {
     ScratchDir dir("fileread");
-    for (const auto& f : MakeSpecialFiles(dir, "allyp.txt", 4097)) {
+    const tesmora::test::WithFilePermissions asAUser;
+    const auto files = MakeSpecialFiles(dir, "allyp.txt", 4097);
+    // Even run as root, a file nobody may read is among them.
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const auto& f) { return f.kind == SpecialKind::Unreadable; }));
+    for (const auto& f : files) {
         std::string bytes = "old";
         const TextResult r = ReadFileBytes(f.path, bytes, 4096);
         EXPECT_EQ(r.status, TextStatus::CannotRead) << f.what;
@@ -41,12 +47,21 @@ TEST(FileRead, EverySpecialFileIsRefusedForItsReason)
         TextLines lines;
         EXPECT_EQ(TextLines::Load(f.path, lines, 4096).problem, Expected(f.kind)) << f.what;
         EXPECT_TRUE(lines.lines.empty()) << f.what;
+        // The check without reading refuses it alike; its reason leaves out
+        // the file's name.
+        const TextResult checked = CheckReadableFile(f.path, 4096);
+        EXPECT_EQ(checked.problem, Expected(f.kind)) << f.what;
+        EXPECT_EQ(checked.detail, r.detail) << f.what;
+        const std::string reason = RefusalReason(f.path, r);
+        EXPECT_FALSE(reason.empty()) << f.what;
+        EXPECT_EQ(f.path + "：" + reason, r.detail) << f.what;
     }
 }
 
 TEST(FileRead, ReasonsNameTheSystemsCause)
 {
     ScratchDir dir("fileread");
+    const tesmora::test::WithFilePermissions asAUser;
     for (const auto& f : MakeSpecialFiles(dir, "chems.qdx", 4097)) {
         std::string bytes;
         const TextResult r = ReadFileBytes(f.path, bytes, 4096);
@@ -66,6 +81,7 @@ TEST(FileRead, AFileAtTheBoundIsRead)
     std::string bytes;
     ASSERT_TRUE(ReadFileBytes(p, bytes, 4096).ok());
     EXPECT_EQ(bytes.size(), 4096u);
+    EXPECT_TRUE(CheckReadableFile(p, 4096).ok());
     // A link to a regular file is followed.
     std::filesystem::create_symlink(p, dir / "link.txt");
     ASSERT_TRUE(ReadFileBytes(dir / "link.txt", bytes, 4096).ok());

@@ -15,6 +15,7 @@ namespace {
 TEST(ImageFile, ReadsAPictureAndRefusesWhatIsNone)
 {
     ScratchDir dir("imagefile");
+    const tesmora::test::WithFilePermissions asAUser;
     QImage red(4, 3, QImage::Format_RGB32);
     red.fill(Qt::red);
     const std::string bmp = dir / "red.bmp";

@@ -196,8 +196,7 @@ TEST_F(ResourceTest, TreeAndTableChangeTogether)
     EXPECT_EQ(Child(root, "坏"), nullptr);
     EXPECT_EQ(count(), rows);
     EXPECT_EQ(Stored("select idvalue from idlib where idname='diyid'"), counter);
-    ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_NE(sink.entries[0].text.find("injected"), std::string::npos);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"保存失败：资料库不接受这些内容。"});
     sink.clear();
 
     // An empty title takes the automatic one; a file needs a path.

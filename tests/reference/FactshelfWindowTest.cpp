@@ -63,11 +63,11 @@ TEST(FactshelfStart, EachFailureIsSaidOnceAndEndsTheStart)
     } cases[] = {
         {"chems.qdx", [](ProgramFolder& f) { std::filesystem::remove(f.program / "chems.qdx"); }, dbError, "：文件不存在。"},
         {"chems.qdx", [](ProgramFolder& f) { test::WriteBytes(f.program / "chems.qdx", std::string(2048, 'z')); },
-         dbError, "：文件已损坏（不是资料库文件；SQLite：file is not a database）。"},
+         dbError, "：文件已损坏（不是资料库文件）。"},
         // One bad block in the elements table (byte 4096 of the shipped file),
         // which the data entry reads while the window is made ready.
         {"chems.qdx", [](ProgramFolder& f) { DamageTable(f.program / "chems.qdx", "elements"); }, dbError,
-         "：文件已损坏（文件中的数据已损坏；SQLite："},
+         "：文件已损坏（文件中的数据已损坏）。"},
         // The skin is read from the program folder only: one in the working
         // folder does not count.
         {"default.ets", [](ProgramFolder& f) { std::filesystem::rename(f.program / "default.ets", f.work / "default.ets"); },
@@ -84,6 +84,7 @@ TEST(FactshelfStart, EachFailureIsSaidOnceAndEndsTheStart)
         EXPECT_EQ(texts[0].substr(0, c.first.size() + f.dir().size() + std::strlen(c.file) + c.second.size()),
                   c.first + f.dir() + c.file + c.second);
         EXPECT_EQ(texts[0].find("select"), std::string::npos) << texts[0];
+        EXPECT_EQ(texts[0].find("SQLite"), std::string::npos) << texts[0];
     }
     {
         ProgramFolder f;

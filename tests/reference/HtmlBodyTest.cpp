@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -13,14 +14,14 @@ namespace {
 
 std::string Written(const std::string& html)
 {
-    QTextDocument doc;
+    PageDocument doc;
     LoadBody(doc, html);
     return SerializeBody(doc);
 }
 
 QString RawText(const std::string& html)
 {
-    QTextDocument doc;
+    PageDocument doc;
     LoadBody(doc, html);
     return doc.toRawText();
 }
@@ -74,22 +75,43 @@ TEST(BodyWriter, WritesWhatTheDocumentHolds)
 TEST(BodyWriter, KeepsEveryCharacterTyped)
 {
     const QString typed = QString::fromUtf8("𫓧😀 H2O  水\t　　段落 ");
-    QTextDocument doc;
+    PageDocument doc;
     QTextCursor cursor(&doc);
     cursor.insertText(typed);
     cursor.insertBlock();
     cursor.insertText(QString::fromUtf8(" 冰"));
     const std::string written = SerializeBody(doc);
-    QTextDocument again;
+    PageDocument again;
     LoadBody(again, written);
     EXPECT_EQ(again.toPlainText(), doc.toPlainText()) << written;
     EXPECT_EQ(written.find('?'), std::string::npos) << written;
     EXPECT_EQ(StoredBodyHtml("<b>𫓧</b>😀水€"), "<b>&#177383;</b>&#128512;水€");
-    QTextDocument stored;
+    PageDocument stored;
     LoadBody(stored, StoredBodyHtml(written));
     EXPECT_EQ(stored.toPlainText(), doc.toPlainText());
     // What an editor takes in is what it will store.
     EXPECT_EQ(EditorBodyHtml("<ul><li>一</li></ul>😀"), "<p>一</p><div>&#128512;</div>");
+}
+
+// A cell that stands outside any row (after a stray "</tr>") keeps the
+// margins of its blocks through a save, and its text.
+TEST(BodyWriter, KeepsTheIndentOfABlockInACellAfterAStrayRowEnd)
+{
+    const std::string html = "<table><tr><td>a</td></tr><td><dd>b</dd></td></table>";
+    const auto indentOfB = [](const std::string& body) {
+        PageDocument doc;
+        LoadBody(doc, body);
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+            if (block.text() == "b")
+                return block.blockFormat().leftMargin();
+        return -1.0;
+    };
+    ASSERT_EQ(indentOfB(html), 30);
+    const std::string written = Written(html);
+    EXPECT_EQ(indentOfB(written), 30) << written;
+    EXPECT_EQ(RawText(written), RawText(html)) << written;
+    EXPECT_EQ(Written(written), written);
+    EXPECT_EQ(indentOfB(EditorBodyHtml(html)), 30);
 }
 
 } // namespace

@@ -2,14 +2,22 @@
 // tab layout; the previous/next steps; the name lists and the renderers.
 #include "platform/Messages.h"
 #include "platform/TextLines.h"
+#include "reference/CategorySearch.h"
 #include "reference/Controllers.h"
 #include "reference/ElementGrid.h"
+#include "reference/HtmlBody.h"
+#include "reference/HtmlText.h"
+#include "reference/PageResources.h"
 #include "reference/ReferenceTestKit.h"
 #include "reference/Skin.h"
+#include "support/BoundedCall.h"
+#include "support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QTextDocument>
+#include <QUrl>
 
 using namespace tesmora;
 using namespace tesmora::reference;
@@ -136,6 +144,11 @@ TEST(Skins, GoodSkinsLoadAndDamagedOnesAreRefused)
     std::string huge = good; // the picture's width in its BMP header
     for (int i = 0; i < 4; ++i)
         huge[static_cast<size_t>(kSkinHeaderBytes + 18 + i)] = static_cast<char>((5000 >> (8 * i)) & 0xFF);
+    // Cut after a few rows, its BMP header saying the file is no longer.
+    std::string cutShort = good.substr(0, kSkinHeaderBytes + 54 + 4096);
+    for (int i = 0; i < 4; ++i)
+        cutShort[static_cast<size_t>(kSkinHeaderBytes + 2 + i)] =
+            static_cast<char>(((cutShort.size() - kSkinHeaderBytes) >> (8 * i)) & 0xFF);
     struct Bad {
         const char* what;
         std::string bytes;
@@ -144,6 +157,7 @@ TEST(Skins, GoodSkinsLoadAndDamagedOnesAreRefused)
         {"header only", good.substr(0, 27)},
         {"no picture", good.substr(0, 28)},
         {"cut picture", good.substr(0, 100)},
+        {"cut picture whose header says it is whole", cutShort},
         {"not a bmp", good.substr(0, 28) + "PNG not really a picture"},
         {"cell width 1", withWord(1, 1)},
         {"cell height 0", withWord(2, 0)},
@@ -160,6 +174,71 @@ TEST(Skins, GoodSkinsLoadAndDamagedOnesAreRefused)
         EXPECT_FALSE(why.empty()) << b.what;
     }
     EXPECT_FALSE(ReadSkinFile("/nonexistent/default.ets"));
+}
+
+// Whatever stands in the place of a picture, a page or a skin (a FIFO, a
+// link to /dev/zero, a folder, an unreadable file, a link loop, a missing or
+// a huge file) is refused at once by each of the readers: a page that names
+// it shows without it.
+TEST(SpecialFiles, EveryReaderRefusesThemAtOnce)
+{
+    ScratchDir dir("fsspecial");
+    const test::WithFilePermissions asAUser;
+    for (const auto& f : test::MakeSpecialFiles(dir, "file.htm")) {
+        const std::string what = f.what;
+        {
+            test::BoundedCall call("a picture: " + what);
+            const QUrl url = QUrl::fromLocalFile(QString::fromStdString(f.path));
+            EXPECT_EQ(PageResource(QTextDocument::ImageResource, url).value<QImage>().size(), QSize(1, 1)) << what;
+            const QVariant sheet = PageResource(QTextDocument::StyleSheetResource, url);
+            EXPECT_TRUE(sheet.isValid() && sheet.toByteArray().isEmpty()) << what;
+        }
+        {
+            test::BoundedCall call("a page that names it: " + what);
+            const std::string html = "<html><head><link rel=stylesheet href='" + f.path + "'></head><body background='" +
+                                     f.path + "'><img src='" + f.path + "'><table background='" + f.path +
+                                     "'><tr><td>甲</td></tr></table></body></html>";
+            PageDocument doc;
+            LoadBody(doc, html);
+            doc.setTextWidth(400);
+            EXPECT_GT(doc.size().height(), 0) << what; // laid out: the picture was asked for
+            HtmlText text;
+            EXPECT_NE(text.visibleText(html).find("甲"), std::string::npos) << what;
+        }
+        {
+            test::BoundedCall call("the resource search: " + what);
+            EXPECT_FALSE(FileMatches(f.path, "x", false)) << what;
+        }
+        {
+            test::BoundedCall call("a skin: " + what);
+            platform::TextResult file;
+            EXPECT_FALSE(ReadSkinFile(f.path, nullptr, &file)) << what;
+            EXPECT_EQ(file.status, platform::TextStatus::CannotRead) << what;
+        }
+    }
+    // A file of up to 16 MB is read, a picture in it decoded; nothing but a
+    // local file by its whole path is read.
+    const auto bytes = [](const std::string& address) {
+        return PageResource(QTextDocument::StyleSheetResource, QUrl(QString::fromStdString(address))).toByteArray();
+    };
+    const std::string big = dir / "big.css";
+    test::WriteBytes(big, "");
+    std::filesystem::resize_file(big, kMaxPageFileBytes);
+    EXPECT_EQ(bytes("file://" + big).size(), static_cast<qsizetype>(kMaxPageFileBytes));
+    std::filesystem::resize_file(big, kMaxPageFileBytes + 1);
+    EXPECT_TRUE(bytes("file://" + big).isEmpty());
+    test::WriteBytes(dir / "small.css", "p {}");
+    EXPECT_EQ(bytes(dir / "small.css"), "p {}");
+    for (const char* other : {"small.css", "http://example.com/a.css", "ftp://example.com/a.css"})
+        EXPECT_TRUE(bytes(other).isEmpty()) << other;
+    QImage red(3, 2, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(dir / "red.png")));
+    EXPECT_EQ(PageResource(QTextDocument::ImageResource, QUrl::fromLocalFile(QString::fromStdString(dir / "red.png")))
+                  .value<QImage>()
+                  .size(),
+              QSize(3, 2));
+    EXPECT_FALSE(PageResource(QTextDocument::ImageResource, QUrl("data:image/png;base64,AAAA")).isValid());
 }
 
 TEST(Skins, SelectionFramesTheCellAndFillsTheBoxInTheCellColour)
@@ -372,9 +451,12 @@ TEST_F(RenderTest, NameListsFilterAndClickWritesThePage)
     EXPECT_EQ(list.items, (std::vector<std::string>{"氯化钾", "氯化钠"}));
     list.Edit1Change(*db, "氯化钠");
     EXPECT_EQ(list.items, std::vector<std::string>{"氯化钠"});
+    // "%" and "_" are matched as typed.
     list.Edit1Change(*db, "%酸");
-    EXPECT_EQ(list.items, std::vector<std::string>{"硫酸"});
-    list.Edit1Change(*db, "_化");
+    EXPECT_TRUE(list.items.empty());
+    list.Edit1Change(*db, "50%");
+    EXPECT_EQ(list.items, std::vector<std::string>{"50%酒精"});
+    list.Edit1Change(*db, "氯化");
     EXPECT_EQ(list.items, (std::vector<std::string>{"氯化钾", "氯化钠"}));
     // Enter opens the name typed (letter case aside), else the first listed.
     EXPECT_EQ(list.ItemForEnter(), 0);

@@ -2,6 +2,7 @@
 // editor, the data entry of element texts and chemicals, links and the link
 // manager, the resource library, and two programs writing one file.
 #include "platform/Messages.h"
+#include "reference/Controllers.h"
 #include "reference/DataEntry.h"
 #include "reference/FieldEditors.h"
 #include "reference/ReferenceTestKit.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace tesmora;
@@ -65,12 +68,15 @@ TEST_F(WritesTest, FieldEditorLoadsOnlyOnAClickAndNarrowsOnlyOnTyping)
     FieldEditorModel ed(EditorKind::Chemicals);
     ed.FillNameList(*db, "");
     ASSERT_EQ(ed.items, (std::vector<std::string>{"NaCl", "氯化钾", "氧化铁"}));
-    // Typing narrows the list and loads nothing; "%" and "_" are wildcards.
+    // Typing narrows the list and loads nothing; "%" and "_" are matched as
+    // typed.
     doc.body = "未动";
     ed.fieldIndex = 2;
     ed.Edit1Change(*db, "%化");
-    EXPECT_EQ(ed.items, (std::vector<std::string>{"氯化钾", "氧化铁"}));
+    EXPECT_TRUE(ed.items.empty());
     ed.Edit1Change(*db, "氯_钾");
+    EXPECT_TRUE(ed.items.empty());
+    ed.Edit1Change(*db, "氯化");
     EXPECT_EQ(ed.items, std::vector<std::string>{"氯化钾"});
     EXPECT_EQ(doc.body, "未动");
     // A click puts the name into the box without narrowing, and loads.
@@ -376,8 +382,7 @@ TEST_F(LinkTest, AFailingReverseRowLeavesNoRow)
     EXPECT_EQ(Links(), 0);
     EXPECT_FALSE(b.busy);
     EXPECT_EQ(b.linkName, "好|坏");
-    ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_NE(sink.entries[0].text.find("injected"), std::string::npos);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"保存失败：资料库不接受这些内容。"});
     // Over-long names are refused before writing.
     b.linkName = std::string(21, 'n');
     EXPECT_FALSE(b.SpeedButton1Click(*db));
@@ -575,6 +580,95 @@ TEST_F(WritesTest, TwoConnectionsInterleaveTheirWrites)
     test::Exec(*db, "PRAGMA query_only = OFF");
     EXPECT_EQ(Value(*db, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(Count(*db, "resdiy"), 21);
+}
+
+// What is typed into a name filter or the resource title search is matched
+// as it stands: "%" and "_" are characters like any other.
+TEST_F(WritesTest, TypedWildcardsMatchLiterally)
+{
+    for (const char* name : {"10%盐酸", "1_2-二氯乙烷", "1a2", "a\\b"})
+        test::AddChemical(*db, name, "", "", "");
+    diyrec pkg{"", kRootResId, "资料", "", 0};
+    ASSERT_TRUE(AddResourceRecord(*db, pkg));
+    for (const char* title : {"10%盐酸的配制", "1_2-二氯乙烷", "1a2", "a\\b"}) {
+        diyrec f{"", pkg.resid, title, "", 1};
+        ASSERT_TRUE(AddResourceRecord(*db, f));
+    }
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* typed;
+        Names starting;  // names that begin with it
+        Names containing; // resource titles that hold it
+    } cases[] = {
+        {"%", {}, {"10%盐酸的配制"}},
+        {"_", {}, {"1_2-二氯乙烷"}},
+        {"10%", {"10%盐酸"}, {"10%盐酸的配制"}},
+        {"1_", {"1_2-二氯乙烷"}, {"1_2-二氯乙烷"}},
+        {"a\\", {"a\\b"}, {"a\\b"}},
+        {"\\%", {}, {}},
+    };
+    for (const auto& c : cases) {
+        FieldEditorModel editor(EditorKind::Chemicals);
+        editor.FillNameList(*db, c.typed);
+        EXPECT_EQ(editor.items, c.starting) << c.typed;
+        NameListModel list(NameListKind::Chemicals);
+        list.FillNameList(*db, c.typed);
+        EXPECT_EQ(list.items, c.starting) << c.typed;
+        Names titles;
+        for (const diyrec& hit : SearchResources(*db, c.typed, true, false))
+            titles.push_back(hit.titlename);
+        EXPECT_EQ(titles, c.containing) << c.typed;
+    }
+    FieldEditorModel all(EditorKind::Chemicals);
+    all.FillNameList(*db, "");
+    EXPECT_EQ(all.items.size(), 7u);
+}
+
+// A write the database refuses is said by its reason in the user's words;
+// the statement and SQLite's own text go to the log only.
+TEST_F(WritesTest, WriteFailuresGiveTheReasonAndLogTheStatement)
+{
+    const auto write = [&](const std::string& sql, const std::string& name = {}, const std::string& value = {}) {
+        return [=, this] {
+            test::Exec(*db, sql, name, value);
+            return true;
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<bool()> work;
+        std::string message;
+        std::string logged; // in the log, with the statement
+    } cases[] = {
+        {"a name that is there", {}, write("insert into chemicals (chemname) values ('nacl')"), "保存失败：名称重复。",
+         "UNIQUE constraint failed: chemicals.chemname"},
+        {"a name left out", {}, write("insert into chemicals (mf) values ('X')"), "保存失败：缺少必须填写的内容。",
+         "NOT NULL constraint failed"},
+        {"a text longer than its column", {},
+         write("insert into chemicals (chemname) values (:n)", "n", std::string(81, 'n')), "保存失败：内容过长或超出范围。",
+         "CHECK constraint failed"},
+        {"a full disk", [&] { test::Exec(*db, "PRAGMA max_page_count = " + Value(*db, "PRAGMA page_count")); },
+         write("update chemicals set describe1=:d", "d", std::string(1 << 20, 'd')), "保存失败：磁盘已满。",
+         "database or disk is full"},
+        {"a damaged file", [&] { test::DamageTable(dir / "chems.qdx", "chemicals"); },
+         write("update chemicals set mf='x'"), "保存失败：文件中的数据已损坏。", "malformed"},
+    };
+    for (const auto& c : cases) {
+        sink.clear();
+        if (c.prepare)
+            c.prepare();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunWrite(*db, c.work), WriteStatus::Failed) << c.what;
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(sink.texts().size(), 1u) << c.what;
+        const std::string said = sink.texts()[0];
+        EXPECT_EQ(said, c.message) << c.what;
+        const auto letter = [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)) != 0; };
+        EXPECT_TRUE(std::none_of(said.begin(), said.end(), letter)) << c.what << ": " << said;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << ": " << log;
+        EXPECT_NE(log.find("statement"), std::string::npos) << c.what << ": " << log;
+    }
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 
 #include "support/TestFiles.h"
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -26,10 +29,52 @@ struct SpecialFile {
     std::string path;
 };
 
+// While it lives, the calling thread reads files as an ordinary user does:
+// run as root (as in a container), it gives up the right to pass over a
+// file's permissions, so that a file nobody may read cannot be read here
+// either. Nothing changes for an ordinary user.
+class WithFilePermissions {
+public:
+    WithFilePermissions()
+    {
+        if (::geteuid() != 0 || !Get(saved_))
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            lowered[cap / 32].effective &= ~(1u << (cap % 32));
+        lowered_ = Set(lowered);
+    }
+    ~WithFilePermissions()
+    {
+        if (lowered_)
+            Set(saved_);
+    }
+    WithFilePermissions(const WithFilePermissions&) = delete;
+    WithFilePermissions& operator=(const WithFilePermissions&) = delete;
+
+private:
+    // The calling thread's capabilities (the system call, not the C
+    // library's wrapper, changes this thread only).
+    static bool Get(__user_cap_data_struct (&data)[2])
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        return ::syscall(SYS_capget, &header, data) == 0;
+    }
+    static bool Set(__user_cap_data_struct (&data)[2])
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        return ::syscall(SYS_capset, &header, data) == 0;
+    }
+
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+};
+
 // Makes the special files in `dir`, each under the name `name` in a folder of
 // its own (so a reader that looks for a fixed file name finds it there).
 // `oversize` is the length of the sparse oversized file. The unreadable file
-// is left out when the tests run as root, who can read anything.
+// is left out when the calling thread can read it all the same (root without
+// a WithFilePermissions in force).
 inline std::vector<SpecialFile> MakeSpecialFiles(const ScratchDir& dir, const std::string& name,
                                                  uint64_t oversize = (64ull << 20) + 1)
 {
@@ -54,11 +99,15 @@ inline std::vector<SpecialFile> MakeSpecialFiles(const ScratchDir& dir, const st
         fs::create_directories(p);
         out.push_back({SpecialKind::Folder, "a folder", p});
     }
-    if (::geteuid() != 0) {
+    {
         const std::string p = place("unreadable");
         WriteBytes(p, "x");
         ::chmod(p.c_str(), 0);
-        out.push_back({SpecialKind::Unreadable, "an unreadable file", p});
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        else
+            out.push_back({SpecialKind::Unreadable, "an unreadable file", p});
     }
     {
         const std::string p = place("loop");

@@ -18,6 +18,7 @@
 #include "lab/sim/Carrying.h"
 #include "lab/sim/Dispensers.h"
 #include "lab/sim/Extent.h"
+#include "lab/sim/GasPaths.h"
 #include "lab/sim/LabStep.h"
 #include "lab/sim/Receivers.h"
 #include "platform/Messages.h"
@@ -153,6 +154,15 @@ TEST_P(SchoolExamples, ARunShowsWhatTheExperimentIsAbout)
         EXPECT_NEAR(Mol(lab, kTitrationBeaker, "OH-(离子)"), 0, 1e-9);
         EXPECT_EQ(d.tap(), 1) << "the tap stays closed between drops";
     } else if (file == "硫酸铜与氢氧化钠.cem") {
+        // The mixture pours along the glass rod, whose lower end is in the
+        // funnel.
+        int rod = -1;
+        for (int i = 0; i < lab.exp.myrq_count(); ++i)
+            if (lab.exp.myrq[i].kind == RQ_BOLB)
+                rod = i;
+        ASSERT_GE(rod, 0);
+        EXPECT_EQ(find_pour_receiver(lab.exp, find_labelled(lab.exp, "反应后的混合物")), rod);
+        EXPECT_EQ(find_dispenser_receiver(lab.exp, rod), find_labelled(lab.exp, kFilterFunnel));
         lab_begin_run(lab, hooks);
         Run(100);
         EXPECT_NEAR(Mol(lab, kReactionTube, "Cu(OH)2(固体)"), 0.0005, 1e-9);
@@ -227,8 +237,17 @@ TEST_P(SchoolExamples, ARunShowsWhatTheExperimentIsAbout)
         Run(1);
         EXPECT_EQ(lab.exp.myrq[tube].heated, 1) << "the flame heats the tube";
         EXPECT_EQ(lab.exp.myrq[water].liquid_color, lab.water_color) << "colourless before the ammonia";
-        Run(60);
+        // The delivery tube ends in the beaker just above the water: the gas
+        // goes in, the water cannot be sucked back.
+        const DAOGUAN& led = lab.exp.mydg[lab.exp.dg_count() - 1];
+        EXPECT_EQ(led.link2_name, lab.exp.myrq[water].name);
+        const double surface = liquid_surface_y(lab.exp.myrq[water], 1.0);
+        EXPECT_LT(led.y2, surface);
+        EXPECT_GT(led.y2, surface - 8);
+        Run(250);
         EXPECT_NEAR(Mol(lab, kAmmoniumTube, "NH4Cl(溶解)"), 0, 1e-12) << "all the ammonium reacted";
+        // Boiling takes minutes: after 25 s the tube holds most of its 5 ml.
+        EXPECT_GT(Mol(lab, kAmmoniumTube, "H2O(液体)") * 18.02, 4) << "the tube does not boil dry";
         EXPECT_GT(Mol(lab, kAmmoniumWater, "NH3(溶解)") + Mol(lab, kAmmoniumWater, "NH3·H2O(溶解)") +
                       Mol(lab, kAmmoniumWater, "NH4+(离子)"),
                   0.002)
@@ -239,19 +258,25 @@ TEST_P(SchoolExamples, ARunShowsWhatTheExperimentIsAbout)
         ProgramRunner runner(lab, host);
         hooks.clock_program = [&](Laboratory&) { runner.run_clock_program(); };
         auto value = [&](const char* name) { return platform::ParseReal(scriptkit::Var(lab.exp, name)).value_or(-1); };
-        EXPECT_EQ(lab.exp.myrq[find_labelled(lab.exp, kCopperFlask)].attach, kInClamp);
+        // On the gauze of the stand's ring, a glass tube open to the air in
+        // its stopper.
+        const int flask = find_labelled(lab.exp, kCopperFlask);
+        EXPECT_EQ(lab.exp.myrq[flask].attach, kOnRing);
+        ASSERT_EQ(lab.exp.dg_count(), 1);
+        EXPECT_EQ(lab.exp.mydg[0].link1_name, lab.exp.myrq[flask].name);
+        EXPECT_EQ(lab.exp.mydg[0].link2, 0) << "open at its top";
         const double total = value(kTotalMassVar);
-        EXPECT_NEAR(total, 0.002 * 63.55 + 0.001 * 32, 1e-12);
+        EXPECT_NEAR(total, 0.004 * 63.55 + 0.0023 * 32, 1e-12);
         lab_begin_run(lab, hooks);
-        for (int step = 0; step < 60; ++step) {
+        for (int step = 0; step < 300; ++step) {
             Run(1);
             EXPECT_NEAR(value(kTotalMassVar), total, 1e-9) << "the mass stays the same, step " << step;
         }
-        EXPECT_EQ(lab.exp.myrq[find_labelled(lab.exp, kCopperFlask)].heated, 1);
-        EXPECT_NEAR(Mol(lab, kCopperFlask, "CuO(固体)"), 0.002, 1e-12) << "the copper blackens";
-        EXPECT_NEAR(Mol(lab, kCopperFlask, "O2(气体)"), 0, 1e-12);
+        EXPECT_EQ(lab.exp.myrq[flask].heated, 1);
+        EXPECT_NEAR(Mol(lab, kCopperFlask, "CuO(固体)"), 0.004, 1e-12) << "the copper blackens";
+        EXPECT_NEAR(Mol(lab, kCopperFlask, "O2(气体)"), 0.0003, 1e-12);
         EXPECT_NEAR(Mol(lab, kCopperFlask, "Cu(固体)"), 0, 1e-12);
-        EXPECT_NEAR(value(kCopperOxideVar), 0.002 * 79.55, 1e-9);
+        EXPECT_NEAR(value(kCopperOxideVar), 0.004 * 79.55, 1e-9);
         EXPECT_TRUE(host.editor_calls.empty());
     } else {
         lab_begin_run(lab, hooks);

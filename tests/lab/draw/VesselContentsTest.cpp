@@ -88,5 +88,63 @@ TEST(VesselContentsTest, TheSolidsColourLeavesItsSettledPrecipitateOut)
     EXPECT_EQ(calc_solid_color(b.lab, i, 1), kBlack) << "no solid";
 }
 
+// A pinch of powder or a few granules, a tiny share of the vessel, still
+// shows as a heap a few pixels high at the bottom; a vessel holding none
+// keeps its picture.
+TEST(VesselContentsTest, ALittleSolidShowsAHeapAFewPixelsHigh)
+{
+    struct Case {
+        int kind, variant, w, h;
+        double capacity;
+    };
+    const Case cases[] = {{RQ_SB, 100, 60, 60, 100}, {RQ_ZXP, 100, 50, 60, 100}, {RQ_SG, 0, 14, 80, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Bench b;
+        labkit::AddReagent(b.lab.lib, labkit::Reagent("Cu(固体)", 63.55, 8.96, 0, rgb(200, 110, 60)));
+        const int i = b.Vessel(c.kind, c.capacity, 100, 100);
+        RONGQI& r = b.rq(i);
+        r.variant = c.variant;
+        const size_t k = static_cast<size_t>(append_rq_yp(r, "Cu(固体)"));
+        r.yp_ml[k] = 0.014; // 0.127 g of copper powder
+        const Bitmap guti = Filled(c.w, c.h, kBlack);
+        Bitmap scratch;
+        Bitmap pic = Filled(c.w, c.h, kWhite);
+        draw_rq_solid(b.lab, i, pic, guti, scratch);
+        int rows = 0;
+        for (int y = 0; y < c.h; ++y)
+            rows += pic.pixel(c.w / 2, y) != kWhite;
+        EXPECT_GE(rows, 7);
+        EXPECT_LE(rows, 9);
+        EXPECT_NE(pic.pixel(c.w / 2, c.h - 1), kWhite) << "on the bottom";
+        EXPECT_EQ(pic.pixel(c.w / 2, c.h - 10), kWhite);
+
+        r.yp_ml[k] = 0;
+        pic = Filled(c.w, c.h, kWhite);
+        draw_rq_solid(b.lab, i, pic, guti, scratch);
+        EXPECT_EQ(pic.pixel(c.w / 2, c.h - 1), kWhite) << "no solid, no heap";
+    }
+}
+
+// White salt is shown grey-white, so that it stands out from the glass.
+TEST(VesselContentsTest, AWhiteSolidIsShadedToShowOnWhite)
+{
+    Bench b;
+    labkit::AddReagent(b.lab.lib, labkit::Reagent("NaCl(固体)", 58.44, 2.165, 36, rgb(245, 245, 245)));
+    const int i = b.Vessel(RQ_SB, 100, 100, 100);
+    RONGQI& r = b.rq(i);
+    r.yp_ml[static_cast<size_t>(append_rq_yp(r, "NaCl(固体)"))] = 0.5;
+    const Bitmap guti = Filled(60, 60, kBlack);
+    Bitmap scratch;
+    Bitmap pic = Filled(60, 60, kWhite);
+    draw_rq_solid(b.lab, i, pic, guti, scratch);
+    const TColor p = pic.pixel(30, 59);
+    EXPECT_LT(color_g(p), 200);
+    EXPECT_GT(color_g(p), 150);
+    EXPECT_EQ(color_r(p), color_b(p)) << "grey";
+    EXPECT_EQ(shown_on_white(rgb(245, 245, 245)), rgb(210, 210, 210));
+    EXPECT_EQ(shown_on_white(rgb(190, 110, 60)), rgb(190, 110, 60)) << "a coloured solid as it is";
+}
+
 } // namespace
 } // namespace tesmora

@@ -419,32 +419,32 @@ TEST_F(Forms, EntryPointsOpenTheirDialogsModallyUnderTheWindow)
     EXPECT_EQ(lab.form4_shown, 0);
 }
 
-// A teacher prepares zinc and silver nitrate: zinc nitrate and the
+// A teacher prepares magnesium and silver nitrate: magnesium nitrate and the
 // equation are added to the libraries and saved, a beaker is filled through
-// "添加药品", the zinc's amount is bound to a variable, and "自动搜索" finds
+// "添加药品", the magnesium's amount is bound to a variable, and "自动搜索" finds
 // the new equation.
 TEST_F(Forms, ALessonFromNewLibraryEntriesToAFilledBeaker)
 {
     {
         TForm_yp_edit editor(lab);
         editor.show();
-        Type(editor, "Edit1", "Zn(NO3)2(溶解)");
-        Type(editor, "Edit2", "189.4");
+        Type(editor, "Edit1", "Mg(NO3)2(溶解)");
+        Type(editor, "Edit2", "148.31");
         Type(editor, "Edit3", "0");
-        Type(editor, "Edit4", "118");
+        Type(editor, "Edit4", "71");
         Click(editor, "BitBtn4");
         EXPECT_EQ(LastSaid(), "添加完成。");
         Click(editor, "BitBtn1");
         EXPECT_EQ(LastSaid(), "保存完成。");
         Click(editor, "BitBtn2");
     }
-    ASSERT_GE(find_yp(lab.lib, "Zn(NO3)2(溶解)"), 0);
+    ASSERT_GE(find_yp(lab.lib, "Mg(NO3)2(溶解)"), 0);
     {
         TForm_fcs_edit editor(lab);
         editor.show();
         FcsEditRules& r = editor.rules();
-        const char* species[2][2][2] = {{{"1", "Zn(固体)"}, {"2", "AgNO3(溶解)"}},
-                                        {{"1", "Zn(NO3)2(溶解)"}, {"2", "Ag(固体)"}}};
+        const char* species[2][2][2] = {{{"1", "Mg(固体)"}, {"2", "AgNO3(溶解)"}},
+                                        {{"1", "Mg(NO3)2(溶解)"}, {"2", "Ag(固体)"}}};
         for (int side = 0; side < 2; ++side) {
             StringGridView* grid = side == 0 ? editor.reactants() : editor.products();
             for (int row = 0; row < kFcsSideMax; ++row)
@@ -461,7 +461,7 @@ TEST_F(Forms, ALessonFromNewLibraryEntriesToAFilledBeaker)
         Click(editor, "BitBtn4");
         EXPECT_EQ(LastSaid(), "添加完成。");
         EXPECT_EQ(equation_text(r.table()[r.table().count() - 1]),
-                  "1Zn(固体) + 2AgNO3(溶解) == 1Zn(NO3)2(溶解) + 2Ag(固体)");
+                  "1Mg(固体) + 2AgNO3(溶解) == 1Mg(NO3)2(溶解) + 2Ag(固体)");
         Click(editor, "BitBtn3");
         EXPECT_EQ(editor.result(), QDialog::Accepted);
     }
@@ -474,7 +474,7 @@ TEST_F(Forms, ALessonFromNewLibraryEntriesToAFilledBeaker)
     TForm5 form5(lab);
     form5.show();
     form5.pages()->setCurrentIndex(static_cast<int>(AddYpPage::Solid));
-    Type(form5, "Edit12", "zn");
+    Type(form5, "Edit12", "mg");
     QTest::keyClick(Child<QLineEdit>(form5, "Edit12"), Qt::Key_Return);
     Type(form5, "Edit1", "0.1");
     Click(form5, "BitBtn1");
@@ -486,28 +486,28 @@ TEST_F(Forms, ALessonFromNewLibraryEntriesToAFilledBeaker)
     form5.close();
     const RONGQI& beaker = lab.exp.myrq[rq];
     ASSERT_EQ(beaker.yp_count, 3);
-    EXPECT_EQ(beaker.yp_name[0], "Zn(固体)");
+    EXPECT_EQ(beaker.yp_name[0], "Mg(固体)");
     EXPECT_NEAR(beaker.yp_mol[2], 0.05, 1e-12);
 
     TForm4 form(lab, &form5);
     form.show();
     WhenModal([&](QDialog& d) {
-        Type(d, "Edit1", "n_zn");
+        Type(d, "Edit1", "n_mg");
         Click(d, "BitBtn1");
     });
     Click(form, "BitBtn8");
     form.pages()->setCurrentIndex(1);
     WhenModal([&](QDialog& d) { Click(d, "BitBtn1"); });
     Click(form, "BitBtn6");
-    Keep(form, "lesson-zinc-equations");
+    Keep(form, "lesson-magnesium-equations");
     Click(form, "BitBtn1");
     std::vector<std::string> texts;
     for (int k = 0; k < beaker.fcs_count; ++k)
         texts.push_back(equation_text(beaker.fcs[static_cast<size_t>(k)]));
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "1Zn(固体) + 2AgNO3(溶解) == 1Zn(NO3)2(溶解) + 2Ag(固体)"),
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "1Mg(固体) + 2AgNO3(溶解) == 1Mg(NO3)2(溶解) + 2Ag(固体)"),
               texts.end());
-    EXPECT_EQ(beaker.yp_mol_bl[0], "n_zn");
-    EXPECT_GE(find_bl(lab.exp.allbl, "n_zn"), 0);
+    EXPECT_EQ(beaker.yp_mol_bl[0], "n_mg");
+    EXPECT_GE(find_bl(lab.exp.allbl, "n_mg"), 0);
     for (const std::string& s : Said()) // completions, and nothing refused
         EXPECT_TRUE(s == "添加完成。" || s == "保存完成。" || s.find("是否确定添加") != std::string::npos) << s;
 }

@@ -250,6 +250,36 @@ TEST(LabDissolution, FormsAreAppendedOrPassedOverAsTheLibraryHasThem)
     }
 }
 
+// Warm water takes up less gas and boiling water none; what it already
+// holds stays dissolved (the library's heated equations drive it out), and
+// solids dissolve as they do cold.
+TEST(LabDissolution, AGasDissolvesLessInWarmWaterAndNotInBoilingWater)
+{
+    struct Case {
+        double wendu;
+        double nh3_dissolved; // g the 100 g of water hold of the 50 g per 100 g
+    };
+    const Case cases[] = {{20, 50}, {10, 50}, {60, 25}, {90, 6.25}, {100, 0}, {250, 0}};
+    SimLab s;
+    for (const Case& c : cases) {
+        s.Reset({});
+        s.lab.exp.sim_dt = 100; // no limit by the speed of dissolving
+        const int v = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 100.0 / 18}, {"NH3(气体)", 5}, {"NaCl(固体)", 1}});
+        s.Rq(v).wendu = c.wendu;
+        dissolve_rq(s.lab, v);
+        EXPECT_NEAR(s.Mol(v, "NH3(溶解)") * 17, c.nh3_dissolved, 1e-9) << c.wendu;
+        EXPECT_NEAR(s.Mol(v, "NaCl(溶解)") * 58.5, 36, 1e-9) << c.wendu;
+    }
+    // Warmed with the gas dissolved: it stays, and no more goes in.
+    const int v = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 100.0 / 18}, {"NH3(气体)", 5}});
+    dissolve_rq(s.lab, v);
+    s.Rq(v).wendu = 100;
+    dissolve_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "NH3(溶解)") * 17, 50, 1e-9);
+    EXPECT_EQ(gas_solubility_share(20), 1.0);
+    EXPECT_EQ(gas_solubility_share(std::nan("")), 1.0);
+}
+
 TEST(LabDissolution, AFullListKeepsTheExcessWhereItIs)
 {
     SimLab s;

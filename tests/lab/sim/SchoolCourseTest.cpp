@@ -7,12 +7,14 @@
 // leave every amount as it was.
 #include "lab/sim/Heating.h"
 #include "lab/sim/LabStep.h"
+#include "lab/sim/LiquidColumn.h"
 #include "lab/sim/ReagentNames.h"
 #include "platform/Messages.h"
 #include "LabKit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -30,10 +32,18 @@ constexpr double kWaterMolarMass = 18.02;
 const std::vector<std::string> kCO2 = {"CO2(气体)", "CO2(溶解)", "H2CO3(溶解)", "HCO3-(离子)"};
 const std::vector<std::string> kNH3 = {"NH3(气体)", "NH3(溶解)", "NH3·H2O(溶解)"};
 const std::vector<std::string> kWater = {"H2O(液体)", "H2O(气体)"};
+// Chlorine in water partly becomes hypochlorous acid; sulfur dioxide
+// sulfurous acid.
+const std::vector<std::string> kCl2 = {"Cl2(气体)", "Cl2(溶解)", "HClO(溶解)"};
+const std::vector<std::string> kSO2 = {"SO2(气体)", "SO2(溶解)", "H2SO3(溶解)", "HSO3-(离子)"};
+// The share of dissolved sulfur dioxide that is sulfurous acid: the
+// equilibrium's 0.18 times water's 1000 / 18.02 mol/L, about ten in eleven.
+constexpr double kSulfurousShare = 0.18 * 1000 / 18.02 / (1 + 0.18 * 1000 / 18.02);
 
 struct Amount {
     std::vector<std::string> names; // summed
     double mol;
+    std::vector<std::string> less = {}; // taken off the sum
 };
 
 Amount A(const char* name, double mol) { return {{name}, mol}; }
@@ -338,13 +348,14 @@ const std::vector<Case>& Cases()
          {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.04}}, 3,
          {Salt("MnCl2", 0.002), A({"Cl2(气体)", "Cl2(溶解)"}, 0.002), A("HCl(溶解)", 0.032), A("HCl(液体)", 0),
           A("MnO2(固体)", 0)}},
+        // (What chlorine water makes of the dissolved chlorine counts with it.)
         {"MnO2 + 4HCl(12 mol/L) == MnCl2 + Cl2 + 2H2O (heated)", kHeat, 10,
          {{"MnO2(固体)", 0.002}, {"HCl(溶解)", 0.12}}, 3,
-         {Salt("MnCl2", 0.002), A({"Cl2(气体)", "Cl2(溶解)"}, 0.002), A("HCl(溶解)", 0.112)}},
+         {Salt("MnCl2", 0.002), A(kCl2, 0.002), {{"HCl(溶解)"}, 0.112, {"HClO(溶解)"}}}},
         {"MnO2 + 4H+ + 2Cl- == Mn2+ + Cl2 + 2H2O (conc, heated)", kIonic | kHeat, 0,
          {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.04}}, 3,
-         {A("Mn2+(离子)", 0.002), A({"Cl2(气体)", "Cl2(溶解)"}, 0.002), A("H+(离子)", 0.032),
-          A("Cl-(离子)", 0.036), A("MnO2(固体)", 0)}},
+         {A("Mn2+(离子)", 0.002), A(kCl2, 0.002), {{"H+(离子)", "HCl(溶解)"}, 0.032, {"HClO(溶解)"}},
+          {{"Cl-(离子)", "HCl(溶解)"}, 0.036, {"HClO(溶解)"}}, A("MnO2(固体)", 0)}},
         {"MnO2 + 4HCl(conc), cold: nothing", kPlain, 0, {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.04}}, 3,
          {A("MnO2(固体)", 0.002), A({"Cl2(气体)", "Cl2(溶解)"}, 0), A("HCl(溶解)", 0.04)}},
 
@@ -361,7 +372,7 @@ const std::vector<Case>& Cases()
         {"H2SO4(conc) into water, then Zn == ZnSO4 + H2", kPlain, 20, {{"H2SO4(液体)", 0.01}, {"Zn(固体)", 0.005}}, 3,
          {A("ZnSO4(溶解)", 0.005), A("H2(气体)", 0.005), A("H2SO4(溶解)", 0.005), A("H2SO4(液体)", 0)}},
         {"Cu + 2H2SO4(conc) == CuSO4 + SO2 + 2H2O (heated)", kHeat, 0, {{"Cu(固体)", 0.002}, {"H2SO4(液体)", 0.01}}, 3,
-         {Salt("CuSO4", 0.002), A({"SO2(气体)", "SO2(溶解)"}, 0.002), A("H2SO4(液体)", 0.006), A("Cu(固体)", 0)}},
+         {Salt("CuSO4", 0.002), A(kSO2, 0.002), A("H2SO4(液体)", 0.006), A("Cu(固体)", 0)}},
 
         // Nitric acid oxidises copper: nitrogen monoxide from the dilute acid,
         // nitrogen dioxide from the concentrated one.
@@ -432,6 +443,241 @@ const std::vector<Case>& Cases()
 
         // What does not happen.
         {"Fe + ZnSO4: nothing", kPlain, 20, {{"Fe(固体)", 0.005}, {"ZnSO4(溶解)", 0.005}}, 5, {}},
+
+        // Heating: hard water, carbonic acid, ammonia water, carbon and
+        // the iron ores at a high temperature.
+        {"Ca(HCO3)2 == CaCO3 + H2O + CO2 (boiled)", kHeat, 20, {{"Ca(HCO3)2(溶解)", 0.001}}, 20,
+         {A("CaCO3(固体)", 0.001), A(kCO2, 0.001), A("Ca(HCO3)2(溶解)", 0)}},
+        {"Ca2+ + 2HCO3- == CaCO3 + H2O + CO2 (boiled)", kIonic | kHeat, 20,
+         {{"Ca2+(离子)", 0.001}, {"HCO3-(离子)", 0.002}}, 20,
+         {A("CaCO3(固体)", 0.001), A("Ca2+(离子)", 0), A(kCO2, 0.001)}},
+        {"H2CO3 == H2O + CO2 (heated)", kHeat, 20, {{"CO2(溶解)", 0.0005}}, 18,
+         {A("CO2(气体)", 0.0005), A({"CO2(溶解)", "H2CO3(溶解)"}, 0)}},
+        {"H2CO3 == H2O + CO2 (heated), as ions", kIonic | kHeat, 20, {{"CO2(溶解)", 0.0005}}, 18,
+         {A("CO2(气体)", 0.0005), A({"CO2(溶解)", "H2CO3(溶解)", "HCO3-(离子)"}, 0)}},
+        {"C + CO2 == 2CO (high temperature)", kHeat, 0, {{"C(固体)", 0.001}, {"CO2(气体)", 0.002}}, 15,
+         {A("CO(气体)", 0.002), A("C(固体)", 0), A("CO2(气体)", 0.001)}},
+        {"Fe3O4 + 4CO == 3Fe + 4CO2 (high temperature)", kHeat, 0, {{"Fe3O4(固体)", 0.001}, {"CO(气体)", 0.005}}, 15,
+         {A("Fe(固体)", 0.003), A("CO2(气体)", 0.004), A("CO(气体)", 0.001)}},
+        {"NH3·H2O == NH3 + H2O (heated)", kHeat, 20, {{"NH3·H2O(溶解)", 0.002}}, 18,
+         {A("NH3(气体)", 0.002), A({"NH3(溶解)", "NH3·H2O(溶解)"}, 0)}},
+        {"NH3·H2O == NH3 + H2O (heated), as ions", kIonic | kHeat, 20, {{"NH3·H2O(溶解)", 0.002}}, 18,
+         {A("NH3(气体)", 0.002), A({"NH3(溶解)", "NH3·H2O(溶解)", "NH4+(离子)"}, 0)}},
+        {"C + 2H2SO4(conc) == CO2 + 2SO2 + 2H2O (heated)", kHeat, 0, {{"C(固体)", 0.001}, {"H2SO4(液体)", 0.004}}, 15,
+         {A(kCO2, 0.001), A(kSO2, 0.002), A("C(固体)", 0), A("H2SO4(液体)", 0.002)}},
+
+        // The compulsory course: sodium carbonate and hydrogencarbonate,
+        // iron(III) and iron(II), iron with steam.
+        {"Na2CO3 + CO2 + H2O == 2NaHCO3", kPlain, 20, {{"Na2CO3(溶解)", 0.002}, {"CO2(气体)", 0.003}}, 3,
+         {Salt("NaHCO3", 0.004), A("Na2CO3(溶解)", 0), A(kCO2, 0.001)}},
+        {"CO32- + CO2 + H2O == 2HCO3-", kIonic, 20,
+         {{"Na+(离子)", 0.004}, {"CO32-(离子)", 0.002}, {"CO2(气体)", 0.003}}, 3,
+         {A("HCO3-(离子)", 0.004), A("CO32-(离子)", 0), A(kCO2, 0.005)}}, // the hydrogencarbonate counted with it
+        {"NaHCO3 + NaOH == Na2CO3 + H2O", kPlain, 20, {{"NaHCO3(溶解)", 0.002}, {"NaOH(溶解)", 0.003}}, 1,
+         {A("Na2CO3(溶解)", 0.002), A("NaOH(溶解)", 0.001), A("NaHCO3(溶解)", 0)}},
+        {"HCO3- + OH- == CO32- + H2O", kIonic, 20,
+         {{"Na+(离子)", 0.005}, {"HCO3-(离子)", 0.002}, {"OH-(离子)", 0.003}}, 1,
+         {A("CO32-(离子)", 0.002), A("OH-(离子)", 0.001)}},
+        {"Fe + 2FeCl3 == 3FeCl2", kPlain, 20, {{"Fe(固体)", 0.005}, {"FeCl3(溶解)", 0.004}}, 3,
+         {A("FeCl2(溶解)", 0.006), A("Fe(固体)", 0.003), A("FeCl3(溶解)", 0)}},
+        {"Fe + 2Fe3+ == 3Fe2+", kIonic, 20, {{"Fe(固体)", 0.005}, {"Fe3+(离子)", 0.004}, {"Cl-(离子)", 0.012}}, 3,
+         {A("Fe2+(离子)", 0.006), A("Fe(固体)", 0.003), A("Fe3+(离子)", 0)}},
+        {"Cu + 2FeCl3 == 2FeCl2 + CuCl2", kPlain, 20, {{"Cu(固体)", 0.005}, {"FeCl3(溶解)", 0.004}}, 4,
+         {A("FeCl2(溶解)", 0.004), A("CuCl2(溶解)", 0.002), A("Cu(固体)", 0.003), A("FeCl3(溶解)", 0)}},
+        {"Cu + 2Fe3+ == 2Fe2+ + Cu2+", kIonic, 20, {{"Cu(固体)", 0.005}, {"Fe3+(离子)", 0.004}, {"Cl-(离子)", 0.012}}, 4,
+         {A("Fe2+(离子)", 0.004), A("Cu2+(离子)", 0.002), A("Fe3+(离子)", 0)}},
+        {"2FeCl2 + Cl2 == 2FeCl3", kPlain, 20, {{"FeCl2(溶解)", 0.004}, {"Cl2(气体)", 0.001}}, 1,
+         {A("FeCl3(溶解)", 0.002), A("FeCl2(溶解)", 0.002), A(kCl2, 0)}},
+        {"2Fe2+ + Cl2 == 2Fe3+ + 2Cl-", kIonic, 20, {{"Fe2+(离子)", 0.004}, {"Cl-(离子)", 0.008}, {"Cl2(气体)", 0.001}},
+         1, {A("Fe3+(离子)", 0.002), A("Cl-(离子)", 0.010), A(kCl2, 0)}},
+        {"3Fe + 4H2O(g) == Fe3O4 + 4H2 (red heat)", kHeat, 0, {{"Fe(固体)", 0.003}, {"H2O(气体)", 0.004}}, 3,
+         {A("Fe3O4(固体)", 0.001), A("H2(气体)", 0.004), A("Fe(固体)", 0)}, 760},
+
+        // Sodium and sodium peroxide.
+        {"2Na + 2H2O == 2NaOH + H2", kPlain, 20, {{"Na(固体)", 0.004}}, 3,
+         {A("NaOH(溶解)", 0.004), A("H2(气体)", 0.002), A("Na(固体)", 0)}},
+        {"2Na + 2H2O == 2Na+ + 2OH- + H2", kIonic, 20, {{"Na(固体)", 0.004}}, 3,
+         {A("Na+(离子)", 0.004), A("OH-(离子)", 0.004), A("H2(气体)", 0.002)}},
+        {"2Na + O2 == Na2O2 (heated)", kHeat, 0, {{"Na(固体)", 0.004}, {"O2(气体)", 0.003}}, 5,
+         {A("Na2O2(固体)", 0.002), A("Na(固体)", 0), A("O2(气体)", 0.001)}},
+        {"2Na2O2 + 2H2O == 4NaOH + O2", kPlain, 20, {{"Na2O2(固体)", 0.002}}, 3,
+         {A("NaOH(溶解)", 0.004), A("O2(气体)", 0.001), A("Na2O2(固体)", 0)}},
+        {"2Na2O2 + 2H2O == 4Na+ + 4OH- + O2", kIonic, 20, {{"Na2O2(固体)", 0.002}}, 3,
+         {A("Na+(离子)", 0.004), A("OH-(离子)", 0.004), A("O2(气体)", 0.001)}},
+        {"2Na2O2 + 2CO2 == 2Na2CO3 + O2", kPlain, 0, {{"Na2O2(固体)", 0.002}, {"CO2(气体)", 0.003}}, 3,
+         {A("Na2CO3(固体)", 0.002), A("O2(气体)", 0.001), A("CO2(气体)", 0.001)}},
+
+        // Nitrogen and hydrogen over hot iron: the equilibrium, 0.4 %
+        // ammonia in the 250 ml of air.
+        {"N2 + 3H2 <=> 2NH3 (iron, high temperature)", kHeat, 0,
+         {{"N2(气体)", 0.001}, {"H2(气体)", 0.003}, {"Fe(固体)", 0.001}}, 3,
+         {A("NH3(气体)", 5.1e-6), A("N2(气体)", 0.001 - 2.55e-6), A("Fe(固体)", 0.001)}, 450},
+
+        // Iron(II) hydroxide: white, then red-brown with oxygen.
+        {"FeSO4 + 2NaOH == Fe(OH)2 + Na2SO4", kPlain, 20, {{"FeSO4(溶解)", 0.002}, {"NaOH(溶解)", 0.006}}, 1,
+         {A("Fe(OH)2(固体)", 0.002), A("Na2SO4(溶解)", 0.002), A("NaOH(溶解)", 0.002)}},
+        {"FeCl2 + 2NaOH == Fe(OH)2 + 2NaCl", kPlain, 20, {{"FeCl2(溶解)", 0.002}, {"NaOH(溶解)", 0.006}}, 1,
+         {A("Fe(OH)2(固体)", 0.002), A("NaCl(溶解)", 0.004)}},
+        {"Fe2+ + 2OH- == Fe(OH)2", kIonic, 20,
+         {{"Fe2+(离子)", 0.002}, {"SO42-(离子)", 0.002}, {"Na+(离子)", 0.006}, {"OH-(离子)", 0.006}}, 1,
+         {A("Fe(OH)2(固体)", 0.002), A("OH-(离子)", 0.002)}},
+        {"4Fe(OH)2 + O2 + 2H2O == 4Fe(OH)3", kPlain, 20, {{"Fe(OH)2(固体)", 0.001}, {"O2(气体)", 0.001}}, 12,
+         {A("Fe(OH)3(固体)", 0.001), A("Fe(OH)2(固体)", 0), A("O2(气体)", 0.00075)}},
+        {"Fe(OH)2 + 2HCl == FeCl2 + 2H2O", kPlain, 20, {{"Fe(OH)2(固体)", 0.002}, {"HCl(溶解)", 0.006}}, 3,
+         {A("FeCl2(溶解)", 0.002), A("HCl(溶解)", 0.002), A("Fe(OH)2(固体)", 0)}},
+        {"Fe(OH)2 + 2H+ == Fe2+ + 2H2O", kIonic, 20, {{"Fe(OH)2(固体)", 0.002}, {"H+(离子)", 0.006}, {"Cl-(离子)", 0.006}},
+         3, {A("Fe2+(离子)", 0.002), A("H+(离子)", 0.002)}},
+
+        // Aluminium hydroxide and oxide dissolve in acid and in alkali.
+        {"AlCl3 + 3NaOH == Al(OH)3 + 3NaCl", kPlain, 20, {{"AlCl3(溶解)", 0.002}, {"NaOH(溶解)", 0.006}}, 1,
+         {A("Al(OH)3(固体)", 0.002), A("NaCl(溶解)", 0.006), A("NaAlO2(溶解)", 0)}},
+        {"Al(OH)3 + NaOH == NaAlO2 + 2H2O (excess alkali)", kPlain, 20, {{"AlCl3(溶解)", 0.001}, {"NaOH(溶解)", 0.006}},
+         3, {A("NaAlO2(溶解)", 0.001), A("Al(OH)3(固体)", 0), A("NaCl(溶解)", 0.003), A("NaOH(溶解)", 0.002)}},
+        {"Al3+ + 3OH- == Al(OH)3", kIonic, 20,
+         {{"Al3+(离子)", 0.002}, {"Cl-(离子)", 0.006}, {"Na+(离子)", 0.006}, {"OH-(离子)", 0.006}}, 1,
+         {A("Al(OH)3(固体)", 0.002), A("AlO2-(离子)", 0)}},
+        {"Al(OH)3 + OH- == AlO2- + 2H2O (excess alkali)", kIonic, 20,
+         {{"Al3+(离子)", 0.001}, {"Cl-(离子)", 0.003}, {"Na+(离子)", 0.006}, {"OH-(离子)", 0.006}}, 3,
+         {A("AlO2-(离子)", 0.001), A("Al(OH)3(固体)", 0), A("OH-(离子)", 0.002)}},
+        {"AlCl3 + 3NH3·H2O == Al(OH)3 + 3NH4Cl", kPlain, 20, {{"AlCl3(溶解)", 0.001}, {"NH3·H2O(溶解)", 0.004}}, 3,
+         {A("Al(OH)3(固体)", 0.001), A("NH4Cl(溶解)", 0.003), A(kNH3, 0.001)}},
+        {"Al3+ + 3NH3·H2O == Al(OH)3 + 3NH4+", kIonic, 20,
+         {{"Al3+(离子)", 0.001}, {"Cl-(离子)", 0.003}, {"NH3·H2O(溶解)", 0.004}}, 3,
+         {A("Al(OH)3(固体)", 0.001), A({"NH4+(离子)", "NH3(溶解)", "NH3·H2O(溶解)"}, 0.004)}},
+        {"Al(OH)3 + 3HCl == AlCl3 + 3H2O", kPlain, 20, {{"Al(OH)3(固体)", 0.002}, {"HCl(溶解)", 0.008}}, 3,
+         {A("AlCl3(溶解)", 0.002), A("HCl(溶解)", 0.002), A("Al(OH)3(固体)", 0)}},
+        {"Al(OH)3 + 3H+ == Al3+ + 3H2O", kIonic, 20, {{"Al(OH)3(固体)", 0.002}, {"H+(离子)", 0.008}, {"Cl-(离子)", 0.008}},
+         3, {A("Al3+(离子)", 0.002), A("H+(离子)", 0.002)}},
+        {"Al(OH)3 + NaOH == NaAlO2 + 2H2O", kPlain, 20, {{"Al(OH)3(固体)", 0.002}, {"NaOH(溶解)", 0.003}}, 3,
+         {A("NaAlO2(溶解)", 0.002), A("NaOH(溶解)", 0.001), A("Al(OH)3(固体)", 0)}},
+        {"Al(OH)3 + OH- == AlO2- + 2H2O", kIonic, 20, {{"Al(OH)3(固体)", 0.002}, {"Na+(离子)", 0.004}, {"OH-(离子)", 0.004}},
+         3, {A("AlO2-(离子)", 0.002), A("OH-(离子)", 0.002), A("Al(OH)3(固体)", 0)}},
+        {"Al2O3 + 6HCl == 2AlCl3 + 3H2O", kPlain, 20, {{"Al2O3(固体)", 0.001}, {"HCl(溶解)", 0.008}}, 3,
+         {A("AlCl3(溶解)", 0.002), A("HCl(溶解)", 0.002), A("Al2O3(固体)", 0)}},
+        {"Al2O3 + 6H+ == 2Al3+ + 3H2O", kIonic, 20, {{"Al2O3(固体)", 0.001}, {"H+(离子)", 0.008}, {"Cl-(离子)", 0.008}},
+         3, {A("Al3+(离子)", 0.002), A("H+(离子)", 0.002)}},
+        {"Al2O3 + 2NaOH == 2NaAlO2 + H2O", kPlain, 20, {{"Al2O3(固体)", 0.001}, {"NaOH(溶解)", 0.003}}, 3,
+         {A("NaAlO2(溶解)", 0.002), A("NaOH(溶解)", 0.001), A("Al2O3(固体)", 0)}},
+        {"Al2O3 + 2OH- == 2AlO2- + H2O", kIonic, 20, {{"Al2O3(固体)", 0.001}, {"Na+(离子)", 0.004}, {"OH-(离子)", 0.004}},
+         3, {A("AlO2-(离子)", 0.002), A("OH-(离子)", 0.002), A("Al(OH)3(固体)", 0)}},
+        {"2Al(OH)3 == Al2O3 + 3H2O (heated)", kHeat, 0, {{"Al(OH)3(固体)", 0.002}}, 10,
+         {A("Al2O3(固体)", 0.001), A(kWater, 0.003), A("Al(OH)3(固体)", 0)}},
+        {"NaAlO2 + HCl + H2O == Al(OH)3 + NaCl", kPlain, 20, {{"NaAlO2(溶解)", 0.002}, {"HCl(溶解)", 0.002}}, 1,
+         {A("Al(OH)3(固体)", 0.002), A("NaCl(溶解)", 0.002), A("NaAlO2(溶解)", 0)}},
+        {"AlO2- + H+ + H2O == Al(OH)3", kIonic, 20,
+         {{"Na+(离子)", 0.002}, {"AlO2-(离子)", 0.002}, {"H+(离子)", 0.002}, {"Cl-(离子)", 0.002}}, 1,
+         {A("Al(OH)3(固体)", 0.002), A("AlO2-(离子)", 0)}},
+        {"2Al + 2NaOH + 2H2O == 2NaAlO2 + 3H2", kPlain, 20, {{"Al(固体)", 0.002}, {"NaOH(溶解)", 0.004}}, 5,
+         {A("NaAlO2(溶解)", 0.002), A("H2(气体)", 0.003), A("Al(固体)", 0)}},
+        {"2Al + 2OH- + 2H2O == 2AlO2- + 3H2", kIonic, 20, {{"Al(固体)", 0.002}, {"Na+(离子)", 0.004}, {"OH-(离子)", 0.004}},
+         5, {A("AlO2-(离子)", 0.002), A("H2(气体)", 0.003), A("Al(固体)", 0)}},
+
+        // Chlorine with alkali; hypochlorite with acids.
+        {"Cl2 + 2NaOH == NaCl + NaClO + H2O", kPlain, 20, {{"Cl2(气体)", 0.001}, {"NaOH(溶解)", 0.004}}, 1,
+         {A("NaCl(溶解)", 0.001), A("NaClO(溶解)", 0.001), A("NaOH(溶解)", 0.002), A(kCl2, 0)}},
+        {"Cl2 + 2OH- == Cl- + ClO- + H2O", kIonic, 20, {{"Cl2(气体)", 0.001}, {"Na+(离子)", 0.004}, {"OH-(离子)", 0.004}},
+         1, {A("Cl-(离子)", 0.001), A({"ClO-(离子)", "HClO(溶解)"}, 0.001), A(kCl2, 0)}},
+        {"HClO + NaOH == NaClO + H2O", kPlain, 20, {{"HClO(溶解)", 0.001}, {"NaOH(溶解)", 0.003}}, 1,
+         {A("NaClO(溶解)", 0.001), A("NaOH(溶解)", 0.002)}},
+        {"NaClO + 2HCl == NaCl + Cl2 + H2O", kPlain, 20, {{"NaClO(溶解)", 0.001}, {"HCl(溶解)", 0.004}}, 3,
+         {A("NaCl(溶解)", 0.001), A(kCl2, 0.001), A("NaClO(溶解)", 0)}},
+        {"NaClO + CO2 + H2O == NaHCO3 + HClO", kPlain, 20, {{"NaClO(溶解)", 0.001}, {"CO2(气体)", 0.002}}, 2,
+         {A("NaHCO3(溶解)", 0.001), A("HClO(溶解)", 0.001), A(kCO2, 0.001)}},
+
+        // Thiocyanate turns iron(III) blood red; chlorine frees iodine.
+        {"FeCl3 + 3KSCN == Fe(SCN)3 + 3KCl", kPlain, 20, {{"FeCl3(溶解)", 0.001}, {"KSCN(溶解)", 0.004}}, 1,
+         {A("Fe(SCN)3(溶解)", 0.001), A("KCl(溶解)", 0.003), A("KSCN(溶解)", 0.001)}},
+        {"Fe3+ + 3SCN- == Fe(SCN)3", kIonic, 20,
+         {{"Fe3+(离子)", 0.001}, {"Cl-(离子)", 0.003}, {"K+(离子)", 0.004}, {"SCN-(离子)", 0.004}}, 1,
+         {A("Fe(SCN)3(溶解)", 0.001), A("SCN-(离子)", 0.001)}},
+        {"Cl2 + 2KI == 2KCl + I2", kPlain, 20, {{"KI(溶解)", 0.002}, {"Cl2(气体)", 0.0005}}, 1,
+         {A("KCl(溶解)", 0.001), Salt("I2", 0.0005), A("KI(溶解)", 0.001), A(kCl2, 0)}},
+        {"Cl2 + 2I- == 2Cl- + I2", kIonic, 20, {{"K+(离子)", 0.002}, {"I-(离子)", 0.002}, {"Cl2(气体)", 0.0005}}, 1,
+         {A("Cl-(离子)", 0.001), Salt("I2", 0.0005), A("I-(离子)", 0.001)}},
+
+        // Ammonium salts with alkali on heating; ammonium hydrogencarbonate
+        // decomposes.
+        {"(NH4)2SO4 + 2NaOH == Na2SO4 + 2NH3 + 2H2O (heated)", kHeat, 20,
+         {{"(NH4)2SO4(溶解)", 0.001}, {"NaOH(溶解)", 0.003}}, 12,
+         {A("Na2SO4(溶解)", 0.001), A(kNH3, 0.002), A("NaOH(溶解)", 0.001), A("(NH4)2SO4(溶解)", 0)}},
+        {"NH4HCO3 + 2NaOH == Na2CO3 + NH3 + 2H2O (heated)", kHeat, 20,
+         {{"NH4HCO3(溶解)", 0.001}, {"NaOH(溶解)", 0.003}}, 12,
+         {A("Na2CO3(溶解)", 0.001), A(kNH3, 0.001), A("NaOH(溶解)", 0.001), A("NH4HCO3(溶解)", 0)}},
+        {"NH4HCO3 == NH3 + H2O + CO2 (heated)", kHeat, 0, {{"NH4HCO3(固体)", 0.002}}, 5,
+         {A(kNH3, 0.002), A(kCO2, 0.002), A({"H2O(液体)", "H2O(气体)", "NH3·H2O(溶解)"}, 0.002),
+          A("NH4HCO3(固体)", 0)}},
+
+        // Barium nitrate and barium hydroxide.
+        {"Ba(NO3)2 + Na2SO4 == BaSO4 + 2NaNO3", kPlain, 20, {{"Ba(NO3)2(溶解)", 0.002}, {"Na2SO4(溶解)", 0.003}}, 1,
+         {A("BaSO4(固体)", 0.002), A("NaNO3(溶解)", 0.004), A("Na2SO4(溶解)", 0.001)}},
+        {"Ba(NO3)2 + H2SO4 == BaSO4 + 2HNO3", kPlain, 20, {{"Ba(NO3)2(溶解)", 0.002}, {"H2SO4(溶解)", 0.003}}, 1,
+         {A("BaSO4(固体)", 0.002), A("HNO3(溶解)", 0.004)}},
+        {"Ba(NO3)2 + K2SO4 == BaSO4 + 2KNO3", kPlain, 20, {{"Ba(NO3)2(溶解)", 0.002}, {"K2SO4(溶解)", 0.003}}, 1,
+         {A("BaSO4(固体)", 0.002), A("KNO3(溶解)", 0.004)}},
+        {"Ba(NO3)2 + CuSO4 == BaSO4 + Cu(NO3)2", kPlain, 20, {{"Ba(NO3)2(溶解)", 0.002}, {"CuSO4(溶解)", 0.003}}, 1,
+         {A("BaSO4(固体)", 0.002), A("Cu(NO3)2(溶解)", 0.002)}},
+        {"Ba(NO3)2 + Na2CO3 == BaCO3 + 2NaNO3", kPlain, 20, {{"Ba(NO3)2(溶解)", 0.002}, {"Na2CO3(溶解)", 0.003}}, 1,
+         {A("BaCO3(固体)", 0.002), A("NaNO3(溶解)", 0.004)}},
+        {"Ba(NO3)2 + K2CO3 == BaCO3 + 2KNO3", kPlain, 20, {{"Ba(NO3)2(溶解)", 0.002}, {"K2CO3(溶解)", 0.003}}, 1,
+         {A("BaCO3(固体)", 0.002), A("KNO3(溶解)", 0.004)}},
+        {"Ba(NO3)2 == Ba2+ + 2NO3- (then BaSO4)", kIonic, 20, {{"Ba(NO3)2(溶解)", 0.002}, {"Na2SO4(溶解)", 0.003}}, 1,
+         {A("BaSO4(固体)", 0.002), A("NO3-(离子)", 0.004), A("Ba2+(离子)", 0)}},
+        {"Ba(OH)2 + H2SO4 == BaSO4 + 2H2O", kPlain, 20, {{"Ba(OH)2(溶解)", 0.002}, {"H2SO4(溶解)", 0.003}}, 1,
+         {A("BaSO4(固体)", 0.002), A("H2SO4(溶解)", 0.001), A("Ba(OH)2(溶解)", 0)}},
+        {"Ba(OH)2 + 2HCl == BaCl2 + 2H2O", kPlain, 20, {{"Ba(OH)2(溶解)", 0.002}, {"HCl(溶解)", 0.005}}, 1,
+         {A("BaCl2(溶解)", 0.002), A("HCl(溶解)", 0.001)}},
+        {"Ba(OH)2 + 2HNO3 == Ba(NO3)2 + 2H2O", kPlain, 20, {{"Ba(OH)2(溶解)", 0.002}, {"HNO3(溶解)", 0.005}}, 1,
+         {A("Ba(NO3)2(溶解)", 0.002), A("HNO3(溶解)", 0.001)}},
+        {"Ba(OH)2 + CO2 == BaCO3 + H2O", kPlain, 20, {{"Ba(OH)2(溶解)", 0.002}, {"CO2(气体)", 0.001}}, 1,
+         {A("BaCO3(固体)", 0.001), A("Ba(OH)2(溶解)", 0.001), A(kCO2, 0)}},
+        {"Ba(OH)2 + Na2SO4 == BaSO4 + 2NaOH", kPlain, 20, {{"Ba(OH)2(溶解)", 0.002}, {"Na2SO4(溶解)", 0.003}}, 1,
+         {A("BaSO4(固体)", 0.002), A("NaOH(溶解)", 0.004)}},
+        {"Ba(OH)2 + CuSO4 == BaSO4 + Cu(OH)2", kPlain, 20, {{"Ba(OH)2(溶解)", 0.002}, {"CuSO4(溶解)", 0.003}}, 1,
+         {A("BaSO4(固体)", 0.002), A("Cu(OH)2(固体)", 0.002), A("CuSO4(溶解)", 0.001)}},
+        {"Ba(OH)2 + Na2CO3 == BaCO3 + 2NaOH", kPlain, 20, {{"Ba(OH)2(溶解)", 0.002}, {"Na2CO3(溶解)", 0.003}}, 1,
+         {A("BaCO3(固体)", 0.002), A("NaOH(溶解)", 0.004)}},
+        {"Ba2+ + 2OH- + 2H+ + SO42- == BaSO4 + 2H2O", kIonic, 20, {{"Ba(OH)2(溶解)", 0.002}, {"H2SO4(溶解)", 0.002}}, 1,
+         {A("BaSO4(固体)", 0.002), A("Ba2+(离子)", 0), A("SO42-(离子)", 0), A("H+(离子)", 0)}},
+
+        // Sulfur trioxide; sulfurous acid.
+        {"SO3 + H2O == H2SO4", kPlain, 20, {{"SO3(固体)", 0.002}}, 2, {A("H2SO4(溶解)", 0.002), A("SO3(固体)", 0)}},
+        {"SO3 + 2NaOH == Na2SO4 + H2O", kPlain, 20, {{"SO3(固体)", 0.002}, {"NaOH(溶解)", 0.006}}, 2,
+         {A("Na2SO4(溶解)", 0.002), A("NaOH(溶解)", 0.002), A("SO3(固体)", 0)}},
+        {"SO3 + 2OH- == SO42- + H2O", kIonic, 20, {{"SO3(固体)", 0.002}, {"Na+(离子)", 0.006}, {"OH-(离子)", 0.006}}, 2,
+         {A("SO42-(离子)", 0.002), A("OH-(离子)", 0.002)}},
+        {"SO3 + CaO == CaSO4", kPlain, 0, {{"SO3(固体)", 0.002}, {"CaO(固体)", 0.003}}, 3,
+         {A("CaSO4(固体)", 0.002), A("CaO(固体)", 0.001), A("SO3(固体)", 0)}},
+        {"SO2 + H2O <=> H2SO3", kPlain, 20, {{"SO2(气体)", 0.002}}, 1,
+         {A(kSO2, 0.002), A("SO2(气体)", 0), A("H2SO3(溶解)", 0.002 * kSulfurousShare)}},
+        {"H2SO3 + 2NaOH == Na2SO3 + 2H2O", kPlain, 20, {{"H2SO3(溶解)", 0.001}, {"NaOH(溶解)", 0.004}}, 2,
+         {A("Na2SO3(溶解)", 0.001), A("NaOH(溶解)", 0.002), A(kSO2, 0)}},
+        {"HSO3- + OH- == SO32- + H2O", kIonic, 20,
+         {{"Na+(离子)", 0.003}, {"HSO3-(离子)", 0.001}, {"OH-(离子)", 0.002}}, 1,
+         {A("SO32-(离子)", 0.001), A("OH-(离子)", 0.001), A(kSO2, 0)}},
+
+        // Zinc and iron with silver nitrate.
+        {"Zn + 2AgNO3 == Zn(NO3)2 + 2Ag", kPlain, 20, {{"Zn(固体)", 0.005}, {"AgNO3(溶解)", 0.004}}, 3,
+         {A("Zn(NO3)2(溶解)", 0.002), A("Ag(固体)", 0.004), A("Zn(固体)", 0.003), A("AgNO3(溶解)", 0)}},
+        {"Fe + 2AgNO3 == Fe(NO3)2 + 2Ag", kPlain, 20, {{"Fe(固体)", 0.005}, {"AgNO3(溶解)", 0.004}}, 3,
+         {A("Fe(NO3)2(溶解)", 0.002), A("Ag(固体)", 0.004), A("Fe(固体)", 0.003), A("AgNO3(溶解)", 0)}},
+        {"Zn + 2Ag+ == Zn2+ + 2Ag", kIonic, 20, {{"Zn(固体)", 0.005}, {"Ag+(离子)", 0.004}, {"NO3-(离子)", 0.004}}, 3,
+         {A("Zn2+(离子)", 0.002), A("Ag(固体)", 0.004), A("Ag+(离子)", 0)}},
+        {"Fe + 2Ag+ == Fe2+ + 2Ag", kIonic, 20, {{"Fe(固体)", 0.005}, {"Ag+(离子)", 0.004}, {"NO3-(离子)", 0.004}}, 3,
+         {A("Fe2+(离子)", 0.002), A("Ag(固体)", 0.004), A("Ag+(离子)", 0)}},
+
+        // What does not happen: without heat, without iron, without oxygen,
+        // with iron(II) or with a metal too noble.
+        {"Ca(HCO3)2 unheated: nothing", kPlain, 20, {{"Ca(HCO3)2(溶解)", 0.001}}, 5, {}},
+        {"NH4HCO3 unheated: nothing", kPlain, 0, {{"NH4HCO3(固体)", 0.002}}, 5, {}},
+        {"(NH4)2SO4 + NaOH unheated: nothing", kPlain, 20, {{"(NH4)2SO4(溶解)", 0.001}, {"NaOH(溶解)", 0.003}}, 5, {}},
+        {"C + CO2 at 300 °C: nothing", kHeat, 0, {{"C(固体)", 0.001}, {"CO2(气体)", 0.002}}, 5, {}},
+        {"N2 + H2 hot without iron: nothing", kHeat, 0, {{"N2(气体)", 0.001}, {"H2(气体)", 0.003}}, 3, {}, 450},
+        {"Fe(OH)2 without oxygen: nothing", kPlain, 20, {{"Fe(OH)2(固体)", 0.002}}, 5, {}},
+        {"KSCN + FeCl2: nothing", kPlain, 20, {{"FeCl2(溶解)", 0.001}, {"KSCN(溶解)", 0.004}}, 3, {}},
+        {"Cu + FeCl2: nothing", kPlain, 20, {{"Cu(固体)", 0.005}, {"FeCl2(溶解)", 0.004}}, 5, {}},
+        {"Ag + FeCl3: nothing", kPlain, 20, {{"Ag(固体)", 0.005}, {"FeCl3(溶解)", 0.004}}, 5, {}},
+        {"Al(OH)3 + ammonia water: nothing", kPlain, 20, {{"Al(OH)3(固体)", 0.002}, {"NH3·H2O(溶解)", 0.004}}, 3,
+         {A("Al(OH)3(固体)", 0.002), A({"NH3(溶解)", "NH3·H2O(溶解)"}, 0.004), A("NaAlO2(溶解)", 0)}},
     };
     return cases;
 }
@@ -451,7 +697,8 @@ protected:
         const int k = find_rq_yp(r, name);
         return k < 0 ? 0.0 : r.yp_mol[static_cast<size_t>(k)];
     }
-    int Fill(int options, double water_ml, const std::vector<std::pair<const char*, double>>& put, double start_c)
+    int Fill(int options, double water_ml, const std::vector<std::pair<const char*, double>>& put,
+             double start_c = kRoomTemperature)
     {
         const int b = labkit::AddBenchBeaker(lab.exp, RQ_SB, 250);
         RONGQI& r = lab.exp.myrq[b];
@@ -472,14 +719,26 @@ protected:
             labkit::AddLampUnderBenchBeaker(lab.exp);
         return b;
     }
+    // Starts the run and steps it: no box may show.
     void RunFor(double seconds)
     {
         lab_begin_run(lab, {});
+        Step(seconds);
+        ASSERT_EQ(lab.exp.run_state, kRunning);
+        EXPECT_TRUE(sink.texts().empty()) << ::testing::PrintToString(sink.texts());
+    }
+    // Steps a started run on.
+    void Step(double seconds)
+    {
         const int steps = static_cast<int>(std::lround(seconds / 0.1));
         for (int s = 0; s < steps; ++s)
             lab_step(lab, 0.1, {});
-        ASSERT_EQ(lab.exp.run_state, kRunning);
-        EXPECT_TRUE(sink.texts().empty()) << ::testing::PrintToString(sink.texts());
+    }
+    // pH of object b's water by its hydrogen ions.
+    double Ph(int b) const
+    {
+        const RONGQI& o = lab.exp.myrq[b];
+        return -std::log10(Mol(o, "H+(离子)") / (Mol(o, "H2O(液体)") * kWaterMolarMass) * 1000);
     }
 
     platform::RecordingMessageSink sink;
@@ -495,7 +754,9 @@ TEST_P(SchoolCourse, RunsInANewVesselByItsEquation)
 {
     const Case& c = Cases()[GetParam()];
     SCOPED_TRACE(c.reaction);
-    ASSERT_LE(c.seconds, 15) << "a reaction a class watches goes within seconds";
+    // A reaction a class watches goes within seconds; the lamp takes its
+    // time to bring water near the boil.
+    ASSERT_LE(c.seconds, c.options & kHeat ? 20 : 15);
     const int b = Fill(c.options, c.water_ml, c.put, c.start_c);
     std::vector<std::pair<std::string, double>> before;
     const RONGQI& r = lab.exp.myrq[b];
@@ -525,6 +786,10 @@ TEST_P(SchoolCourse, RunsInANewVesselByItsEquation)
         for (const std::string& n : a.names) {
             sum += Mol(o, n);
             names += n + " ";
+        }
+        for (const std::string& n : a.less) {
+            sum -= Mol(o, n);
+            names += "- " + n + " ";
         }
         EXPECT_NEAR(sum, a.mol, kTolerance) << names;
     }
@@ -569,6 +834,10 @@ const std::vector<Never>& NeverCases()
             {"a boiling Fe(OH)3 suspension", kHeat, 5, {{"Fe(OH)3(固体)", 0.002}}, 5,
              {"Fe(OH)3(固体)", "Fe2O3(固体)"}, 95},
             {"CaCO3 at 500 °C", kHeat, 0, {{"CaCO3(固体)", 0.002}}, 9.6, {"CaCO3(固体)", "CaO(固体)"}},
+            // The iron that hydrogen gives from its oxide stays iron in the
+            // steam it makes until the iron is red-hot.
+            {"Fe + steam at 700 °C", kHeat, 0, {{"Fe(固体)", 0.003}, {"H2O(气体)", 0.004}}, 0.5,
+             {"Fe(固体)", "Fe3O4(固体)", "H2(气体)"}, 700},
         };
         // Nitric acid never gives hydrogen with a metal, dilute or concentrated.
         for (const char* metal : {"Zn(固体)", "Fe(固体)", "Mg(固体)", "Al(固体)", "Cu(固体)", "Ag(固体)"}) {
@@ -615,7 +884,7 @@ class SchoolCourseCopper : public NewVessel, public ::testing::Test {};
 
 TEST_F(SchoolCourseCopper, CopperHeatedInAClosedVesselKeepsItsMass)
 {
-    const int b = Fill(kHeat, 0, {{"Cu(固体)", 0.004}, {"O2(气体)", 0.001}}, kRoomTemperature);
+    const int b = Fill(kHeat, 0, {{"Cu(固体)", 0.004}, {"O2(气体)", 0.001}});
     auto mass = [&] {
         double m = 0;
         const RONGQI& o = lab.exp.myrq[b];
@@ -630,6 +899,81 @@ TEST_F(SchoolCourseCopper, CopperHeatedInAClosedVesselKeepsItsMass)
         EXPECT_NEAR(mass(), m0, 1e-12) << s;
     }
     EXPECT_NEAR(Mol(lab.exp.myrq[b], "CuO(固体)"), 0.002, 1e-12);
+}
+
+// What a class watches the indicators and precipitates do.
+TEST_F(SchoolCourse, LitmusTurnsRedInCarbonicAcidAndBackWhenItIsBoiled)
+{
+    const int b = Fill(kIonic | kHeat, 20, {{"CO2(溶解)", 0.0005}, {"石蕊(指示剂)", 3e-6}});
+    lab_begin_run(lab, {});
+    Step(1);
+    EXPECT_LT(Ph(b), 5);
+    EXPECT_EQ(calc_liquid_color(lab, b, 1), rgb(255, 127, 127)); // red over water
+    Step(17);
+    EXPECT_EQ(lab.exp.myrq[b].wendu, 100);
+    EXPECT_GT(Ph(b), 6.5);
+    EXPECT_EQ(calc_liquid_color(lab, b, 1), rgb(195, 127, 195)); // purple again
+}
+
+// Chlorine water: the hydrochloric acid in it turns litmus red at once,
+// the hypochlorous acid bleaches it within seconds.
+TEST_F(SchoolCourse, ChlorineWaterTurnsLitmusRedAndThenBleachesIt)
+{
+    const int b = Fill(kIonic, 20, {{"Cl2(溶解)", 0.001}, {"石蕊(指示剂)", 3e-6}});
+    lab_begin_run(lab, {});
+    Step(0.5);
+    const RONGQI& o = lab.exp.myrq[b];
+    EXPECT_LT(Ph(b), 5);
+    EXPECT_GT(Mol(o, "石蕊(指示剂)"), 2e-6);
+    const TColor red = calc_liquid_color(lab, b, 1);
+    Step(10);
+    EXPECT_LT(Mol(o, "石蕊(指示剂)"), 1e-10);
+    EXPECT_NEAR(Mol(o, "褪色石蕊(溶解)"), 3e-6, 1e-12);
+    const TColor bleached = calc_liquid_color(lab, b, 1);
+    EXPECT_GT(color_r(red), color_r(bleached) - 40);
+    EXPECT_LT(color_g(red) + 60, color_g(bleached)); // the red is gone
+}
+
+// Sulfur dioxide water turns litmus red; sodium in water turns
+// phenolphthalein pink.
+TEST_F(SchoolCourse, AcidAndAlkaliFromTheNewReagentsTurnTheIndicators)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> put;
+        double seconds, ph_from, ph_to;
+        TColor color; // over water
+    } const cases[] = {
+        {"SO2 water", {{"SO2(气体)", 0.002}, {"石蕊(指示剂)", 3e-6}}, 1, 0, 3, rgb(255, 127, 127)},
+        {"Na in water", {{"Na(固体)", 0.004}, {"酚酞(指示剂)", 3e-6}}, 3, 12, 14, rgb(240, 127, 157)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_lab(lab);
+        const int b = Fill(kIonic, 20, c.put);
+        lab_begin_run(lab, {});
+        Step(c.seconds);
+        EXPECT_GT(Ph(b), c.ph_from);
+        EXPECT_LT(Ph(b), c.ph_to);
+        EXPECT_EQ(calc_liquid_color(lab, b, 1), c.color);
+    }
+}
+
+// White iron(II) hydroxide clouds the liquid pale; with oxygen the cloud
+// turns red-brown.
+TEST_F(SchoolCourse, IronTwoHydroxideTurnsRedBrownWithOxygen)
+{
+    const int b = Fill(kPlain, 20, {{"FeSO4(溶解)", 0.001}, {"NaOH(溶解)", 0.002}, {"O2(气体)", 0.001}});
+    lab_begin_run(lab, {});
+    Step(0.5);
+    const RONGQI& o = lab.exp.myrq[b];
+    LiquidCloud cloud;
+    ASSERT_TRUE(liquid_cloud(lab, o, o.all_yeti_ml, cloud));
+    EXPECT_GT(std::min({color_r(cloud.color), color_g(cloud.color), color_b(cloud.color)}), 170);
+    Step(12);
+    EXPECT_NEAR(Mol(o, "Fe(OH)3(固体)"), 0.001, 1e-9);
+    ASSERT_TRUE(liquid_cloud(lab, o, o.all_yeti_ml, cloud));
+    EXPECT_EQ(cloud.color, lab.lib.allyp[find_yp(lab.lib, "Fe(OH)3(固体)")].color);
 }
 
 } // namespace

@@ -76,10 +76,12 @@ TEST_F(LabShippedLibraries, ReagentsAreSound)
         EXPECT_GE(y.solubility, 0);
         const YpPhase phase = yp_phase(y.name);
         EXPECT_NE(get_yp_state(y.name), "");
-        if (phase == YpPhase::Solid || phase == YpPhase::Liquid)
+        if (phase == YpPhase::Solid || phase == YpPhase::Liquid) {
             EXPECT_GT(y.density, 0.5);
-        if (phase == YpPhase::Gas)
+        }
+        if (phase == YpPhase::Gas) {
             EXPECT_TRUE(y.density > 0.00001 && y.density < 0.01);
+        }
         std::map<std::string, double> atoms;
         int charge = 0;
         if (SpeciesAtomsWithWater(y.name, atoms, charge)) {
@@ -108,8 +110,9 @@ TEST_F(LabShippedLibraries, ReagentsAreSound)
             int partner = find_yp(lib, formula + kSolid);
             if (partner < 0)
                 partner = find_yp(lib, formula + kGas);
-            if (partner >= 0)
+            if (partner >= 0) {
                 EXPECT_EQ(y.solubility, lib.allyp[partner].solubility);
+            }
         }
     }
     for (const char* must : {"H2O(液体)", "H2O(气体)", "惰性气体(气体)", "H+(离子)", "OH-(离子)", "甲基橙(指示剂)",
@@ -142,12 +145,21 @@ TEST_F(LabShippedLibraries, EquationsBalanceAndNameKnownReagents)
         std::map<std::string, double> atoms; // reactants' less products'
         int charge = 0;
         bool ionic = false;
+        // A dye (an indicator and what bleaching leaves of it) has no
+        // formula: an equation naming one balances in mass instead.
+        bool by_mass = false;
+        double mass = 0;
         auto tally = [&](const std::string& name, int coef, int sign) {
-            EXPECT_GE(find_yp(lib, name), 0) << name << " is no reagent";
+            const int y = find_yp(lib, name);
+            ASSERT_GE(y, 0) << name << " is no reagent";
             EXPECT_GT(coef, 0);
+            mass += sign * lib.allyp[y].mol_mass * coef;
             std::map<std::string, double> a;
             int q = 0;
-            ASSERT_TRUE(SpeciesAtomsWithWater(name, a, q)) << name;
+            if (!SpeciesAtomsWithWater(name, a, q)) {
+                EXPECT_FALSE(IsAscii(get_yp_formula(name))) << name << ": formula not understood";
+                by_mass = true;
+            }
             for (const auto& [el, n] : a)
                 atoms[el] += sign * n * coef;
             charge += sign * q * coef;
@@ -157,8 +169,12 @@ TEST_F(LabShippedLibraries, EquationsBalanceAndNameKnownReagents)
             tally(f.fyw[j], f.fyw_xs[j], 1);
         for (int j = 0; j < f.scw_count; ++j)
             tally(f.scw[j], f.scw_xs[j], -1);
-        for (const auto& [el, n] : atoms)
-            EXPECT_NEAR(n, 0, 1e-9) << el << ": atoms do not balance";
+        if (by_mass) {
+            EXPECT_NEAR(mass, 0, 0.05) << "masses do not balance";
+        } else {
+            for (const auto& [el, n] : atoms)
+                EXPECT_NEAR(n, 0, 1e-9) << el << ": atoms do not balance";
+        }
         EXPECT_EQ(charge, 0) << "charges do not balance";
         EXPECT_EQ(f.type, ionic ? "离子" : "普通");
         EXPECT_GT(f.speed, 0);
@@ -166,12 +182,12 @@ TEST_F(LabShippedLibraries, EquationsBalanceAndNameKnownReagents)
         EXPECT_TRUE(f.mode == "单向" || f.mode == "可逆");
         // A dissociation (one dissolved species into ions) is one-way for a
         // strong electrolyte; only a weak one keeps an equilibrium, whose
-        // constant is small.
+        // constant is small (the largest, sulfurous acid's first, is 0.017).
         bool ions_only = f.scw_count > 0;
         for (int j = 0; j < f.scw_count; ++j)
             ions_only = ions_only && get_yp_state(f.scw[j]) == kIon;
         if (f.fyw_count == 1 && get_yp_state(f.fyw[0]) == kDissolved && ions_only && f.mode == "可逆") {
-            EXPECT_LT(f.balance, 0.01) << "a strong electrolyte stored as an equilibrium";
+            EXPECT_LT(f.balance, 0.05) << "a strong electrolyte stored as an equilibrium";
         }
         if (f.extra[2] == "水的电离") {
             ++waterIonisation;
@@ -281,8 +297,9 @@ TEST_F(LabShippedLibraries, NoEquationHidesAnother)
 {
     for (int a = 0; a < lib.allfcs_count(); ++a)
         for (int b = 0; b < lib.allfcs_count(); ++b)
-            if (a != b)
+            if (a != b) {
                 EXPECT_EQ(same_fcs(lib.allfcs[a], lib.allfcs[b]), 0) << a << " hides " << b;
+            }
 }
 
 } // namespace
