@@ -4,16 +4,19 @@
 //   titration  a burette streams hydrochloric acid into a flask of sodium
 //              hydroxide with phenolphthalein (2 s, while the burette holds
 //              acid)
+//   example    the shipped example "酸碱中和滴定" with its burette's tap
+//              open (2 s)
 //   bubbling   marble and zinc in dilute acid in two beakers, bubbling
 //              all the time
 //   still      two vessels of water running with nothing to change
 //
 // Each reports the share of a core the program takes (cpu_percent, goal
-// <= 15 for a running experiment of two vessels), the pictures of the
-// workbench the window shows a second (frames_per_second: the canvas's
-// paint events, at most the display's 60) and the simulation steps a
-// second (steps_per_second, counted by the clock program: one per 5 ms and
-// a little, as before).
+// <= 10 for the titrations and the bubbling beakers, <= 15 for the still
+// vessels), the pictures of the workbench the window shows a second
+// (frames_per_second: the canvas's paint events, at most the display's 60),
+// the share of the workbench's pixels they repaint (painted_share) and the
+// simulation steps a second (steps_per_second, counted by the clock program:
+// one every 6 ms, a pass taking a step once more than 5 ms have passed).
 //
 //   drop       one frame of the falling drop ("点滴") at zoom 2 (a
 //              3200 x 2000 workbench picture): the processor time of a
@@ -33,6 +36,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -63,12 +67,17 @@ struct CountingLabWindow : LabWindow {
     int drop_frames = 0;
 };
 
-// Counts the paint events of the workbench canvas.
+// Counts the paint events of the workbench canvas and the pixels they paint.
 struct PaintCounter : QObject {
     int paints = 0;
+    double pixels = 0;
     bool eventFilter(QObject*, QEvent* e) override
     {
-        paints += e->type() == QEvent::Paint;
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
+                pixels += double(r.width()) * r.height();
+        }
         return false;
     }
 };
@@ -155,14 +164,15 @@ struct Window {
 };
 
 // Runs the window's event loop for `seconds` while the experiment runs and
-// reports the processor share, the pictures and the steps a second.
-void MeasureRun(benchmark::State& state, Window& win, double seconds)
+// reports the processor share against `goal_percent`, the pictures and the
+// steps a second.
+void MeasureRun(benchmark::State& state, Window& win, double seconds, double goal_percent)
 {
-    constexpr double kGoalPercent = 15;
     RunEventLoop(300);
-    double cpu = 0, frames = 0, steps = 0;
+    double cpu = 0, frames = 0, steps = 0, share = 0;
     for (auto _ : state) {
         const int paints_before = win.painted.paints;
+        const double pixels_before = win.painted.pixels;
         const double steps_before = win.Steps();
         const double cpu_before = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         QElapsedTimer wall;
@@ -170,13 +180,18 @@ void MeasureRun(benchmark::State& state, Window& win, double seconds)
         RunEventLoop(static_cast<int>(seconds * 1000));
         const double elapsed = wall.nsecsElapsed() * 1e-9;
         cpu = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_before) / elapsed;
-        frames = (win.painted.paints - paints_before) / elapsed;
+        const int paints = win.painted.paints - paints_before;
+        frames = paints / elapsed;
         steps = (win.Steps() - steps_before) / elapsed;
+        const double bench = double(win.w.canvas().width()) * win.w.canvas().height();
+        share = paints > 0 && bench > 0 ? (win.painted.pixels - pixels_before) / paints / bench : 0;
     }
     state.counters["cpu_percent"] = 100 * cpu;
     state.counters["frames_per_second"] = frames;
+    state.counters["painted_share"] = share;
     state.counters["steps_per_second"] = steps;
-    state.counters["goal_ratio"] = 100 * cpu / kGoalPercent;
+    state.counters["goal_percent"] = goal_percent;
+    state.counters["goal_ratio"] = 100 * cpu / goal_percent;
     if (!win.sink.texts().empty())
         state.SkipWithError(win.sink.texts().front().c_str());
 }
@@ -187,12 +202,40 @@ void BM_Goal_RunningTitration(benchmark::State& state)
     win.Titration();
     win.lab().exp.myrq[1].tap() = 0; // the teacher opens the tap
     win.Run();
-    MeasureRun(state, win, 2); // 50 ml at 20 ml a second
+    MeasureRun(state, win, 2, 10); // 50 ml at 20 ml a second
     if (win.lab().exp.myrq[1].all_yeti_ml < 1)
         state.SkipWithError("the burette ran dry while measured");
     win.Stop();
 }
 BENCHMARK(BM_Goal_RunningTitration)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The shipped titration as a teacher runs it: opened from the examples
+// folder, the burette's tap opened, run.
+void BM_Goal_RunningTitrationExample(benchmark::State& state)
+{
+    Window win;
+    if (!win.w.open_experiment(std::string(TESMORA_BIN_DIR) + "/例子/酸碱中和滴定.cem")) {
+        state.SkipWithError("the example could not be opened");
+        return;
+    }
+    Experiment& exp = win.lab().exp;
+    int burette = -1;
+    for (int i = 0; i < exp.myrq_count(); ++i)
+        if (exp.myrq[i].kind == RQ_SSDDG)
+            burette = i;
+    if (burette < 0) {
+        state.SkipWithError("the example has no burette");
+        return;
+    }
+    exp.myrq[burette].tap() = 0;
+    win.Ready(); // the steps counted
+    win.Run();
+    MeasureRun(state, win, 2, 10);
+    if (win.lab().exp.myrq[burette].all_yeti_ml < 1)
+        state.SkipWithError("the burette ran dry while measured");
+    win.Stop();
+}
+BENCHMARK(BM_Goal_RunningTitrationExample)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_Goal_RunningBubblingBeakers(benchmark::State& state)
 {
@@ -203,7 +246,7 @@ void BM_Goal_RunningBubblingBeakers(benchmark::State& state)
             {{"H2O(液体)", 100 / 18.02}, {"HCl(溶解)", 0.2}, {"Zn(固体)", 0.05}}).lizi_fcs = 1;
     win.Ready();
     win.Run();
-    MeasureRun(state, win, RunSeconds());
+    MeasureRun(state, win, RunSeconds(), 10);
     win.Stop();
 }
 BENCHMARK(BM_Goal_RunningBubblingBeakers)->Unit(benchmark::kSecond)->Iterations(1);
@@ -215,7 +258,7 @@ void BM_Goal_RunningStillVessels(benchmark::State& state)
     win.Add(RQ_ZXP, 100, 700, 500, 100, {{"H2O(液体)", 40 / 18.02}});
     win.Ready();
     win.Run();
-    MeasureRun(state, win, RunSeconds());
+    MeasureRun(state, win, RunSeconds(), 15);
     win.Stop();
 }
 BENCHMARK(BM_Goal_RunningStillVessels)->Unit(benchmark::kSecond)->Iterations(1);

@@ -14,13 +14,20 @@
 // gas jar held mouth down above it: every step drains the burettes and
 // carries the hydrogen along 100 gas paths, the most a step builds (a tube
 // between two vessels is traced from both of its ends).
+//
+// Each reports step_ms, the processor time of one step, and goal_ratio, that
+// over the goal of 4 ms (1 or less meets it): a full bench keeps pace with
+// the run loop's 5 ms with room to spare.
 #include "lab/sim/LabStep.h"
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <random>
 #include <string>
 
+#include "lab/sim/Amounts.h"
+#include "lab/sim/LiquidColumn.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 #include "tests/lab/sim/WorkbenchGeometry.h"
@@ -187,11 +194,21 @@ void BuildScene(Scene& s, int equations, bool flows)
         lab_step(lab, kStep, s.hooks);
 }
 
+constexpr double kGoalMs = 4;
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Arguments: the library's size, and 1 for the flows.
 void BM_LabStep(benchmark::State& state)
 {
     Scene s;
     BuildScene(s, static_cast<int>(state.range(0)), state.range(1) != 0);
+    const double cpu_before = ThreadCpuSeconds();
     for (auto _ : state) {
         lab_step(s.lab, kStep, s.hooks);
         if (s.lab.exp.run_state != kRunning) {
@@ -199,6 +216,10 @@ void BM_LabStep(benchmark::State& state)
             return;
         }
     }
+    const double step_ms = 1000 * (ThreadCpuSeconds() - cpu_before) / double(state.iterations());
+    state.counters["step_ms"] = step_ms;
+    state.counters["goal_ms"] = kGoalMs;
+    state.counters["goal_ratio"] = step_ms / kGoalMs;
     double species = 0, equations = 0;
     int draining = 0, collecting = 0; // burettes that lost liquid, jars that hold hydrogen
     for (const RONGQI& r : s.lab.exp.myrq) {
@@ -217,6 +238,46 @@ void BM_LabStep(benchmark::State& state)
     state.counters["messages"] = static_cast<double>(s.sink.texts().size());
 }
 BENCHMARK(BM_LabStep)->Args({5000, 0})->Args({500, 0})->Args({5000, 1})->Unit(benchmark::kMillisecond);
+
+// The colour of a stopped flask of sodium hydroxide with phenolphthalein on
+// the shipped libraries, as each repaint of the stopped workbench asks it:
+// its indicator reads the ions the dissociations would settle to. Argument
+// 0: the flask unchanged between repaints (the settled ions are kept; goal
+// <= 1 us); 1: its amount of base changed before each (settled again).
+void BM_StoppedIndicatorColour(benchmark::State& state)
+{
+    constexpr double kGoalUs = 1;
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scoped(sink);
+    Laboratory lab;
+    lab.app_dir = std::string(TESMORA_SOURCE_DIR) + "/data/reactbench";
+    load_libraries(lab);
+    RONGQI& flask = Vessel(lab.exp, 100, 100);
+    flask.smart_fcs = 1;
+    flask.lizi_fcs = 1;
+    benchkit::put_species(flask, "H2O(液体)", 20 / 18.02);
+    benchkit::put_species(flask, "NaOH(溶解)", 0.0005);
+    benchkit::put_species(flask, "酚酞(指示剂)", 3e-6);
+    calc_all_rq(lab);
+    const bool changing = state.range(0) != 0;
+    TColor colour = 0;
+    const double cpu_before = ThreadCpuSeconds();
+    for (auto _ : state) {
+        if (changing)
+            flask.yp_mol[1] = flask.yp_mol[1] == 0.0005 ? 0.0004 : 0.0005;
+        colour = calc_liquid_color(lab, 0, 1);
+        benchmark::DoNotOptimize(colour);
+    }
+    const double us = 1e6 * (ThreadCpuSeconds() - cpu_before) / double(state.iterations());
+    state.counters["us_per_colour"] = us;
+    if (!changing) {
+        state.counters["goal_us"] = kGoalUs;
+        state.counters["goal_ratio"] = us / kGoalUs;
+    }
+    if (colour == lab.water_color)
+        state.SkipWithError("the flask shows no pink");
+}
+BENCHMARK(BM_StoppedIndicatorColour)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tesmora

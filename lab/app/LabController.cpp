@@ -3,6 +3,7 @@
 // The mouse on the workbench is in BenchMouse.cpp.
 #include "lab/app/LabController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -400,7 +401,7 @@ void LabController::paint_step(Laboratory& lab)
     // stopped the run shows where it stopped.
     const bool due = step_tick_ - last_frame_tick_ >= kFrameIntervalMs || lab.exp.run_state != kRunning;
     if (due) {
-        const uint64_t digest = drawn_state_digest(lab);
+        const uint64_t digest = drawn_state_digest(lab, mouse_point());
         if (bench_animates(lab) || digest != drawn_digest_) {
             paint_frame(digest);
             return;
@@ -411,7 +412,7 @@ void LabController::paint_step(Laboratory& lab)
 
 void LabController::paint_frame(uint64_t digest)
 {
-    redraw();
+    changed_ = united(changed_, redraw());
     drawn_digest_ = digest;
     last_frame_tick_ = step_tick_;
     step_painted_ = true;
@@ -422,6 +423,12 @@ StepHooks LabController::prepare_hooks()
     StepHooks h;
     h.write_back = [this](Laboratory&) { layout(); };
     return h;
+}
+
+int LabController::idle_due_ms() const
+{
+    const int64_t due = idle_tick_ + kIdleThrottleMs + 1 - Clock::now_ms();
+    return static_cast<int>(std::clamp<int64_t>(due, 1, kIdleThrottleMs + 1));
 }
 
 void LabController::app_idle()
@@ -444,7 +451,7 @@ void LabController::app_idle()
         step_painted_ = false;
         lab_step(lab_, dt, step_hooks());
         if (step_painted_)
-            host_.bench_changed();
+            show_changes();
         if (pending_failure_) {
             const zx z = *pending_failure_;
             pending_failure_.reset();
@@ -501,8 +508,8 @@ void LabController::record_frame()
         return;
     // A frame shows this step, also when the display's rate passed it over.
     if (!step_painted_) {
-        paint_frame(drawn_state_digest(lab_));
-        host_.bench_changed();
+        paint_frame(drawn_state_digest(lab_, mouse_point()));
+        show_changes();
     }
     const std::string path = frame_file_path(lab_.app_dir, rec_frame_no_);
     const std::string folder = FrameFolder(lab_.app_dir);
@@ -642,19 +649,32 @@ void LabController::pause()
         ui_.pause_down = true;
         ui_.hints_on = true;
         // The last steps may not have been shown yet.
-        if (const uint64_t digest = drawn_state_digest(lab_); digest != drawn_digest_) {
+        if (const uint64_t digest = drawn_state_digest(lab_, mouse_point()); digest != drawn_digest_) {
             paint_frame(digest);
-            host_.bench_changed();
+            show_changes();
         }
     }
 }
 
 // --- Layout and zoom -------------------------------------------------------------
 
-void LabController::redraw()
+LabRect LabController::redraw()
 {
     showing_start_ = false;
+    const uint64_t grounds = bench_.grounds();
     painter_->redraw(lab_, view_, bench_);
+    // Painters that ground the bench once changed it only where it was
+    // grounded and drawn on; for any other, the whole bench.
+    if (bench_.grounds() == grounds + 1)
+        return united(bench_.last_ground(), bench_.painted());
+    return {0, 0, bench_.width(), bench_.height()};
+}
+
+void LabController::show_changes()
+{
+    const LabRect area = changed_;
+    changed_ = {};
+    host_.bench_area_changed(area);
 }
 
 void LabController::layout()

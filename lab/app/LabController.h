@@ -23,6 +23,7 @@
 #include "lab/sim/Dispensers.h"
 #include "lab/sim/Experiment.h"
 #include "lab/sim/LabStep.h"
+#include "lab/sim/Receivers.h"
 #include "lab/sim/Variables.h"
 #include "lab/script/Recording.h"
 
@@ -74,6 +75,8 @@ struct WindowState {
     int panel1_h = 33, panel2_w = 62;
     bool image_aligned = true;        // the canvas fills the scroll area until the first prepar
     std::string status;               // the status bar's text ("" hides it)
+
+    bool operator==(const WindowState&) const = default;
 };
 
 // One pop-up item as the window should show it.
@@ -97,6 +100,13 @@ public:
     virtual BenchSize scroll_area() { return {800, 600}; }
     // The workbench picture changed (painted or resized): show it.
     virtual void bench_changed() {}
+    // Only `area` of the workbench picture changed (a run's picture): show
+    // that; the whole picture by default.
+    virtual void bench_area_changed(const LabRect& area)
+    {
+        (void)area;
+        bench_changed();
+    }
     // One frame of a falling drop is on the workbench: show that region at
     // once (and let it be seen).
     virtual void show_drop_frame(const DropFrame&) {}
@@ -218,6 +228,8 @@ public:
     // One idle pass (the window's timer calls it while running).
     void app_idle();
     bool wants_idle() const { return lab_.exp.run_state == kRunning; }
+    // Milliseconds until an idle pass can next take a step (1 to 6).
+    int idle_due_ms() const;
     bool run();   // SpeedButton19Click; true when the run is going
     void stop();  // SpeedButton20Click
     void pause(); // SpeedButton21Click
@@ -229,7 +241,8 @@ public:
     void prepar();
     void zoom_in();
     void zoom_out();
-    void redraw();
+    // Paints the whole workbench; the area of it that may have changed.
+    LabRect redraw();
     void toggle_tools_bar();
     void toggle_vessel_bar();
     void set_ground_color();
@@ -296,8 +309,13 @@ private:
     StepHooks step_hooks();
     void paint_step(Laboratory& lab);
     // Paints the workbench and remembers it as the picture of this step,
-    // showing the state whose digest is `digest`.
+    // showing the state whose digest is `digest`; what changed on it is
+    // added to `changed_`.
     void paint_frame(uint64_t digest);
+    // Tells the host what changed on the workbench since it was last told.
+    void show_changes();
+    // The last mouse point on the workbench, which the button painter reads.
+    LabPoint mouse_point() const { return {view_.last_x, view_.last_y}; }
     StepHooks prepare_hooks();
     void layout();
     void zoom_buttons();
@@ -371,6 +389,7 @@ private:
     int64_t last_frame_tick_ = -1000000;
     uint64_t drawn_digest_ = 0;
     bool step_painted_ = false;
+    LabRect changed_; // painted by the run loop, not shown yet
 };
 
 } // namespace tesmora::lab

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <tuple>
 
 #include <QAction>
 #include <QApplication>
@@ -216,11 +217,22 @@ LabWindow::LabWindow(std::string app_dir, std::string startup_doc, QWidget* pare
     };
     canvas_->OnHintChanged = [this](QPoint p) { return ctl_->hint_changed(p.x(), p.y()); };
 
+    // The run loop wakes when its next pass can take a step, not before.
     run_timer_.setTimerType(Qt::PreciseTimer);
-    run_timer_.setInterval(3);
+    run_timer_.setSingleShot(true);
     connect(&run_timer_, &QTimer::timeout, this, [this] {
+        // Most passes change nothing the widgets show (and many take no
+        // step at all): the widgets are brought up to date only when
+        // something they show changed.
+        auto shown = [this] {
+            return std::tuple(ctl_->state(), lab_.exp.run_state, lab_.exp.zoom, ctl_->pressed_tool());
+        };
+        const auto before = shown();
         ctl_->app_idle();
-        sync();
+        if (shown() != before)
+            sync();
+        if (ctl_->wants_idle() && !run_timer_.isActive())
+            run_timer_.start(ctl_->idle_due_ms());
     });
     QPalette pal = QMainWindow::palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Midlight));
@@ -489,7 +501,7 @@ void LabWindow::sync()
     fit_scroll_bars(s.image_aligned || std::fabs(lab_.exp.zoom - 1.0) < 0.01);
     if (ctl_->wants_idle()) {
         if (!run_timer_.isActive())
-            run_timer_.start();
+            run_timer_.start(ctl_->idle_due_ms());
     } else {
         run_timer_.stop();
     }
@@ -519,6 +531,15 @@ void LabWindow::bench_changed()
 {
     canvas_->fit_source();
     canvas_->update();
+}
+
+void LabWindow::bench_area_changed(const LabRect& area)
+{
+    // A running experiment's picture changes only where something moves:
+    // only those pixels go to the screen.
+    canvas_->fit_source();
+    if (!area.empty())
+        canvas_->update(QRect(area.left, area.top, area.width(), area.height()));
 }
 
 void LabWindow::show_drop_frame(const DropFrame& f)

@@ -62,6 +62,7 @@ public:
     // LabHost.
     BenchSize scroll_area() override;
     void bench_changed() override;
+    void bench_area_changed(const LabRect& area) override;
     void show_drop_frame(const DropFrame& f) override;
     void popup(int menu) override;
     int window_width() override { return width(); }

@@ -1,39 +1,105 @@
 #include "lab/draw/BenchState.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "lab/sim/Particles.h"
+#include "lab/sim/SafeTrunc.h"
 
 namespace tesmora::lab {
 
 namespace {
 
-// FNV-1a over the bytes of the values fed to it.
+// A 64-bit digest fed a word at a time.
 class Digest {
 public:
+    void word(uint64_t w)
+    {
+        h_ = (h_ ^ w) * 0x9E3779B97F4A7C15ull;
+        h_ ^= h_ >> 29;
+    }
     template <class T>
+        requires std::is_trivially_copyable_v<T>
     void add(const T& v)
     {
-        static_assert(std::is_trivially_copyable_v<T>);
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &v, sizeof(T));
-        for (unsigned char b : bytes)
-            h_ = (h_ ^ b) * 1099511628211ull;
+        static_assert(sizeof(T) <= 8);
+        uint64_t w = 0;
+        std::memcpy(&w, &v, sizeof(T));
+        word(w);
     }
     void add(const std::string& s)
     {
-        add(s.size());
-        for (unsigned char b : s)
-            h_ = (h_ ^ b) * 1099511628211ull;
+        word(s.size());
+        size_t k = 0;
+        for (; k + 8 <= s.size(); k += 8) {
+            uint64_t w;
+            std::memcpy(&w, s.data() + k, 8);
+            word(w);
+        }
+        if (k < s.size()) {
+            uint64_t w = 0;
+            std::memcpy(&w, s.data() + k, s.size() - k);
+            word(w);
+        }
     }
     uint64_t value() const { return h_; }
 
 private:
     uint64_t h_ = 14695981039346656037ull;
 };
+
+template <class T>
+struct IsArray : std::false_type {};
+template <class T, size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {};
+
+bool left_out(std::string_view name)
+{
+    return std::find(std::begin(kRqFieldsNotDrawn), std::end(kRqFieldsNotDrawn), name) != std::end(kRqFieldsNotDrawn);
+}
+
+// Feeds one field: a value, a text, the lines of a text, an array (a
+// species array of an object only as far as `species`), or a nested
+// record with all its fields.
+template <class T>
+void add_field(Digest& d, const T& f, int species);
+
+template <class R>
+void add_record(Digest& d, const R& r, int species = -1)
+{
+    visit_fields(r, [&](std::string_view name, const auto& field) {
+        if constexpr (std::is_same_v<R, RONGQI>) {
+            if (left_out(name))
+                return;
+        }
+        add_field(d, field, species);
+    });
+}
+
+template <class T>
+void add_field(Digest& d, const T& f, int species)
+{
+    if constexpr (std::is_same_v<T, std::string>) {
+        d.add(f);
+    } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+        d.add(f.size());
+        for (const std::string& s : f)
+            d.add(s);
+    } else if constexpr (IsArray<T>::value) {
+        const size_t n = species >= 0 && f.size() == static_cast<size_t>(kRqYpMax) ? static_cast<size_t>(species)
+                                                                                   : f.size();
+        for (size_t k = 0; k < n; ++k)
+            add_field(d, f[k], -1);
+    } else if constexpr (std::is_class_v<T>) {
+        add_record(d, f);
+    } else {
+        d.add(f);
+    }
+}
 
 bool names_a_variable(const std::vector<std::string>& lines)
 {
@@ -45,76 +111,61 @@ bool names_a_variable(const std::vector<std::string>& lines)
 
 } // namespace
 
-uint64_t drawn_state_digest(const Laboratory& lab)
+bool mouse_over_button(const BUTTON& b, LabPoint m)
+{
+    const int L = safe_trunc(1.0 * b.x - b.w / 2), R = safe_trunc(1.0 * b.x + b.w / 2),
+              T = safe_trunc(1.0 * b.y - b.h / 2), B = safe_trunc(1.0 * b.y + b.h / 2);
+    return L < m.x && m.x < R && T < m.y && m.y < B;
+}
+
+uint64_t drawn_state_digest(const Laboratory& lab, LabPoint mouse)
 {
     const Experiment& exp = lab.exp;
     Digest d;
     d.add(exp.zoom);
     d.add(exp.run_state);
+    d.add(exp.bl_digits);
     d.add(exp.sel_kind);
     d.add(exp.sel_index);
     d.add(exp.sel_part);
-    d.add(exp.rubber_band);
+    for (int32_t v : exp.rubber_band)
+        d.add(v);
     d.add(lab.ground_color);
+    d.add(lab.water_color);
+    d.add(lab.lib.revision);
     bool variables_shown = false;
     const int n = exp.myrq_count();
     d.add(n);
     for (int i = 0; i < n; ++i) {
         const RONGQI& r = exp.myrq[i];
-        for (int32_t v : {r.kind, r.variant, r.x, r.y, r.pour_state, r.capped, r.capped2, r.clamp, r.ring, r.clamp_h,
-                          r.ring_h, r.heated, r.yp_count, r.pic_w, r.pic_h})
-            d.add(v);
-        d.add(r.capacity);
-        d.add(r.wendu);
-        const int k_end = species_count(r);
-        for (int k = 0; k < k_end; ++k) {
-            const size_t kk = static_cast<size_t>(k);
-            d.add(r.yp_mol[kk]);
-            d.add(r.guti_all[kk]);
-        }
-        d.add(r.label.used);
-        d.add(r.label.x);
-        d.add(r.label.y);
-        for (const std::string& l : r.label.lines)
-            d.add(l);
+        add_record(d, r, species_count(r));
+        d.add(r.pic_w);
+        d.add(r.pic_h);
         variables_shown = variables_shown || names_a_variable(r.label.lines);
     }
     const int m = exp.dg_count();
     d.add(m);
-    for (int j = 0; j < m; ++j) {
-        const DAOGUAN& g = exp.mydg[j];
-        for (int32_t v : {g.x1, g.y1, g.x2, g.y2, g.shape, g.buble_end})
-            d.add(v);
-    }
+    for (int j = 0; j < m; ++j)
+        add_record(d, exp.mydg[j]);
     for (const ZHU_SHI_S& z : exp.myzhu_shi_s) {
         d.add(z.used);
         if (!z.used)
             continue;
-        d.add(z.x);
-        d.add(z.y);
-        for (const std::string& l : z.lines)
-            d.add(l);
+        add_record(d, z);
         variables_shown = variables_shown || names_a_variable(z.lines);
     }
     for (const BUTTON& b : exp.mybutton) {
         d.add(b.used);
         if (!b.used)
             continue;
-        d.add(b.x);
-        d.add(b.y);
-        d.add(b.caption);
+        add_record(d, b);
+        d.add(mouse_over_button(b, mouse));
         variables_shown = variables_shown || b.caption.find('{') != std::string::npos;
     }
     for (const FUN_GRAPH& g : exp.myfun_graph) {
         d.add(g.used);
-        if (!g.used)
-            continue;
-        d.add(g.x);
-        d.add(g.y);
-        d.add(g.last_x);
-        d.add(g.cur_x);
-        d.add(g.last_y);
-        d.add(g.cur_y);
+        if (g.used)
+            add_record(d, g);
     }
     if (variables_shown)
         for (int v = 0; v < exp.allbl.count; ++v)

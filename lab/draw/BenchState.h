@@ -4,20 +4,35 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "lab/sim/Experiment.h"
+#include "lab/sim/Receivers.h"
 
 namespace tesmora::lab {
 
-// A digest of everything a run can change that the painters show: the
-// objects' places and states, amounts, temperatures and heating, the
-// precipitate formed, the tubes' gas, the curves' samples, the selection,
-// the zoom and, when any text names a variable, the variables' values.
-// Equal digests: the same picture (but for what animates by itself).
-uint64_t drawn_state_digest(const Laboratory& lab);
+// The fields of an apparatus object that no painter reads, by their names in
+// visit_fields: its equations and which variables its amounts are bound to.
+// Everything else an object, tube, annotation, button or curve holds goes
+// into the digest below, so that a field a painter starts to read is part of
+// it without anyone having to remember. (The species arrays count only as
+// far as the object's species count: the entries beyond it mean nothing.)
+inline constexpr std::string_view kRqFieldsNotDrawn[] = {"fcs_count", "fcs", "yp_g_bl", "yp_mol_bl"};
+
+// A digest of everything the painters show: every drawn field of the
+// objects, tubes and the courseware slots in use, the pictures' sizes, the
+// selection, rubber band, zoom, run state, colours of the bench and of
+// water, the library, the button the mouse is over and, when any text names
+// a variable, the variables' values. Equal digests: the same picture (but
+// for what animates by itself).
+uint64_t drawn_state_digest(const Laboratory& lab, LabPoint mouse);
 
 // Whether the picture moves by itself: bubbles or grains alive, gas or
 // precipitate waiting to become bubbles or grains, or a lamp's flame.
 bool bench_animates(const Laboratory& lab);
+
+// Whether the mouse point lies over button b, where its painter shows it
+// lit during a run.
+bool mouse_over_button(const BUTTON& b, LabPoint mouse);
 
 } // namespace tesmora::lab

@@ -2,6 +2,12 @@
 // pixel, 0xFFRRGGBB), a transparency flag with its colour, and the canvas
 // that draws on it. Pixel routines reach the rows directly (row(y)).
 //
+// A bitmap knows where it was drawn on since it was last painted in one
+// ground colour: each drawing of the canvas adds its box, the writable
+// pixel access adds the whole bitmap. A picture drawn afresh over the same
+// ground (ground()) then repaints only that area, and what changed on it
+// lies within the area grounded and the area drawn since.
+//
 // Bitmaps carry 3780 dots per metre (96 dpi), the resolution of the fonts'
 // point sizes. A copy is a picture of its own with the canvas state of its
 // source.
@@ -40,7 +46,24 @@ public:
     void assign(const QImage& image);
     void fill(TColor c);
 
-    // Rows of pixels. The writable forms make the pixels this bitmap's own.
+    // The box (clipped to the bitmap, empty when nothing) of what was drawn
+    // since the bitmap was last grounded or filled: outside it every pixel
+    // has the ground colour, when there is one.
+    LabRect painted() const { return painted_; }
+    // Paints the whole bitmap in `c`, a picture's ground, touching only what
+    // may differ from it: everything unless the bitmap was last grounded (or
+    // filled) in `c`, else what was drawn since. The area painted.
+    LabRect ground(TColor c);
+    // Marks `r` (clipped to the bitmap) as drawn on.
+    void touched(const LabRect& r);
+    // How often the bitmap was grounded or filled, and the area the last of
+    // these painted: a picture grounded once and drawn on changed within
+    // united(last_ground(), painted()).
+    uint64_t grounds() const { return grounds_; }
+    LabRect last_ground() const { return last_ground_; }
+
+    // Rows of pixels. The writable forms make the pixels this bitmap's own,
+    // and count the whole bitmap as drawn on.
     Pixel* row(int y) { return bits() + static_cast<ptrdiff_t>(y) * stride(); }
     const Pixel* row(int y) const { return cbits() + static_cast<ptrdiff_t>(y) * stride(); }
     Pixel* bits();
@@ -63,9 +86,18 @@ public:
 private:
     friend class Canvas;
     void adopt(QImage image);
+    // The writable pixels without marking them drawn on (the canvas marks
+    // what it draws).
+    Pixel* unmarked_bits();
+    void touched_all() { painted_ = {0, 0, width(), height()}; }
 
     QImage img_;
     Canvas canvas_;
+    LabRect painted_;
+    bool grounded_ = false;
+    TColor ground_ = 0;
+    uint64_t grounds_ = 0;
+    LabRect last_ground_;
 };
 
 } // namespace tesmora::lab

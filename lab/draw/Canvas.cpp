@@ -11,6 +11,7 @@
 
 #include "lab/draw/Bitmap.h"
 #include "lab/draw/Fonts.h"
+#include "lab/draw/LaidText.h"
 
 namespace tesmora::lab {
 
@@ -23,7 +24,7 @@ struct Surface {
     Pixel* px = nullptr;
     int stride = 0, w = 0, h = 0;
 
-    explicit Surface(Bitmap& b) : px(b.bits()), stride(b.stride()), w(b.width()), h(b.height()) {}
+    explicit Surface(Pixel* bits, const Bitmap& b) : px(bits), stride(b.stride()), w(b.width()), h(b.height()) {}
 
     void plot(int x, int y, Pixel c) const
     {
@@ -126,6 +127,17 @@ bool outside(const Surface& s, int x0, int y0, int x1, int y1, int reach)
 
 Canvas::Canvas(Bitmap* owner) : bmp_(owner), font_(default_canvas_font()) {}
 
+Pixel* Canvas::raw()
+{
+    return bmp_->unmarked_bits();
+}
+
+void Canvas::touch(int64_t l, int64_t t, int64_t r, int64_t b)
+{
+    auto clip = [](int64_t v, int limit) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, limit)); };
+    bmp_->touched({clip(l, bmp_->width()), clip(t, bmp_->height()), clip(r, bmp_->width()), clip(b, bmp_->height())});
+}
+
 Canvas::~Canvas()
 {
     end();
@@ -190,6 +202,13 @@ const QFontMetrics& Canvas::metrics()
     return *metrics_;
 }
 
+LaidText& Canvas::laid()
+{
+    if (!laid_)
+        laid_ = std::make_unique<LaidText>();
+    return *laid_;
+}
+
 QPainter* Canvas::text_painter()
 {
     if (bmp_->empty())
@@ -216,7 +235,8 @@ QPainter* Canvas::text_painter()
 
 void Canvas::plot(int x, int y, Pixel c)
 {
-    Surface(*bmp_).plot(x, y, c);
+    Surface(raw(), *bmp_).plot(x, y, c);
+    touch(x, y, int64_t{x} + 1, int64_t{y} + 1);
 }
 
 void Canvas::set_pixel(int x, int y, TColor c)
@@ -232,7 +252,7 @@ TColor Canvas::pixel(int x, int y) const
 void Canvas::stamp(int x, int y, Pixel c)
 {
     // A round dab of the pen's width centred on the pixel.
-    Surface s(*bmp_);
+    Surface s(raw(), *bmp_);
     const int w = std::min(pen.width, kWidestPen);
     int lo = -(w / 2);
     double centre = lo + (w - 1) * 0.5;
@@ -252,7 +272,7 @@ void Canvas::stamp(int x, int y, Pixel c)
 
 void Canvas::line(int x0, int y0, int x1, int y1)
 {
-    Surface s(*bmp_);
+    Surface s(raw(), *bmp_);
     const Pixel c = to_pixel(pen.color);
     const bool wide = pen.width > 1;
     const int reach = wide ? std::min(pen.width, kWidestPen) : 0;
@@ -266,6 +286,8 @@ void Canvas::line(int x0, int y0, int x1, int y1)
         if (!clip_line(-m, -m, s.w + m, s.h + m, x0, y0, x1, y1))
             return;
     }
+    touch(int64_t{std::min(x0, x1)} - reach - 1, int64_t{std::min(y0, y1)} - reach - 1,
+          int64_t{std::max(x0, x1)} + reach + 2, int64_t{std::max(y0, y1)} + reach + 2);
     const bool dotted = pen.style == PenStyle::Dot && !wide;
     int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
     int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
@@ -319,7 +341,8 @@ void Canvas::fill_rect(const LabRect& rect)
     if (brush.style == BrushStyle::Clear)
         return;
     LabRect r = coords(rect);
-    Surface s(*bmp_);
+    Surface s(raw(), *bmp_);
+    touch(r.left, r.top, r.right, r.bottom);
     Pixel c = to_pixel(brush.color);
     for (int y = std::max(r.top, 0); y < std::min(r.bottom, s.h); ++y)
         s.span(y, r.left, r.right, c);
@@ -327,9 +350,10 @@ void Canvas::fill_rect(const LabRect& rect)
 
 void Canvas::rect_ring(int l, int t, int r, int b)
 {
-    Surface s(*bmp_);
+    Surface s(raw(), *bmp_);
     const Pixel c = to_pixel(pen.color);
     const int w = std::clamp(pen.width, 1, kWidestPen);
+    touch(int64_t{l} - w, int64_t{t} - w, int64_t{r} + w, int64_t{b} + w);
     if (w == 1 && pen.style == PenStyle::Dot) {
         // Walk the outline clockwise: two pixels on, two off.
         unsigned step = 0;
@@ -387,7 +411,8 @@ void Canvas::ellipse_spans(int l, int t, int r, int b, bool fill, const int* swe
     b = box.bottom;
     if (r <= l || b <= t)
         return;
-    Surface s(*bmp_);
+    Surface s(raw(), *bmp_);
+    touch(int64_t{l} - 1, int64_t{t} - 1, int64_t{r} + 1, int64_t{b} + 1);
     const Pixel pc = to_pixel(pen.color);
     const Pixel bc = to_pixel(brush.color);
     const bool filled = fill && brush.style == BrushStyle::Solid;
@@ -464,13 +489,16 @@ void Canvas::fill_polygon(std::span<const QPoint> points)
     const size_t n = points.size();
     if (n < 3)
         return;
-    Surface s(*bmp_);
+    Surface s(raw(), *bmp_);
     const Pixel c = to_pixel(brush.color);
-    int ymin = points[0].y(), ymax = points[0].y();
+    int ymin = points[0].y(), ymax = points[0].y(), xmin = points[0].x(), xmax = points[0].x();
     for (const QPoint& p : points) {
         ymin = std::min(ymin, p.y());
         ymax = std::max(ymax, p.y());
+        xmin = std::min(xmin, p.x());
+        xmax = std::max(xmax, p.x());
     }
+    touch(int64_t{xmin} - 1, int64_t{ymin} - 1, int64_t{xmax} + 2, int64_t{ymax} + 2);
     for (int y = std::max(ymin, 0); y < std::min(ymax, s.h); ++y) {
         const double yc = y + 0.5;
         crossings_.clear();
@@ -511,13 +539,16 @@ void Canvas::text_out(int x, int y, std::string_view text)
 {
     if (bmp_->empty())
         return;
-    QString s = utf16(text);
     const QFontMetrics& m = metrics();
+    const LaidText::Text& t = laid().get(font_, *qfont_, m, text);
+    // Glyphs may reach a little beyond their cell: a font height all round.
+    const int64_t h = std::max(m.height(), 1);
+    touch(x - h, y - h, x + int64_t{t.advance} + h, y + 2 * h);
     if (brush.style == BrushStyle::Solid)
-        fill_rect({x, y, x + m.horizontalAdvance(s), y + m.height()});
+        fill_rect({x, y, x + t.advance, y + m.height()});
     if (QPainter* p = text_painter()) {
         p->setPen(qcolor(font_.color));
-        p->drawText(QPoint(x, y + m.ascent()), s);
+        LaidText::draw(*p, t, x, y + m.ascent());
     }
 }
 
@@ -529,6 +560,7 @@ void Canvas::text_rect(const LabRect& clip, int x, int y, std::string_view text)
     fill_rect(r);
     if (r.width() <= 0 || r.height() <= 0)
         return;
+    touch(r.left, r.top, r.right, r.bottom);
     if (QPainter* p = text_painter()) {
         p->setClipRect(QRect(r.left, r.top, r.width(), r.height()));
         p->setPen(qcolor(font_.color));
@@ -539,7 +571,8 @@ void Canvas::text_rect(const LabRect& clip, int x, int y, std::string_view text)
 
 int Canvas::text_width(std::string_view text)
 {
-    return metrics().horizontalAdvance(utf16(text));
+    const QFontMetrics& m = metrics();
+    return laid().get(font_, *qfont_, m, text, false).advance;
 }
 
 int Canvas::text_height(std::string_view)
@@ -570,11 +603,12 @@ void Canvas::draw_keyed(int x, int y, const Bitmap& src, const TColor* key_colou
         draw_keyed(x, y, copy, key_colour);
         return;
     }
-    Surface s(*bmp_);
+    Surface s(raw(), *bmp_);
     const int sx0 = std::max(0, -x), sy0 = std::max(0, -y);
     const int sx1 = std::min(src.width(), s.w - x), sy1 = std::min(src.height(), s.h - y);
     if (sx0 >= sx1 || sy0 >= sy1)
         return;
+    touch(int64_t{x} + sx0, int64_t{y} + sy0, int64_t{x} + sx1, int64_t{y} + sy1);
     const Pixel key = key_colour ? to_pixel(*key_colour) : 0;
     for (int sy = sy0; sy < sy1; ++sy) {
         const Pixel* from = src.row(sy);
@@ -602,10 +636,11 @@ void Canvas::copy_rect(const LabRect& dest, const Bitmap& src, const LabRect& so
     LabRect d = coords(dest), r = coords(source);
     if (d.width() <= 0 || d.height() <= 0 || r.width() <= 0 || r.height() <= 0)
         return;
-    Surface s(*bmp_);
+    Surface s(raw(), *bmp_);
     const bool same_size = d.width() == r.width() && d.height() == r.height();
     const int sw = src.width(), sh = src.height();
     const int x0 = std::max(d.left, 0), x1 = std::min(d.right, s.w);
+    touch(x0, d.top, x1, d.bottom);
     for (int y = std::max(d.top, 0); y < std::min(d.bottom, s.h); ++y) {
         int sy = same_size ? r.top + (y - d.top)
                            : r.top + static_cast<int>(static_cast<long long>(y - d.top) * r.height() / d.height());

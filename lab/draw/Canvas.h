@@ -43,6 +43,7 @@ class QPainter;
 namespace tesmora::lab {
 
 class Bitmap;
+class LaidText;
 
 enum class PenStyle { Solid, Dot };
 enum class BrushStyle { Solid, Clear };
@@ -121,6 +122,10 @@ private:
     void copy_state(const Canvas& other);
     void released(const void* buffer); // the bitmap's buffer moved: drop a painter on the old one
 
+    // The bitmap's pixels, which the drawing marks as drawn on itself: each
+    // drawing calls touch() with a box that holds every pixel it may write.
+    Pixel* raw();
+    void touch(int64_t l, int64_t t, int64_t r, int64_t b);
     void draw_keyed(int x, int y, const Bitmap& src, const TColor* key);
     void plot(int x, int y, Pixel c);
     void line(int x0, int y0, int x1, int y1);  // with the pen, end pixel left out
@@ -128,6 +133,7 @@ private:
     void rect_ring(int l, int t, int r, int b);
     void ellipse_spans(int l, int t, int r, int b, bool fill, const int* sweep_from, const int* sweep_to);
     QPainter* text_painter();
+    LaidText& laid();
     const QFontMetrics& metrics(); // made on first use: fonts need the application object
 
     Bitmap* bmp_;
@@ -135,6 +141,7 @@ private:
     std::optional<QFont> qfont_;
     std::optional<QFontMetrics> metrics_;
     std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<LaidText> laid_; // the texts drawn, kept laid out
     const void* painter_buffer_ = nullptr;
     bool painter_font_stale_ = true;
     int pen_x_ = 0, pen_y_ = 0;

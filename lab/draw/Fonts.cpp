@@ -90,14 +90,16 @@ const QFontMetrics& QtTextMeasurer::metrics(const LabFont& font)
 {
     if (!font_ || !(*font_ == font)) {
         font_ = font;
-        metrics_.emplace(to_qfont(font));
+        qfont_ = to_qfont(font);
+        metrics_.emplace(*qfont_);
     }
     return *metrics_;
 }
 
 int QtTextMeasurer::text_width(const LabFont& font, std::string_view text)
 {
-    return metrics(font).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    const QFontMetrics& m = metrics(font);
+    return laid_.get(font, *qfont_, m, text, false).advance;
 }
 
 int QtTextMeasurer::text_height(const LabFont& font, std::string_view)

@@ -17,6 +17,7 @@
 #include <QFont>
 #include <QFontMetrics>
 
+#include "lab/draw/LaidText.h"
 #include "lab/draw/TextMeasurer.h"
 #include "lab/sim/Records.h"
 
@@ -34,7 +35,8 @@ void set_font_height(LabFont& f, int height);
 int font_pixel_size(const LabFont& f);
 QFont to_qfont(const LabFont& f);
 
-// Measures with the installed fonts; keeps the metrics of the last font.
+// Measures with the installed fonts; keeps the metrics of the last font and
+// the widths measured.
 class QtTextMeasurer final : public TextMeasurer {
 public:
     int text_width(const LabFont& font, std::string_view text) override;
@@ -43,7 +45,9 @@ public:
 private:
     const QFontMetrics& metrics(const LabFont& font);
     std::optional<LabFont> font_;
+    std::optional<QFont> qfont_;
     std::optional<QFontMetrics> metrics_;
+    LaidText laid_; // the widths measured, kept
 };
 
 } // namespace tesmora::lab

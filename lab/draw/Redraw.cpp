@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "lab/draw/BenchState.h"
 #include "lab/draw/BlockPicture.h"
 #include "lab/draw/ChemText.h"
 #include "lab/draw/CurvePictures.h"
@@ -206,7 +207,8 @@ void BenchPainter::draw_background()
     Canvas& c = canvas_->canvas();
     c.pen = {lab_->ground_color, 1, PenStyle::Solid};
     c.brush = {lab_->ground_color, BrushStyle::Solid};
-    c.rectangle(0, 0, canvas_->width(), canvas_->height());
+    // The whole bench in its colour; only what was drawn on it since needs it.
+    canvas_->ground(lab_->ground_color);
 }
 
 void BenchPainter::redraw()
@@ -677,8 +679,7 @@ void BenchPainter::draw_mybutton()
             continue;
         const int L = tr(1.0 * b.x - b.w / 2), R = tr(1.0 * b.x + b.w / 2), T = tr(1.0 * b.y - b.h / 2),
                   B = tr(1.0 * b.y + b.h / 2);
-        const LabPoint m = view_->last_mouse;
-        const bool inside = L < m.x && m.x < R && T < m.y && m.y < B;
+        const bool inside = mouse_over_button(b, view_->last_mouse);
         const bool pressed = inside && exp.run_state == kRunning && view_->mouse_held == 1;
         if (b.border_style == 1) {
             const TColor fill = (inside && exp.run_state == kRunning ? b.color4 : b.color3) & 0xFFFFFF;

@@ -80,7 +80,9 @@ public:
     // The measurer of the text layouts (the installed fonts by default).
     void set_measurer(TextMeasurer* m);
 
-    // The whole workbench.
+    // The whole workbench. It grounds the workbench bitmap once (Bitmap::
+    // ground), so what changed lies within united(canvas.last_ground(),
+    // canvas.painted()).
     void redraw();
     // A simulation step that shows no new picture: what a repaint writes
     // back for the simulation (the liquid columns) and the particle systems

@@ -353,13 +353,14 @@ std::string AddYpRules::amount_control() const
 void AddYpRules::deliver(const std::string& name, const YpAmount& a)
 {
     if (add_yp_target == 1 && form4 != nullptr) {
-        if (is_indicator_species(name) && a.mol > 1e-10)
-            form4->CheckBox2 = true; // an indicator reads only ions
         StringGrid& g = form4->StringGrid1;
         for (int r = 1; r < g.row_count() && !g.cell(1, r).empty(); ++r) {
             if (g.cell(1, r) != name)
                 continue;
-            g.set_cell(2, r, real_text(read_real(g.cell(2, r)).value_or(0.0) + a.mol));
+            const double before = read_real(g.cell(2, r)).value_or(0.0);
+            if (gives_indicator(name, before, before + a.mol))
+                form4->CheckBox2 = true;
+            g.set_cell(2, r, real_text(before + a.mol));
             g.set_cell(3, r, real_text(read_real(g.cell(3, r)).value_or(0.0) + a.g));
             return;
         }
@@ -370,6 +371,8 @@ void AddYpRules::deliver(const std::string& name, const YpAmount& a)
         g.set_cell(1, k, name);
         g.set_cell(2, k, real_text(a.mol));
         g.set_cell(3, k, real_text(a.g));
+        if (gives_indicator(name, 0.0, a.mol))
+            form4->CheckBox2 = true;
         form4->StringGrid1SelectCell(k);
         return;
     }
@@ -383,11 +386,11 @@ void AddYpRules::deliver(const std::string& name, const YpAmount& a)
     if (j < 0)
         return;
     const size_t k = static_cast<size_t>(j);
+    const double before = o.yp_mol[k];
     o.yp_mol[k] += a.mol;
     o.yp_g[k] += a.g;
     o.yp_ml[k] += a.ml;
-    if (is_indicator_species(name) && o.yp_mol[k] > 1e-10)
-        o.lizi_fcs = 1; // an indicator reads only ions
+    indicator_turns_ions_on(o, name, before, o.yp_mol[k]);
     if (prepar)
         prepar();
 }

@@ -52,10 +52,11 @@ void calc_rq(Laboratory& lab, int i)
     o.all_qiti_mol = 0;
     o.all_qiti_ml = 0;
     o.all_guti_ml = 0;
-    const int n = species_count(o);
+    SpeciesInfos slots; // find_yp, kept with the object
+    const int n = species_infos(lab, o, slots);
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
-        const SpeciesSlot& slot = species_slot(lab.lib, o, k); // find_yp, kept with the object
+        const SpeciesInfo& slot = slots[kk];
         const YAOPIN* rec = slot.yp >= 0 ? &lab.lib.allyp[slot.yp] : nullptr;
         if (rec)
             o.yp_g[kk] = rec->mol_mass * o.yp_mol[kk];

@@ -98,8 +98,7 @@ VarReadReport get_rq_vars(Laboratory& lab, Recompute recompute)
             }
             // A program that puts an indicator into a vessel turns its ionic
             // reactions on, as the add-reagent dialog does.
-            if (!(before > 1e-10) && r.yp_mol[kk] > 1e-10 && is_indicator_species(r.yp_name[kk]))
-                r.lizi_fcs = 1;
+            indicator_turns_ions_on(r, r.yp_name[kk], before, r.yp_mol[kk]);
             // Bit for bit: an amount written back unchanged changes nothing.
             changed = changed || std::memcmp(&before, &r.yp_mol[kk], sizeof before) != 0;
         }

@@ -1,6 +1,7 @@
 #include "lab/sim/GasPaths.h"
 
 #include <algorithm>
+#include <array>
 
 #include "lab/sim/Amounts.h"
 #include "lab/sim/ReagentNames.h"
@@ -34,17 +35,17 @@ void report_once(Laboratory& lab, uint64_t LabSimState::*last, const char* text)
     platform::CurrentMessageSink().Info(text, "");
 }
 
-bool is_gas(const ChemLibrary& lib, const RONGQI& r, int k)
+bool is_gas(const Laboratory& lab, const RONGQI& r, int k)
 {
-    return species_slot(lib, r, k).phase == YpPhase::Gas;
+    return species_slot(lab, r, k).phase == YpPhase::Gas;
 }
 
-double gas_mol(const ChemLibrary& lib, const RONGQI& r)
+double gas_mol(const Laboratory& lab, const RONGQI& r)
 {
     double sum = 0;
     const int n = species_count(r);
     for (int k = 0; k < n; ++k)
-        if (is_gas(lib, r, k))
+        if (is_gas(lab, r, k))
             sum += r.yp_mol[static_cast<size_t>(k)];
     return sum;
 }
@@ -220,7 +221,6 @@ void build_big_dg(Laboratory& lab)
 void flow_big_dg(Laboratory& lab)
 {
     Experiment& exp = lab.exp;
-    const ChemLibrary& lib = lab.lib;
     bool reported_full = false;
     const int count = exp.big_dg_count;
     for (int p = 0; p < count; ++p) {
@@ -245,12 +245,12 @@ void flow_big_dg(Laboratory& lab)
         const int bubble_tube = open || path.dst_tube.empty() ? -1 : find_dg(exp, path.dst_tube);
         const int n = species_count(s);
         for (int k = 0; k < n; ++k) {
-            if (!is_gas(lib, s, k))
+            if (!is_gas(lab, s, k))
                 continue;
             const size_t kk = static_cast<size_t>(k);
             if (open) {
                 const double free = s.capacity - s.all_yeti_ml;
-                const double v = gas_mol(lib, s) * kGasMlPerMol;
+                const double v = gas_mol(lab, s) * kGasMlPerMol;
                 const double excess = v > free ? v - free : 0;
                 const double amount = v >= 1e-100 ? within(s.yp_mol[kk] * excess / v, s.yp_mol[kk]) : 0;
                 s.yp_mol[kk] -= amount;
@@ -317,15 +317,26 @@ void vent_rq(Laboratory& lab)
         const int count = species_count(o);
         double free = std::max(0.0, o.capacity - o.all_yeti_ml);
         double gas = 0, mass = 0;
+        // Each species' library position and state, looked up once: venting
+        // moves amounts, it adds no species to this object.
+        SpeciesInfos slots;
+        species_infos(lab, o, slots);
         for (int k = 0; k < count; ++k) {
-            const SpeciesSlot& slot = species_slot(lib, o, k);
+            const size_t kk = static_cast<size_t>(k);
+            const SpeciesInfo& slot = slots[kk];
             if (slot.phase != YpPhase::Gas)
                 continue;
-            const size_t kk = static_cast<size_t>(k);
             gas += o.yp_mol[kk];
             if (slot.yp >= 0)
                 mass += lib.allyp[slot.yp].mol_mass * o.yp_mol[kk];
         }
+        auto gas_now = [&] {
+            double sum = 0;
+            for (int k = 0; k < count; ++k)
+                if (slots[static_cast<size_t>(k)].phase == YpPhase::Gas)
+                    sum += o.yp_mol[static_cast<size_t>(k)];
+            return sum;
+        };
         if (!(gas >= 1e-20))
             continue;
         const double v = gas * kGasMlPerMol;
@@ -342,7 +353,7 @@ void vent_rq(Laboratory& lab)
                 const double share = (v - free) / o.all_yeti_ml;
                 RONGQI& w = exp.myrq[water];
                 for (int k = 0; k < count; ++k) {
-                    const YpPhase ph = species_slot(lib, o, k).phase;
+                    const YpPhase ph = slots[static_cast<size_t>(k)].phase;
                     if (ph != YpPhase::Liquid && ph != YpPhase::Dissolved)
                         continue;
                     const size_t kk = static_cast<size_t>(k);
@@ -368,10 +379,10 @@ void vent_rq(Laboratory& lab)
             double left = gas;
             if (o.pour_state == 0 || o.pour_state == 1) {
                 for (int k = 0; k < count; ++k) {
-                    const SpeciesSlot& slot = species_slot(lib, o, k);
-                    if (slot.phase != YpPhase::Gas || slot.yp < 0)
+                    const int y = slots[static_cast<size_t>(k)].yp;
+                    if (slots[static_cast<size_t>(k)].phase != YpPhase::Gas || y < 0)
                         continue;
-                    const double m = lib.allyp[slot.yp].mol_mass;
+                    const double m = lib.allyp[y].mol_mass;
                     if (o.pour_state == 0 ? m < mean - 0.01 : m > mean + 0.01) {
                         const size_t kk = static_cast<size_t>(k);
                         left -= o.yp_mol[kk];
@@ -382,7 +393,7 @@ void vent_rq(Laboratory& lab)
                 }
             }
             if (changed)
-                left = gas_mol(lib, o);
+                left = gas_now();
             const int air = find_rq_yp(o, kInertGasName);
             if (left * kGasMlPerMol < free && air >= 0) {
                 o.yp_mol[static_cast<size_t>(air)] += 0.001 * (1 / 22.4) * (free - left * kGasMlPerMol);
@@ -394,15 +405,15 @@ void vent_rq(Laboratory& lab)
         if (changed) {
             calc_rq(lab, i);
             free = std::max(0.0, o.capacity - o.all_yeti_ml);
-            now = gas_mol(lib, o) * kGasMlPerMol;
+            now = gas_now() * kGasMlPerMol;
         }
         if (now > free && now > 1e-20) {
             // What exceeds the free volume leaves.
             const double share = (now - free) / now;
             for (int k = 0; k < count; ++k) {
-                if (!is_gas(lib, o, k))
-                    continue;
                 const size_t kk = static_cast<size_t>(k);
+                if (slots[kk].phase != YpPhase::Gas)
+                    continue;
                 o.yp_g[kk] -= o.yp_g[kk] * share;
                 o.yp_mol[kk] -= o.yp_mol[kk] * share;
             }

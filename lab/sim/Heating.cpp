@@ -259,9 +259,9 @@ private:
 };
 
 // Whether a species is an ion that some salt is made of.
-bool salt_ion(const LibIndex& idx, const SpeciesSlot& s)
+bool salt_ion(const LibIndex& idx, YpPhase phase, int yp)
 {
-    return s.phase == YpPhase::Ion && s.yp >= 0 && !idx.salts_with_ion[static_cast<size_t>(s.yp)].empty();
+    return phase == YpPhase::Ion && yp >= 0 && !idx.salts_with_ion[static_cast<size_t>(yp)].empty();
 }
 
 } // namespace
@@ -282,14 +282,22 @@ void dissolve_rq(Laboratory& lab, int i)
     RONGQI& o = lab.exp.myrq[i];
     auto usable = [&](int y) { return y >= 0 && lib.allyp[y].mol_mass > 0; };
 
+    // Each species' library position and state, looked up once (only this
+    // pass changes the list, by appending).
+    SpeciesInfos slots;
+    int known = species_infos(lab, o, slots);
+    auto look_up = [&] { known = species_infos(lab, o, slots, known); };
+
     // The first species of the object that is the reagent y, appended when
     // missing; -1 when the list is full. A name the library holds is that
     // reagent exactly when their positions agree.
     auto find_or_append = [&](int y) {
-        for (int k = 0; k < species_count(o); ++k)
-            if (species_slot(lib, o, k).yp == y)
+        for (int k = 0; k < known; ++k)
+            if (slots[static_cast<size_t>(k)].yp == y)
                 return k;
-        return append_rq_yp(o, lib.allyp[y].name);
+        const int k = append_rq_yp(o, lib.allyp[y].name);
+        look_up();
+        return k;
     };
 
     // Ions count as the salt they form: a solution holds no more of a salt
@@ -307,17 +315,17 @@ void dissolve_rq(Laboratory& lab, int i)
             return 0.0;
         if (!all_ions) {
             all_ions.emplace();
-            for (int k = 0; k < species_count(o); ++k)
-                if (salt_ion(idx, species_slot(lib, o, k)))
-                    all_ions->add(species_slot(lib, o, k).yp, k);
+            for (int k = 0; k < known; ++k)
+                if (salt_ion(idx, slots[static_cast<size_t>(k)].phase, slots[static_cast<size_t>(k)].yp))
+                    all_ions->add(slots[static_cast<size_t>(k)].yp, k);
         }
         return all_ions->salt_mol(o, idx.ion_salts[static_cast<size_t>(s)]);
     };
 
     double water = 0;
     if (usable(idx.water)) {
-        for (int k = 0; k < species_count(o); ++k) {
-            if (species_slot(lib, o, k).yp == idx.water) {
+        for (int k = 0; k < known; ++k) {
+            if (slots[static_cast<size_t>(k)].yp == idx.water) {
                 water = o.yp_mol[static_cast<size_t>(k)] * lib.allyp[idx.water].mol_mass;
                 break;
             }
@@ -325,17 +333,16 @@ void dissolve_rq(Laboratory& lab, int i)
     }
 
     // The count is read afresh: species appended here are visited too.
-    for (int k = 0; k < species_count(o); ++k) {
+    for (int k = 0; k < known; ++k) {
         const size_t kk = static_cast<size_t>(k);
-        const SpeciesSlot& slot = species_slot(lib, o, k);
-        const YpPhase ph = slot.phase;
-        if (salt_ion(idx, slot))
-            ions.add(slot.yp, k);
+        const YpPhase ph = slots[kk].phase;
+        if (salt_ion(idx, ph, slots[kk].yp))
+            ions.add(slots[kk].yp, k);
         if (ph == YpPhase::Dissolved)
-            dissolved.add(slot.yp, k);
+            dissolved.add(slots[kk].yp, k);
         if (ph != YpPhase::Dissolved && ph != YpPhase::Solid && ph != YpPhase::Gas)
             continue;
-        const int y = slot.yp;
+        const int y = slots[kk].yp;
         if (!usable(y))
             continue;
         const YAOPIN& rec = lib.allyp[y];

@@ -17,7 +17,19 @@ struct LabRect {
     {
         return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
     }
+    constexpr bool empty() const { return right <= left || bottom <= top; }
     bool operator==(const LabRect&) const = default;
 };
+
+// The smallest rectangle holding both (an empty one adds nothing).
+constexpr LabRect united(const LabRect& a, const LabRect& b)
+{
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
 
 } // namespace tesmora::lab

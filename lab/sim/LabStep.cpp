@@ -36,7 +36,11 @@ bool passes_on(const RONGQI& r)
 // Marks the laboratory as inside a step for the lifetime of the guard.
 class StepGuard {
 public:
-    explicit StepGuard(LabSimState& st) : st_(st) { st_.in_step = true; }
+    explicit StepGuard(LabSimState& st) : st_(st)
+    {
+        st_.in_step = true;
+        ++st_.step_number;
+    }
     ~StepGuard() { st_.in_step = false; }
     StepGuard(const StepGuard&) = delete;
     StepGuard& operator=(const StepGuard&) = delete;

@@ -61,22 +61,7 @@ const IndicatorRow* indicator_row(const std::string& name, double ph)
 // The names compared whole, as views: a name of another length is told
 // apart without comparing its bytes (every species of every vessel is
 // looked at in every step).
-constexpr std::string_view kMethylOrangeView = kMethylOrange, kLitmusView = kLitmus,
-                           kPhenolphthaleinView = kPhenolphthalein, kWaterView = kWaterName,
-                           kHydrogenIonView = kHydrogenIonName;
-
-bool is_indicator(std::string_view name)
-{
-    return name == kMethylOrangeView || name == kLitmusView || name == kPhenolphthaleinView;
-}
-
-bool holds_indicator(const RONGQI& o)
-{
-    for (int k = 0; k < species_count(o); ++k)
-        if (is_indicator(o.yp_name[static_cast<size_t>(k)]) && o.yp_mol[static_cast<size_t>(k)] > 1e-10)
-            return true;
-    return false;
-}
+constexpr std::string_view kWaterView = kWaterName, kHydrogenIonView = kHydrogenIonName;
 
 TColor indicator_blend(TColor c, TColor target)
 {
@@ -96,12 +81,16 @@ std::array<double, 3> channels(TColor c)
 bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& liquid)
 {
     const ChemLibrary& lib = lab.lib;
-    const int n = species_count(o);
+    SpeciesInfos slots;
+    const int n = species_infos(lab, o, slots);
+    bool indicators = false;
+    for (int k = 0; k < n; ++k)
+        indicators = indicators || (slots[static_cast<size_t>(k)].indicator && o.yp_mol[static_cast<size_t>(k)] > 1e-10);
     double l = 0, water = 0;
     std::array<double, 3> sum{};
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
-        const SpeciesSlot& slot = species_slot(lib, o, k);
+        const SpeciesInfo& slot = slots[kk];
         if (slot.phase != YpPhase::Liquid)
             continue;
         if (std::string_view(o.yp_name[kk]) == kWaterView)
@@ -126,7 +115,7 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
     double csum = 0;
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
-        const SpeciesSlot& slot = species_slot(lib, o, k);
+        const SpeciesInfo& slot = slots[kk];
         if ((slot.phase != YpPhase::Dissolved && slot.phase != YpPhase::Ion) || !(o.yp_mol[kk] > 1e-10))
             continue;
         const int y = slot.yp;
@@ -160,13 +149,13 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
     // While stopped, a prepared solution shows the colour its ions give once
     // they have formed (a run forms them in its first steps).
     double settled = 0;
-    if (lab.exp.run_state == kStopped && holds_indicator(o) && settled_hydrogen_ions(lab, o, settled)) {
+    if (lab.exp.run_state == kStopped && indicators && settled_hydrogen_ions(lab, o, settled)) {
         const double c = settled / solvent * 1000;
         ph = c > 1e-100 ? -std::log10(c) : 7.0;
     }
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
-        if (!is_indicator(o.yp_name[kk]) || !(o.yp_mol[kk] > 1e-10))
+        if (!slots[kk].indicator || !(o.yp_mol[kk] > 1e-10))
             continue;
         const IndicatorRow* row = indicator_row(o.yp_name[kk], ph);
         if (!row || !row->changes)
@@ -200,7 +189,7 @@ bool liquid_cloud(const Laboratory& lab, const RONGQI& o, double liquid_ml, Liqu
         const double n = o.guti_all[kk];
         if (!(n > 1e-20))
             continue;
-        const SpeciesSlot& slot = species_slot(lab.lib, o, k);
+        const SpeciesSlot& slot = species_slot(lab, o, k);
         if (slot.phase != YpPhase::Solid || slot.yp < 0)
             continue;
         const std::array<double, 3> c = channels(lab.lib.allyp[slot.yp].color);

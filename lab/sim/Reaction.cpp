@@ -144,7 +144,7 @@ double concentration_in(double mol, double liquid_ml)
     return mol > 1e-10 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-double reactant_concentration(const ChemLibrary& lib, const RONGQI& o,
+double reactant_concentration(const Laboratory& lab, const RONGQI& o,
                               const std::array<std::string, kFcsSideMax>& names, int n)
 {
     for (int j = 0; j < std::clamp(n, 0, kFcsSideMax); ++j) {
@@ -157,7 +157,7 @@ double reactant_concentration(const ChemLibrary& lib, const RONGQI& o,
             return 0;
         double liquid = 0;
         for (int i = 0; i < species_count(o); ++i)
-            if (species_slot(lib, o, i).phase == YpPhase::Liquid)
+            if (species_slot(lab, o, i).phase == YpPhase::Liquid)
                 liquid += o.yp_ml[static_cast<size_t>(i)];
         return concentration_in(o.yp_mol[static_cast<size_t>(k)], liquid);
     }
@@ -197,9 +197,9 @@ void report_bad_number(CondResult r)
 }
 
 // The search's test of library equation e's condition in object o.
-CondResult search_condition(const ChemLibrary& lib, const RONGQI& o, const FANGCHENGSHI& e)
+CondResult search_condition(const Laboratory& lab, const RONGQI& o, const FANGCHENGSHI& e)
 {
-    const double c = names_concentration(e.condition) ? reactant_concentration(lib, o, e.fyw, e.fyw_count) : 0.0;
+    const double c = names_concentration(e.condition) ? reactant_concentration(lab, o, e.fyw, e.fyw_count) : 0.0;
     return test_search_condition(e.condition, o, c);
 }
 
@@ -229,7 +229,7 @@ bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const 
     // A concentration changes with the amounts, which every step may change.
     if (rs.search_heated != o.heated || !(rs.search_wendu == o.wendu) || rs.held_back_by_amounts) {
         for (const int f : rs.held_back)
-            if (search_condition(lab.lib, o, lab.lib.allfcs[f]) != CondResult::Fail)
+            if (search_condition(lab, o, lab.lib.allfcs[f]) != CondResult::Fail)
                 return false;
         rs.search_heated = o.heated;
         rs.search_wendu = o.wendu;
@@ -281,7 +281,7 @@ SearchEnd search(Laboratory& lab, int i, RqSimState& rs, bool same)
             continue;
         if (is_listed(o, e))
             continue;
-        const CondResult c = search_condition(lab.lib, o, e);
+        const CondResult c = search_condition(lab, o, e);
         if (c == CondResult::Fail) {
             rs.held_back.push_back(f);
             rs.held_back_by_amounts = rs.held_back_by_amounts || names_concentration(e.condition);
@@ -401,12 +401,14 @@ struct Phases {
     double liquid = 0, gas = 0, solid = 0;
 };
 
-Phases phase_totals(const ChemLibrary& lib, const RONGQI& o)
+Phases phase_totals(const Laboratory& lab, const RONGQI& o)
 {
     Phases v;
-    for (int k = 0; k < species_count(o); ++k) {
+    SpeciesInfos slots;
+    const int n = species_infos(lab, o, slots);
+    for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
-        switch (species_slot(lib, o, k).phase) {
+        switch (slots[kk].phase) {
         case YpPhase::Liquid:
             v.liquid += o.yp_ml[kk];
             break;
@@ -617,7 +619,7 @@ void react_rq(Laboratory& lab, int i)
     const int n = static_cast<int>(rs.listed.size());
     const double dt = lab.exp.sim_dt;
     // The volumes are those of the last calc_rq; this step changes amounts only.
-    const Phases v = phase_totals(lab.lib, o);
+    const Phases v = phase_totals(lab, o);
     for (int e = 0; e < n; ++e)
         if (rs.listed[static_cast<size_t>(e)].one_way_pass)
             if (const ListedEquation* l = applicable(lab, rs, o, e, v.liquid))

@@ -85,7 +85,7 @@ bool names_concentration(std::string_view condition);
 // liquid (the volumes of its "(液体)" species). 0 when it has no such
 // reactant or the object holds none of it; infinite when the object holds
 // some of it but no liquid.
-double reactant_concentration(const ChemLibrary& lib, const RONGQI& o,
+double reactant_concentration(const Laboratory& lab, const RONGQI& o,
                               const std::array<std::string, kFcsSideMax>& names, int n);
 double concentration_in(double mol, double liquid_ml);
 

@@ -18,6 +18,11 @@ std::string get_yp_state(std::string_view name)
     return std::string(yp_state_view(name));
 }
 
+bool is_indicator(std::string_view name)
+{
+    return yp_state_view(name) == kIndicator;
+}
+
 std::string get_yp_formula(std::string_view name)
 {
     const size_t open = name.rfind('(');

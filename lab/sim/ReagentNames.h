@@ -3,6 +3,8 @@
 // parenthesised group; the formula before it may hold parentheses itself.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,44 @@ std::string_view yp_state_view(std::string_view name);
 // Everything before the last "("; "" when the name has no "(".
 // "Fe(OH)3(固体)" gives "Fe(OH)3".
 std::string get_yp_formula(std::string_view name);
+
+// Whether a species is an indicator: its state suffix is "(指示剂)". The
+// one test of what an indicator is; the colours the three shipped ones show
+// are the liquid colour's (LiquidColumn.cpp).
+bool is_indicator(std::string_view name);
+
+// Whether two names are the same text. The simulation checks the names it
+// keeps against the objects' many times a step; names are short, and this
+// compares one of up to 16 bytes in two overlapping words, without a call.
+inline bool same_name(std::string_view a, std::string_view b)
+{
+    const size_t n = a.size();
+    if (n != b.size())
+        return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    auto word = [](const char* s, size_t k) {
+        uint64_t w;
+        std::memcpy(&w, s + k, 8);
+        return w;
+    };
+    auto half = [](const char* s, size_t k) {
+        uint32_t w;
+        std::memcpy(&w, s + k, 4);
+        return w;
+    };
+    if (n >= 8 && n <= 16)
+        return word(p, 0) == word(q, 0) && word(p, n - 8) == word(q, n - 8);
+    if (n >= 4 && n < 8)
+        return half(p, 0) == half(q, 0) && half(p, n - 4) == half(q, n - 4);
+    if (n < 4) {
+        for (size_t k = 0; k < n; ++k)
+            if (p[k] != q[k])
+                return false;
+        return true;
+    }
+    return std::memcmp(p, q, n) == 0;
+}
 
 // The species' phase, as the amounts and the reactions tell them apart.
 enum class YpPhase { Solid, Liquid, Gas, Dissolved, Ion, Other };

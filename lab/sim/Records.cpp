@@ -1,5 +1,7 @@
 #include "lab/sim/Records.h"
 
+#include "lab/sim/ReagentNames.h"
+
 namespace tesmora::lab {
 
 LabFont ZHU_SHI_S::font() const
@@ -43,7 +45,7 @@ int find_rq_yp(const RONGQI& r, const std::string& name)
 {
     const int n = species_count(r);
     for (int k = 0; k < n; ++k)
-        if (r.yp_name[static_cast<size_t>(k)] == name)
+        if (same_name(r.yp_name[static_cast<size_t>(k)], name))
             return k;
     return -1;
 }

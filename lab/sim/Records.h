@@ -148,6 +148,8 @@ struct FANGCHENGSHI {
     std::string mode;      // "单向" or "可逆"
     std::string type;      // "普通", "离子" or "扩展"
     std::array<std::string, 3> extra; // the third: "水的电离" marks the water ionisation
+
+    bool operator==(const FANGCHENGSHI&) const = default;
 };
 
 // One apparatus object of any kind.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "lab/sim/Library.h"
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/Reaction.h"
+#include "lab/sim/SimCache.h"
 
 namespace tesmora::lab {
 
@@ -18,6 +20,8 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kMaxSweeps = 40;
 constexpr int kBisections = 200;
+// Less than this many mol counts as none of a species.
+constexpr double kTrace = 1e-10;
 
 // The copy of the vessel's species that the equilibria settle on.
 struct Species {
@@ -223,6 +227,52 @@ private:
     double liquid_ml_ = 0, gas_ml_ = 0, solid_ml_ = 0;
 };
 
+bool same_bits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Whether the kept result was worked out from what the vessel and the
+// library hold now.
+bool still_settled(const SettledIons& m, const Laboratory& lab, const RONGQI& o)
+{
+    if (!m.valid || !(m.stamp == lib_stamp(lab.lib)) || m.smart_fcs != o.smart_fcs || m.lizi_fcs != o.lizi_fcs ||
+        m.heated != o.heated || !same_bits(m.wendu, o.wendu))
+        return false;
+    const size_t n = static_cast<size_t>(species_count(o));
+    if (m.names.size() != n)
+        return false;
+    for (size_t k = 0; k < n; ++k)
+        if (m.names[k] != o.yp_name[k] || !same_bits(m.mol[k], o.yp_mol[k]) || !same_bits(m.ml[k], o.yp_ml[k]))
+            return false;
+    const size_t f = static_cast<size_t>(equation_count(o.fcs_count));
+    if (m.listed.size() != f)
+        return false;
+    for (size_t e = 0; e < f; ++e)
+        if (!(m.listed[e] == o.fcs[e]))
+            return false;
+    return true;
+}
+
+void keep_settled(SettledIons& m, const Laboratory& lab, const RONGQI& o, bool found, double h_mol)
+{
+    m.valid = true;
+    m.stamp = lib_stamp(lab.lib);
+    m.smart_fcs = o.smart_fcs;
+    m.lizi_fcs = o.lizi_fcs;
+    m.heated = o.heated;
+    m.wendu = o.wendu;
+    const size_t n = static_cast<size_t>(species_count(o));
+    m.names.assign(o.yp_name.begin(), o.yp_name.begin() + static_cast<std::ptrdiff_t>(n));
+    m.mol.assign(o.yp_mol.begin(), o.yp_mol.begin() + static_cast<std::ptrdiff_t>(n));
+    m.ml.assign(o.yp_ml.begin(), o.yp_ml.begin() + static_cast<std::ptrdiff_t>(n));
+    const size_t f = static_cast<size_t>(equation_count(o.fcs_count));
+    m.listed.assign(o.fcs.begin(), o.fcs.begin() + static_cast<std::ptrdiff_t>(f));
+    m.found = found;
+    m.h_mol = h_mol;
+    ++m.solved;
+}
+
 bool takes_part(const FANGCHENGSHI& f)
 {
     return is_dissociation(f) || is_reversible_water_ionisation(f);
@@ -249,7 +299,10 @@ bool is_reversible_water_ionisation(const FANGCHENGSHI& f)
     return f.extra[2] == kWaterIonisationTag && f.mode != kModeOneWay;
 }
 
-bool settled_hydrogen_ions(const Laboratory& lab, const RONGQI& o, double& mol)
+namespace {
+
+// The settling itself; false when no dissociation applies.
+bool settle_hydrogen_ions(const Laboratory& lab, const RONGQI& o, double& mol)
 {
     Settling s(o);
     // The listed equations whose condition passes, as each step applies them.
@@ -295,23 +348,41 @@ bool settled_hydrogen_ions(const Laboratory& lab, const RONGQI& o, double& mol)
     return true;
 }
 
-bool is_indicator_species(const std::string& name)
+} // namespace
+
+bool settled_hydrogen_ions(const Laboratory& lab, const RONGQI& o, double& mol)
 {
-    return yp_state_view(name) == kIndicator;
+    SettledIons& m = rq_sim_state(o).settled;
+    if (!still_settled(m, lab, o)) {
+        double h = 0;
+        const bool found = settle_hydrogen_ions(lab, o, h);
+        keep_settled(m, lab, o, found, h);
+    }
+    mol = m.h_mol;
+    return m.found;
+}
+
+bool gives_indicator(std::string_view name, double before, double after)
+{
+    return !(before > kTrace) && after > kTrace && is_indicator(name);
+}
+
+bool indicator_turns_ions_on(RONGQI& r, std::string_view name, double before, double after)
+{
+    if (r.lizi_fcs == 1 || !gives_indicator(name, before, after))
+        return false;
+    r.lizi_fcs = 1;
+    return true;
 }
 
 bool indicator_turns_ions_on(RONGQI& r)
 {
-    if (r.lizi_fcs == 1)
-        return false;
+    bool turned = false;
     for (int k = 0; k < species_count(r); ++k) {
         const size_t kk = static_cast<size_t>(k);
-        if (is_indicator_species(r.yp_name[kk]) && r.yp_mol[kk] > 1e-10) {
-            r.lizi_fcs = 1;
-            return true;
-        }
+        turned = indicator_turns_ions_on(r, r.yp_name[kk], 0.0, r.yp_mol[kk]) || turned;
     }
-    return false;
+    return turned;
 }
 
 } // namespace tesmora::lab

@@ -9,9 +9,11 @@
 // the library's that the search would take). They are settled on a copy of
 // the amounts; the vessel and what a run computes stay as they are.
 //
-// Also here: an indicator reads only ions, so a vessel that is given one
-// considers ionic reactions.
+// Also here, the rule that an indicator turns a vessel's ionic reactions
+// on.
 #pragma once
+
+#include <string_view>
 
 #include "lab/sim/Experiment.h"
 
@@ -27,10 +29,22 @@ bool is_reversible_water_ionisation(const FANGCHENGSHI& f);
 // none applies: the amounts as they stand decide.
 bool settled_hydrogen_ions(const Laboratory& lab, const RONGQI& o, double& mol);
 
-// Whether a species name is an indicator ("(指示剂)").
-bool is_indicator_species(const std::string& name);
-// Turns the vessel's ionic reactions on when it holds an indicator
-// (more than 1e-10 mol); true when it did.
+// An indicator reads only ions, so a vessel that is given one considers
+// ionic reactions. This is the one rule for every way an indicator comes
+// into a vessel: the add-reagent dialog (into the vessel, or into its
+// properties dialog, which then shows the option ticked), a paste, and a
+// program writing a bound amount. Species `name` whose amount goes from
+// `before` to `after` mol gives the vessel an indicator when it is one
+// (is_indicator) and goes from none (1e-10 mol or less) to some: more of
+// an indicator the vessel held already leaves the option as its document
+// stored it.
+bool gives_indicator(std::string_view name, double before, double after);
+// The rule applied to vessel r: its ionic reactions (lizi_fcs) on when
+// species `name` going from `before` to `after` gives it an indicator;
+// true when that turned them on.
+bool indicator_turns_ions_on(RONGQI& r, std::string_view name, double before, double after);
+// A vessel that arrives with its contents (a paste) is given each of its
+// species from nothing.
 bool indicator_turns_ions_on(RONGQI& r);
 
 } // namespace tesmora::lab

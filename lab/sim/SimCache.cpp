@@ -1,6 +1,7 @@
 #include "lab/sim/SimCache.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "lab/sim/ReagentNames.h"
 
@@ -121,10 +122,10 @@ RqSimState& rq_sim_state(const RONGQI& r)
     return static_cast<RqSimState&>(*r.sim_cache);
 }
 
-const SpeciesSlot& species_slot_lookup(const ChemLibrary& lib, const RONGQI& r, int k)
+const SpeciesSlot& species_slot_lookup(const Laboratory& lab, const RONGQI& r, int k)
 {
     RqSimState& s = rq_sim_state(r);
-    const LibStamp stamp = lib_stamp(lib);
+    const LibStamp stamp = lib_stamp(lab.lib);
     if (!(s.species_stamp == stamp)) {
         s.species.clear();
         s.species_stamp = stamp;
@@ -134,12 +135,61 @@ const SpeciesSlot& species_slot_lookup(const ChemLibrary& lib, const RONGQI& r, 
         s.species.resize(kk + 1);
     SpeciesSlot& slot = s.species[kk];
     const std::string& name = r.yp_name[kk];
-    if (slot.yp == -2 || slot.name != name) {
+    if (slot.yp == -2 || !same_name(slot.name, name)) {
         slot.name = name;
-        slot.yp = find_yp(lib, name);
+        slot.yp = find_yp(lab.lib, name);
         slot.phase = yp_phase(name);
+        slot.indicator = is_indicator(name);
     }
     return slot;
+}
+
+int species_infos(const Laboratory& lab, const RONGQI& r, SpeciesInfos& out, int first)
+{
+    const int n = species_count(r);
+    const int start = std::max(first, 0);
+    int k = start;
+    // In a step, the slots checked earlier in the same step.
+    const LabSimState* st = static_cast<const LabSimState*>(lab.sim_cache.get());
+    const uint64_t step = st && st->in_step ? st->step_number : 0;
+    bool all_checked = start == 0;
+    if (step != 0 && r.sim_cache) {
+        const RqSimState& s = static_cast<const RqSimState&>(*r.sim_cache);
+        if (s.trusted_step == step) {
+            all_checked = all_checked || s.trusted >= start;
+            const int t = std::min({s.trusted, n, static_cast<int>(s.species.size())});
+            for (; k < t; ++k) {
+                const SpeciesSlot& slot = s.species[static_cast<size_t>(k)];
+                assert(same_name(slot.name, r.yp_name[static_cast<size_t>(k)]));
+                out[static_cast<size_t>(k)] = {slot.yp, slot.phase, slot.indicator};
+            }
+        }
+    }
+    // The slots kept for the same library; none when it changed.
+    const SpeciesSlot* kept = nullptr;
+    size_t kept_n = 0;
+    auto look = [&] {
+        const RqSimState* s = r.sim_cache ? &static_cast<const RqSimState&>(*r.sim_cache) : nullptr;
+        const bool same_library = s && s->species_stamp == lib_stamp(lab.lib);
+        kept = same_library ? s->species.data() : nullptr;
+        kept_n = same_library ? s->species.size() : 0;
+    };
+    look();
+    for (; k < n; ++k) {
+        const size_t kk = static_cast<size_t>(k);
+        const SpeciesSlot* slot = kk < kept_n ? &kept[kk] : nullptr;
+        if (!slot || slot->yp == -2 || !same_name(slot->name, r.yp_name[kk])) {
+            slot = &species_slot_lookup(lab, r, k);
+            look();
+        }
+        out[kk] = {slot->yp, slot->phase, slot->indicator};
+    }
+    if (step != 0 && all_checked) {
+        RqSimState& s = rq_sim_state(r);
+        s.trusted_step = step;
+        s.trusted = n;
+    }
+    return n;
 }
 
 namespace {
@@ -204,7 +254,7 @@ bool same_layout(const RqSimState& s, const RONGQI& r)
     walk_layout(
         r,
         [&](const std::string& v) {
-            same = same && n < in.names.size() && in.names[n] == v;
+            same = same && n < in.names.size() && same_name(in.names[n], v);
             ++n;
         },
         [&](int32_t v) {

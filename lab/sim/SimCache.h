@@ -80,6 +80,8 @@ class LabSimState final : public LabSimCache {
 public:
     LibIndex index;
     bool in_step = false;
+    // The number of the step that runs (while in_step), counting the steps.
+    uint64_t step_number = 0;
     uint64_t run_serial = 1; // counts runs; per-run memories compare against it
     // The runs in which the gas stages last reported too many tubes and a
     // negative gas total (each shows once per run).
@@ -96,6 +98,7 @@ struct SpeciesSlot {
     std::string name;
     int yp = -2; // -2: not looked up yet
     YpPhase phase = YpPhase::Other;
+    bool indicator = false; // is_indicator(name)
 };
 
 // The species of one side of a listed equation that take part (coefficient
@@ -128,10 +131,31 @@ struct ObjectLayout {
     std::vector<int32_t> counts;
 };
 
+// The hydrogen ions a stopped vessel's indicators read (SettledIons.h),
+// with everything they were worked out from: the library, the species and
+// their amounts and volumes, the listed equations, the search's options
+// and what the conditions test. Kept until any of it changes.
+struct SettledIons {
+    bool valid = false;
+    LibStamp stamp;
+    int32_t smart_fcs = 0, lizi_fcs = 0, heated = 0;
+    double wendu = 0;
+    std::vector<std::string> names;
+    std::vector<double> mol, ml;
+    std::vector<FANGCHENGSHI> listed;
+    bool found = false; // some dissociation applies
+    double h_mol = 0;
+    int solved = 0;     // times worked out (the tests count them)
+};
+
 class RqSimState final : public RqSimCache {
 public:
     LibStamp species_stamp;
     std::vector<SpeciesSlot> species;
+    // The first `trusted` slots were checked against the object's names in
+    // step `trusted_step` (species_infos).
+    uint64_t trusted_step = 0;
+    int trusted = 0;
 
     bool has_layout = false;
     ObjectLayout layout;
@@ -150,6 +174,8 @@ public:
     std::vector<int> held_back;
     bool held_back_by_amounts = false; // one of them names a concentration
 
+    SettledIons settled;
+
     // Listed equations whose condition has already reported a bad
     // temperature in run `warned_run`.
     uint64_t warned_run = 0;
@@ -163,19 +189,35 @@ const LibIndex& lib_index(Laboratory& lab);
 RqSimState& rq_sim_state(const RONGQI& r);
 
 // Species k of object r (0 <= k < its count): library position and state.
-const SpeciesSlot& species_slot_lookup(const ChemLibrary& lib, const RONGQI& r, int k);
-inline const SpeciesSlot& species_slot(const ChemLibrary& lib, const RONGQI& r, int k)
+const SpeciesSlot& species_slot_lookup(const Laboratory& lab, const RONGQI& r, int k);
+[[gnu::always_inline]] inline const SpeciesSlot& species_slot(const Laboratory& lab, const RONGQI& r, int k)
 {
     // The usual case, inline: the slot is there and its name unchanged.
     if (r.sim_cache) {
         const RqSimState& s = static_cast<const RqSimState&>(*r.sim_cache);
         const size_t kk = static_cast<size_t>(k);
-        if (kk < s.species.size() && s.species[kk].yp != -2 && s.species_stamp == lib_stamp(lib) &&
-            s.species[kk].name == r.yp_name[kk])
+        if (kk < s.species.size() && s.species[kk].yp != -2 && s.species_stamp == lib_stamp(lab.lib) &&
+            same_name(s.species[kk].name, r.yp_name[kk]))
             return s.species[kk];
     }
-    return species_slot_lookup(lib, r, k);
+    return species_slot_lookup(lab, r, k);
 }
+
+// What a pass over all of an object's species reads of each: its library
+// position, state and whether it is an indicator. (Left uninitialised: a
+// pass fills the entries it reads.)
+struct SpeciesInfo {
+    int yp;
+    YpPhase phase;
+    bool indicator;
+};
+using SpeciesInfos = std::array<SpeciesInfo, kRqYpMax>;
+// Fills out[first .. count - 1] for object r's species as species_slot gives
+// them, the library checked once; the object's species count. Within one
+// simulation step the names are checked once: a step renames no species of
+// an object (it only appends them), so what was checked earlier in the same
+// step still holds. (The sanitized test build checks that it does.)
+int species_infos(const Laboratory& lab, const RONGQI& r, SpeciesInfos& out, int first = 0);
 
 // Whether the object still has the layout its state was derived from;
 // deriving it again (the layout and the resolved list).

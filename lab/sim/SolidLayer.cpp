@@ -37,7 +37,7 @@ bool solid_layer_amount(const Laboratory& lab, int i, SolidLayerAmount& out)
     std::array<double, 3> sum{};
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
-        const SpeciesSlot& slot = species_slot(lab.lib, o, k);
+        const SpeciesSlot& slot = species_slot(lab, o, k);
         if (slot.phase != YpPhase::Solid || slot.yp < 0)
             continue;
         const YAOPIN& y = lab.lib.allyp[slot.yp];
@@ -81,7 +81,7 @@ bool gas_tint(const Laboratory& lab, int i, TColor& tint)
     std::array<double, 3> sum{};
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
-        const SpeciesSlot& slot = species_slot(lab.lib, o, k);
+        const SpeciesSlot& slot = species_slot(lab, o, k);
         if (slot.phase != YpPhase::Gas)
             continue;
         const double ml = o.yp_mol[kk] * kGasMlPerMol;

@@ -14,11 +14,6 @@ bool moves_with_liquid(YpPhase p)
     return p == YpPhase::Liquid || p == YpPhase::Dissolved || p == YpPhase::Ion;
 }
 
-bool is_indicator_name(const std::string& name)
-{
-    return yp_state_view(name) == kIndicator;
-}
-
 void transfer(Laboratory& lab, int src, int dst, double volume, bool solid)
 {
     Experiment& exp = lab.exp;
@@ -43,7 +38,7 @@ void transfer(Laboratory& lab, int src, int dst, double volume, bool solid)
         const size_t kk = static_cast<size_t>(k);
         const std::string& name = s.yp_name[kk];
         const YpPhase p = yp_phase(name);
-        const bool moves = solid ? p == YpPhase::Solid : moves_with_liquid(p) || is_indicator_name(name);
+        const bool moves = solid ? p == YpPhase::Solid : moves_with_liquid(p) || is_indicator(name);
         if (!moves)
             continue;
         const double amount = s.yp_mol[kk] * f;

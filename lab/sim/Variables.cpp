@@ -1,5 +1,7 @@
 #include "lab/sim/Variables.h"
 
+#include "lab/sim/ReagentNames.h"
+
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 
@@ -33,7 +35,7 @@ int find_bl(const bl_table& table, std::string_view name)
         const std::string& here = table.items[static_cast<size_t>(i)].name;
         if (here.empty())
             return -1;
-        if (here == name)
+        if (same_name(here, name))
             return i;
     }
     return -1;

@@ -76,6 +76,9 @@ struct FakeHost : LabHost {
         return free_space;
     }
     void show_drop_frame(const DropFrame&) override { ++drop_frames; }
+    // The parts of the workbench a run showed anew.
+    std::vector<LabRect> areas;
+    void bench_area_changed(const LabRect& area) override { areas.push_back(area); }
     void command(Cmd) override { calls.push_back("command"); }
     bool save_document() override { calls.push_back("save"); return saved; }
     void end_program() override { calls.push_back("quit"); }

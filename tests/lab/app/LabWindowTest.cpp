@@ -20,6 +20,8 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QPaintEvent>
 #include <QStatusBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -667,6 +669,54 @@ TEST_F(LabWindowTest, APastedBeakerReactsAsItsOriginal)
                       << Amount(exp().myrq[copy], "Zn(固体)");
     QTest::qWait(500); // bubbles in both
     Shot("zinc-pasted-running");
+    ClickBar(Cmd::Stop);
+    for (const auto& e : sink_.entries)
+        ADD_FAILURE() << "message: " << e.text;
+}
+
+// A running experiment sends only the part of the workbench that can change
+// to the screen; what the screen shows is still the workbench as painted:
+// the zinc example runs with its beaker bubbling and is paused, and the
+// screen's pixels of the workbench are those of the painted picture.
+TEST_F(LabWindowTest, TheScreenShowsTheRunningBenchAsPainted)
+{
+    OpenExample("锌与盐酸反应.cem");
+    struct Painted : QObject {
+        std::vector<QRect> rects;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                rects.push_back(static_cast<QPaintEvent*>(e)->rect());
+            return false;
+        }
+    } painted;
+    w_.canvas().installEventFilter(&painted);
+    ClickBar(Cmd::Run);
+    QTest::qWait(1500);
+    ClickBar(Cmd::Pause);
+    QTest::qWait(300);
+    w_.canvas().removeEventFilter(&painted);
+    ASSERT_FALSE(painted.rects.empty());
+    const QRect whole(QPoint(0, 0), w_.canvas().size());
+    int partial = 0;
+    for (const QRect& r : painted.rects)
+        partial += r != whole;
+    EXPECT_GT(partial, int(painted.rects.size()) / 2) << "most pictures repaint a part of the workbench";
+
+    const QRect seen = w_.canvas().visibleRegion().boundingRect();
+    const QPoint at = w_.canvas().mapTo(&w_, seen.topLeft());
+    const QImage screen = w_.screen()
+                              ->grabWindow(w_.winId(), at.x(), at.y(), seen.width(), seen.height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage bench = w_.controller().bench().image().copy(seen);
+    ASSERT_EQ(screen.size(), bench.size());
+    int stale = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            stale += (screen.pixel(x, y) & 0xFFFFFF) != (bench.pixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(stale, 0) << "pixels the screen shows otherwise than painted";
+    Shot("zinc-running-partial-repaints");
     ClickBar(Cmd::Stop);
     for (const auto& e : sink_.entries)
         ADD_FAILURE() << "message: " << e.text;

@@ -112,5 +112,64 @@ TEST_F(NeutralisationRun, RunStopAndRunAgainFromTheSameAmountsKeepingTheFoundEqu
     EXPECT_TRUE(sink_.entries.empty()) << sink_.entries[0].text;
 }
 
+// A running experiment's picture is painted again only where something is
+// drawn, and the window is told that part: every pixel that changed from one
+// picture to the next lies in it, and outside what is drawn the workbench
+// keeps its colour.
+TEST_F(NeutralisationRun, ARunShowsAnewOnlyThePartOfTheBenchThatCanChange)
+{
+    ctl_.form_show(ProgramFolder(), "");
+    Experiment& exp = lab_.exp;
+    for (const auto& [x, y] : {std::pair{300, 300}, std::pair{420, 330}}) {
+        exp.tool_kind = RQ_SB;
+        exp.tool_variant = 200;
+        ctl_.mouse_down(MouseButton::Left, x, y);
+        ctl_.mouse_up(MouseButton::Left, x, y);
+    }
+    ASSERT_EQ(exp.myrq_count(), 2);
+    for (const auto& [name, mol] : {std::pair<const char*, double>{"H2O(液体)", 60 / 18.02},
+                                    {"HCl(溶解)", 0.2}, {"CaCO3(固体)", 0.05}})
+        exp.myrq[0].yp_mol[static_cast<size_t>(append_rq_yp(exp.myrq[0], name))] = mol;
+    exp.myrq[1].yp_mol[static_cast<size_t>(append_rq_yp(exp.myrq[1], "H2O(液体)"))] = 3;
+    exp.sel_kind = 0;
+    ctl_.prepar();
+    ctl_.run();
+    host_.areas.clear();
+    const Bitmap& bench = ctl_.bench();
+    const LabRect whole{0, 0, bench.width(), bench.height()};
+    int frames = 0;
+    for (int pass = 0; pass < 60; ++pass) {
+        const QImage before = bench.image().copy();
+        const size_t shown = host_.areas.size();
+        clock_.advance(17);
+        ctl_.app_idle();
+        const QImage after = bench.image();
+        if (host_.areas.size() == shown) {
+            EXPECT_EQ(after, before) << "pass " << pass << ": a picture not shown";
+            continue;
+        }
+        ++frames;
+        const LabRect a = host_.areas.back();
+        EXPECT_LT(double(a.width()) * a.height(), 0.25 * whole.width() * whole.height()) << "pass " << pass;
+        int outside = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (after.pixel(x, y) != before.pixel(x, y) && !(x >= a.left && x < a.right && y >= a.top && y < a.bottom))
+                    ++outside;
+        EXPECT_EQ(outside, 0) << "pass " << pass << ": pixels changed outside the part shown";
+        const LabRect drawn = bench.painted();
+        int stray = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (!(x >= drawn.left && x < drawn.right && y >= drawn.top && y < drawn.bottom) &&
+                    after.pixel(x, y) != QColor(Qt::white).rgb())
+                    ++stray;
+        EXPECT_EQ(stray, 0) << "pass " << pass << ": the bench outside what is drawn";
+    }
+    EXPECT_GT(frames, 40) << "the beaker bubbles: a picture at every pass";
+    ctl_.stop();
+    EXPECT_TRUE(sink_.entries.empty()) << sink_.entries[0].text;
+}
+
 } // namespace
 } // namespace tesmora::lab::test

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QPainter>
 
 #include "lab/draw/Fonts.h"
 #include "lab/draw/DrawKit.h"
@@ -251,6 +253,48 @@ TEST(CanvasText, ACopyKeepsItsPixelsWhileTheOriginalGoesOnWriting)
     EXPECT_LT(Count(moved, kWhite), Count(copy, kWhite));
 }
 
+// Texts are laid out once and kept; what is drawn from the kept layout is
+// pixel for pixel what drawing the text afresh gives, in every font the
+// documents can ask for, the first time and every time after.
+TEST(CanvasText, KeptTextDrawsWhatDrawingAfreshDraws)
+{
+    const char* texts[] = {"H2O 水", "NaOH(溶液) 0.1mol/L", "用酚酞作指示剂，盐酸滴定氢氧化钠溶液", "t = 12.345 s",
+                           "fi ffi AV To", ""};
+    const uint8_t styles[] = {0, kFontBold, kFontItalic, kFontUnderline, kFontStrikeOut, kFontBold | kFontUnderline};
+    for (const char* name : {"宋体", "Arial", "黑体"})
+        for (const int height : {-9, -12, -16, -21})
+            for (const uint8_t style : styles)
+                for (const char* text : texts) {
+                    LabFont f;
+                    f.name = name;
+                    f.height = height;
+                    f.style = style;
+                    f.color = rgb(20, 30, 200);
+                    const std::string what = std::string(name) + " " + std::to_string(height) + " style " +
+                                             std::to_string(style) + " \"" + text + "\"";
+                    Bitmap b = Filled(400, 60, rgb(224, 240, 208));
+                    Canvas& c = b.canvas();
+                    c.set_font(f);
+                    c.brush.style = BrushStyle::Clear;
+                    QImage fresh = b.image().copy();
+                    const QFont q = to_qfont(f);
+                    const QFontMetrics m(q);
+                    {
+                        QPainter p(&fresh);
+                        p.setFont(q);
+                        p.setPen(QColor(20, 30, 200));
+                        p.drawText(QPoint(7, 10 + m.ascent()), QString::fromUtf8(text));
+                    }
+                    EXPECT_EQ(c.text_width(text), m.horizontalAdvance(QString::fromUtf8(text))) << what;
+                    for (int time = 0; time < 2; ++time) {
+                        b.fill(rgb(224, 240, 208));
+                        c.text_out(7, 10, text);
+                        c.end();
+                        EXPECT_TRUE(b.image() == fresh) << what << (time == 0 ? ", laid out" : ", kept");
+                    }
+                }
+}
+
 TEST(CanvasShapes, ArcsDotsWidePensAndStretchedCopies)
 {
     // The upper half of an ellipse's outline: the arc from its right end over
@@ -315,6 +359,74 @@ TEST(CanvasShapes, NothingIsWrittenOutsideTheBitmap)
     EXPECT_EQ(far.pixel(3, 3), b.pixel(4, 4)); // the middle of the source at the middle of the range
     EXPECT_EQ(b.pixel(0, 7), kGreen);
     EXPECT_TRUE(FourthBytesOpaque(b));
+}
+
+// A bitmap counts where it was drawn on since it was last grounded: every
+// drawing of the canvas, and every writable pixel access, lies within what
+// it counts, so a picture drawn again over the same ground needs only that
+// part of it painted afresh.
+TEST(CanvasShapes, EveryDrawingLiesWithinWhatTheBitmapCountsAsDrawn)
+{
+    const Bitmap pic = Filled(9, 7, kGreen);
+    const std::array<QPoint, 4> quad{QPoint(30, 20), QPoint(70, 25), QPoint(60, 70), QPoint(25, 50)};
+    struct Drawing {
+        const char* what;
+        std::function<void(Bitmap&)> draw;
+    };
+    const Drawing cases[] = {
+        {"a pixel", [](Bitmap& b) { b.canvas().set_pixel(40, 30, kRed); }},
+        {"a pixel of the bitmap", [](Bitmap& b) { b.set_pixel(41, 31, kRed); }},
+        {"a line", [](Bitmap& b) { b.canvas().move_to(10, 60); b.canvas().line_to(90, 5); }},
+        {"a wide line", [](Bitmap& b) { b.canvas().pen.width = 9; b.canvas().move_to(20, 20); b.canvas().line_to(70, 60); }},
+        {"a dotted line", [](Bitmap& b) { b.canvas().pen.style = PenStyle::Dot; b.canvas().move_to(5, 5); b.canvas().line_to(95, 75); }},
+        {"a line from far off", [](Bitmap& b) { b.canvas().pen.width = 3; b.canvas().move_to(-100000, 40); b.canvas().line_to(50, 40); }},
+        {"a filled box", [](Bitmap& b) { b.canvas().fill_rect({30, 20, 60, 50}); }},
+        {"a box with a wide pen", [](Bitmap& b) { b.canvas().pen.width = 7; b.canvas().rectangle(30, 20, 60, 50); }},
+        {"a hollow dotted box", [](Bitmap& b) {
+             b.canvas().pen.style = PenStyle::Dot;
+             b.canvas().brush.style = BrushStyle::Clear;
+             b.canvas().rectangle(10, 10, 80, 60);
+         }},
+        {"an ellipse", [](Bitmap& b) { b.canvas().pen.width = 4; b.canvas().ellipse(15, 10, 85, 70); }},
+        {"an arc", [](Bitmap& b) { b.canvas().arc(15, 10, 85, 70, 85, 40, 15, 40); }},
+        {"a polygon", [&](Bitmap& b) { b.canvas().pen.width = 5; b.canvas().polygon(quad); }},
+        {"a polyline", [&](Bitmap& b) { b.canvas().polyline(quad); }},
+        {"text", [](Bitmap& b) { b.canvas().text_out(20, 30, "滴定管 Ag+ Wj"); }},
+        {"clipped text", [](Bitmap& b) { b.canvas().text_rect({20, 20, 60, 40}, 10, 15, "锥形瓶 Wg"); }},
+        {"a picture", [&](Bitmap& b) { b.canvas().draw(50, 40, pic); }},
+        {"a picture without white", [&](Bitmap& b) { b.canvas().draw_transparent(-3, -2, pic, kWhite); }},
+        {"a stretched copy", [&](Bitmap& b) { b.canvas().copy_rect({40, 30, 70, 50}, pic, {0, 0, 9, 7}); }},
+        {"a copy within itself", [](Bitmap& b) {
+             b.canvas().fill_rect({0, 0, 5, 5});
+             b.canvas().copy_rect({60, 60, 70, 70}, b, {0, 0, 5, 5});
+         }},
+        {"rows written directly", [](Bitmap& b) { b.row(70)[90] = to_pixel(kRed); }},
+    };
+    for (const Drawing& d : cases) {
+        Bitmap b(100, 80);
+        b.ground(kWhite);
+        EXPECT_TRUE(b.painted().empty()) << d.what;
+        b.canvas().pen.color = kBlack;
+        b.canvas().brush.color = kRed;
+        d.draw(b);
+        const LabRect p = b.painted();
+        int outside = 0, inside = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x) {
+                if (b.pixel(x, y) == kWhite)
+                    continue;
+                const bool in = x >= p.left && x < p.right && y >= p.top && y < p.bottom;
+                ++(in ? inside : outside);
+            }
+        EXPECT_GT(inside, 0) << d.what;
+        EXPECT_EQ(outside, 0) << d.what << ": drawn outside " << p.left << "," << p.top << " " << p.right << "," << p.bottom;
+
+        // Grounded again: that part painted, the whole bitmap white.
+        EXPECT_EQ(b.ground(kWhite), p) << d.what;
+        EXPECT_EQ(Count(b, kWhite), 100 * 80) << d.what;
+        EXPECT_TRUE(b.ground(kWhite).empty()) << d.what << ": nothing drawn since";
+        EXPECT_EQ(b.ground(kRed), (LabRect{0, 0, 100, 80})) << d.what << ": another colour, the whole";
+    }
 }
 
 } // namespace

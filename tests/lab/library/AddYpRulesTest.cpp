@@ -3,6 +3,7 @@
 // the two targets with their limits.
 #include "lab/library/AddYpRules.h"
 #include "lab/library/VesselRules.h"
+#include "lab/sim/Binding.h"
 #include "lab/sim/ReagentNames.h"
 #include "platform/NumberText.h"
 #include "LibraryKit.h"
@@ -432,6 +433,73 @@ TEST_F(AddYp, AnIndicatorTurnsTheIonicReactionsOn)
     dialog.BitBtn1Click();
     EXPECT_TRUE(form4.CheckBox2) << "ticked in the dialog";
     EXPECT_EQ(Live().lizi_fcs, 0) << "until the dialog's 确定";
+}
+
+// However an indicator comes into a vessel (the add-reagent dialog into
+// the vessel or into its properties dialog, a program's bound amount), one
+// rule decides whether its ionic reactions come on: a new indicator turns
+// them on; more of one the vessel holds, a trace, or another reagent leaves
+// them as its document stored them.
+TEST_F(AddYp, EveryWayOfGivingAnIndicatorFollowsOneRule)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> held;
+        const char* name;
+        double mol;
+        bool ionic;
+    };
+    const Case cases[] = {
+        {"a new indicator", {}, "酚酞(指示剂)", 1e-4, true},
+        {"more of one it holds", {{"酚酞(指示剂)", 1e-4}}, "酚酞(指示剂)", 1e-4, false},
+        {"a trace", {}, "酚酞(指示剂)", 1e-11, false},
+        {"another indicator", {{"石蕊(指示剂)", 1e-4}}, "酚酞(指示剂)", 1e-4, true},
+        {"no indicator", {}, "NaOH(溶解)", 0.01, false},
+    };
+    auto vessel = [&](const Case& c) {
+        const int i = Beaker();
+        RONGQI& r = lab.exp.myrq[i];
+        for (const auto& [name, mol] : c.held)
+            r.yp_mol[static_cast<size_t>(append_rq_yp(r, name))] = mol;
+        r.lizi_fcs = 0; // as its document stored it
+        return i;
+    };
+    const std::string var = "amount";
+    bl amount;
+    amount.name = var;
+    add_bl(lab.exp.allbl, amount);
+    for (const Case& c : cases) {
+        const std::string text = platform::FormatReal(c.mol);
+        // The add-reagent dialog, into the vessel.
+        rq = vessel(c);
+        dialog.add_yp_target = 0;
+        dialog.form4 = nullptr;
+        Enter(AddYpPage::Solute, c.name, 0, text);
+        dialog.BitBtn1Click();
+        EXPECT_EQ(Live().lizi_fcs == 1, c.ionic) << c.what << ", into the vessel";
+
+        // The add-reagent dialog, into the vessel's properties dialog.
+        rq = vessel(c);
+        VesselRules form4(lab);
+        form4.FormShow();
+        dialog.add_yp_target = 1;
+        dialog.form4 = &form4;
+        Enter(AddYpPage::Solute, c.name, 0, text);
+        dialog.BitBtn1Click();
+        EXPECT_EQ(form4.CheckBox2, c.ionic) << c.what << ", in the properties dialog";
+
+        // A program, through the amount bound to a variable.
+        rq = vessel(c);
+        int k = find_rq_yp(Live(), c.name);
+        if (k < 0)
+            k = append_rq_yp(Live(), c.name);
+        const double held = Live().yp_mol[static_cast<size_t>(k)];
+        Live().yp_mol_bl[static_cast<size_t>(k)] = var;
+        lab.exp.allbl.items[static_cast<size_t>(find_bl(lab.exp.allbl, var))].current =
+            platform::FormatReal(held + c.mol);
+        EXPECT_TRUE(get_rq_vars(lab).ok);
+        EXPECT_EQ(Live().lizi_fcs == 1, c.ionic) << c.what << ", by a program";
+    }
 }
 
 } // namespace

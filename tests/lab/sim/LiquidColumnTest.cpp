@@ -2,9 +2,12 @@
 // of each kind, and what painting stores back into the objects.
 #include "lab/sim/Amounts.h"
 #include "lab/sim/LiquidColumn.h"
+#include "lab/sim/SimCache.h"
 #include "SimKit.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tesmora {
 namespace {
@@ -152,16 +155,28 @@ TEST(LabLiquid, PaintingStoresHeightColourAndClippedVolumeOfUprightObjects)
 // and the water ionisation a run would apply give once settled, whether the
 // library holds a strong base as a one-way equation or as a reversible one
 // with a large constant; a vessel that would not apply them shows pH 7.
+constexpr TColor kPink = rgb(240, 127, 157); // phenolphthalein at pH 10 and above
+
+// An ionic equation that settles within a step.
+FANGCHENGSHI Ionic(FANGCHENGSHI f)
+{
+    f.type = "离子";
+    f.speed = 1e8;
+    return f;
+}
+
+FANGCHENGSHI WaterIonisation()
+{
+    FANGCHENGSHI water = Ionic(simkit::Reversible({{"H2O(液体)", 1}}, {{"H+(离子)", 1}, {"OH-(离子)", 1}}, 1.8e-16));
+    water.extra[2] = "水的电离";
+    return water;
+}
+
 TEST(LabLiquid, StoppedIndicatorsReadTheSettledIons)
 {
-    const TColor pink = rgb(240, 127, 157), red = rgb(255, 127, 127);
-    auto ionic = [](FANGCHENGSHI f) {
-        f.type = "离子";
-        f.speed = 1e8;
-        return f;
-    };
-    FANGCHENGSHI water = ionic(simkit::Reversible({{"H2O(液体)", 1}}, {{"H+(离子)", 1}, {"OH-(离子)", 1}}, 1.8e-16));
-    water.extra[2] = "水的电离";
+    const TColor pink = kPink, red = rgb(255, 127, 127);
+    const auto ionic = Ionic;
+    const FANGCHENGSHI water = WaterIonisation();
     const FANGCHENGSHI base_weak = ionic(simkit::Reversible({{"A(溶解)", 1}}, {{"K+(离子)", 1}, {"OH-(离子)", 1}}, 100));
     const FANGCHENGSHI base_strong = ionic(simkit::Reversible({{"A(溶解)", 1}}, {{"K+(离子)", 1}, {"OH-(离子)", 1}}, 1e12));
     const FANGCHENGSHI base_one_way = ionic(labkit::Equation({{"A(溶解)", 1}}, {{"K+(离子)", 1}, {"OH-(离子)", 1}}));
@@ -200,6 +215,65 @@ TEST(LabLiquid, StoppedIndicatorsReadTheSettledIons)
         s.lab.exp.run_state = kRunning;
         const TColor at_ph7 = std::string(c.indicator) == "甲基橙(指示剂)" ? rgb(255, 229, 127) : kWater;
         EXPECT_EQ(calc_liquid_color(s.lab, v, 1), at_ph7) << c.what << ": running, the amounts as they stand";
+    }
+}
+
+// The settled ions of a stopped vessel are worked out once and kept while
+// nothing they depend on changes: a repaint of an unchanged vessel does not
+// settle them again; a change of its amounts, volumes, equations, options,
+// temperature or library does, and the colour follows.
+TEST(LabLiquid, AStoppedVesselSettlesItsIonsOnceUntilItsContentsChange)
+{
+    const TColor pink = kPink;
+    const FANGCHENGSHI water = WaterIonisation();
+    const FANGCHENGSHI base = Ionic(labkit::Equation({{"A(溶解)", 1}}, {{"K+(离子)", 1}, {"OH-(离子)", 1}}));
+    SimLab s;
+    s.Reset({base, water});
+    const int v = s.Vessel(RQ_SB, 500, {{"H2O(液体)", kWaterMol}, {"A(溶解)", 0.01}, {"酚酞(指示剂)", 0.001}});
+    RONGQI& r = s.Rq(v);
+    r.smart_fcs = 1;
+    r.lizi_fcs = 1;
+    calc_all_rq(s.lab);
+    s.lab.exp.run_state = kStopped;
+    const int& solved = rq_sim_state(r).settled.solved;
+    auto colour = [&] {
+        store_liquid_column(s.lab, v); // as a repaint stores it
+        return calc_liquid_color(s.lab, v, 1);
+    };
+    EXPECT_EQ(colour(), pink);
+    EXPECT_EQ(colour(), pink);
+    EXPECT_EQ(solved, 1) << "the second repaint settles nothing";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        TColor colour;
+    };
+    const Change changes[] = {
+        {"the base used up", [&] { r.yp_mol[1] = 0; }, kWater},
+        {"the base back", [&] { r.yp_mol[1] = 0.01; }, pink},
+        {"less water", [&] { r.yp_ml[0] = 50; }, pink},
+        {"ionic equations left out", [&] { r.lizi_fcs = 0; }, kWater},
+        {"ionic equations let in", [&] { r.lizi_fcs = 1; }, pink},
+        {"the search off", [&] { r.smart_fcs = 0; }, kWater},
+        {"the equations listed",
+         [&] {
+             s.List(v, base);
+             s.List(v, water);
+         },
+         pink},
+        {"its balance", [&] { r.fcs[0].balance = 3; }, pink},
+        {"warmer", [&] { r.wendu = 30; }, pink},
+        {"heated", [&] { r.heated = 1; }, pink},
+        {"a new library", [&] { ++s.lab.lib.revision; }, pink},
+        {"a species renamed", [&] { r.yp_name[1] = "B(溶解)"; }, kWater},
+    };
+    int expected = 1;
+    for (const Change& c : changes) {
+        c.make();
+        EXPECT_EQ(colour(), c.colour) << c.what;
+        EXPECT_EQ(colour(), c.colour) << c.what;
+        EXPECT_EQ(solved, ++expected) << c.what << ": settled again once";
     }
 }
 
