@@ -54,8 +54,9 @@ TEST(EditAfterElimination, DeletingACarbonOfAnEliminatedTripleBondLeavesAMethane
                 oldKept = true;
                 EXPECT_TRUE(Near3(s.neighbourPosition, oldHydrogen.neighbourPosition, 0));
             }
-            if (s.element == kHydrogen)
+            if (s.element == kHydrogen) {
                 EXPECT_NEAR(Length(s.neighbourPosition - carbon.position), 10.7f, 1e-3f);
+            }
         }
         EXPECT_EQ(hydrogens, 4);
         EXPECT_TRUE(oldKept) << "the kept hydrogen " << Str(oldHydrogen.neighbourName) << " was overwritten";
