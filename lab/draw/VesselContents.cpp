@@ -27,6 +27,7 @@ struct Heap {
     double bl = 0, bt = 0, br = 0, bb = 0; // body
     bool paper = false;
     std::array<QPoint, 4> cone{};          // top left, top right, tip right, tip left
+    bool lump = false;                     // the cap ellipse alone, outlined all round
 };
 
 // The filter paper in a funnel's picture (W x H, the cone's apex at the
@@ -107,6 +108,93 @@ Heap heap_of(const RONGQI& r, double S, int W, int H)
     return h;
 }
 
+// Where a liquid has a level surface across the picture, a solid lighter
+// than it floats there: upright vessels, bottles and the trough. A tilted
+// or lying tube, the U tube, a funnel and an inverted gas jar show every
+// solid where their heap lies.
+bool has_level_surface(const RONGQI& r)
+{
+    switch (r.kind) {
+    case RQ_SG: return r.variant == 0;
+    case RQ_SB:
+    case RQ_ZXP:
+    case RQ_YDSP:
+    case RQ_PDSP:
+    case RQ_ZFM:
+    case RQ_GKP:
+    case RQ_XKP:
+    case RQ_SHUIC: return true;
+    case RQ_JQP: return r.pour_state != 1;
+    default: return false;
+    }
+}
+
+// A floating lump is at least this many picture pixels wide, and half as
+// high; a larger one takes about the share of the picture that the solid
+// takes of the capacity, up to the picture's width less its walls.
+constexpr double kLeastLump = 10;
+
+// The lump of S ml floating on the liquid whose surface is row `surface`:
+// a flat ellipse in the middle, two fifths of it above the surface, resting
+// on the bottom when the liquid is too shallow for it.
+Heap lump_of(const RONGQI& r, double S, int W, int H, int surface)
+{
+    Heap h;
+    h.cap = h.lump = true;
+    const double area = W * H * std::clamp(S / r.capacity, 0.0, 1.0);
+    const double w = std::clamp(std::sqrt(8 * area / 3.14159265358979), kLeastLump, std::max(kLeastLump, W - 8.0));
+    const double lh = w / 2;
+    const double top = std::max(0.0, std::min(surface - 0.4 * lh, H - lh));
+    h.cl = (W - w) / 2, h.cr = (W + w) / 2;
+    h.ct = top, h.cb = top + lh;
+    return h;
+}
+
+// Lays the heap's shapes over the picture: drawn black on a white scratch,
+// textured with `guti` (beyond it black), tinted with `colour` (a white or
+// pale one shaded grey-white) and outlined a shade darker.
+void lay_solid(const Heap& h, TColor colour, Bitmap& pic, const Bitmap& guti, Bitmap& scratch)
+{
+    const int W = pic.width(), H = pic.height();
+    scratch.set_size(W, H);
+    scratch.fill(kWhite);
+    Canvas& c = scratch.canvas();
+    c.pen = {kBlack, 1, PenStyle::Solid};
+    c.brush = {kBlack, BrushStyle::Solid};
+    if (h.cap)
+        c.ellipse(tr(h.cl), tr(h.ct), tr(h.cr), tr(h.cb));
+    if (h.body)
+        c.rectangle(tr(h.bl), tr(h.bt), tr(h.br), tr(h.bb));
+    if (h.paper)
+        c.polygon(h.cone);
+    // The texture ORed in: white stays white, black takes the texture.
+    const int tw = std::min(W, guti.width()), th = std::min(H, guti.height());
+    for (int y = 0; y < th; ++y) {
+        Pixel* row = scratch.row(y);
+        const Pixel* tex = guti.row(y);
+        for (int x = 0; x < tw; ++x)
+            row[x] |= tex[x];
+    }
+    const TColor fill = shown_on_white(colour);
+    tint_bitmap(scratch, fill, 0.15);
+    const TColor d = scaled_color(fill, 3, 4);
+    if (h.lump) {
+        c.pen = {d, 1, PenStyle::Solid};
+        c.brush.style = BrushStyle::Clear;
+        c.ellipse(tr(h.cl), tr(h.ct), tr(h.cr), tr(h.cb));
+    } else if (h.cap) {
+        c.pen = {d, 1, PenStyle::Solid};
+        const int mid = tr((h.ct + h.cb) / 2);
+        c.arc(tr(h.cl), tr(h.ct), tr(h.cr), tr(h.cb), W, mid, 0, mid);
+    }
+    if (h.paper) {
+        c.pen = {d, 1, PenStyle::Solid};
+        c.move_to(h.cone[0].x(), h.cone[0].y());
+        c.line_to(h.cone[1].x(), h.cone[1].y());
+    }
+    blend_bitmaps(0, 0, scratch, pic, 0.15);
+}
+
 } // namespace
 
 void draw_rq_liquid(Laboratory& lab, int i, Bitmap& pic)
@@ -181,51 +269,21 @@ void draw_rq_gas(const Laboratory& lab, int i, Bitmap& pic)
 
 void draw_rq_solid(const Laboratory& lab, int i, Bitmap& pic, const Bitmap& guti, Bitmap& scratch)
 {
-    SolidLayerAmount a;
-    if (!solid_layer_amount(lab, i, a))
-        return;
     const RONGQI& r = lab.exp.myrq[i];
-    if (!(r.capacity > 0))
+    double density = 0;
+    const bool level = r.liquid_h > 1.0 && has_level_surface(r) && liquid_density(lab, r, density);
+    const SolidLayerParts parts = solid_layer_parts(lab, i, level ? density : 0.0);
+    if (!(parts.on_bottom || parts.afloat) || !(r.capacity > 0))
         return;
     const int W = pic.width(), H = pic.height();
-    const double S = std::min(a.volume, r.capacity);
-    const Heap h = heap_of(r, S, W, H);
-    if (!h.cap && !h.body && !h.paper)
-        return; // a white scratch would leave the picture as it is
-
-    scratch.set_size(W, H);
-    scratch.fill(kWhite);
-    Canvas& c = scratch.canvas();
-    c.pen = {kBlack, 1, PenStyle::Solid};
-    c.brush = {kBlack, BrushStyle::Solid};
-    if (h.cap)
-        c.ellipse(tr(h.cl), tr(h.ct), tr(h.cr), tr(h.cb));
-    if (h.body)
-        c.rectangle(tr(h.bl), tr(h.bt), tr(h.br), tr(h.bb));
-    if (h.paper)
-        c.polygon(h.cone);
-    // The texture ORed in: white stays white, black takes the texture.
-    const int tw = std::min(W, guti.width()), th = std::min(H, guti.height());
-    for (int y = 0; y < th; ++y) {
-        Pixel* row = scratch.row(y);
-        const Pixel* tex = guti.row(y);
-        for (int x = 0; x < tw; ++x)
-            row[x] |= tex[x];
+    if (parts.on_bottom) {
+        const Heap h = heap_of(r, std::min(parts.bottom.volume, r.capacity), W, H);
+        // A kind without shapes keeps its picture as it is.
+        if (h.cap || h.body || h.paper)
+            lay_solid(h, parts.bottom.fill, pic, guti, scratch);
     }
-    const TColor fill = shown_on_white(a.fill);
-    tint_bitmap(scratch, fill, 0.15);
-    const TColor d = scaled_color(fill, 3, 4);
-    if (h.cap) {
-        c.pen = {d, 1, PenStyle::Solid};
-        const int mid = tr((h.ct + h.cb) / 2);
-        c.arc(tr(h.cl), tr(h.ct), tr(h.cr), tr(h.cb), W, mid, 0, mid);
-    }
-    if (h.paper) {
-        c.pen = {d, 1, PenStyle::Solid};
-        c.move_to(h.cone[0].x(), h.cone[0].y());
-        c.line_to(h.cone[1].x(), h.cone[1].y());
-    }
-    blend_bitmaps(0, 0, scratch, pic, 0.15);
+    if (parts.afloat)
+        lay_solid(lump_of(r, parts.surface.volume, W, H, tr(H - r.liquid_h)), parts.surface.fill, pic, guti, scratch);
 }
 
 } // namespace tesmora::lab

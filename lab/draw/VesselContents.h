@@ -28,7 +28,10 @@ void draw_rq_gas(const Laboratory& lab, int i, Bitmap& pic);
 // The heap of undissolved solid by the kind's shape, at least a few
 // pixels high however little there is, textured with `guti` (beyond it
 // black), tinted with the solid colour (a white or pale one shaded grey-
-// white, shown_on_white) and laid over the picture. `scratch` is the
+// white, shown_on_white) and laid over the picture. In a vessel whose
+// stored liquid column has a level surface, a solid lighter than the
+// liquid (sodium on water) is a flat lump floating on the surface instead,
+// in its own colour, beside the heap of what sinks. `scratch` is the
 // caller's reusable bitmap.
 void draw_rq_solid(const Laboratory& lab, int i, Bitmap& pic, const Bitmap& guti, Bitmap& scratch);
 

@@ -251,6 +251,8 @@ LibReport load_libraries(Laboratory& lab)
     LibReport fcs = load_fcs_lib(lab.lib, lib_path(lab.app_dir, kFcsLibRelPath));
     rep.ok = rep.ok && fcs.ok;
     rep.messages.insert(rep.messages.end(), fcs.messages.begin(), fcs.messages.end());
+    const LibReport strengths = load_color_strengths(lab.lib, lib_path(lab.app_dir, kColorStrengthRelPath));
+    rep.messages.insert(rep.messages.end(), strengths.messages.begin(), strengths.messages.end());
     return rep;
 }
 

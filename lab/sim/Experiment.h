@@ -150,7 +150,8 @@ void restore_rq_fcs(Laboratory& lab);
 
 // Reads the reagent library, takes water_color from "H2O(液体)" (the
 // shipped light blue when the library lacks it), then reads the equation
-// library; one report for both.
+// library and the colour strengths beside them; one report for all three
+// (whether the strengths could be read does not change `ok`).
 LibReport load_libraries(Laboratory& lab);
 
 } // namespace tesmora::lab

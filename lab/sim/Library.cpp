@@ -457,6 +457,67 @@ LibReport load_fcs_lib(ChemLibrary& lib, const std::string& path)
                     });
 }
 
+namespace {
+
+std::string_view trimmed(std::string_view s)
+{
+    const size_t first = s.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+// One line of the colour strengths: a name, blanks, a concentration.
+bool read_strength_line(std::string_view line, std::string_view& name, double& full)
+{
+    const size_t gap = line.find_last_of(" \t");
+    if (gap == std::string_view::npos)
+        return false;
+    name = trimmed(line.substr(0, gap));
+    const std::optional<double> v = platform::ParseReal(line.substr(gap + 1));
+    if (name.empty() || !v || !std::isfinite(*v) || *v < kLeastColorFull || *v > kMostColorFull)
+        return false;
+    full = *v;
+    return true;
+}
+
+} // namespace
+
+LibReport load_color_strengths(ChemLibrary& lib, const std::string& path)
+{
+    ++lib.revision;
+    lib.strengths.full.clear();
+    LibReport rep;
+    LineSource src;
+    if (const platform::TextResult read = load_lines(path, src); !read.ok()) {
+        // Without the file every solute shows its colour as it always has;
+        // one that is there but cannot be read is said. Neither keeps the
+        // libraries from being used.
+        if (read.problem != platform::FileProblem::Missing)
+            rep.messages.push_back("不能打开药品颜色浓度文件：" + path + "\n" + read.reason + "。");
+        return rep;
+    }
+    int damaged = 0;
+    size_t first_damage = 0;
+    for (size_t n = 0; n < src.lines.size(); ++n) {
+        const std::string_view line = trimmed(src.lines[n]);
+        if (!src.is_bad(n) && (line.empty() || line.substr(0, 2) == "//"))
+            continue;
+        std::string_view name;
+        double full = 0;
+        if (src.is_bad(n) || !read_strength_line(line, name, full)) {
+            if (damaged++ == 0)
+                first_damage = n;
+            continue;
+        }
+        lib.strengths.full.try_emplace(std::string(name), full);
+    }
+    if (damaged > 0)
+        rep.messages.push_back("药品颜色浓度文件" + path + "第" + std::to_string(first_damage + 1) + "行格式不正确，有" +
+                               std::to_string(damaged) + "行没有读入。");
+    return rep;
+}
+
 bool normalise_yp_name(std::string& name)
 {
     // Examined from the last byte back to the second; the first is never

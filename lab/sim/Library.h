@@ -10,6 +10,9 @@
 // P product coefficients, heat, condition, speed, equilibrium degree, mode,
 // type and three spare texts.
 //
+// Beside them, res/ypyanse.txt says how strongly solutes colour water (see
+// ColorStrengths below).
+//
 // The libraries belong to the laboratory, not to the experiment: opening a
 // document never replaces them.
 #pragma once
@@ -17,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "lab/sim/RecordTable.h"
@@ -30,6 +34,7 @@ inline constexpr const char* kRecordMarker = "</next>";
 inline constexpr const char* kEndMarker = "</over>";
 inline constexpr const char* kYpLibRelPath = "res/allyp.txt";
 inline constexpr const char* kFcsLibRelPath = "res/allfcs.txt";
+inline constexpr const char* kColorStrengthRelPath = "res/ypyanse.txt";
 
 inline constexpr const char* kModeOneWay = "单向";
 inline constexpr const char* kModeReversible = "可逆";
@@ -42,9 +47,30 @@ inline constexpr const char* kMsgBadReagentName = "药品名称输入错误";
 using YpTable = RecordTable<YAOPIN, kMaxYp, true>;
 using FcsTable = RecordTable<FANGCHENGSHI, kMaxFcs, false>;
 
+// How strongly each solute colours water: the concentration (mol per litre
+// of water) from which a solution shows the reagent's library colour in
+// full, by reagent name. A reagent without an entry of its own takes
+// kDefaultColorFull. The file res/ypyanse.txt holds one line per reagent,
+// its name, blanks and that concentration ("Fe(SCN)3(溶解) 0.001"); lines
+// starting with "//" and blank lines say nothing.
+inline constexpr double kDefaultColorFull = 0.5;
+// The concentrations a line may give; others make the line damaged.
+inline constexpr double kLeastColorFull = 1e-9, kMostColorFull = 1000;
+
+struct ColorStrengths {
+    std::unordered_map<std::string, double, NameHash, std::equal_to<>> full;
+    // The concentration at which `name` shows its colour in full.
+    double full_at(std::string_view name) const
+    {
+        const auto it = full.find(name);
+        return it == full.end() ? kDefaultColorFull : it->second;
+    }
+};
+
 struct ChemLibrary {
     YpTable allyp;
     FcsTable allfcs;
+    ColorStrengths strengths;
     // Set by a read that lost records; the next save keeps the old file
     // beside the new one as "<file>.bak".
     bool yp_keep_backup = false;
@@ -83,6 +109,13 @@ int find_yp(const ChemLibrary& lib, std::string_view name);
 // reported once per file.
 LibReport load_yp_lib(ChemLibrary& lib, const std::string& path);
 LibReport load_fcs_lib(ChemLibrary& lib, const std::string& path);
+// Replace the colour strengths with those of the file. No file at all is
+// no strengths and nothing to say; a file that cannot be read is said, and
+// leaves no strengths. A damaged line (no name, no number, a number outside
+// kLeastColorFull .. kMostColorFull, bytes that are not code page 936) is
+// skipped, and the skipped lines are said in one message naming the first.
+// The first line of a name counts; later ones are passed over.
+LibReport load_color_strengths(ChemLibrary& lib, const std::string& path);
 
 // Normalise every record in memory and write the whole table, replacing
 // the file only when the new one is complete. On failure the old file stays

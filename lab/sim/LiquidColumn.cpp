@@ -111,8 +111,13 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
     // its whole volume as the solvent.
     const double solvent = water > 0 ? water : l;
 
+    // Each coloured solute shows by its strength w, its concentration over
+    // the one from which its colour is full: from w = 1 up its own colour,
+    // below that faded towards the base by w. The solutes mix weighted by
+    // w, so a strongly coloured one shows over more of a weakly coloured
+    // one. (A solute without a strength of its own is full from 0.5 mol/L.)
     std::array<double, 3> solute{};
-    double csum = 0;
+    double wsum = 0;
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
         const SpeciesInfo& slot = slots[kk];
@@ -122,18 +127,19 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
         if (y < 0 || lib.allyp[y].color == 0)
             continue;
         const double c = o.yp_mol[kk] / solvent * 1000;
-        if (!std::isfinite(c))
+        const double w = c / species_slot(lab, o, k).color_full;
+        if (!std::isfinite(w))
             continue;
         const std::array<double, 3> col = channels(lib.allyp[y].color);
         for (size_t ch = 0; ch < 3; ++ch) {
-            const double contrib = c > 0.5 ? col[ch] : kSoluteBase[ch] - (kSoluteBase[ch] - col[ch]) * c * 2;
-            solute[ch] += contrib * c;
+            const double contrib = w > 1 ? col[ch] : kSoluteBase[ch] - (kSoluteBase[ch] - col[ch]) * w;
+            solute[ch] += contrib * w;
         }
-        csum += c;
+        wsum += w;
     }
     std::array<int, 3> s = lc;
-    if (csum > 0)
-        s = {channel(solute[0] / csum), channel(solute[1] / csum), channel(solute[2] / csum)};
+    if (wsum > 0)
+        s = {channel(solute[0] / wsum), channel(solute[1] / wsum), channel(solute[2] / wsum)};
     TColor m = rgb((lc[0] + 2 * s[0]) / 3, (lc[1] + 2 * s[1]) / 3, (lc[2] + 2 * s[2]) / 3);
 
     double ph = 7.0;

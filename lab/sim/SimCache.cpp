@@ -140,6 +140,7 @@ const SpeciesSlot& species_slot_lookup(const Laboratory& lab, const RONGQI& r, i
         slot.yp = find_yp(lab.lib, name);
         slot.phase = yp_phase(name);
         slot.indicator = is_indicator(name);
+        slot.color_full = lab.lib.strengths.full_at(name);
     }
     return slot;
 }

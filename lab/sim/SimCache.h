@@ -99,6 +99,8 @@ struct SpeciesSlot {
     int yp = -2; // -2: not looked up yet
     YpPhase phase = YpPhase::Other;
     bool indicator = false; // is_indicator(name)
+    // In solution: the concentration from which it shows its colour in full.
+    double color_full = kDefaultColorFull;
 };
 
 // The species of one side of a listed equation that take part (coefficient

@@ -29,12 +29,30 @@ double settled_ml(const YAOPIN& y, double guti_all)
 
 } // namespace
 
-bool solid_layer_amount(const Laboratory& lab, int i, SolidLayerAmount& out)
+namespace {
+
+// Sums the undissolved solid of object o into `sum`/`volume` (part 0) or,
+// when `floats` says so of a species, into part 1.
+struct SolidSums {
+    double volume[2] = {0, 0};
+    std::array<double, 3> sum[2] = {{}, {}};
+    bool amount(int part, SolidLayerAmount& out) const
+    {
+        const double s = volume[part];
+        if (!(s >= 1e-10))
+            return false;
+        out.volume = s;
+        // Each channel: the sum of channel x weight over S, kept within a byte.
+        out.fill = rgb(channel(sum[part][0] / s), channel(sum[part][1] / s), channel(sum[part][2] / s));
+        return true;
+    }
+};
+
+template <class Floats>
+SolidSums solid_sums(const Laboratory& lab, const RONGQI& o, Floats floats)
 {
-    const RONGQI& o = lab.exp.myrq[i];
+    SolidSums t;
     const int n = species_count(o);
-    double s = 0;
-    std::array<double, 3> sum{};
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
         const SpeciesSlot& slot = species_slot(lab, o, k);
@@ -47,17 +65,51 @@ bool solid_layer_amount(const Laboratory& lab, int i, SolidLayerAmount& out)
         // species colours the layer by what it puts into it.
         const double p = settled_ml(y, o.guti_all[kk]);
         const double w = p >= o.all_yeti_ml ? std::max(0.0, o.yp_ml[kk]) : std::max(0.0, o.yp_ml[kk] - p);
-        s += w;
-        sum[0] += color_r(y.color) * w;
-        sum[1] += color_g(y.color) * w;
-        sum[2] += color_b(y.color) * w;
+        const int part = floats(y) ? 1 : 0;
+        t.volume[part] += w;
+        t.sum[part][0] += color_r(y.color) * w;
+        t.sum[part][1] += color_g(y.color) * w;
+        t.sum[part][2] += color_b(y.color) * w;
     }
-    if (!(s >= 1e-10))
+    return t;
+}
+
+} // namespace
+
+bool solid_layer_amount(const Laboratory& lab, int i, SolidLayerAmount& out)
+{
+    return solid_sums(lab, lab.exp.myrq[i], [](const YAOPIN&) { return false; }).amount(0, out);
+}
+
+bool liquid_density(const Laboratory& lab, const RONGQI& o, double& density)
+{
+    double ml = 0, g = 0;
+    for (int k = 0; k < species_count(o); ++k) {
+        const size_t kk = static_cast<size_t>(k);
+        const SpeciesSlot& slot = species_slot(lab, o, k);
+        if (slot.phase != YpPhase::Liquid || slot.yp < 0)
+            continue;
+        const double d = lab.lib.allyp[slot.yp].density;
+        const double v = o.yp_ml[kk];
+        if (!(d > 0) || !(v > 0) || !std::isfinite(d * v))
+            continue;
+        ml += v;
+        g += d * v;
+    }
+    if (!(ml >= 1e-10) || !std::isfinite(g / ml))
         return false;
-    out.volume = s;
-    // Each channel: the sum of channel x weight over S, kept within a byte.
-    out.fill = rgb(channel(sum[0] / s), channel(sum[1] / s), channel(sum[2] / s));
+    density = g / ml;
     return true;
+}
+
+SolidLayerParts solid_layer_parts(const Laboratory& lab, int i, double density)
+{
+    const SolidSums t =
+        solid_sums(lab, lab.exp.myrq[i], [density](const YAOPIN& y) { return y.density > 0 && y.density < density; });
+    SolidLayerParts parts;
+    parts.on_bottom = t.amount(0, parts.bottom);
+    parts.afloat = t.amount(1, parts.surface);
+    return parts;
 }
 
 TColor calc_solid_color(const Laboratory& lab, int i, int mode)

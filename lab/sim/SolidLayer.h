@@ -20,6 +20,23 @@ struct SolidLayerAmount {
 // nothing, when less than 1e-10 ml remain.
 bool solid_layer_amount(const Laboratory& lab, int i, SolidLayerAmount& out);
 
+// The density of object o's liquid, g/ml: its liquid species' library
+// densities weighted by their volumes. False without liquid of a known
+// density.
+bool liquid_density(const Laboratory& lab, const RONGQI& o, double& density);
+
+// Object i's undissolved solid parted by where it lies in a liquid of
+// `density` g/ml: the species whose library density is below it float on
+// its surface, the others lie on the bottom. Each part counts and colours
+// its species as solid_layer_amount does the whole; a part with less than
+// 1e-10 ml is not there. With a density of 0 or less (no liquid) every
+// species lies on the bottom.
+struct SolidLayerParts {
+    bool on_bottom = false, afloat = false;
+    SolidLayerAmount bottom, surface;
+};
+SolidLayerParts solid_layer_parts(const Laboratory& lab, int i, double density);
+
 // The colour of object i's undissolved solid: mode 2 the outline ((5 c)
 // div 6 per channel), any other mode the fill; black without solid.
 TColor calc_solid_color(const Laboratory& lab, int i, int mode);

@@ -625,5 +625,52 @@ TEST_F(LabLibraryFiles, RandomTablesComeBackAsWritten)
     EXPECT_TRUE(ReadBytes(fcs) == fcsBytes);
 }
 
+// The colour strengths beside the libraries: one reagent a line, its name
+// (which may hold blanks) and a concentration. Comment and blank lines say
+// nothing; a damaged line is skipped, and all of them are said in one
+// message naming the first; the first line of a name counts.
+TEST_F(LabLibraryFiles, ColourStrengthsAreReadLineByLineAndDamagedLinesSaid)
+{
+    const std::string path = dir / "ypyanse.txt";
+    WriteLines(path, {"//-----颜色-----", "", "Fe(SCN)3(溶解) 0.001", "  Cu2+(离子)\t 0.1  ", "Fe(SCN)3(溶解) 0.3",
+                      "Two words(溶解) 2", "Alone(溶解)", "0.1", "D(溶解) 0.1x", "E(溶解) 0", "F(溶解) -1",
+                      "G(溶解) 1e-12", "H(溶解) 5000", "I(溶解) nan", "NOTCP936(溶解) 0.1", "   // 注释"});
+    std::string bytes = ReadBytes(path);
+    bytes.replace(bytes.find("NOTCP936"), 8, "\xff\xff");
+    WriteBytes(path, bytes);
+    lib.strengths.full["旧(溶解)"] = 1;
+    const uint32_t revision = lib.revision;
+    const LibReport r = load_color_strengths(lib, path);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.messages, std::vector<std::string>{"药品颜色浓度文件" + path + "第7行格式不正确，有9行没有读入。"});
+    EXPECT_EQ(lib.strengths.full.size(), 3u);
+    EXPECT_EQ(lib.strengths.full_at("Fe(SCN)3(溶解)"), 0.001);
+    EXPECT_EQ(lib.strengths.full_at("Cu2+(离子)"), 0.1);
+    EXPECT_EQ(lib.strengths.full_at("Two words(溶解)"), 2.0);
+    EXPECT_EQ(lib.strengths.full_at("旧(溶解)"), kDefaultColorFull) << "a new read replaces the old strengths";
+    EXPECT_EQ(lib.strengths.full_at("Alone(溶解)"), kDefaultColorFull);
+    EXPECT_NE(lib.revision, revision) << "what was derived from the library is derived again";
+
+    // No file is no strengths and nothing to say; anything else in its
+    // place is said, and leaves no strengths either.
+    for (const auto& f : test::MakeSpecialFiles(dir, "ypyanse.txt")) {
+        lib.strengths.full["旧(溶解)"] = 1;
+        LibReport special;
+        {
+            test::BoundedRead bound(f.what);
+            special = load_color_strengths(lib, f.path);
+            EXPECT_LT(bound.PeakGrowth(), test::kRefusalPeakBytes) << f.what;
+        }
+        EXPECT_TRUE(special.ok) << f.what;
+        EXPECT_TRUE(lib.strengths.full.empty()) << f.what;
+        std::string scratch;
+        const std::string reason = platform::ReadFileBytes(f.path, scratch).reason;
+        EXPECT_EQ(special.messages, f.kind == test::SpecialKind::Missing
+                                        ? std::vector<std::string>{}
+                                        : std::vector<std::string>{"不能打开药品颜色浓度文件：" + f.path + "\n" + reason + "。"})
+            << f.what;
+    }
+}
+
 } // namespace
 } // namespace tesmora

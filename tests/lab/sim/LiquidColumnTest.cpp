@@ -71,6 +71,42 @@ TEST(LabLiquid, TheColourOfWaterSolutesAndIndicators)
     }
 }
 
+// A solute the colour strengths list shows in full from its own
+// concentration and fades below it by its share of that; solutes mix by
+// those shares, so a strong red shows over more of a weak yellow. One the
+// file does not list keeps the colour it always had, alone and mixed.
+TEST(LabLiquid, SolutesShowByTheirOwnStrength)
+{
+    std::vector<YAOPIN> reagents = simkit::FixtureReagents();
+    reagents.push_back(labkit::Reagent("Red(溶解)", 100, 0, 100, rgb(200, 0, 0)));
+    reagents.push_back(labkit::Reagent("Yellow(溶解)", 100, 0, 100, rgb(220, 200, 0)));
+    SimLab s({}, reagents, {"// 颜色", "Red(溶解) 0.001", "Yellow(溶解)  0.05"});
+    ASSERT_TRUE(s.Messages().empty());
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> species; // mol in 100 ml of water
+        TColor fill;
+    };
+    const Case cases[] = {
+        {"half its strength: halfway from the base", {{"Red(溶解)", 0.00005}}, rgb(211, 156, 167)},
+        {"ten times its strength: its own colour", {{"Red(溶解)", 0.001}}, rgb(200, 75, 85)},
+        // Weights 5 and 2: the red shows through.
+        {"a strong red over twenty times as much yellow", {{"Red(溶解)", 0.0005}, {"Yellow(溶解)", 0.01}},
+         rgb(203, 113, 85)},
+        {"unlisted, at 0.25 mol/l as always", {{"CuSO4(溶解)", 0.025}},
+         rgb((200 + 2 * 117) / 3, (225 + 2 * 122) / 3, (255 + 2 * 251) / 3)},
+        {"two unlisted solutes mix as always", {{"CuSO4(溶解)", 0.01}, {"FeSO4(溶解)", 0.02}}, rgb(202, 224, 238)},
+    };
+    for (const Case& c : cases) {
+        s.Reset({});
+        const int v = s.Vessel(RQ_SB, 500, {{"H2O(液体)", kWaterMol}});
+        for (const auto& [name, mol] : c.species)
+            s.SetMol(v, name, mol);
+        calc_all_rq(s.lab);
+        EXPECT_EQ(calc_liquid_color(s.lab, v, 1), c.fill) << c.what;
+    }
+}
+
 TEST(LabLiquid, ColumnHeightsByKind)
 {
     struct Case {

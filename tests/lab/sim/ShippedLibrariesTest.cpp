@@ -8,6 +8,7 @@
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/Reaction.h"
 #include "platform/NumberText.h"
+#include "platform/TextLines.h"
 #include "support/TestFiles.h"
 #include "Formulas.h"
 
@@ -62,6 +63,35 @@ TEST_F(LabShippedLibraries, ReadWithoutAReportAndAreInTheWritersForm)
     lab.app_dir = TESMORA_SHIPPED_DATA_DIR;
     EXPECT_TRUE(load_libraries(lab).empty());
     EXPECT_EQ(lab.water_color, lab.lib.allyp[find_yp(lab.lib, "H2O(液体)")].color);
+}
+
+// The colour strengths shipped beside the libraries read without a word,
+// in code page 936 with CR LF ends, and each names a coloured solute or
+// ion of the reagent library once.
+TEST_F(LabShippedLibraries, ColourStrengthsNameColouredSolutesOfTheLibrary)
+{
+    const std::string path = kResDir + "/ypyanse.txt";
+    const LibReport r = load_color_strengths(lib, path);
+    EXPECT_TRUE(r.ok && r.empty()) << ::testing::PrintToString(r.messages);
+    EXPECT_GE(lib.strengths.full.size(), 20u);
+    const std::string bytes = test::ReadBytes(path);
+    platform::TextLines text;
+    ASSERT_TRUE(platform::TextLines::FromBytes(bytes, text).ok());
+    size_t named = 0;
+    for (const std::string& line : text.lines) {
+        if (line.empty() || line.rfind("//", 0) == 0)
+            continue;
+        ++named;
+        const std::string name = line.substr(0, line.find(' '));
+        const int y = find_yp(lib, name);
+        ASSERT_GE(y, 0) << name;
+        const YpPhase phase = yp_phase(name);
+        EXPECT_TRUE(phase == YpPhase::Dissolved || phase == YpPhase::Ion) << name;
+        EXPECT_NE(lib.allyp[y].color, 0) << name << ": a colourless solute has no colour to show";
+    }
+    EXPECT_EQ(named, lib.strengths.full.size()) << "no name twice";
+    for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1))
+        ASSERT_TRUE(at > 0 && bytes[at - 1] == '\r') << "CR LF line ends";
 }
 
 TEST_F(LabShippedLibraries, ReagentsAreSound)

@@ -120,16 +120,20 @@ inline std::string& Current(Experiment& exp, const std::string& name)
 }
 
 // A laboratory over the fixture reagents and the given equations, read
-// from code page 936 files; messages are recorded.
+// from code page 936 files (with the lines of a colour strengths file when
+// there are some); messages are recorded.
 class SimLab {
 public:
     explicit SimLab(const std::vector<FANGCHENGSHI>& equations = {},
-                    const std::vector<YAOPIN>& reagents = FixtureReagents())
+                    const std::vector<YAOPIN>& reagents = FixtureReagents(),
+                    const std::vector<std::string>& strengths = {})
         : scoped_(sink)
     {
         std::filesystem::create_directories(dir_.path() / "res");
         labkit::WriteLines(dir_ / "res/allyp.txt", YpLines(reagents));
         labkit::WriteLines(dir_ / "res/allfcs.txt", FcsLines(equations));
+        if (!strengths.empty())
+            labkit::WriteLines(dir_ / kColorStrengthRelPath, strengths);
         lab.app_dir = dir_.path().string();
         const LibReport rep = load_libraries(lab);
         EXPECT_TRUE(rep.ok);

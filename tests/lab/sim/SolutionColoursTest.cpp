@@ -1,0 +1,179 @@
+// The colours of the solutions a class uses, with the shipped libraries and
+// colour strengths: each shows its own colour at the concentration a
+// lesson has it, a strong colour shows over an excess of a weak one, and
+// water, colourless salts, indicators and a user's own reagents look as
+// they always did.
+#include "lab/sim/Amounts.h"
+#include "lab/sim/LabStep.h"
+#include "lab/sim/LiquidColumn.h"
+#include "platform/Messages.h"
+#include "LabKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tesmora {
+namespace {
+
+using namespace lab;
+
+constexpr double kWaterMolarMass = 18.02;
+
+double Distance(TColor a, TColor b)
+{
+    const double dr = color_r(a) - color_r(b), dg = color_g(a) - color_g(b), db = color_b(a) - color_b(b);
+    return std::sqrt(dr * dr + dg * dg + db * db);
+}
+
+std::string Rgb(TColor c)
+{
+    return "(" + std::to_string(color_r(c)) + ", " + std::to_string(color_g(c)) + ", " + std::to_string(color_b(c)) +
+           ")";
+}
+
+class ShippedColours : public ::testing::Test {
+protected:
+    ShippedColours() : scoped_(sink)
+    {
+        lab.app_dir = TESMORA_SHIPPED_DATA_DIR;
+        EXPECT_TRUE(load_libraries(lab).empty());
+    }
+    RONGQI& Rq(int i) { return lab.exp.myrq[i]; }
+    // A 250 ml beaker with `ml` of water and the species in mol.
+    int Beaker(double ml, const std::vector<std::pair<const char*, double>>& species)
+    {
+        const int i = labkit::AddBenchBeaker(lab.exp, RQ_SB, 250, {{"H2O(液体)", ml / kWaterMolarMass}});
+        for (const auto& [name, mol] : species)
+            Add(i, name, mol);
+        calc_all_rq(lab);
+        return i;
+    }
+    void Add(int i, const char* name, double mol)
+    {
+        int k = find_rq_yp(Rq(i), name);
+        if (k < 0)
+            k = append_rq_yp(Rq(i), name);
+        Rq(i).yp_mol[static_cast<size_t>(k)] += mol;
+        calc_all_rq(lab);
+    }
+    double Mol(int i, const char* name)
+    {
+        const int k = find_rq_yp(Rq(i), name);
+        return k < 0 ? 0.0 : Rq(i).yp_mol[static_cast<size_t>(k)];
+    }
+    TColor Library(const char* name)
+    {
+        const int y = find_yp(lab.lib, name);
+        EXPECT_GE(y, 0) << name;
+        return y < 0 ? kBlack : lab.lib.allyp[y].color;
+    }
+    // The colour a beaker of `ml` of water with the species alone is drawn.
+    TColor Alone(double ml, const std::vector<std::pair<const char*, double>>& species)
+    {
+        const int i = Beaker(ml, species);
+        const TColor c = calc_liquid_color(lab, i, 1);
+        delete_rq(lab.exp, i);
+        return c;
+    }
+    // Runs until `done` or ten simulated minutes have passed.
+    void RunUntil(const std::function<bool()>& done)
+    {
+        for (int step = 0; step < 6000 && !done(); ++step)
+            lab_step(lab, 0.1, hooks);
+    }
+
+    platform::RecordingMessageSink sink;
+    Laboratory lab;
+    StepHooks hooks;
+
+private:
+    platform::ScopedMessageSink scoped_;
+};
+
+// The test for iron(III): 20 ml of 0.1 mol/L FeCl3 and 10 ml of 0.1 mol/L
+// KSCN turn blood-red over the iron chloride still in excess; 10 ml of
+// 1 mol/L KSCN more turn all the iron into Fe(SCN)3 at 0.05 mol/L, red.
+TEST_F(ShippedColours, TheThiocyanateTestForIronShowsBloodRed)
+{
+    const int b = Beaker(30, {{"FeCl3(溶解)", 0.002}, {"KSCN(溶解)", 0.001}});
+    lab_begin_run(lab, hooks);
+    RunUntil([&] { return Mol(b, "KSCN(溶解)") < 1e-7; });
+    ASSERT_NEAR(Mol(b, "Fe(SCN)3(溶解)"), 0.001 / 3, 1e-6);
+    const TColor over_excess = calc_liquid_color(lab, b, 1);
+    const TColor red = Alone(30, {{"Fe(SCN)3(溶解)", Mol(b, "Fe(SCN)3(溶解)")}});
+    const TColor yellow = Alone(30, {{"FeCl3(溶解)", Mol(b, "FeCl3(溶解)")}});
+    EXPECT_LT(Distance(over_excess, red), Distance(over_excess, yellow))
+        << Rgb(over_excess) << ": red, not the yellow of the excess iron chloride " << Rgb(yellow);
+    EXPECT_LT(Distance(over_excess, Library("Fe(SCN)3(溶解)")), Distance(over_excess, lab.water_color))
+        << Rgb(over_excess);
+
+    Add(b, "H2O(液体)", 10 / kWaterMolarMass);
+    Add(b, "KSCN(溶解)", 0.01);
+    RunUntil([&] { return Mol(b, "FeCl3(溶解)") < 1e-7; });
+    ASSERT_NEAR(Mol(b, "Fe(SCN)3(溶解)"), 0.002, 1e-6) << "0.05 mol/L in 40 ml";
+    const TColor all_red = calc_liquid_color(lab, b, 1);
+    EXPECT_LT(Distance(all_red, Library("Fe(SCN)3(溶解)")), Distance(all_red, lab.water_color)) << Rgb(all_red);
+    EXPECT_LT(color_g(all_red), 100) << Rgb(all_red);
+    EXPECT_TRUE(sink.texts().empty());
+}
+
+// Each solution at the strength a lesson uses is drawn nearer its own
+// colour than that of water.
+TEST_F(ShippedColours, SolutionsAtClassStrengthShowTheirColour)
+{
+    struct Case {
+        const char* what;
+        const char* coloured; // whose library colour it shows
+        std::vector<std::pair<const char*, double>> species; // mol in 100 ml of water
+    };
+    const Case cases[] = {
+        {"KMnO4 0.001 mol/L", "KMnO4(溶解)", {{"KMnO4(溶解)", 0.0001}}},
+        {"KMnO4 0.01 mol/L", "KMnO4(溶解)", {{"KMnO4(溶解)", 0.001}}},
+        {"permanganate ions 0.001 mol/L", "MnO4-(离子)", {{"K+(离子)", 0.0001}, {"MnO4-(离子)", 0.0001}}},
+        {"K2MnO4 0.01 mol/L", "K2MnO4(溶解)", {{"K2MnO4(溶解)", 0.001}}},
+        {"manganate ions 0.01 mol/L", "MnO42-(离子)", {{"K+(离子)", 0.002}, {"MnO42-(离子)", 0.001}}},
+        {"iodine in KI solution", "I2(溶解)", {{"KI(溶解)", 0.01}, {"I2(溶解)", 0.0005}}},
+        {"FeCl3 0.05 mol/L", "FeCl3(溶解)", {{"FeCl3(溶解)", 0.005}}},
+        {"iron(III) ions 0.05 mol/L", "Fe3+(离子)", {{"Fe3+(离子)", 0.005}, {"Cl-(离子)", 0.015}}},
+        {"Fe2(SO4)3 0.05 mol/L", "Fe2(SO4)3(溶解)", {{"Fe2(SO4)3(溶解)", 0.005}}},
+        {"CuSO4 0.1 mol/L", "CuSO4(溶解)", {{"CuSO4(溶解)", 0.01}}},
+        {"CuSO4 0.5 mol/L", "CuSO4(溶解)", {{"CuSO4(溶解)", 0.05}}},
+        {"copper ions 0.1 mol/L", "Cu2+(离子)", {{"Cu2+(离子)", 0.01}, {"SO42-(离子)", 0.01}}},
+        {"CuCl2 0.1 mol/L", "CuCl2(溶解)", {{"CuCl2(溶解)", 0.01}}},
+        {"Fe(SCN)3 0.05 mol/L", "Fe(SCN)3(溶解)", {{"Fe(SCN)3(溶解)", 0.005}, {"KCl(溶解)", 0.015}}},
+    };
+    for (const Case& c : cases) {
+        const int b = Beaker(100, c.species);
+        const TColor drawn = calc_liquid_color(lab, b, 1);
+        EXPECT_LT(Distance(drawn, Library(c.coloured)), Distance(drawn, lab.water_color))
+            << c.what << ": drawn " << Rgb(drawn) << ", its colour " << Rgb(Library(c.coloured));
+    }
+
+    // Water, a colourless salt and the indicators look as they always did.
+    EXPECT_EQ(calc_liquid_color(lab, Beaker(100, {}), 1), lab.water_color);
+    EXPECT_EQ(calc_liquid_color(lab, Beaker(100, {{"NaCl(溶解)", 0.1}}), 1), lab.water_color);
+    EXPECT_EQ(calc_liquid_color(lab, Beaker(100, {{"酚酞(指示剂)", 0.0001}}), 1), lab.water_color);
+    EXPECT_EQ(calc_liquid_color(lab, Beaker(100, {{"石蕊(指示剂)", 0.0001}}), 1), rgb(195, 127, 195));
+}
+
+// A reagent the teacher added to the library has no strength of its own: it
+// shows as every solute did, in full from 0.5 mol/L and faded linearly
+// towards (235, 245, 248) below it.
+TEST_F(ShippedColours, AUsersOwnReagentShowsAsItAlwaysDid)
+{
+    labkit::AddReagent(lab.lib, labkit::Reagent("紫色(溶解)", 100, 0, 100, rgb(120, 0, 160)));
+    ++lab.lib.revision;
+    // 0.1 mol/L: the base less a fifth of the way to the colour,
+    // (212, 196, 230.4); then mixed with the water, one part in three.
+    const int b = Beaker(90, {{"紫色(溶解)", 0.009}});
+    const TColor w = lab.water_color;
+    EXPECT_EQ(calc_liquid_color(lab, b, 1),
+              rgb((color_r(w) + 2 * 212) / 3, (color_g(w) + 2 * 196) / 3, (color_b(w) + 2 * 230) / 3));
+}
+
+} // namespace
+} // namespace tesmora
