@@ -546,6 +546,17 @@ int main(int argc, char** argv)
                 blanks_after_markers(ReadAll(ypPath)) + '\0' + blanks_after_markers(ReadAll(fcsPath)));
         fs::remove(ypPath);
         fs::remove(fcsPath);
+        // The colour strengths: the shipped file, and lines of every kind a
+        // reader skips or takes.
+        Write("color_strengths", "shipped", ReadAll((res / "ypyanse.txt").string()));
+        platform::TextLines strengths;
+        for (const char* line : {"// 注释", "", "  Cu2+(离子)\t 0.1  ", "Two words(溶解) 2", "Alone(溶解)", "0.1",
+                                 "D(溶解) 0.1x", "E(溶解) 0", "G(溶解) 1e-12", "H(溶解) 5000", "I(溶解) nan",
+                                 "Cu2+(离子) 0.3", "J(溶解) 1E-9", "K(溶解) 1000"})
+            strengths.Add(line);
+        std::string strengthBytes;
+        strengths.ToBytes(strengthBytes);
+        Write("color_strengths", "lines", strengthBytes + "\xff\xfe 0.1\r\nbare\rCR 0.2\nL(溶解) 0.5");
     }
     Write("settings", "conf",
           "# Tesmora\nproduct_web_address = https://tesmora.example/\n"

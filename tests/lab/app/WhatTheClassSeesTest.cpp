@@ -220,6 +220,24 @@ protected:
     {
         AddSolution(dialog, solute, ml, mol_per_l);
     }
+    // The median colour of the middle third of an upright vessel's liquid
+    // column on the bench (zoom 1), its inner width.
+    Mean MeanOfLiquid(int i)
+    {
+        const RONGQI& r = Rq(i);
+        const int bottom = r.y + r.pic_h / 2, h = static_cast<int>(r.liquid_h);
+        std::vector<int> ch[3];
+        for (int y = bottom - 2 * h / 3; y < bottom - h / 3; ++y)
+            for (int x = r.x - r.pic_w / 2 + 3; x < r.x + r.pic_w / 2 - 3; ++x) {
+                const TColor c = ctl_.bench().pixel(x, y);
+                ch[0].push_back(color_r(c));
+                ch[1].push_back(color_g(c));
+                ch[2].push_back(color_b(c));
+            }
+        for (auto& v : ch)
+            std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return {ch[0][ch[0].size() / 2], ch[1][ch[1].size() / 2], ch[2][ch[2].size() / 2]};
+    }
 
     AddYpRules dialog{lab_};
 };
@@ -350,6 +368,75 @@ TEST_F(AtTheBench, FiltrationLeavesTheBlueHydroxideOnThePaper)
         EXPECT_EQ(b.liquid_color, lab_.water_color) << name << ": a colourless filtrate";
         ctl_.stop();
     }
+    EXPECT_TRUE(sink_.texts().empty());
+}
+
+// Three beakers a teacher fills through the dialog: the test for iron(III)
+// (iron chloride, then a little and then more thiocyanate), dilute
+// permanganate, and a piece of sodium dropped on water with phenolphthalein.
+// The first two show their own colours, the sodium floats on the water as
+// it reacts, and the water turns pink.
+TEST_F(AtTheBench, StrongColoursShowAndSodiumFloatsAsItReacts)
+{
+    const int iron = Place(RQ_SB, 100, 200, 300);
+    Solution("FeCl3(溶液)", "20", "0.1");
+    Solution("KSCN(溶液)", "10", "0.1");
+    Solution("KSCN(溶液)", "10", "1");
+    const int permanganate = Place(RQ_SB, 100, 350, 300);
+    Solution("KMnO4(溶液)", "50", "0.001");
+    const int sodium = Place(RQ_SB, 100, 500, 300);
+    dialog.FormShow();
+    dialog.active = static_cast<int>(AddYpPage::Liquid);
+    AddYpPageState& water = dialog.pages[static_cast<size_t>(AddYpPage::Liquid)];
+    water.name = "H2O(液体)";
+    water.checked = 2;
+    water.amount[2] = "50";
+    dialog.BitBtn1Click();
+    dialog.active = static_cast<int>(AddYpPage::Solute);
+    AddYpPageState& indicator = dialog.pages[static_cast<size_t>(AddYpPage::Solute)];
+    indicator.name = "酚酞(指示剂)";
+    indicator.checked = 0;
+    indicator.amount[0] = "0.0001";
+    dialog.BitBtn1Click();
+    dialog.active = static_cast<int>(AddYpPage::Solid);
+    AddYpPageState& metal = dialog.pages[static_cast<size_t>(AddYpPage::Solid)];
+    metal.name = "Na(固体)";
+    metal.checked = 0;
+    metal.amount[0] = "0.005";
+    dialog.BitBtn1Click();
+    ASSERT_GT(Mol(Rq(sodium), "Na(固体)"), 0.0049);
+    exp().sel_kind = 0;
+
+    // The middle of the vessel at its liquid's surface shows the metal, pale
+    // and shaded grey, not the blue or pink of the liquid below it.
+    auto metal_at_surface = [&](int i) {
+        const RONGQI& r = Rq(i);
+        const int surface = r.y + r.pic_h / 2 - static_cast<int>(r.liquid_h);
+        const Mean m = MeanAround(ctl_.bench(), r.x, surface + 1, 2, 1);
+        const Mean below = MeanAround(ctl_.bench(), r.x, surface + 7, 2, 1);
+        auto saturation = [](const Mean& c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); };
+        return saturation(m) < 25 && saturation(m) * 2 < saturation(below);
+    };
+    Save("strong_colours_and_sodium_0s");
+    EXPECT_TRUE(metal_at_surface(sodium)) << "before Run";
+    ctl_.run();
+    Idle(5, 100);
+    if (Mol(Rq(sodium), "Na(固体)") > 0.001) {
+        Save("strong_colours_and_sodium_0.5s");
+        EXPECT_TRUE(metal_at_surface(sodium)) << "running";
+    }
+    for (const int at : {3, 30}) {
+        while (exp().sim_time < at - 1e-9)
+            Idle(1, 100);
+        Save("strong_colours_and_sodium_" + std::to_string(at) + "s");
+        const Mean red = MeanOfLiquid(iron), purple = MeanOfLiquid(permanganate);
+        EXPECT_TRUE(red.r > red.g + 40 && red.r > red.b + 30) << at << " s: " << red.r << "," << red.g << "," << red.b;
+        EXPECT_TRUE(purple.g + 40 < purple.r && purple.g + 40 < purple.b)
+            << at << " s: " << purple.r << "," << purple.g << "," << purple.b;
+    }
+    EXPECT_LT(Mol(Rq(sodium), "Na(固体)"), 0.0049) << "the floating sodium reacts";
+    EXPECT_GT(Mol(Rq(sodium), "OH-(离子)") + Mol(Rq(sodium), "NaOH(溶解)"), 0.0001);
+    EXPECT_EQ(Rq(sodium).liquid_color, rgb(240, 127, 157)) << "phenolphthalein pink";
     EXPECT_TRUE(sink_.texts().empty());
 }
 

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
 namespace tesmora {
 namespace {
 
@@ -123,6 +127,100 @@ TEST(VesselContentsTest, ALittleSolidShowsAHeapAFewPixelsHigh)
         pic = Filled(c.w, c.h, kWhite);
         draw_rq_solid(b.lab, i, pic, guti, scratch);
         EXPECT_EQ(pic.pixel(c.w / 2, c.h - 1), kWhite) << "no solid, no heap";
+    }
+}
+
+// Where a solid lies in a vessel of water: a solid lighter than the liquid
+// (sodium, potassium) floats as a lump on its surface, a heavier one (zinc,
+// copper oxide) lies on the bottom, and a mixture shows both. Sodium sinks
+// in alcohol, and every solid lies on the bottom of a dry vessel. Vessels
+// without a level surface (a tilted or lying tube, a funnel) show their
+// solid as they always did, whatever it weighs.
+TEST(VesselContentsTest, ASolidLighterThanTheLiquidFloatsOnItsSurface)
+{
+    constexpr int W = 60, H = 70;
+    struct Case {
+        const char* what;
+        int kind, variant;
+        const char* liquid; // 50 ml of it, or none
+        std::vector<const char*> solids;
+        bool at_surface, on_bottom;
+    };
+    const Case cases[] = {
+        {"sodium on water", RQ_SB, 100, "H2O(液体)", {"Na(固体)"}, true, false},
+        {"potassium on water", RQ_SB, 100, "H2O(液体)", {"K(固体)"}, true, false},
+        {"sodium in a conical flask", RQ_ZXP, 100, "H2O(液体)", {"Na(固体)"}, true, false},
+        {"sodium in an upright test tube", RQ_SG, 0, "H2O(液体)", {"Na(固体)"}, true, false},
+        {"zinc in water", RQ_SB, 100, "H2O(液体)", {"Zn(固体)"}, false, true},
+        {"copper oxide in water", RQ_SB, 100, "H2O(液体)", {"CuO(固体)"}, false, true},
+        {"sodium and zinc in water", RQ_SB, 100, "H2O(液体)", {"Na(固体)", "Zn(固体)"}, true, true},
+        {"sodium in alcohol", RQ_SB, 100, "C2H5OH(液体)", {"Na(固体)"}, false, true},
+        {"sodium in a dry beaker", RQ_SB, 100, nullptr, {"Na(固体)"}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        labkit::AddReagent(b.lab.lib, labkit::Reagent("C2H5OH(液体)", 46.07, 0.79, 0, rgb(220, 235, 255)));
+        labkit::AddReagent(b.lab.lib, labkit::Reagent("Na(固体)", 22.99, 0.97, 0, rgb(215, 215, 222)));
+        labkit::AddReagent(b.lab.lib, labkit::Reagent("K(固体)", 39.1, 0.86, 0, rgb(200, 200, 210)));
+        labkit::AddReagent(b.lab.lib, labkit::Reagent("Zn(固体)", 65.38, 7.14, 0, rgb(175, 180, 185)));
+        labkit::AddReagent(b.lab.lib, labkit::Reagent("CuO(固体)", 79.55, 6.31, 0, rgb(35, 30, 30)));
+        const int i = b.Vessel(c.kind, 100, 100, 100);
+        RONGQI& r = b.rq(i);
+        r.variant = c.variant;
+        r.pic_w = W;
+        r.pic_h = H;
+        r.yp_name[0] = c.liquid ? c.liquid : "H2O(液体)";
+        r.yp_ml[0] = c.liquid ? 50 : 0;
+        for (const char* solid : c.solids)
+            r.yp_ml[static_cast<size_t>(append_rq_yp(r, solid))] = 0.2;
+        Bitmap pic = Filled(W, H, kWhite);
+        r.liquid_h = 0;
+        draw_rq_liquid(b.lab, i, pic);
+        const Bitmap before = pic;
+        const Bitmap guti = Filled(W, H, kBlack);
+        Bitmap scratch;
+        draw_rq_solid(b.lab, i, pic, guti, scratch);
+        const int surface = c.liquid ? static_cast<int>(H - r.liquid_h) : -100;
+        int near_surface = 0, near_bottom = 0, elsewhere = 0;
+        for (int y = 0; y < H; ++y) {
+            if (pic.pixel(W / 2, y) == before.pixel(W / 2, y))
+                continue;
+            if (std::abs(y - surface) <= 5)
+                ++near_surface;
+            else if (y >= H - 10)
+                ++near_bottom;
+            else
+                ++elsewhere;
+        }
+        EXPECT_EQ(near_surface >= 3, c.at_surface) << near_surface << drawkit::Map(pic);
+        EXPECT_EQ(near_bottom >= 3, c.on_bottom) << near_bottom;
+        EXPECT_EQ(elsewhere, 0);
+        if (c.liquid) {
+            EXPECT_EQ(pic.pixel(2, surface), before.pixel(2, surface)) << "a lump in the middle, not a layer";
+        }
+    }
+
+    // Without a level surface a light solid is drawn as a heavy one is.
+    for (const auto& [kind, variant] : {std::pair{RQ_SG, 45}, std::pair{RQ_SG, 97}, std::pair{RQ_LD, 50}}) {
+        SCOPED_TRACE(kind * 1000 + variant);
+        Bitmap pics[2];
+        for (const double density : {0.97, 7.0}) {
+            Bench b;
+            labkit::AddReagent(b.lab.lib, labkit::Reagent("Na(固体)", 22.99, density, 0, rgb(215, 215, 222)));
+            const int i = b.Vessel(kind, 100, 100, 100, 50);
+            RONGQI& r = b.rq(i);
+            r.variant = variant;
+            r.pic_h = H;
+            r.yp_ml[static_cast<size_t>(append_rq_yp(r, "Na(固体)"))] = 20;
+            Bitmap& pic = pics[density < 1 ? 0 : 1];
+            pic = Filled(W, H, kWhite);
+            r.liquid_h = 0;
+            draw_rq_liquid(b.lab, i, pic);
+            Bitmap scratch;
+            draw_rq_solid(b.lab, i, pic, Filled(W, H, kBlack), scratch);
+        }
+        EXPECT_TRUE(pics[0].image() == pics[1].image());
     }
 }
 
