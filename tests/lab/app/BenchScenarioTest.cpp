@@ -172,10 +172,10 @@ TEST_F(BenchScenario, GasCollectedOverWaterBubblesAndPushesTheWaterDown)
     link(2, jar);
     const double start_h = Rq(jar).liquid_h;
     int most_bubbles = 0;
-    for (int step = 1; step <= 40; ++step) {
+    for (int step = 1; step <= 200; ++step) {
         lab_step(lab, 0.1, hooks);
         most_bubbles = std::max(most_bubbles, Rq(jar).rq_buble->count());
-        if (step % 10 == 0)
+        if (step % 50 == 0)
             Save("gas_over_water_" + std::to_string(step));
     }
     EXPECT_GT(most_bubbles, 0);

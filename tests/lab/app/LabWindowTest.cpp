@@ -436,7 +436,9 @@ TEST_F(LabWindowTest, TheZincExampleRunsItsPrograms)
     };
 
     ClickBar(Cmd::Run);
-    QTest::qWait(1500);
+    // The first thousandth of a mole takes about three seconds.
+    for (int i = 0; i < 150 && value("h2") <= 0.001; ++i)
+        QTest::qWait(100);
     ASSERT_EQ(exp().run_state, kRunning);
     EXPECT_GT(value("h2"), 0.001);
     EXPECT_GE(value("fen"), 1);

@@ -193,7 +193,7 @@ TEST_P(SchoolExamples, ARunShowsWhatTheExperimentIsAbout)
         EXPECT_LT(Mol(lab, kMarbleFlask, "CaCO3(固体)"), 0.05);
     } else if (file == "高锰酸钾制取氧气.cem") {
         lab_begin_run(lab, hooks);
-        Run(100);
+        Run(600);
         EXPECT_GT(Mol(lab, kPermanganateTube, "MnO2(固体)"), 0.01);
         EXPECT_GT(Mol(lab, kGasJar, "O2(气体)"), 0.003) << "oxygen collects in the jar";
     } else if (file == "锌与盐酸反应.cem") {
@@ -204,7 +204,7 @@ TEST_P(SchoolExamples, ARunShowsWhatTheExperimentIsAbout)
         hooks.clock_program = [&](Laboratory&) { runner.run_clock_program(); };
         auto value = [&](const char* name) { return platform::ParseReal(scriptkit::Var(lab.exp, name)).value_or(-1); };
         lab_begin_run(lab, hooks);
-        Run(100);
+        Run(400);
         const double h2 = value(kHydrogenVar);
         EXPECT_GT(h2, 0.01) << "hydrogen forms";
         EXPECT_LE(h2, 0.02 + 1e-12) << "no more than the zinc put in";
@@ -213,7 +213,7 @@ TEST_P(SchoolExamples, ARunShowsWhatTheExperimentIsAbout)
         const BUTTON& button = lab.exp.mybutton[0];
         ASSERT_TRUE(runner.button_click(button.x, button.y));
         EXPECT_NEAR(value(kZincAddedVar), 0.02 + kZincGrain, 1e-12);
-        Run(200);
+        Run(300);
         EXPECT_GT(value(kHydrogenVar), 0.02) << "the button's zinc gives hydrogen too";
         EXPECT_TRUE(host.editor_calls.empty());
         EXPECT_TRUE(host.calls.empty());
@@ -226,7 +226,7 @@ TEST_P(SchoolExamples, ARunShowsWhatTheExperimentIsAbout)
         ASSERT_EQ(beaker.lizi_fcs, 1);
         beaker.lizi_fcs = 0;
         lab_begin_run(lab, hooks);
-        Run(100);
+        Run(700);
         EXPECT_NEAR(value(kHydrogenVar), 0.02, 1e-12) << "all the zinc dissolves";
         EXPECT_NEAR(Mol(lab, kZincBeaker, "ZnCl2(溶解)"), 0.02, 1e-12);
     } else if (file == "铵盐的检验.cem") {
@@ -280,7 +280,7 @@ TEST_P(SchoolExamples, ARunShowsWhatTheExperimentIsAbout)
         EXPECT_TRUE(host.editor_calls.empty());
     } else {
         lab_begin_run(lab, hooks);
-        Run(100);
+        Run(1100);
         EXPECT_NEAR(Mol(lab, kIronBeaker, "Cu(固体)"), 0.02, 1e-9) << "copper forms";
         EXPECT_NEAR(Mol(lab, kIronBeaker, "CuSO4(溶解)"), 0, 1e-9);
         const FUN_GRAPH& g = lab.exp.myfun_graph[0];

@@ -305,7 +305,7 @@ TEST_F(Vessel, OpenedDuringARunItOnlyShowsAndFollowsTheSteps)
     EXPECT_EQ(dialog.StringGrid1.row_count(), Live().yp_count + 1);
     EXPECT_EQ(dialog.StringGrid1.cell(2, zn + 1), platform::FormatRealDigits(Live().yp_mol[static_cast<size_t>(zn)], 4));
     EXPECT_EQ(dialog.StringGrid2.cell(1, 1), equation_text(Live().fcs[0]));
-    EXPECT_EQ(dialog.Edit6, "0.005");
+    EXPECT_EQ(dialog.Edit6, "0.0003");
     EXPECT_EQ(dialog.Button1Click(), std::optional<std::string>("Zn + H2SO4 ═  ZnSO4 + H2↑"));
     dialog.BitBtn2Click();
     EXPECT_EQ(lab.form4_shown, 0);

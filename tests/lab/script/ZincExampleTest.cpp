@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "lab/script/ZincExample.h"
+#include "lab/sim/Curves.h"
 #include "lab/sim/LabStep.h"
 #include "platform/NumberText.h"
 #include "ScriptKit.h"
@@ -48,7 +49,7 @@ TEST_F(ZincExampleTest, TheProgramsFollowTheReactionAndTheButtonAddsZinc)
     EXPECT_EQ(lab.exp.mybutton[0].used, 1);
     EXPECT_EQ(lab.exp.mybutton[0].w, 2 * 7 * 4);
     lab_begin_run(lab, hooks);
-    Steps(30);
+    Steps(50);
     ASSERT_EQ(lab.exp.run_state, kRunning);
     const double h2 = Value(lab.exp, "h2");
     EXPECT_GT(h2, 0.001) << "the zinc dissolves";
@@ -64,6 +65,26 @@ TEST_F(ZincExampleTest, TheProgramsFollowTheReactionAndTheButtonAddsZinc)
     EXPECT_NEAR(Value(lab.exp, "h2"), 0.025 - Zinc(), 1e-12) << "the added zinc counts too";
     EXPECT_TRUE(host.calls.empty());
     EXPECT_TRUE(host.editor_calls.empty());
+    EXPECT_TRUE(sink.texts().empty());
+}
+
+// The curve spans about a minute: a class sees the hydrogen rise steadily
+// across it, still rising at its end, and the curve stays in its frame.
+TEST_F(ZincExampleTest, TheHydrogenCurveRisesAcrossItsMinute)
+{
+    lab_begin_run(lab, hooks);
+    std::vector<double> h2; // the curve's sample after each step
+    for (int i = 0; i < 600; ++i) {
+        Steps(1);
+        h2.push_back(lab.exp.myfun_graph[0].cur_y[0]);
+    }
+    const FUN_GRAPH& g = lab.exp.myfun_graph[0];
+    EXPECT_NEAR(g.cur_x[0], 60, 1e-9);
+    EXPECT_GT(h2[29], 0) << "under way at 3 s";
+    EXPECT_NEAR(h2[299] / h2[599], 0.5, 0.1) << "half of the minute's hydrogen at 30 s";
+    EXPECT_GT(h2[599], h2[549]) << "still rising at the end of the minute";
+    EXPECT_LT(g.x_org + g.cur_x[0] / g.x_scale * 30, kFunGraphSize);
+    EXPECT_LT(g.y_org + h2[599] / g.y_scale * 30, kFunGraphSize);
     EXPECT_TRUE(sink.texts().empty());
 }
 

@@ -126,7 +126,7 @@ TEST_F(ShippedFlows, HydrogenIsCollectedOverWater)
     const double water = Total("H2O(液体)");
     double jar_water = Rq(jar).all_yeti_ml;
     int falling = 0, bubbling = 0;
-    for (int step = 0; step < 30; ++step) {
+    for (int step = 0; step < 450; ++step) {
         Step(0.1);
         const double now = Rq(jar).all_yeti_ml;
         EXPECT_LE(now, jar_water + 1e-9) << step;
@@ -137,8 +137,8 @@ TEST_F(ShippedFlows, HydrogenIsCollectedOverWater)
     // The water falls in every step until the jar is full of gas; the tube
     // end bubbles while it lies in the jar's water.
     EXPECT_GT(Mol(jar, "H2(气体)"), 0.005);
-    EXPECT_GE(falling, 20);
-    EXPECT_GE(bubbling, 18);
+    EXPECT_GE(falling, 300);
+    EXPECT_GE(bubbling, 300);
     EXPECT_EQ(b.Dg(into).buble_end, 2);
     EXPECT_LT(jar_water, 25);
     EXPECT_NEAR(Total("H2O(液体)"), water, 1e-6); // the water left the jar for the trough
@@ -275,7 +275,7 @@ TEST_F(ShippedFlows, DraggingAStandCarriesItsRig)
         EXPECT_EQ(b.exp().big_dg[0].dst, kOpenEnd);
         EXPECT_LT(Rq(flask).all_qiti_ml, Rq(flask).capacity - Rq(flask).all_yeti_ml + 5);
     }
-    EXPECT_GT(Mol(flask, "CaCl2(溶解)"), 0.005);
+    EXPECT_GT(Mol(flask, "CaCl2(溶解)"), 0.0005);
     EXPECT_TRUE(b.sink.texts().empty());
 }
 

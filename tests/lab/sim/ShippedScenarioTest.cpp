@@ -172,7 +172,7 @@ TEST_F(ShippedRun, MarbleInDiluteAcidBubblesUntilTheAcidIsUsedUp)
     const int b = Beaker({{"H2O(液体)", 100 / kWaterMolarMass}, {"HCl(溶解)", 0.02}, {"CaCO3(固体)", 0.05}});
     lab_begin_run(lab, hooks);
     int bubbling = 0;
-    for (int step = 0; step < 60; ++step) {
+    for (int step = 0; step < 400; ++step) {
         const double acid = Mol(b, "HCl(溶解)");
         lab_step(lab, 0.1, hooks);
         if (acid > 1e-10) {
@@ -182,7 +182,10 @@ TEST_F(ShippedRun, MarbleInDiluteAcidBubblesUntilTheAcidIsUsedUp)
             EXPECT_EQ(Rq(b).qiti_new, 0.0) << step;
         }
     }
-    EXPECT_EQ(bubbling, 20); // 0.001 mol of acid a step
+    // 0.00006 mol of acid a step, about half a minute; the hydrogencarbonate
+    // that forms meanwhile takes a little of the acid too.
+    EXPECT_LE(bubbling, 334);
+    EXPECT_GE(bubbling, 300);
     // The carbon dioxide that stays over the marble slowly dissolves a
     // little of it as calcium hydrogencarbonate.
     const double hydrogencarbonate = Mol(b, "Ca(HCO3)2(溶解)");
