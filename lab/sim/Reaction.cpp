@@ -56,7 +56,26 @@ Condition parse_condition_token(std::string_view token)
         return compare(kCondAbove, kCondBelow, K::Above, K::Below, K::NoNumber);
     if (token.starts_with(kCondConcAbove) || token.starts_with(kCondConcBelow))
         return compare(kCondConcAbove, kCondConcBelow, K::ConcAbove, K::ConcBelow, K::NoConcentration);
+    if (token.starts_with(kCondAbsent) && token.size() > std::strlen(kCondAbsent)) {
+        Condition c{K::Absent};
+        c.absent = std::string(token.substr(std::strlen(kCondAbsent)));
+        return c;
+    }
     return {K::Pass};
+}
+
+bool holds_named(const RONGQI& o, std::string_view what)
+{
+    for (int k = 0; k < species_count(o); ++k) {
+        const size_t kk = static_cast<size_t>(k);
+        if (!(o.yp_mol[kk] > kAbsentTrace))
+            continue;
+        const std::string_view name = o.yp_name[kk];
+        // The name itself, or the formula before its last "(".
+        if (name == what || (name.size() > what.size() && name.starts_with(what) && name.rfind('(') == what.size()))
+            return true;
+    }
+    return false;
 }
 
 CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, double concentration)
@@ -87,6 +106,8 @@ CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, d
         return pass_if(!(concentration > c.x));
     case K::NoConcentration:
         return CondResult::NoConcentration;
+    case K::Absent:
+        return pass_if(!holds_named(o, c.absent));
     }
     return CondResult::Pass;
 }
@@ -128,13 +149,27 @@ CondResult test_search_condition(std::string_view condition, const RONGQI& o, do
     return CondResult::Pass;
 }
 
-bool names_concentration(std::string_view condition)
+namespace {
+
+bool has_token_starting(std::string_view condition, const char* prefix)
 {
     const CondTokens t = split_condition(condition);
     for (int k = 0; k < t.count; ++k)
-        if (t.token[static_cast<size_t>(k)].starts_with(kCondConcentration))
+        if (t.token[static_cast<size_t>(k)].starts_with(prefix))
             return true;
     return false;
+}
+
+} // namespace
+
+bool names_concentration(std::string_view condition)
+{
+    return has_token_starting(condition, kCondConcentration);
+}
+
+bool names_absence(std::string_view condition)
+{
+    return has_token_starting(condition, kCondAbsent);
 }
 
 double concentration_in(double mol, double liquid_ml)
@@ -167,7 +202,7 @@ double reactant_concentration(const Laboratory& lab, const RONGQI& o,
 StepCondition parse_step_condition(std::string_view condition)
 {
     StepCondition c;
-    if (!names_concentration(condition)) {
+    if (!names_concentration(condition) && !names_absence(condition)) {
         c.token[0] = parse_condition_token(condition);
         c.count = 1;
         return c;
@@ -226,7 +261,8 @@ bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const 
 {
     if (!rs.search_idle || !same || !(rs.search_stamp == stamp) || rs.search_lizi != o.lizi_fcs)
         return false;
-    // A concentration changes with the amounts, which every step may change.
+    // A concentration, or a species that must be absent, changes with the
+    // amounts, which every step may change.
     if (rs.search_heated != o.heated || !(rs.search_wendu == o.wendu) || rs.held_back_by_amounts) {
         for (const int f : rs.held_back)
             if (search_condition(lab, o, lab.lib.allfcs[f]) != CondResult::Fail)
@@ -284,7 +320,8 @@ SearchEnd search(Laboratory& lab, int i, RqSimState& rs, bool same)
         const CondResult c = search_condition(lab, o, e);
         if (c == CondResult::Fail) {
             rs.held_back.push_back(f);
-            rs.held_back_by_amounts = rs.held_back_by_amounts || names_concentration(e.condition);
+            rs.held_back_by_amounts =
+                rs.held_back_by_amounts || names_concentration(e.condition) || names_absence(e.condition);
             continue;
         }
         if (is_bad_number(c)) {

@@ -172,7 +172,7 @@ public:
     // alone; when only the heating or the temperature changes, only these
     // can come in.
     std::vector<int> held_back;
-    bool held_back_by_amounts = false; // one of them names a concentration
+    bool held_back_by_amounts = false; // one of them names a concentration or an absence
 
     SettledIons settled;
 
