@@ -179,24 +179,34 @@ double concentration_in(double mol, double liquid_ml)
     return mol > 1e-10 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-double reactant_concentration(const Laboratory& lab, const RONGQI& o,
-                              const std::array<std::string, kFcsSideMax>& names, int n)
+const std::string* concentration_species(const FANGCHENGSHI& e)
 {
-    for (int j = 0; j < std::clamp(n, 0, kFcsSideMax); ++j) {
-        const std::string& name = names[static_cast<size_t>(j)];
+    auto in_solution = [](const std::string& name) {
         const YpPhase ph = yp_phase(name);
-        if (ph != YpPhase::Liquid && ph != YpPhase::Dissolved && ph != YpPhase::Ion)
-            continue;
-        const int k = find_rq_yp(o, name);
-        if (k < 0)
-            return 0;
-        double liquid = 0;
-        for (int i = 0; i < species_count(o); ++i)
-            if (species_slot(lab, o, i).phase == YpPhase::Liquid)
-                liquid += o.yp_ml[static_cast<size_t>(i)];
-        return concentration_in(o.yp_mol[static_cast<size_t>(k)], liquid);
-    }
-    return 0;
+        return (ph == YpPhase::Liquid || ph == YpPhase::Dissolved || ph == YpPhase::Ion) && name != kWaterName;
+    };
+    for (int j = 0; j < std::clamp(e.fyw_count, 0, kFcsSideMax); ++j)
+        if (in_solution(e.fyw[static_cast<size_t>(j)]))
+            return &e.fyw[static_cast<size_t>(j)];
+    for (int j = 0; j < std::clamp(e.fyw_count, 0, kFcsSideMax); ++j)
+        if (e.fyw[static_cast<size_t>(j)] == kWaterName)
+            for (int p = 0; p < std::clamp(e.scw_count, 0, kFcsSideMax); ++p)
+                if (in_solution(e.scw[static_cast<size_t>(p)]))
+                    return &e.scw[static_cast<size_t>(p)];
+    return nullptr;
+}
+
+double condition_concentration(const Laboratory& lab, const RONGQI& o, const FANGCHENGSHI& e)
+{
+    const std::string* name = concentration_species(e);
+    const int k = name ? find_rq_yp(o, *name) : -1;
+    if (k < 0)
+        return 0;
+    double liquid = 0;
+    for (int i = 0; i < species_count(o); ++i)
+        if (species_slot(lab, o, i).phase == YpPhase::Liquid)
+            liquid += o.yp_ml[static_cast<size_t>(i)];
+    return concentration_in(o.yp_mol[static_cast<size_t>(k)], liquid);
 }
 
 StepCondition parse_step_condition(std::string_view condition)
@@ -234,7 +244,7 @@ void report_bad_number(CondResult r)
 // The search's test of library equation e's condition in object o.
 CondResult search_condition(const Laboratory& lab, const RONGQI& o, const FANGCHENGSHI& e)
 {
-    const double c = names_concentration(e.condition) ? reactant_concentration(lab, o, e.fyw, e.fyw_count) : 0.0;
+    const double c = names_concentration(e.condition) ? condition_concentration(lab, o, e) : 0.0;
     return test_search_condition(e.condition, o, c);
 }
 
@@ -528,8 +538,8 @@ const ListedEquation* applicable(Laboratory& lab, RqSimState& rs, const RONGQI& 
 {
     const ListedEquation& l = rs.listed[static_cast<size_t>(e)];
     double concentration = 0;
-    if (l.condition.by_tokens && l.solution_reactant >= 0)
-        concentration = concentration_in(o.yp_mol[static_cast<size_t>(l.solution_reactant)], liquid_ml);
+    if (l.condition.by_tokens && l.concentration_of >= 0)
+        concentration = concentration_in(o.yp_mol[static_cast<size_t>(l.concentration_of)], liquid_ml);
     const CondResult c = test_step_condition(l.condition, o, concentration);
     if (is_bad_number(c)) {
         const LabSimState& st = lab_sim_state(lab);

@@ -65,7 +65,7 @@ struct Condition {
 Condition parse_condition_token(std::string_view token);
 
 // One condition token against the object's heating, temperature and
-// species, and against `concentration` (see reactant_concentration). The
+// species, and against `concentration` (see condition_concentration). The
 // search (`in_search`) and the application differ only on "高温", which the
 // application lets pass. A "温度>" or "温度<" whose rest is not a finite
 // number gives NoNumber; a "浓度>" or "浓度<" likewise NoConcentration. "无"
@@ -98,14 +98,18 @@ bool names_absence(std::string_view condition);
 // "HNO3(溶解)", "HNO3(液体)" ...).
 bool holds_named(const RONGQI& o, std::string_view what);
 
-// What a concentration token reads, for an equation whose reactants are
-// `names` (the first `n`): the amount of its first reactant in solution (a
-// "(液体)", "(溶解)" or "(离子)" species) in mol per litre of the object's
-// liquid (the volumes of its "(液体)" species). 0 when it has no such
-// reactant or the object holds none of it; infinite when the object holds
-// some of it but no liquid.
-double reactant_concentration(const Laboratory& lab, const RONGQI& o,
-                              const std::array<std::string, kFcsSideMax>& names, int n);
+// The species whose concentration a concentration token of equation e
+// reads: its first reactant in solution (a "(液体)", "(溶解)" or "(离子)"
+// species) other than water, the solvent; for an equation whose only
+// reactant in solution is water, its first product in solution other than
+// water (what it makes of the water, "2HNO3(溶解)" of "3NO2 + H2O"). Null
+// when it has none.
+const std::string* concentration_species(const FANGCHENGSHI& e);
+// What a concentration token reads: the amount of that species in mol per
+// litre of the object's liquid (the volumes of its "(液体)" species). 0 when
+// the equation has no such species or the object holds none of it;
+// infinite when the object holds some of it but no liquid.
+double condition_concentration(const Laboratory& lab, const RONGQI& o, const FANGCHENGSHI& e);
 double concentration_in(double mol, double liquid_ml);
 
 // The condition of a listed equation as each step tests it: the whole text

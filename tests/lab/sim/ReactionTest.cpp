@@ -330,6 +330,19 @@ TEST(LabReaction, AConcentrationIsTestedInEveryStep)
     s.SetMol(x, "A(溶解)", 1);
     react_rq(s.lab, x);
     EXPECT_EQ(s.Rq(x).fcs_count, 1);
+
+    // Water, the solvent, has no concentration to read: an equation whose
+    // only reactant in solution is water reads the solution it makes.
+    FANGCHENGSHI gw = With(Equation({{"G(气体)", 1}, {"H2O(液体)", 1}}, {{"Q(气体)", 1}, {"P(溶解)", 1}}), "浓度<8");
+    gw.speed = 1;
+    EXPECT_EQ(*concentration_species(gw), "P(溶解)");
+    const int y = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 5}, {"G(气体)", 1}, {"Q(气体)", 0}, {"P(溶解)", 0.7}});
+    s.Rq(y).yp_ml[0] = 100;
+    s.List(y, gw);
+    for (int step = 0; step < 3; ++step)
+        react_rq(s.lab, y);
+    EXPECT_NEAR(s.Mol(y, "P(溶解)"), 0.9, 1e-12); // at 7 and 8 mol/l it reacts, at 9 not
+    EXPECT_EQ(concentration_species(Equation({{"H2O(液体)", 1}}, {{"H2O(气体)", 1}})), nullptr);
 }
 
 // "无" and a name: the equation waits while the object holds more than a

@@ -167,8 +167,10 @@ const std::vector<Case>& Cases()
          2, {A("CH3COONa(溶解)", 0.004), A(kCO2, 0.004)}},
         {"CaCO3 + 2HCl == CaCl2 + H2O + CO2", kPlain, 20, {{"CaCO3(固体)", 0.004}, {"HCl(溶解)", 0.02}}, 3,
          {A("CaCl2(溶解)", 0.004), A(kCO2, 0.004), A("CaCO3(固体)", 0), A("Ca(HCO3)2(溶解)", 0)}},
-        {"CaCO3 + H2SO4 == CaSO4 + H2O + CO2", kPlain, 20, {{"CaCO3(固体)", 0.004}, {"H2SO4(溶解)", 0.01}}, 12,
-         {Salt("CaSO4", 0.004), A(kCO2, 0.004), A("CaCO3(固体)", 0)}},
+        // (A little marble: the calcium sulfate stays dissolved and does not
+        // cover it.)
+        {"CaCO3 + H2SO4 == CaSO4 + H2O + CO2", kPlain, 20, {{"CaCO3(固体)", 0.0002}, {"H2SO4(溶解)", 0.01}}, 12,
+         {Salt("CaSO4", 0.0002), A(kCO2, 0.0002), A("CaCO3(固体)", 0), A("CaSO4(固体)", 0)}},
         {"CaCO3 + 2HNO3 == Ca(NO3)2 + H2O + CO2", kPlain, 20, {{"CaCO3(固体)", 0.004}, {"HNO3(溶解)", 0.02}}, 3,
          {A("Ca(NO3)2(溶解)", 0.004), A(kCO2, 0.004)}},
         {"CaCO3 + 2CH3COOH == (CH3COO)2Ca + H2O + CO2", kPlain, 20,
@@ -342,20 +344,21 @@ const std::vector<Case>& Cases()
         {"CaCO3 + CO2 + H2O == Ca2+ + 2HCO3-", kIonic, 20, {{"CaCO3(固体)", 0.0001}, {"CO2(气体)", 0.004}}, 15,
          {A("Ca2+(离子)", 0.0001), A("CaCO3(固体)", 0)}},
 
-        // Chlorine from concentrated hydrochloric acid only, on heating. The
-        // acid's own water and the water formed dilute it as it reacts.
+        // Chlorine from concentrated hydrochloric acid only, once it is hot
+        // (90 °C after 14 s on the lamp). The acid's own water and the water
+        // formed dilute it as it reacts; boiling drives some of it off.
         {"MnO2 + 4HCl(conc) == MnCl2 + Cl2 + 2H2O (heated)", kHeat, 0,
-         {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.04}}, 3,
-         {Salt("MnCl2", 0.002), A({"Cl2(气体)", "Cl2(溶解)"}, 0.002), A("HCl(溶解)", 0.032), A("HCl(液体)", 0),
-          A("MnO2(固体)", 0)}},
+         {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.04}}, 20,
+         {Salt("MnCl2", 0.002), A(kCl2, 0.002), {{"HCl(溶解)", "HCl(气体)"}, 0.032, {"HClO(溶解)"}},
+          A("HCl(液体)", 0), A("MnO2(固体)", 0)}},
         // (What chlorine water makes of the dissolved chlorine counts with it.)
         {"MnO2 + 4HCl(12 mol/L) == MnCl2 + Cl2 + 2H2O (heated)", kHeat, 10,
-         {{"MnO2(固体)", 0.002}, {"HCl(溶解)", 0.12}}, 3,
-         {Salt("MnCl2", 0.002), A(kCl2, 0.002), {{"HCl(溶解)"}, 0.112, {"HClO(溶解)"}}}},
+         {{"MnO2(固体)", 0.002}, {"HCl(溶解)", 0.12}}, 20,
+         {Salt("MnCl2", 0.002), A(kCl2, 0.002), {{"HCl(溶解)", "HCl(气体)"}, 0.112, {"HClO(溶解)"}}}},
         {"MnO2 + 4H+ + 2Cl- == Mn2+ + Cl2 + 2H2O (conc, heated)", kIonic | kHeat, 0,
-         {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.04}}, 3,
-         {A("Mn2+(离子)", 0.002), A(kCl2, 0.002), {{"H+(离子)", "HCl(溶解)"}, 0.032, {"HClO(溶解)"}},
-          {{"Cl-(离子)", "HCl(溶解)"}, 0.036, {"HClO(溶解)"}}, A("MnO2(固体)", 0)}},
+         {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.04}}, 20,
+         {A("Mn2+(离子)", 0.002), A(kCl2, 0.002), {{"H+(离子)", "HCl(溶解)", "HCl(气体)"}, 0.032, {"HClO(溶解)"}},
+          {{"Cl-(离子)", "HCl(溶解)", "HCl(气体)"}, 0.036, {"HClO(溶解)"}}, A("MnO2(固体)", 0)}},
         {"MnO2 + 4HCl(conc), cold: nothing", kPlain, 0, {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.04}}, 3,
          {A("MnO2(固体)", 0.002), A({"Cl2(气体)", "Cl2(溶解)"}, 0), A("HCl(溶解)", 0.04)}},
 
@@ -371,7 +374,7 @@ const std::vector<Case>& Cases()
          {A("HCl(溶解)", 0.01), A("HCl(液体)", 0), A("H2O(液体)", 20 / kWaterMolarMass + 0.035)}},
         {"H2SO4(conc) into water, then Zn == ZnSO4 + H2", kPlain, 20, {{"H2SO4(液体)", 0.01}, {"Zn(固体)", 0.005}}, 3,
          {A("ZnSO4(溶解)", 0.005), A("H2(气体)", 0.005), A("H2SO4(溶解)", 0.005), A("H2SO4(液体)", 0)}},
-        {"Cu + 2H2SO4(conc) == CuSO4 + SO2 + 2H2O (heated)", kHeat, 0, {{"Cu(固体)", 0.002}, {"H2SO4(液体)", 0.01}}, 3,
+        {"Cu + 2H2SO4(conc) == CuSO4 + SO2 + 2H2O (heated)", kHeat, 0, {{"Cu(固体)", 0.002}, {"H2SO4(液体)", 0.01}}, 20,
          {Salt("CuSO4", 0.002), A(kSO2, 0.002), A("H2SO4(液体)", 0.006), A("Cu(固体)", 0)}},
 
         // Nitric acid oxidises copper: nitrogen monoxide from the dilute acid,
@@ -590,10 +593,12 @@ const std::vector<Case>& Cases()
         {"Fe3+ + 3SCN- == Fe(SCN)3", kIonic, 20,
          {{"Fe3+(离子)", 0.001}, {"Cl-(离子)", 0.003}, {"K+(离子)", 0.004}, {"SCN-(离子)", 0.004}}, 1,
          {A("Fe(SCN)3(溶解)", 0.001), A("SCN-(离子)", 0.001)}},
+        // The iodine stays dissolved in the iodide left (as triiodide).
         {"Cl2 + 2KI == 2KCl + I2", kPlain, 20, {{"KI(溶解)", 0.002}, {"Cl2(气体)", 0.0005}}, 1,
-         {A("KCl(溶解)", 0.001), Salt("I2", 0.0005), A("KI(溶解)", 0.001), A(kCl2, 0)}},
+         {A("KCl(溶解)", 0.001), A({"I2(溶解)", "I2(固体)", "KI3(溶解)"}, 0.0005), A({"KI(溶解)", "KI3(溶解)"}, 0.001),
+          A(kCl2, 0)}},
         {"Cl2 + 2I- == 2Cl- + I2", kIonic, 20, {{"K+(离子)", 0.002}, {"I-(离子)", 0.002}, {"Cl2(气体)", 0.0005}}, 1,
-         {A("Cl-(离子)", 0.001), Salt("I2", 0.0005), A("I-(离子)", 0.001)}},
+         {A("Cl-(离子)", 0.001), A({"I2(溶解)", "I2(固体)", "I3-(离子)"}, 0.0005), A({"I-(离子)", "I3-(离子)"}, 0.001)}},
 
         // Ammonium salts with alkali on heating; ammonium hydrogencarbonate
         // decomposes.
