@@ -120,15 +120,13 @@ bool Same(const Tally& a, const Tally& b, double tolerance)
     return true;
 }
 
-// The pair's molecular equation mixed in a new vessel and run until what
-// it holds as solids and gases settles.
-Tally RunPair(const FANGCHENGSHI& eq, const std::string& requirement, bool ionic, double& took)
+// The pair's molecular equation mixed in a new vessel of a cleared
+// laboratory and run until what it holds as solids and gases settles.
+Tally RunPair(Laboratory& lab, const FANGCHENGSHI& eq, const std::string& requirement, bool ionic, double& took)
 {
     platform::RecordingMessageSink sink;
     platform::ScopedMessageSink scoped(sink);
-    Laboratory lab;
-    lab.app_dir = TESMORA_SHIPPED_DATA_DIR;
-    EXPECT_TRUE(load_libraries(lab).empty());
+    clear_lab(lab);
     // What the condition asks: a lamp for heat or a temperature (the vessel
     // already that warm), little water for a concentration.
     double water = kWaterMl, start = kRoomTemperature;
@@ -185,9 +183,10 @@ Tally RunPair(const FANGCHENGSHI& eq, const std::string& requirement, bool ionic
 
 TEST(LabIonPairs, EveryPairReactsAlikeWithTheIonicOptionOnAndOff)
 {
-    ChemLibrary lib;
-    ASSERT_TRUE(load_yp_lib(lib, std::string(TESMORA_SHIPPED_DATA_DIR) + "/res/allyp.txt").ok);
-    ASSERT_TRUE(load_fcs_lib(lib, std::string(TESMORA_SHIPPED_DATA_DIR) + "/res/allfcs.txt").ok);
+    Laboratory lab;
+    lab.app_dir = TESMORA_SHIPPED_DATA_DIR;
+    ASSERT_TRUE(load_libraries(lab).empty());
+    const ChemLibrary& lib = lab.lib;
     const std::vector<labkit::IonPair> pairs = labkit::DeriveIonPairs(lib);
     ASSERT_GT(pairs.size(), 300u);
     double slowest = 0;
@@ -199,8 +198,8 @@ TEST(LabIonPairs, EveryPairReactsAlikeWithTheIonicOptionOnAndOff)
         SCOPED_TRACE(p.first + " + " + p.second + (p.requirement.empty() ? "" : " (" + p.requirement + ")") +
                      " as " + eq.name);
         double on_took = 0, off_took = 0;
-        const Tally on = RunPair(eq, p.requirement, true, on_took);
-        const Tally off = RunPair(eq, p.requirement, false, off_took);
+        const Tally on = RunPair(lab, eq, p.requirement, true, on_took);
+        const Tally off = RunPair(lab, eq, p.requirement, false, off_took);
         slowest = std::max({slowest, on_took, off_took});
         EXPECT_TRUE(on_took < kLongest && off_took < kLongest) << "does not settle";
         EXPECT_TRUE(Same(on, off, 1e-6)) << "ions on: " << Show(on) << "\nions off: " << Show(off);
