@@ -56,7 +56,26 @@ Condition parse_condition_token(std::string_view token)
         return compare(kCondAbove, kCondBelow, K::Above, K::Below, K::NoNumber);
     if (token.starts_with(kCondConcAbove) || token.starts_with(kCondConcBelow))
         return compare(kCondConcAbove, kCondConcBelow, K::ConcAbove, K::ConcBelow, K::NoConcentration);
+    if (token.starts_with(kCondAbsent) && token.size() > std::strlen(kCondAbsent)) {
+        Condition c{K::Absent};
+        c.absent = std::string(token.substr(std::strlen(kCondAbsent)));
+        return c;
+    }
     return {K::Pass};
+}
+
+bool holds_named(const RONGQI& o, std::string_view what)
+{
+    for (int k = 0; k < species_count(o); ++k) {
+        const size_t kk = static_cast<size_t>(k);
+        if (!(o.yp_mol[kk] > kAbsentTrace))
+            continue;
+        const std::string_view name = o.yp_name[kk];
+        // The name itself, or the formula before its last "(".
+        if (name == what || (name.size() > what.size() && name.starts_with(what) && name.rfind('(') == what.size()))
+            return true;
+    }
+    return false;
 }
 
 CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, double concentration)
@@ -87,6 +106,8 @@ CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, d
         return pass_if(!(concentration > c.x));
     case K::NoConcentration:
         return CondResult::NoConcentration;
+    case K::Absent:
+        return pass_if(!holds_named(o, c.absent));
     }
     return CondResult::Pass;
 }
@@ -128,13 +149,27 @@ CondResult test_search_condition(std::string_view condition, const RONGQI& o, do
     return CondResult::Pass;
 }
 
-bool names_concentration(std::string_view condition)
+namespace {
+
+bool has_token_starting(std::string_view condition, const char* prefix)
 {
     const CondTokens t = split_condition(condition);
     for (int k = 0; k < t.count; ++k)
-        if (t.token[static_cast<size_t>(k)].starts_with(kCondConcentration))
+        if (t.token[static_cast<size_t>(k)].starts_with(prefix))
             return true;
     return false;
+}
+
+} // namespace
+
+bool names_concentration(std::string_view condition)
+{
+    return has_token_starting(condition, kCondConcentration);
+}
+
+bool names_absence(std::string_view condition)
+{
+    return has_token_starting(condition, kCondAbsent);
 }
 
 double concentration_in(double mol, double liquid_ml)
@@ -144,30 +179,40 @@ double concentration_in(double mol, double liquid_ml)
     return mol > 1e-10 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-double reactant_concentration(const Laboratory& lab, const RONGQI& o,
-                              const std::array<std::string, kFcsSideMax>& names, int n)
+const std::string* concentration_species(const FANGCHENGSHI& e)
 {
-    for (int j = 0; j < std::clamp(n, 0, kFcsSideMax); ++j) {
-        const std::string& name = names[static_cast<size_t>(j)];
+    auto in_solution = [](const std::string& name) {
         const YpPhase ph = yp_phase(name);
-        if (ph != YpPhase::Liquid && ph != YpPhase::Dissolved && ph != YpPhase::Ion)
-            continue;
-        const int k = find_rq_yp(o, name);
-        if (k < 0)
-            return 0;
-        double liquid = 0;
-        for (int i = 0; i < species_count(o); ++i)
-            if (species_slot(lab, o, i).phase == YpPhase::Liquid)
-                liquid += o.yp_ml[static_cast<size_t>(i)];
-        return concentration_in(o.yp_mol[static_cast<size_t>(k)], liquid);
-    }
-    return 0;
+        return (ph == YpPhase::Liquid || ph == YpPhase::Dissolved || ph == YpPhase::Ion) && name != kWaterName;
+    };
+    for (int j = 0; j < std::clamp(e.fyw_count, 0, kFcsSideMax); ++j)
+        if (in_solution(e.fyw[static_cast<size_t>(j)]))
+            return &e.fyw[static_cast<size_t>(j)];
+    for (int j = 0; j < std::clamp(e.fyw_count, 0, kFcsSideMax); ++j)
+        if (e.fyw[static_cast<size_t>(j)] == kWaterName)
+            for (int p = 0; p < std::clamp(e.scw_count, 0, kFcsSideMax); ++p)
+                if (in_solution(e.scw[static_cast<size_t>(p)]))
+                    return &e.scw[static_cast<size_t>(p)];
+    return nullptr;
+}
+
+double condition_concentration(const Laboratory& lab, const RONGQI& o, const FANGCHENGSHI& e)
+{
+    const std::string* name = concentration_species(e);
+    const int k = name ? find_rq_yp(o, *name) : -1;
+    if (k < 0)
+        return 0;
+    double liquid = 0;
+    for (int i = 0; i < species_count(o); ++i)
+        if (species_slot(lab, o, i).phase == YpPhase::Liquid)
+            liquid += o.yp_ml[static_cast<size_t>(i)];
+    return concentration_in(o.yp_mol[static_cast<size_t>(k)], liquid);
 }
 
 StepCondition parse_step_condition(std::string_view condition)
 {
     StepCondition c;
-    if (!names_concentration(condition)) {
+    if (!names_concentration(condition) && !names_absence(condition)) {
         c.token[0] = parse_condition_token(condition);
         c.count = 1;
         return c;
@@ -199,7 +244,7 @@ void report_bad_number(CondResult r)
 // The search's test of library equation e's condition in object o.
 CondResult search_condition(const Laboratory& lab, const RONGQI& o, const FANGCHENGSHI& e)
 {
-    const double c = names_concentration(e.condition) ? reactant_concentration(lab, o, e.fyw, e.fyw_count) : 0.0;
+    const double c = names_concentration(e.condition) ? condition_concentration(lab, o, e) : 0.0;
     return test_search_condition(e.condition, o, c);
 }
 
@@ -226,7 +271,8 @@ bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const 
 {
     if (!rs.search_idle || !same || !(rs.search_stamp == stamp) || rs.search_lizi != o.lizi_fcs)
         return false;
-    // A concentration changes with the amounts, which every step may change.
+    // A concentration, or a species that must be absent, changes with the
+    // amounts, which every step may change.
     if (rs.search_heated != o.heated || !(rs.search_wendu == o.wendu) || rs.held_back_by_amounts) {
         for (const int f : rs.held_back)
             if (search_condition(lab, o, lab.lib.allfcs[f]) != CondResult::Fail)
@@ -284,7 +330,8 @@ SearchEnd search(Laboratory& lab, int i, RqSimState& rs, bool same)
         const CondResult c = search_condition(lab, o, e);
         if (c == CondResult::Fail) {
             rs.held_back.push_back(f);
-            rs.held_back_by_amounts = rs.held_back_by_amounts || names_concentration(e.condition);
+            rs.held_back_by_amounts =
+                rs.held_back_by_amounts || names_concentration(e.condition) || names_absence(e.condition);
             continue;
         }
         if (is_bad_number(c)) {
@@ -491,8 +538,8 @@ const ListedEquation* applicable(Laboratory& lab, RqSimState& rs, const RONGQI& 
 {
     const ListedEquation& l = rs.listed[static_cast<size_t>(e)];
     double concentration = 0;
-    if (l.condition.by_tokens && l.solution_reactant >= 0)
-        concentration = concentration_in(o.yp_mol[static_cast<size_t>(l.solution_reactant)], liquid_ml);
+    if (l.condition.by_tokens && l.concentration_of >= 0)
+        concentration = concentration_in(o.yp_mol[static_cast<size_t>(l.concentration_of)], liquid_ml);
     const CondResult c = test_step_condition(l.condition, o, concentration);
     if (is_bad_number(c)) {
         const LabSimState& st = lab_sim_state(lab);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "lab/sim/Experiment.h"
@@ -23,6 +24,11 @@ inline constexpr const char* kCondBelow = "温度<";
 inline constexpr const char* kCondConcentration = "浓度";
 inline constexpr const char* kCondConcAbove = "浓度>";
 inline constexpr const char* kCondConcBelow = "浓度<";
+// "无" followed by a species name ("无NO3-(离子)") or a formula ("无HNO3",
+// every state of it): fails while the object holds more than kAbsentTrace
+// mol of such a species.
+inline constexpr const char* kCondAbsent = "无";
+inline constexpr double kAbsentTrace = 1e-10;
 
 // At most this many halving iterations for one reversible equation in one
 // call; a few hundred settle any equation the library can hold.
@@ -48,18 +54,24 @@ const char* bad_number_message(CondResult r);
 struct Condition {
     enum class Kind {
         Pass, Fail, Heat, StrongHeat, HighTemp, Above, Below, NoNumber,
-        ConcAbove, ConcBelow, NoConcentration
+        ConcAbove, ConcBelow, NoConcentration, Absent
     };
+    Condition() = default;
+    Condition(Kind k, double value = 0) : kind(k), x(value) {}
     Kind kind = Kind::Pass;
     double x = 0; // the temperature of Above and Below, the concentration of ConcAbove and ConcBelow
+    std::string absent; // what Absent names: a species name or a formula
 };
 Condition parse_condition_token(std::string_view token);
 
-// One condition token against the object's heating and temperature, and
-// against `concentration` (see reactant_concentration). The search
-// (`in_search`) and the application differ only on "高温", which the
+// One condition token against the object's heating, temperature and
+// species, and against `concentration` (see condition_concentration). The
+// search (`in_search`) and the application differ only on "高温", which the
 // application lets pass. A "温度>" or "温度<" whose rest is not a finite
-// number gives NoNumber; a "浓度>" or "浓度<" likewise NoConcentration.
+// number gives NoNumber; a "浓度>" or "浓度<" likewise NoConcentration. "无"
+// and a name fails while the object holds some of what the name names (see
+// holds_named); "无" alone, or with a name the object has no species of
+// ("无水"), passes.
 CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, double concentration = 0);
 CondResult test_condition_token(std::string_view token, const RONGQI& o, bool in_search, double concentration = 0);
 
@@ -78,20 +90,32 @@ CondResult test_search_condition(std::string_view condition, const RONGQI& o, do
 
 // Whether a condition names a concentration ("浓度>8", "浓度<8").
 bool names_concentration(std::string_view condition);
+// Whether a condition names what the object must not hold ("无NO3-").
+bool names_absence(std::string_view condition);
 
-// What a concentration token reads, for an equation whose reactants are
-// `names` (the first `n`): the amount of its first reactant in solution (a
-// "(液体)", "(溶解)" or "(离子)" species) in mol per litre of the object's
-// liquid (the volumes of its "(液体)" species). 0 when it has no such
-// reactant or the object holds none of it; infinite when the object holds
-// some of it but no liquid.
-double reactant_concentration(const Laboratory& lab, const RONGQI& o,
-                              const std::array<std::string, kFcsSideMax>& names, int n);
+// Whether object o holds more than kAbsentTrace mol of a species named
+// `what` exactly ("NO3-(离子)"), or whose formula is `what` ("HNO3":
+// "HNO3(溶解)", "HNO3(液体)" ...).
+bool holds_named(const RONGQI& o, std::string_view what);
+
+// The species whose concentration a concentration token of equation e
+// reads: its first reactant in solution (a "(液体)", "(溶解)" or "(离子)"
+// species) other than water, the solvent; for an equation whose only
+// reactant in solution is water, its first product in solution other than
+// water (what it makes of the water, "2HNO3(溶解)" of "3NO2 + H2O"). Null
+// when it has none.
+const std::string* concentration_species(const FANGCHENGSHI& e);
+// What a concentration token reads: the amount of that species in mol per
+// litre of the object's liquid (the volumes of its "(液体)" species). 0 when
+// the equation has no such species or the object holds none of it;
+// infinite when the object holds some of it but no liquid.
+double condition_concentration(const Laboratory& lab, const RONGQI& o, const FANGCHENGSHI& e);
 double concentration_in(double mol, double liquid_ml);
 
 // The condition of a listed equation as each step tests it: the whole text
-// as one token; but a condition that names a concentration, which changes
-// as the reaction runs, is tested token by token as the search tests it.
+// as one token; but a condition that names a concentration or a species
+// that must be absent, which change as the reaction runs, is tested token
+// by token as the search tests it.
 struct StepCondition {
     std::array<Condition, kMaxConditionTokens> token;
     int count = 0;

@@ -285,14 +285,8 @@ void derive_layout(RqSimState& s, const RONGQI& r)
         l.reversible_pass = f.mode != kModeOneWay && !water;
         l.water_pass = f.mode != kModeOneWay && water;
         l.condition = parse_step_condition(f.condition);
-        l.solution_reactant = -1;
-        for (int j = 0; j < side_count(f.fyw_count); ++j) {
-            const YpPhase ph = yp_phase(f.fyw[static_cast<size_t>(j)]);
-            if (ph == YpPhase::Liquid || ph == YpPhase::Dissolved || ph == YpPhase::Ion) {
-                l.solution_reactant = find_rq_yp(r, f.fyw[static_cast<size_t>(j)]);
-                break;
-            }
-        }
+        const std::string* c = concentration_species(f);
+        l.concentration_of = c ? find_rq_yp(r, *c) : -1;
     }
 }
 

@@ -120,9 +120,9 @@ struct ListedEquation {
     bool reversible_pass = false; // mode not "单向", not the water ionisation
     bool water_pass = false;      // mode not "单向", the water ionisation
     StepCondition condition;
-    // Where the species list holds the first reactant in solution, which a
-    // concentration in the condition reads; -1 for none.
-    int solution_reactant = -1;
+    // Where the species list holds what a concentration in the condition
+    // reads (concentration_species); -1 for none.
+    int concentration_of = -1;
 };
 
 // What of an object the resolved list and the search depend on: its species
@@ -174,7 +174,7 @@ public:
     // alone; when only the heating or the temperature changes, only these
     // can come in.
     std::vector<int> held_back;
-    bool held_back_by_amounts = false; // one of them names a concentration
+    bool held_back_by_amounts = false; // one of them names a concentration or an absence
 
     SettledIons settled;
 

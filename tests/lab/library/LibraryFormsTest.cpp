@@ -419,25 +419,26 @@ TEST_F(Forms, EntryPointsOpenTheirDialogsModallyUnderTheWindow)
     EXPECT_EQ(lab.form4_shown, 0);
 }
 
-// A teacher prepares magnesium and silver nitrate: magnesium nitrate and the
-// equation are added to the libraries and saved, a beaker is filled through
-// "添加药品", the magnesium's amount is bound to a variable, and "自动搜索" finds
-// the new equation.
+// A teacher prepares magnesium and silver nitrate: the crystals of
+// magnesium nitrate and the equation are added to the libraries and saved, a
+// beaker is filled through "添加药品", the magnesium's amount is bound to a
+// variable, and "自动搜索" finds the new equation.
 TEST_F(Forms, ALessonFromNewLibraryEntriesToAFilledBeaker)
 {
     {
         TForm_yp_edit editor(lab);
         editor.show();
-        Type(editor, "Edit1", "Mg(NO3)2(溶解)");
-        Type(editor, "Edit2", "148.31");
+        Type(editor, "Edit1", "Mg(NO3)2·6H2O(固体)");
+        Type(editor, "Edit2", "256.41");
         Type(editor, "Edit3", "0");
-        Type(editor, "Edit4", "71");
+        Type(editor, "Edit4", "0");
         Click(editor, "BitBtn4");
         EXPECT_EQ(LastSaid(), "添加完成。");
         Click(editor, "BitBtn1");
         EXPECT_EQ(LastSaid(), "保存完成。");
         Click(editor, "BitBtn2");
     }
+    ASSERT_GE(find_yp(lab.lib, "Mg(NO3)2·6H2O(固体)"), 0);
     ASSERT_GE(find_yp(lab.lib, "Mg(NO3)2(溶解)"), 0);
     {
         TForm_fcs_edit editor(lab);

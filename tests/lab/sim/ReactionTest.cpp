@@ -330,6 +330,86 @@ TEST(LabReaction, AConcentrationIsTestedInEveryStep)
     s.SetMol(x, "A(溶解)", 1);
     react_rq(s.lab, x);
     EXPECT_EQ(s.Rq(x).fcs_count, 1);
+
+    // Water, the solvent, has no concentration to read: an equation whose
+    // only reactant in solution is water reads the solution it makes.
+    FANGCHENGSHI gw = With(Equation({{"G(气体)", 1}, {"H2O(液体)", 1}}, {{"Q(气体)", 1}, {"P(溶解)", 1}}), "浓度<8");
+    gw.speed = 1;
+    EXPECT_EQ(*concentration_species(gw), "P(溶解)");
+    const int y = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 5}, {"G(气体)", 1}, {"Q(气体)", 0}, {"P(溶解)", 0.7}});
+    s.Rq(y).yp_ml[0] = 100;
+    s.List(y, gw);
+    for (int step = 0; step < 3; ++step)
+        react_rq(s.lab, y);
+    EXPECT_NEAR(s.Mol(y, "P(溶解)"), 0.9, 1e-12); // at 7 and 8 mol/l it reacts, at 9 not
+    EXPECT_EQ(concentration_species(Equation({{"H2O(液体)", 1}}, {{"H2O(气体)", 1}})), nullptr);
+}
+
+// "无" and a name: the equation waits while the object holds more than a
+// trace of the species so named, or of any state of the formula so named,
+// in the search and, word by word, in every step. A name the object has no
+// species of passes, as does "无" alone.
+TEST(LabReaction, AnAbsenceIsTestedInEveryStep)
+{
+    SimLab s;
+    s.lab.exp.sim_dt = 0.1;
+    const int v = s.Vessel(RQ_SB, 200,
+                           {{"H2O(液体)", 5}, {"A(溶解)", 1}, {"N(离子)", 0}, {"N(液体)", 0}, {"C(溶解)", 0}});
+    struct Case {
+        const char* condition;
+        std::vector<std::pair<const char*, double>> held;
+        CondResult result;
+    } const cases[] = {
+        {"无N(离子)", {}, CondResult::Pass},
+        {"无N(离子)", {{"N(离子)", 1e-10}}, CondResult::Pass},
+        {"无N(离子)", {{"N(离子)", 2e-10}}, CondResult::Fail},
+        {"无N(离子)", {{"N(液体)", 1}}, CondResult::Pass},
+        {"无N", {{"N(液体)", 1}}, CondResult::Fail},
+        {"无N", {{"N(离子)", 1}}, CondResult::Fail},
+        {"无N(", {{"N(离子)", 1}}, CondResult::Pass},
+        {"无水", {{"N(离子)", 1}}, CondResult::Pass},
+        {"无", {{"N(离子)", 1}}, CondResult::Pass},
+        {"加热 无N", {{"N(离子)", 1}}, CondResult::Fail},
+        {"无A 浓度>1", {}, CondResult::Fail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        s.SetMol(v, "N(离子)", 0);
+        s.SetMol(v, "N(液体)", 0);
+        for (const auto& [name, mol] : c.held)
+            s.SetMol(v, name, mol);
+        s.Rq(v).heated = 1;
+        EXPECT_EQ(test_search_condition(c.condition, s.Rq(v), 20), c.result);
+        EXPECT_EQ(test_step_condition(parse_step_condition(c.condition), s.Rq(v), 20), c.result);
+    }
+
+    // Listed: the equation stops once the species it must not meet forms,
+    // and goes on when it is gone again.
+    FANGCHENGSHI f = With(Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}), "无N(离子)");
+    f.speed = 1; // 0.1 mol a step
+    s.SetMol(v, "N(离子)", 0);
+    s.SetMol(v, "N(液体)", 0);
+    s.List(v, f);
+    react_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "C(溶解)"), 0.1, 1e-12);
+    s.SetMol(v, "N(离子)", 0.01);
+    react_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "C(溶解)"), 0.1, 1e-12);
+    s.SetMol(v, "N(离子)", 0);
+    react_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "C(溶解)"), 0.2, 1e-12);
+
+    // The search holds it back while the species is there and finds it
+    // once the species is gone, the species list unchanged.
+    s.Reset({With(Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}), "无N")});
+    const int x = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 5}, {"A(溶解)", 1}, {"N(液体)", 1}, {"C(溶解)", 0}});
+    s.Rq(x).smart_fcs = 1;
+    react_rq(s.lab, x);
+    react_rq(s.lab, x);
+    EXPECT_EQ(s.Rq(x).fcs_count, 0);
+    s.SetMol(x, "N(液体)", 0);
+    react_rq(s.lab, x);
+    EXPECT_EQ(s.Rq(x).fcs_count, 1);
 }
 
 TEST(LabReaction, AConcentrationThatIsNoNumberIsToldAsSuch)

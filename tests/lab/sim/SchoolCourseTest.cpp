@@ -167,8 +167,10 @@ const std::vector<Case>& Cases()
          2, {A("CH3COONa(溶解)", 0.004), A(kCO2, 0.004)}},
         {"CaCO3 + 2HCl == CaCl2 + H2O + CO2", kPlain, 20, {{"CaCO3(固体)", 0.004}, {"HCl(溶解)", 0.02}}, 15,
          {A("CaCl2(溶解)", 0.004), A(kCO2, 0.004), A("CaCO3(固体)", 0), A("Ca(HCO3)2(溶解)", 0)}},
-        {"CaCO3 + H2SO4 == CaSO4 + H2O + CO2", kPlain, 20, {{"CaCO3(固体)", 0.004}, {"H2SO4(溶解)", 0.01}}, 41,
-         {Salt("CaSO4", 0.004), A(kCO2, 0.004), A("CaCO3(固体)", 0)}},
+        // (A little marble: the calcium sulfate stays dissolved and does not
+        // cover it.)
+        {"CaCO3 + H2SO4 == CaSO4 + H2O + CO2", kPlain, 20, {{"CaCO3(固体)", 0.0002}, {"H2SO4(溶解)", 0.01}}, 12,
+         {Salt("CaSO4", 0.0002), A(kCO2, 0.0002), A("CaCO3(固体)", 0), A("CaSO4(固体)", 0)}},
         {"CaCO3 + 2HNO3 == Ca(NO3)2 + H2O + CO2", kPlain, 20, {{"CaCO3(固体)", 0.004}, {"HNO3(溶解)", 0.02}}, 15,
          {A("Ca(NO3)2(溶解)", 0.004), A(kCO2, 0.004)}},
         {"CaCO3 + 2CH3COOH == (CH3COO)2Ca + H2O + CO2", kPlain, 20,
@@ -342,20 +344,21 @@ const std::vector<Case>& Cases()
         {"CaCO3 + CO2 + H2O == Ca2+ + 2HCO3-", kIonic, 20, {{"CaCO3(固体)", 0.0001}, {"CO2(气体)", 0.004}}, 15,
          {A("Ca2+(离子)", 0.0001), A("CaCO3(固体)", 0)}},
 
-        // Chlorine from concentrated hydrochloric acid only, on heating. The
-        // acid's own water and the water formed dilute it as it reacts.
+        // Chlorine from concentrated hydrochloric acid only, once it is hot
+        // (90 °C after 14 s on the lamp). The acid's own water and the water
+        // formed dilute it as it reacts; boiling drives some of it off.
         {"MnO2 + 4HCl(conc) == MnCl2 + Cl2 + 2H2O (heated)", kHeat, 0,
-         {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.04}}, 12,
-         {Salt("MnCl2", 0.002), A({"Cl2(气体)", "Cl2(溶解)"}, 0.002), A("HCl(溶解)", 0.032), A("HCl(液体)", 0),
-          A("MnO2(固体)", 0)}},
+         {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.04}}, 40,
+         {Salt("MnCl2", 0.002), A(kCl2, 0.002), {{"HCl(溶解)", "HCl(气体)"}, 0.032, {"HClO(溶解)"}},
+          A("HCl(液体)", 0), A("MnO2(固体)", 0)}},
         // (What chlorine water makes of the dissolved chlorine counts with it.)
         {"MnO2 + 4HCl(12 mol/L) == MnCl2 + Cl2 + 2H2O (heated)", kHeat, 10,
-         {{"MnO2(固体)", 0.002}, {"HCl(溶解)", 0.12}}, 11,
-         {Salt("MnCl2", 0.002), A(kCl2, 0.002), {{"HCl(溶解)"}, 0.112, {"HClO(溶解)"}}}},
+         {{"MnO2(固体)", 0.002}, {"HCl(溶解)", 0.12}}, 40,
+         {Salt("MnCl2", 0.002), A(kCl2, 0.002), {{"HCl(溶解)", "HCl(气体)"}, 0.112, {"HClO(溶解)"}}}},
         {"MnO2 + 4H+ + 2Cl- == Mn2+ + Cl2 + 2H2O (conc, heated)", kIonic | kHeat, 0,
-         {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.04}}, 12,
-         {A("Mn2+(离子)", 0.002), A(kCl2, 0.002), {{"H+(离子)", "HCl(溶解)"}, 0.032, {"HClO(溶解)"}},
-          {{"Cl-(离子)", "HCl(溶解)"}, 0.036, {"HClO(溶解)"}}, A("MnO2(固体)", 0)}},
+         {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.04}}, 40,
+         {A("Mn2+(离子)", 0.002), A(kCl2, 0.002), {{"H+(离子)", "HCl(溶解)", "HCl(气体)"}, 0.032, {"HClO(溶解)"}},
+          {{"Cl-(离子)", "HCl(溶解)", "HCl(气体)"}, 0.036, {"HClO(溶解)"}}, A("MnO2(固体)", 0)}},
         {"MnO2 + 4HCl(conc), cold: nothing", kPlain, 0, {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.04}}, 3,
          {A("MnO2(固体)", 0.002), A({"Cl2(气体)", "Cl2(溶解)"}, 0), A("HCl(溶解)", 0.04)}},
 
@@ -371,7 +374,7 @@ const std::vector<Case>& Cases()
          {A("HCl(溶解)", 0.01), A("HCl(液体)", 0), A("H2O(液体)", 20 / kWaterMolarMass + 0.035)}},
         {"H2SO4(conc) into water, then Zn == ZnSO4 + H2", kPlain, 20, {{"H2SO4(液体)", 0.01}, {"Zn(固体)", 0.005}}, 19,
          {A("ZnSO4(溶解)", 0.005), A("H2(气体)", 0.005), A("H2SO4(溶解)", 0.005), A("H2SO4(液体)", 0)}},
-        {"Cu + 2H2SO4(conc) == CuSO4 + SO2 + 2H2O (heated)", kHeat, 0, {{"Cu(固体)", 0.002}, {"H2SO4(液体)", 0.01}}, 11,
+        {"Cu + 2H2SO4(conc) == CuSO4 + SO2 + 2H2O (heated)", kHeat, 0, {{"Cu(固体)", 0.002}, {"H2SO4(液体)", 0.01}}, 40,
          {Salt("CuSO4", 0.002), A(kSO2, 0.002), A("H2SO4(液体)", 0.006), A("Cu(固体)", 0)}},
 
         // Nitric acid oxidises copper: nitrogen monoxide from the dilute acid,
@@ -551,7 +554,7 @@ const std::vector<Case>& Cases()
         {"Al(OH)3 + NaOH == NaAlO2 + 2H2O", kPlain, 20, {{"Al(OH)3(固体)", 0.002}, {"NaOH(溶解)", 0.003}}, 6,
          {A("NaAlO2(溶解)", 0.002), A("NaOH(溶解)", 0.001), A("Al(OH)3(固体)", 0)}},
         {"Al(OH)3 + OH- == AlO2- + 2H2O", kIonic, 20, {{"Al(OH)3(固体)", 0.002}, {"Na+(离子)", 0.004}, {"OH-(离子)", 0.004}},
-         3, {A("AlO2-(离子)", 0.002), A("OH-(离子)", 0.002), A("Al(OH)3(固体)", 0)}},
+         6, {A("AlO2-(离子)", 0.002), A("OH-(离子)", 0.002), A("Al(OH)3(固体)", 0)}},
         {"Al2O3 + 6HCl == 2AlCl3 + 3H2O", kPlain, 20, {{"Al2O3(固体)", 0.001}, {"HCl(溶解)", 0.008}}, 6,
          {A("AlCl3(溶解)", 0.002), A("HCl(溶解)", 0.002), A("Al2O3(固体)", 0)}},
         {"Al2O3 + 6H+ == 2Al3+ + 3H2O", kIonic, 20, {{"Al2O3(固体)", 0.001}, {"H+(离子)", 0.008}, {"Cl-(离子)", 0.008}},
@@ -590,10 +593,12 @@ const std::vector<Case>& Cases()
         {"Fe3+ + 3SCN- == Fe(SCN)3", kIonic, 20,
          {{"Fe3+(离子)", 0.001}, {"Cl-(离子)", 0.003}, {"K+(离子)", 0.004}, {"SCN-(离子)", 0.004}}, 1,
          {A("Fe(SCN)3(溶解)", 0.001), A("SCN-(离子)", 0.001)}},
+        // The iodine stays dissolved in the iodide left (as triiodide).
         {"Cl2 + 2KI == 2KCl + I2", kPlain, 20, {{"KI(溶解)", 0.002}, {"Cl2(气体)", 0.0005}}, 1,
-         {A("KCl(溶解)", 0.001), Salt("I2", 0.0005), A("KI(溶解)", 0.001), A(kCl2, 0)}},
+         {A("KCl(溶解)", 0.001), A({"I2(溶解)", "I2(固体)", "KI3(溶解)"}, 0.0005), A({"KI(溶解)", "KI3(溶解)"}, 0.001),
+          A(kCl2, 0)}},
         {"Cl2 + 2I- == 2Cl- + I2", kIonic, 20, {{"K+(离子)", 0.002}, {"I-(离子)", 0.002}, {"Cl2(气体)", 0.0005}}, 1,
-         {A("Cl-(离子)", 0.001), Salt("I2", 0.0005), A("I-(离子)", 0.001)}},
+         {A("Cl-(离子)", 0.001), A({"I2(溶解)", "I2(固体)", "I3-(离子)"}, 0.0005), A({"I-(离子)", "I3-(离子)"}, 0.001)}},
 
         // Ammonium salts with alkali on heating; ammonium hydrogencarbonate
         // decomposes.
@@ -678,6 +683,226 @@ const std::vector<Case>& Cases()
         {"Ag + FeCl3: nothing", kPlain, 20, {{"Ag(固体)", 0.005}, {"FeCl3(溶解)", 0.004}}, 5, {}},
         {"Al(OH)3 + ammonia water: nothing", kPlain, 20, {{"Al(OH)3(固体)", 0.002}, {"NH3·H2O(溶解)", 0.004}}, 3,
          {A("Al(OH)3(固体)", 0.002), A({"NH3(溶解)", "NH3·H2O(溶解)"}, 0.004), A("NaAlO2(溶解)", 0)}},
+
+        // The ion tests need no indicator: salts, acids and bases whose ions
+        // the ionic equations precipitate react as well without them.
+        {"AgNO3 + NH4Cl == AgCl + NH4NO3", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"NH4Cl(溶解)", 0.002}}, 1,
+         {A("AgCl(固体)", 0.002), A("NH4NO3(溶解)", 0.002), A("AgNO3(溶解)", 0)}},
+        {"2AgNO3 + MgCl2 == 2AgCl + Mg(NO3)2", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"MgCl2(溶解)", 0.001}}, 1,
+         {A("AgCl(固体)", 0.002), A("Mg(NO3)2(溶解)", 0.001)}},
+        {"3AgNO3 + FeCl3 == 3AgCl + Fe(NO3)3", kPlain, 20, {{"AgNO3(溶解)", 0.003}, {"FeCl3(溶解)", 0.001}}, 1,
+         {A("AgCl(固体)", 0.003), A("Fe(NO3)3(溶解)", 0.001)}},
+        {"2AgNO3 + ZnCl2 == 2AgCl + Zn(NO3)2", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"ZnCl2(溶解)", 0.001}}, 1,
+         {A("AgCl(固体)", 0.002), A("Zn(NO3)2(溶解)", 0.001)}},
+        {"2AgNO3 + BaCl2 == 2AgCl + Ba(NO3)2", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"BaCl2(溶解)", 0.001}}, 1,
+         {A("AgCl(固体)", 0.002), A("Ba(NO3)2(溶解)", 0.001)}},
+        {"2AgNO3 + CuCl2 == 2AgCl + Cu(NO3)2", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"CuCl2(溶解)", 0.001}}, 1,
+         {A("AgCl(固体)", 0.002), A("Cu(NO3)2(溶解)", 0.001)}},
+        {"3AgNO3 + AlCl3 == 3AgCl + Al(NO3)3", kPlain, 20, {{"AgNO3(溶解)", 0.003}, {"AlCl3(溶解)", 0.001}}, 1,
+         {A("AgCl(固体)", 0.003), A("Al(NO3)3(溶解)", 0.001)}},
+        {"BaCl2 + K2SO4 == BaSO4 + 2KCl", kPlain, 20, {{"BaCl2(溶解)", 0.002}, {"K2SO4(溶解)", 0.002}}, 1,
+         {A("BaSO4(固体)", 0.002), A("KCl(溶解)", 0.004)}},
+        {"BaCl2 + MgSO4 == BaSO4 + MgCl2", kPlain, 20, {{"BaCl2(溶解)", 0.002}, {"MgSO4(溶解)", 0.002}}, 1,
+         {A("BaSO4(固体)", 0.002), A("MgCl2(溶解)", 0.002)}},
+        {"BaCl2 + ZnSO4 == BaSO4 + ZnCl2", kPlain, 20, {{"BaCl2(溶解)", 0.002}, {"ZnSO4(溶解)", 0.002}}, 1,
+         {A("BaSO4(固体)", 0.002), A("ZnCl2(溶解)", 0.002)}},
+        {"BaCl2 + FeSO4 == BaSO4 + FeCl2", kPlain, 20, {{"BaCl2(溶解)", 0.002}, {"FeSO4(溶解)", 0.002}}, 1,
+         {A("BaSO4(固体)", 0.002), A("FeCl2(溶解)", 0.002)}},
+        {"3BaCl2 + Fe2(SO4)3 == 3BaSO4 + 2FeCl3", kPlain, 20, {{"BaCl2(溶解)", 0.003}, {"Fe2(SO4)3(溶解)", 0.001}}, 1,
+         {A("BaSO4(固体)", 0.003), A("FeCl3(溶解)", 0.002)}},
+        {"BaCl2 + (NH4)2SO4 == BaSO4 + 2NH4Cl", kPlain, 20, {{"BaCl2(溶解)", 0.002}, {"(NH4)2SO4(溶解)", 0.002}}, 1,
+         {A("BaSO4(固体)", 0.002), A("NH4Cl(溶解)", 0.004)}},
+        {"Ba(NO3)2 + MgSO4 == BaSO4 + Mg(NO3)2", kPlain, 20, {{"Ba(NO3)2(溶解)", 0.002}, {"MgSO4(溶解)", 0.002}}, 1,
+         {A("BaSO4(固体)", 0.002), A("Mg(NO3)2(溶解)", 0.002)}},
+        {"Ba(NO3)2 + ZnSO4 == BaSO4 + Zn(NO3)2", kPlain, 20, {{"Ba(NO3)2(溶解)", 0.002}, {"ZnSO4(溶解)", 0.002}}, 1,
+         {A("BaSO4(固体)", 0.002), A("Zn(NO3)2(溶解)", 0.002)}},
+        {"Ba(NO3)2 + FeSO4 == BaSO4 + Fe(NO3)2", kPlain, 20, {{"Ba(NO3)2(溶解)", 0.002}, {"FeSO4(溶解)", 0.002}}, 1,
+         {A("BaSO4(固体)", 0.002), A("Fe(NO3)2(溶解)", 0.002)}},
+        {"3Ba(NO3)2 + Fe2(SO4)3 == 3BaSO4 + 2Fe(NO3)3", kPlain, 20,
+         {{"Ba(NO3)2(溶解)", 0.003}, {"Fe2(SO4)3(溶解)", 0.001}}, 1, {A("BaSO4(固体)", 0.003), A("Fe(NO3)3(溶解)", 0.002)}},
+        {"Ba(NO3)2 + (NH4)2SO4 == BaSO4 + 2NH4NO3", kPlain, 20, {{"Ba(NO3)2(溶解)", 0.002}, {"(NH4)2SO4(溶解)", 0.002}},
+         1, {A("BaSO4(固体)", 0.002), A("NH4NO3(溶解)", 0.004)}},
+        {"MgSO4 + 2NaOH == Mg(OH)2 + Na2SO4", kPlain, 20, {{"MgSO4(溶解)", 0.002}, {"NaOH(溶解)", 0.004}}, 1,
+         {A("Mg(OH)2(固体)", 0.002), A("Na2SO4(溶解)", 0.002), A("NaOH(溶解)", 0)}},
+        {"Fe2(SO4)3 + 6NaOH == 2Fe(OH)3 + 3Na2SO4", kPlain, 20, {{"Fe2(SO4)3(溶解)", 0.001}, {"NaOH(溶解)", 0.006}}, 1,
+         {A("Fe(OH)3(固体)", 0.002), A("Na2SO4(溶解)", 0.003)}},
+        {"Cu(NO3)2 + 2NaOH == Cu(OH)2 + 2NaNO3", kPlain, 20, {{"Cu(NO3)2(溶解)", 0.002}, {"NaOH(溶解)", 0.004}}, 1,
+         {A("Cu(OH)2(固体)", 0.002), A("NaNO3(溶解)", 0.004)}},
+        {"2FeCl3 + 3Ca(OH)2 == 2Fe(OH)3 + 3CaCl2", kPlain, 50, {{"FeCl3(溶解)", 0.0004}, {"Ca(OH)2(溶解)", 0.0006}}, 1,
+         {A("Fe(OH)3(固体)", 0.0004), A("CaCl2(溶解)", 0.0006), A("Ca(OH)2(溶解)", 0)}},
+        {"MgCl2 + Ca(OH)2 == Mg(OH)2 + CaCl2", kPlain, 50, {{"MgCl2(溶解)", 0.0005}, {"Ca(OH)2(溶解)", 0.0005}}, 1,
+         {A("Mg(OH)2(固体)", 0.0005), A("CaCl2(溶解)", 0.0005)}},
+        {"CuCl2 + Ca(OH)2 == Cu(OH)2 + CaCl2", kPlain, 50, {{"CuCl2(溶解)", 0.0005}, {"Ca(OH)2(溶解)", 0.0005}}, 1,
+         {A("Cu(OH)2(固体)", 0.0005), A("CaCl2(溶解)", 0.0005)}},
+        {"Al2(SO4)3 + 6NaOH == 2Al(OH)3 + 3Na2SO4", kPlain, 20, {{"Al2(SO4)3(溶解)", 0.001}, {"NaOH(溶解)", 0.006}}, 1,
+         {A("Al(OH)3(固体)", 0.002), A("Na2SO4(溶解)", 0.003), A("NaAlO2(溶解)", 0)}},
+        {"Fe2(SO4)3 + 6KSCN == 2Fe(SCN)3 + 3K2SO4", kPlain, 20, {{"Fe2(SO4)3(溶解)", 0.001}, {"KSCN(溶解)", 0.006}}, 1,
+         {A("Fe(SCN)3(溶解)", 0.002), A("K2SO4(溶解)", 0.003)}},
+        {"2NaAlO2 + H2SO4 + 2H2O == 2Al(OH)3 + Na2SO4", kPlain, 20, {{"NaAlO2(溶解)", 0.002}, {"H2SO4(溶解)", 0.001}},
+         1, {A("Al(OH)3(固体)", 0.002), A("Na2SO4(溶解)", 0.001)}},
+        {"NaAlO2 + HNO3 + H2O == Al(OH)3 + NaNO3", kPlain, 20, {{"NaAlO2(溶解)", 0.002}, {"HNO3(溶解)", 0.002}}, 1,
+         {A("Al(OH)3(固体)", 0.002), A("NaNO3(溶解)", 0.002)}},
+        {"NH4HCO3 + HCl == NH4Cl + H2O + CO2", kPlain, 20, {{"NH4HCO3(溶解)", 0.002}, {"HCl(溶解)", 0.004}}, 2,
+         {A(kCO2, 0.002), A("NH4Cl(溶解)", 0.002), A("HCl(溶解)", 0.002)}},
+        {"2NH4HCO3 + H2SO4 == (NH4)2SO4 + 2H2O + 2CO2", kPlain, 20, {{"NH4HCO3(溶解)", 0.002}, {"H2SO4(溶解)", 0.002}},
+         2, {A(kCO2, 0.002), A("(NH4)2SO4(溶解)", 0.001), A("H2SO4(溶解)", 0.001)}},
+        {"NH4HCO3 + HNO3 == NH4NO3 + H2O + CO2", kPlain, 20, {{"NH4HCO3(溶解)", 0.002}, {"HNO3(溶解)", 0.004}}, 2,
+         {A(kCO2, 0.002), A("NH4NO3(溶解)", 0.002)}},
+        {"Fe + Fe2(SO4)3 == 3FeSO4", kPlain, 20, {{"Fe(固体)", 0.002}, {"Fe2(SO4)3(溶解)", 0.001}}, 10,
+         {A("FeSO4(溶解)", 0.003), A("Fe(固体)", 0.001), A("Fe2(SO4)3(溶解)", 0)}},
+        {"Cu + Fe2(SO4)3 == CuSO4 + 2FeSO4", kPlain, 20, {{"Cu(固体)", 0.002}, {"Fe2(SO4)3(溶解)", 0.001}}, 10,
+         {A("CuSO4(溶解)", 0.001), A("FeSO4(溶解)", 0.002), A("Cu(固体)", 0.001)}},
+        {"Zn + CuCl2 == ZnCl2 + Cu", kPlain, 20, {{"Zn(固体)", 0.002}, {"CuCl2(溶解)", 0.001}}, 6,
+         {A("ZnCl2(溶解)", 0.001), A("Cu(固体)", 0.001), A("CuCl2(溶解)", 0)}},
+        {"Mg + CuCl2 == MgCl2 + Cu", kPlain, 20, {{"Mg(固体)", 0.002}, {"CuCl2(溶解)", 0.001}}, 3,
+         {A("MgCl2(溶解)", 0.001), A("Cu(固体)", 0.001)}},
+        {"2Al + 3CuCl2 == 2AlCl3 + 3Cu", kPlain, 20, {{"Al(固体)", 0.002}, {"CuCl2(溶解)", 0.0015}}, 10,
+         {A("AlCl3(溶解)", 0.001), A("Cu(固体)", 0.0015), A("Al(固体)", 0.001)}},
+        {"Zn + FeCl2 == ZnCl2 + Fe", kPlain, 20, {{"Zn(固体)", 0.002}, {"FeCl2(溶解)", 0.001}}, 6,
+         {A("ZnCl2(溶解)", 0.001), A("Fe(固体)", 0.001)}},
+        {"Fe + Cu(NO3)2 == Fe(NO3)2 + Cu", kPlain, 20, {{"Fe(固体)", 0.002}, {"Cu(NO3)2(溶解)", 0.001}}, 10,
+         {A("Fe(NO3)2(溶解)", 0.001), A("Cu(固体)", 0.001)}},
+        {"CuO + 2HNO3 == Cu(NO3)2 + H2O", kPlain, 20, {{"CuO(固体)", 0.001}, {"HNO3(溶解)", 0.004}}, 6,
+         {A("Cu(NO3)2(溶解)", 0.001), A("CuO(固体)", 0)}},
+        {"Fe(OH)3 + 3HNO3 == Fe(NO3)3 + 3H2O", kPlain, 20, {{"Fe(OH)3(固体)", 0.001}, {"HNO3(溶解)", 0.004}}, 6,
+         {A("Fe(NO3)3(溶解)", 0.001), A("Fe(OH)3(固体)", 0)}},
+        {"Al(OH)3 + 3HNO3 == Al(NO3)3 + 3H2O", kPlain, 20, {{"Al(OH)3(固体)", 0.001}, {"HNO3(溶解)", 0.004}}, 6,
+         {A("Al(NO3)3(溶解)", 0.001), A("Al(OH)3(固体)", 0)}},
+        // Ammonia water, a weak base, precipitates the hydroxides, with ions
+        // as without.
+        {"Al2(SO4)3 + 6NH3·H2O == 2Al(OH)3 + 3(NH4)2SO4", kPlain, 20,
+         {{"Al2(SO4)3(溶解)", 0.001}, {"NH3·H2O(溶解)", 0.008}}, 2,
+         {A("Al(OH)3(固体)", 0.002), A("(NH4)2SO4(溶解)", 0.003)}},
+        {"Al2(SO4)3 + 6NH3·H2O == 2Al(OH)3 + 3(NH4)2SO4, as ions", kIonic, 20,
+         {{"Al2(SO4)3(溶解)", 0.001}, {"NH3·H2O(溶解)", 0.008}}, 2, {A("Al(OH)3(固体)", 0.002)}},
+        {"FeCl3 + 3NH3·H2O == Fe(OH)3 + 3NH4Cl", kPlain, 20, {{"FeCl3(溶解)", 0.001}, {"NH3·H2O(溶解)", 0.004}}, 2,
+         {A("Fe(OH)3(固体)", 0.001), A("NH4Cl(溶解)", 0.003)}},
+        {"Fe3+ + 3NH3·H2O == Fe(OH)3 + 3NH4+", kIonic, 20, {{"FeCl3(溶解)", 0.001}, {"NH3·H2O(溶解)", 0.004}}, 2,
+         {A("Fe(OH)3(固体)", 0.001), A("Fe3+(离子)", 0)}},
+        {"MgCl2 + 2NH3·H2O == Mg(OH)2 + 2NH4Cl", kPlain, 20, {{"MgCl2(溶解)", 0.001}, {"NH3·H2O(溶解)", 0.003}}, 2,
+         {A("Mg(OH)2(固体)", 0.001), A("NH4Cl(溶解)", 0.002)}},
+
+        // Nitric acid oxidises metals: nitrogen monoxide from the dilute acid,
+        // nitrogen dioxide from the concentrated one, never hydrogen.
+        {"3Zn + 8HNO3 == 3Zn(NO3)2 + 2NO + 4H2O", kPlain, 20, {{"Zn(固体)", 0.003}, {"HNO3(溶解)", 0.02}}, 12,
+         {A("Zn(NO3)2(溶解)", 0.003), A("NO(气体)", 0.002), A("HNO3(溶解)", 0.012), A("Zn(固体)", 0),
+          A("NO2(气体)", 0), A("H2(气体)", 0)}},
+        {"3Zn + 8H+ + 2NO3- == 3Zn2+ + 2NO + 4H2O", kIonic, 20, {{"Zn(固体)", 0.003}, {"HNO3(溶解)", 0.02}}, 12,
+         {A("Zn2+(离子)", 0.003), A("NO(气体)", 0.002), A("H+(离子)", 0.012), A("NO3-(离子)", 0.018),
+          A("H2(气体)", 0)}},
+        {"3Mg + 8HNO3 == 3Mg(NO3)2 + 2NO + 4H2O", kPlain, 20, {{"Mg(固体)", 0.003}, {"HNO3(溶解)", 0.02}}, 5,
+         {A("Mg(NO3)2(溶解)", 0.003), A("NO(气体)", 0.002), A("Mg(固体)", 0), A("H2(气体)", 0)}},
+        {"3Mg + 8H+ + 2NO3- == 3Mg2+ + 2NO + 4H2O", kIonic, 20, {{"Mg(固体)", 0.003}, {"HNO3(溶解)", 0.02}}, 5,
+         {A("Mg2+(离子)", 0.003), A("NO(气体)", 0.002), A("H2(气体)", 0)}},
+        {"Fe + 4HNO3 == Fe(NO3)3 + NO + 2H2O", kPlain, 20, {{"Fe(固体)", 0.002}, {"HNO3(溶解)", 0.02}}, 15,
+         {A("Fe(NO3)3(溶解)", 0.002), A("NO(气体)", 0.002), A("HNO3(溶解)", 0.012), A("Fe(固体)", 0),
+          A("Fe(NO3)2(溶解)", 0), A("H2(气体)", 0)}},
+        {"Fe + 4H+ + NO3- == Fe3+ + NO + 2H2O", kIonic, 20, {{"Fe(固体)", 0.002}, {"HNO3(溶解)", 0.02}}, 15,
+         {A("Fe3+(离子)", 0.002), A("NO(气体)", 0.002), A("Fe2+(离子)", 0), A("H2(气体)", 0)}},
+        {"Al + 4HNO3 == Al(NO3)3 + NO + 2H2O", kPlain, 20, {{"Al(固体)", 0.002}, {"HNO3(溶解)", 0.02}}, 15,
+         {A("Al(NO3)3(溶解)", 0.002), A("NO(气体)", 0.002), A("Al(固体)", 0), A("H2(气体)", 0)}},
+        {"Al + 4H+ + NO3- == Al3+ + NO + 2H2O", kIonic, 20, {{"Al(固体)", 0.002}, {"HNO3(溶解)", 0.02}}, 15,
+         {A("Al3+(离子)", 0.002), A("NO(气体)", 0.002), A("H2(气体)", 0)}},
+        {"3Ag + 4HNO3 == 3AgNO3 + NO + 2H2O", kPlain, 20, {{"Ag(固体)", 0.0015}, {"HNO3(溶解)", 0.02}}, 12,
+         {A("AgNO3(溶解)", 0.0015), A("NO(气体)", 0.0005), A("Ag(固体)", 0), A("H2(气体)", 0)}},
+        {"Zn + 4HNO3(conc) == Zn(NO3)2 + 2NO2 + 2H2O", kPlain, 0, {{"Zn(固体)", 0.002}, {"HNO3(液体)", 0.04}}, 10,
+         {Salt("Zn(NO3)2", 0.002), A("NO2(气体)", 0.004), A("HNO3(溶解)", 0.032), A("NO(气体)", 0), A("H2(气体)", 0)}},
+        {"Mg + 4H+ + 2NO3- == Mg2+ + 2NO2 + 2H2O (conc)", kIonic, 0, {{"Mg(固体)", 0.002}, {"HNO3(液体)", 0.04}}, 5,
+         {A("Mg2+(离子)", 0.002), A("NO2(气体)", 0.004), A("NO(气体)", 0), A("H2(气体)", 0)}},
+        {"Ag + 2HNO3(conc) == AgNO3 + NO2 + H2O", kPlain, 0, {{"Ag(固体)", 0.0015}, {"HNO3(液体)", 0.04}}, 15,
+         {Salt("AgNO3", 0.0015), A("NO2(气体)", 0.0015), A("NO(气体)", 0), A("Ag(固体)", 0)}},
+        {"3Fe(OH)2 + 10HNO3 == 3Fe(NO3)3 + NO + 8H2O", kPlain, 20, {{"Fe(OH)2(固体)", 0.0015}, {"HNO3(溶解)", 0.02}},
+         12, {A("Fe(NO3)3(溶解)", 0.0015), A("NO(气体)", 0.0005), A("Fe(NO3)2(溶解)", 0)}},
+        {"3Fe(OH)2 + 10H+ + NO3- == 3Fe3+ + NO + 8H2O", kIonic, 20, {{"Fe(OH)2(固体)", 0.0015}, {"HNO3(溶解)", 0.02}},
+         12, {A("Fe3+(离子)", 0.0015), A("NO(气体)", 0.0005), A("Fe2+(离子)", 0)}},
+
+        // Calcium sulfate hardly dissolves: from strong solutions it
+        // precipitates, with ions as without (0.04 g stay in 20 ml).
+        {"CaCl2 + Na2SO4 == CaSO4 + 2NaCl", kPlain, 20, {{"CaCl2(溶解)", 0.01}, {"Na2SO4(溶解)", 0.01}}, 1,
+         {A("CaSO4(固体)", 0.01 - 0.04 / 136.14), A("NaCl(溶解)", 0.02)}},
+        {"Ca2+ + SO42- == CaSO4 (beyond its solubility)", kIonic, 20, {{"CaCl2(溶解)", 0.01}, {"Na2SO4(溶解)", 0.01}},
+         1, {A("CaSO4(固体)", 0.01 - 0.04 / 136.14), A("Ca2+(离子)", 0.04 / 136.14)}},
+
+        // The ammonia preparation gives ammonia only: what hydrogen chloride
+        // the hot ammonium chloride gives off, the slaked lime takes up.
+        {"2NH4Cl + Ca(OH)2 == CaCl2 + 2NH3 + 2H2O, to the end (heated)", kHeat, 0,
+         {{"NH4Cl(固体)", 0.02}, {"Ca(OH)2(固体)", 0.01}}, 150,
+         {A("NH3(气体)", 0.02), A("HCl(气体)", 0), A("NH4Cl(固体)", 0), A("CaCl2(固体)", 0.01)}},
+
+        // Iodine dissolves in iodide solution, brown, and stays dissolved.
+        {"I2 + KI == KI3", kPlain, 20, {{"KI(溶解)", 0.002}, {"I2(固体)", 0.0005}}, 5,
+         {A("KI3(溶解)", 0.0005), A("I2(固体)", 0), A("KI(溶解)", 0.0015)}},
+        {"I2 + I- == I3-", kIonic, 20, {{"KI(溶解)", 0.002}, {"I2(固体)", 0.0005}}, 5,
+         {A("I3-(离子)", 0.0005), A("I2(固体)", 0), A("I-(离子)", 0.0015)}},
+        {"Cl2 + 2KI in 5 ml: no solid iodine", kPlain, 5, {{"KI(溶解)", 0.002}, {"Cl2(气体)", 0.0005}}, 2,
+         {A("I2(固体)", 0), A("KI3(溶解)", 0.0005), A("KCl(溶解)", 0.001)}},
+        {"Cl2 + 2KI3 == 2KCl + 3I2 (more chlorine)", kPlain, 20, {{"KI(溶解)", 0.002}, {"Cl2(气体)", 0.001}}, 2,
+         {A({"I2(溶解)", "I2(固体)"}, 0.001), A({"KI(溶解)", "KI3(溶解)"}, 0), A("KCl(溶解)", 0.002)}},
+        // Starch turns blue with iodine, whatever form it is in.
+        {"starch + I2 (iodine water)", kPlain, 20, {{"淀粉(溶解)", 0.0001}, {"I2(溶解)", 0.00002}}, 1,
+         {A("淀粉碘(溶解)", 0.00002), A("I2(溶解)", 0)}},
+        {"starch + KI3", kPlain, 20, {{"KI(溶解)", 0.002}, {"I2(固体)", 0.0005}, {"淀粉(溶解)", 0.0001}}, 5,
+         {A("淀粉碘(溶解)", 0.0001), A("淀粉(溶解)", 0)}},
+        {"starch + I3-", kIonic, 20, {{"KI(溶解)", 0.002}, {"I2(固体)", 0.0005}, {"淀粉(溶解)", 0.0001}}, 5,
+         {A("淀粉碘(溶解)", 0.0001), A("淀粉(溶解)", 0)}},
+
+        // More of the course.
+        {"3NO2 + H2O == 2HNO3 + NO", kPlain, 20, {{"NO2(气体)", 0.003}}, 2,
+         {A("HNO3(溶解)", 0.002), A("NO(气体)", 0.001), A("NO2(气体)", 0)}},
+        {"3NO2 + H2O == 2H+ + 2NO3- + NO", kIonic, 20, {{"NO2(气体)", 0.003}}, 2,
+         {A("H+(离子)", 0.002), A("NO3-(离子)", 0.002), A("NO(气体)", 0.001), A("NO2(气体)", 0)}},
+        // Fertiliser test: ground with slaked lime, an ammonium salt smells
+        // of ammonia without heating.
+        {"2NH4Cl + Ca(OH)2 ground: ammonia", kPlain, 0, {{"NH4Cl(固体)", 0.002}, {"Ca(OH)2(固体)", 0.002}}, 10,
+         {A(kNH3, 0.0004), A({"NH4Cl(固体)", "NH4Cl(溶解)"}, 0.0016)}},
+        {"(NH4)2SO4 + Ca(OH)2 ground: ammonia", kPlain, 0, {{"(NH4)2SO4(固体)", 0.002}, {"Ca(OH)2(固体)", 0.002}}, 10,
+         {A(kNH3, 0.0004)}},
+        {"2NH4NO3 + Ca(OH)2 ground: ammonia", kPlain, 0, {{"NH4NO3(固体)", 0.002}, {"Ca(OH)2(固体)", 0.002}}, 10,
+         {A(kNH3, 0.0004)}},
+        {"(NH4)2SO4 + Ca(OH)2 == CaSO4 + 2NH3 + 2H2O (heated)", kHeat, 0,
+         {{"(NH4)2SO4(固体)", 0.002}, {"Ca(OH)2(固体)", 0.002}}, 20,
+         {A(kNH3, 0.004), A("CaSO4(固体)", 0.002), A("(NH4)2SO4(固体)", 0)}},
+        {"Ba(OH)2 + 2NH4Cl == BaCl2 + 2NH3 + 2H2O (heated)", kHeat, 20,
+         {{"Ba(OH)2(溶解)", 0.001}, {"NH4Cl(溶解)", 0.002}}, 20, {A(kNH3, 0.002), A("BaCl2(溶解)", 0.001)}},
+        {"NH4NO3 + NaOH == NaNO3 + NH3 + H2O (heated)", kHeat, 20, {{"NH4NO3(溶解)", 0.002}, {"NaOH(溶解)", 0.003}}, 20,
+         {A(kNH3, 0.002), A("NaNO3(溶解)", 0.002), A("NH4NO3(溶解)", 0)}},
+        {"NaAlO2 + CO2 + 2H2O == Al(OH)3 + NaHCO3", kPlain, 20, {{"NaAlO2(溶解)", 0.002}, {"CO2(气体)", 0.003}}, 2,
+         {A("Al(OH)3(固体)", 0.002), A("NaHCO3(溶解)", 0.002), A(kCO2, 0.001)}},
+        {"AlO2- + CO2 + 2H2O == Al(OH)3 + HCO3-", kIonic, 20, {{"NaAlO2(溶解)", 0.002}, {"CO2(气体)", 0.003}}, 2,
+         {A("Al(OH)3(固体)", 0.002), A(kCO2, 0.003)}},
+        {"2FeCl3 + 2KI == 2FeCl2 + 2KCl + I2", kPlain, 20, {{"FeCl3(溶解)", 0.002}, {"KI(溶解)", 0.002}}, 1,
+         {A("FeCl2(溶解)", 0.002), A("KCl(溶解)", 0.002), Salt("I2", 0.001), A("FeCl3(溶解)", 0)}},
+        {"2Fe3+ + 2I- == 2Fe2+ + I2", kIonic, 20, {{"FeCl3(溶解)", 0.002}, {"KI(溶解)", 0.002}}, 1,
+         {A("Fe2+(离子)", 0.002), Salt("I2", 0.001), A("Fe3+(离子)", 0)}},
+        {"SO2 + Ca(OH)2 == CaSO3 + H2O", kPlain, 50, {{"Ca(OH)2(溶解)", 0.0005}, {"SO2(气体)", 0.0004}}, 2,
+         {Salt("CaSO3", 0.0004), A("Ca(OH)2(溶解)", 0.0001), A(kSO2, 0)}},
+        {"4Na + O2 == 2Na2O", kPlain, 0, {{"Na(固体)", 0.002}, {"O2(气体)", 0.001}}, 12,
+         {A("Na2O(固体)", 0.001), A("O2(气体)", 0.0005), A("Na(固体)", 0)}},
+        {"Na2O + H2O == 2NaOH", kPlain, 20, {{"Na2O(固体)", 0.001}}, 3, {A("NaOH(溶解)", 0.002), A("Na2O(固体)", 0)}},
+        {"Na2S + CuSO4 == CuS + Na2SO4", kPlain, 20, {{"Na2S(溶解)", 0.001}, {"CuSO4(溶解)", 0.001}}, 1,
+         {A("CuS(固体)", 0.001), A("Na2SO4(溶解)", 0.001)}},
+        {"S2- + Cu2+ == CuS", kIonic, 20, {{"Na2S(溶解)", 0.001}, {"CuSO4(溶解)", 0.001}}, 1,
+         {A("CuS(固体)", 0.001), A("Cu2+(离子)", 0)}},
+        {"H2S + CuSO4 == CuS + H2SO4", kPlain, 20, {{"H2S(气体)", 0.001}, {"CuSO4(溶解)", 0.002}}, 2,
+         {A("CuS(固体)", 0.001), A("H2SO4(溶解)", 0.001), A("CuSO4(溶解)", 0.001)}},
+        {"Na2S + 2HCl == 2NaCl + H2S", kPlain, 20, {{"Na2S(溶解)", 0.001}, {"HCl(溶解)", 0.004}}, 2,
+         {A({"H2S(气体)", "H2S(溶解)"}, 0.001), A("NaCl(溶解)", 0.002)}},
+        {"MgCO3 + 2HCl == MgCl2 + H2O + CO2", kPlain, 20, {{"MgCO3(固体)", 0.001}, {"HCl(溶解)", 0.004}}, 6,
+         {A("MgCl2(溶解)", 0.001), A(kCO2, 0.001), A("MgCO3(固体)", 0)}},
+        {"MgCO3 == MgO + CO2 (heated)", kHeat, 0, {{"MgCO3(固体)", 0.002}}, 16,
+         {A("MgO(固体)", 0.002), A("CO2(气体)", 0.002), A("MgCO3(固体)", 0)}},
+        {"Ca(ClO)2 + CO2 + H2O == CaCO3 + 2HClO", kPlain, 20, {{"Ca(ClO)2(溶解)", 0.001}, {"CO2(气体)", 0.001}}, 2,
+         {A("CaCO3(固体)", 0.001), A("HClO(溶解)", 0.002), A(kCO2, 0)}},
+        {"2Cl2 + 2Ca(OH)2 == CaCl2 + Ca(ClO)2 + 2H2O", kPlain, 50, {{"Ca(OH)2(溶解)", 0.001}, {"Cl2(气体)", 0.001}}, 1,
+         {A("CaCl2(溶解)", 0.0005), A("Ca(ClO)2(溶解)", 0.0005), A(kCl2, 0)}},
+        {"Cu2O + H2SO4 == CuSO4 + Cu + H2O", kPlain, 20, {{"Cu2O(固体)", 0.001}, {"H2SO4(溶解)", 0.002}}, 6,
+         {A("CuSO4(溶解)", 0.001), A("Cu(固体)", 0.001), A("Cu2O(固体)", 0)}},
+        {"H2 + Cu2O == 2Cu + H2O (heated)", kHeat, 0, {{"H2(气体)", 0.002}, {"Cu2O(固体)", 0.001}}, 12,
+         {A("Cu(固体)", 0.002), A(kWater, 0.001), A("Cu2O(固体)", 0)}},
+        {"Br2 + SO2 + 2H2O == H2SO4 + 2HBr", kPlain, 20, {{"Br2(溶解)", 0.0005}, {"SO2(气体)", 0.001}}, 2,
+         {A("H2SO4(溶解)", 0.0005), A("HBr(溶解)", 0.001), A("Br2(溶解)", 0), A(kSO2, 0.0005)}},
+        {"Br2 + SO2 + 2H2O == 4H+ + SO42- + 2Br-", kIonic, 20, {{"Br2(溶解)", 0.0005}, {"SO2(气体)", 0.001}}, 2,
+         {A("SO42-(离子)", 0.0005), A("Br-(离子)", 0.001), A("Br2(溶解)", 0)}},
     };
     return cases;
 }
@@ -838,7 +1063,35 @@ const std::vector<Never>& NeverCases()
             // steam it makes until the iron is red-hot.
             {"Fe + steam at 700 °C", kHeat, 0, {{"Fe(固体)", 0.003}, {"H2O(气体)", 0.004}}, 0.5,
              {"Fe(固体)", "Fe3O4(固体)", "H2(气体)"}, 700},
+            // A lamp just lit has not yet made the acid hot; concentrated
+            // sulfuric acid poured into water is dilute.
+            {"Cu + concentrated H2SO4, the lamp just lit", kHeat, 0, {{"Cu(固体)", 0.002}, {"H2SO4(液体)", 0.01}}, 0.3,
+             {"Cu(固体)", "SO2(气体)"}},
+            {"MnO2 + concentrated HCl, the lamp just lit", kHeat, 0, {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.04}}, 0.3,
+             {"MnO2(固体)", "Cl2(气体)", "Cl2(溶解)"}},
+            {"Cu + concentrated H2SO4 poured into 20 ml of water, heated", kHeat, 20,
+             {{"Cu(固体)", 0.002}, {"H2SO4(液体)", 0.01}}, 20, {"Cu(固体)", "SO2(气体)", "SO2(溶解)"}},
+            // Iron and aluminium are passive in cold concentrated nitric acid.
+            {"Fe + cold concentrated HNO3", kPlain, 0, {{"Fe(固体)", 0.002}, {"HNO3(液体)", 0.04}}, 5,
+             {"Fe(固体)", "NO(气体)", "NO2(气体)", "H2(气体)"}},
+            {"Al + cold concentrated HNO3", kPlain, 0, {{"Al(固体)", 0.002}, {"HNO3(液体)", 0.04}}, 5,
+             {"Al(固体)", "NO(气体)", "NO2(气体)", "H2(气体)"}},
+            // Over concentrated nitric acid nitrogen dioxide stays.
+            {"NO2 over concentrated HNO3", kPlain, 0, {{"NO2(气体)", 0.002}, {"HNO3(液体)", 0.04}}, 5,
+             {"NO2(气体)", "NO(气体)"}},
         };
+        // Whatever else is dissolved, no metal gives hydrogen while nitric
+        // acid is there.
+        for (const char* metal : {"Zn(固体)", "Fe(固体)", "Mg(固体)", "Al(固体)"}) {
+            v.push_back({std::string(metal) + " + dilute HNO3 + NaCl", kPlain, 20,
+                         {{metal, 0.005}, {"HNO3(溶解)", 0.02}, {"NaCl(溶解)", 0.02}}, 5, {"H2(气体)"}});
+        }
+        v.push_back({"Zn + dilute HNO3 + Na2SO4", kPlain, 20,
+                     {{"Zn(固体)", 0.005}, {"HNO3(溶解)", 0.02}, {"Na2SO4(溶解)", 0.01}}, 5, {"H2(气体)"}});
+        v.push_back({"Zn + dilute HCl + HNO3", kPlain, 20, {{"Zn(固体)", 0.005}, {"HCl(溶解)", 0.02}, {"HNO3(溶解)", 0.005}},
+                     5, {"H2(气体)"}});
+        v.push_back({"Zn + dilute HCl + concentrated HNO3", kPlain, 20,
+                     {{"Zn(固体)", 0.005}, {"HCl(溶解)", 0.02}, {"HNO3(液体)", 0.005}}, 5, {"H2(气体)"}});
         // Nitric acid never gives hydrogen with a metal, dilute or concentrated.
         for (const char* metal : {"Zn(固体)", "Fe(固体)", "Mg(固体)", "Al(固体)", "Cu(固体)", "Ag(固体)"}) {
             v.push_back({std::string(metal) + " + dilute HNO3", kPlain, 20, {{metal, 0.005}, {"HNO3(溶解)", 0.02}}, 5,
@@ -974,6 +1227,86 @@ TEST_F(SchoolCourse, IronTwoHydroxideTurnsRedBrownWithOxygen)
     EXPECT_NEAR(Mol(o, "Fe(OH)3(固体)"), 0.001, 1e-9);
     ASSERT_TRUE(liquid_cloud(lab, o, o.all_yeti_ml, cloud));
     EXPECT_EQ(cloud.color, lab.lib.allyp[find_yp(lab.lib, "Fe(OH)3(固体)")].color);
+}
+
+// Marble in dilute sulfuric acid: a little gas, then the calcium sulfate,
+// which hardly dissolves, covers the marble and the reaction stops with
+// most of the marble and of the acid left, with ions as without.
+TEST_F(SchoolCourse, MarbleInSulfuricAcidStopsOnceCalciumSulfateCoversIt)
+{
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(options == kIonic ? "ionic" : "plain");
+        clear_lab(lab);
+        const int b = Fill(options, 30, {{"CaCO3(固体)", 0.05}, {"H2SO4(溶解)", 0.03}});
+        lab_begin_run(lab, {});
+        Step(60);
+        const RONGQI& o = lab.exp.myrq[b];
+        double co2 = 0;
+        for (const std::string& n : kCO2)
+            co2 += Mol(o, n);
+        EXPECT_GT(co2, 0.0002);
+        EXPECT_LT(co2, 0.001) << "a little gas";
+        EXPECT_GT(Mol(o, "CaSO4(固体)"), 0);
+        EXPECT_GT(Mol(o, "CaCO3(固体)"), 0.049) << "most of the marble left";
+        EXPECT_GT(Mol(o, "H2SO4(溶解)") + Mol(o, "SO42-(离子)"), 0.025) << "and most of the acid";
+        const double marble = Mol(o, "CaCO3(固体)");
+        Step(60);
+        EXPECT_EQ(Mol(o, "CaCO3(固体)"), marble) << "it has stopped";
+    }
+}
+
+// Manganese dioxide in excess with concentrated hydrochloric acid on the
+// lamp: the acid reacts only while it is concentrated, and the boiling that
+// takes its water away drives hydrogen chloride off with it, so the
+// reaction stops with acid left (all of it would give 0.01 mol chlorine).
+TEST_F(SchoolCourse, ManganeseDioxideInExcessLeavesTheDilutedAcid)
+{
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(options == kIonic ? "ionic" : "plain");
+        clear_lab(lab);
+        const int b = Fill(options | kHeat, 0, {{"MnO2(固体)", 0.02}, {"HCl(液体)", 0.04}});
+        const RONGQI& o = lab.exp.myrq[b];
+        auto chlorine = [&] { return Mol(o, "Cl2(气体)") + Mol(o, "Cl2(溶解)") + Mol(o, "HClO(溶解)"); };
+        lab_begin_run(lab, {});
+        Step(100);
+        const double cl2 = chlorine();
+        EXPECT_GT(cl2, 0.001);
+        EXPECT_LT(cl2, 0.008);
+        Step(40);
+        EXPECT_NEAR(chlorine(), cl2, 1e-9) << "it has stopped";
+        Step(40); // 180 s
+        EXPECT_GT(Mol(o, "HCl(溶解)") + Mol(o, "HCl(气体)") + Mol(o, "H+(离子)"), 0.01) << "acid left";
+        EXPECT_GT(Mol(o, "MnO2(固体)"), 0.012);
+    }
+}
+
+// Sulfur dioxide bleaches magenta until it is heated; hypochlorous acid
+// bleaches it for good.
+TEST_F(SchoolCourse, MagentaIsBleachedBySulfurDioxideUntilHeatedAndByHypochlorousAcidForGood)
+{
+    struct Case {
+        const char* what;
+        int options;
+        const char* bleach;
+        const char* bleached;
+        double magenta_after; // mol of magenta after 30 s
+    } const cases[] = {
+        {"SO2, cold", kPlain, "SO2(气体)", "无色品红(溶解)", 0},
+        {"SO2, heated", kHeat, "SO2(气体)", "无色品红(溶解)", 1e-4},
+        {"HClO, cold", kPlain, "HClO(溶解)", "褪色品红(溶解)", 0},
+        {"HClO, heated", kHeat, "HClO(溶解)", "褪色品红(溶解)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_lab(lab);
+        const int b = Fill(c.options, 20, {{"品红(溶解)", 1e-4}, {c.bleach, 0.001}});
+        const RONGQI& o = lab.exp.myrq[b];
+        lab_begin_run(lab, {});
+        Step(2);
+        EXPECT_NEAR(Mol(o, c.bleached), 1e-4, 1e-9) << "bleached at once";
+        Step(28);
+        EXPECT_NEAR(Mol(o, "品红(溶解)"), c.magenta_after, 1e-9);
+    }
 }
 
 } // namespace

@@ -11,11 +11,13 @@
 #include "platform/TextLines.h"
 #include "support/TestFiles.h"
 #include "Formulas.h"
+#include "IonPairs.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -234,23 +236,21 @@ TEST_F(LabShippedLibraries, EquationsBalanceAndNameKnownReagents)
 // ("温度>220"): every decomposition (one substance apart from what stays,
 // as a catalyst does), every oxidation by oxygen and every reaction of dry
 // solids and gases that is heated. A lamp's "加热" stays for reactions in
-// solution, which a lit lamp warms. The steps test a condition of several
-// words only in the search, unless it names a concentration ("浓度>8"), so
-// no other condition has more than one word.
+// solution, which a lit lamp warms. A reaction of a liquid or in solution
+// asks for no more than a heated liquid reaches (it is held at the boil).
+// The steps test a condition of several words only in the search, unless
+// it names a concentration ("浓度>8") or what must be absent ("无NO3-"),
+// when they test it word by word; no other condition has more than one
+// word.
 TEST_F(LabShippedLibraries, HeatedReactionsNameTheTemperatureTheyNeed)
 {
     int temperatures = 0;
     for (const FANGCHENGSHI& f : lib.allfcs) {
         SCOPED_TRACE(f.name + ": " + f.condition);
         const CondTokens t = split_condition(f.condition);
-        bool heat_word = false, names_concentration = false;
-        for (int k = 0; k < t.count; ++k) {
-            const std::string_view w = t.token[static_cast<size_t>(k)];
-            heat_word = heat_word || w == "加热" || w == "加强热" || w == "高温";
-            names_concentration = names_concentration || w.starts_with("浓度");
-        }
         if (t.count > 1) {
-            EXPECT_TRUE(names_concentration) << "a condition of several words";
+            EXPECT_TRUE(names_concentration(f.condition) || names_absence(f.condition))
+                << "a condition of several words";
         }
         int kept = 0; // reactants that are not products as well
         bool oxygen = false, dry = true;
@@ -263,16 +263,19 @@ TEST_F(LabShippedLibraries, HeatedReactionsNameTheTemperatureTheyNeed)
             const YpPhase ph = yp_phase(f.fyw[j]);
             dry = dry && (ph == YpPhase::Solid || ph == YpPhase::Gas);
         }
-        if (heat_word) {
-            EXPECT_FALSE(kept == 1) << "a decomposition heated without a temperature";
-            EXPECT_FALSE(oxygen) << "an oxidation heated without a temperature";
-            EXPECT_FALSE(dry) << "dry substances heated without a temperature";
-        }
-        if (f.condition.starts_with("温度>")) {
-            ++temperatures;
-            EXPECT_EQ(t.count, 1);
-            const double x = platform::ParseReal(f.condition.substr(std::strlen("温度>"))).value_or(-1);
-            EXPECT_TRUE(x >= 20 && x <= kMaxDryTemperature) << "a lamp reaches it";
+        for (int k = 0; k < t.count; ++k) {
+            const std::string_view w = t.token[static_cast<size_t>(k)];
+            if (w == "加热" || w == "加强热" || w == "高温") {
+                EXPECT_FALSE(kept == 1) << "a decomposition heated without a temperature";
+                EXPECT_FALSE(oxygen) << "an oxidation heated without a temperature";
+                EXPECT_FALSE(dry) << "dry substances heated without a temperature";
+            }
+            if (w.starts_with("温度>")) {
+                ++temperatures;
+                const double x = platform::ParseReal(w.substr(std::strlen("温度>"))).value_or(-1);
+                EXPECT_TRUE(x >= 20 && x <= (dry ? kMaxDryTemperature : kMaxLiquidTemperature))
+                    << "a heated vessel reaches it";
+            }
         }
     }
     EXPECT_GE(temperatures, 15);
@@ -318,6 +321,33 @@ TEST_F(LabShippedLibraries, NitricAcidNeverGivesHydrogen)
                          f.scw[0] == get_yp_formula(acid) + kDissolved;
         EXPECT_EQ(dilutions, 1) << acid;
     }
+}
+
+// Without an indicator the ionic option is off, and only molecular
+// equations run: every pair of reagents that the ionic equations make react
+// has a molecular equation of its own, asking no more of the vessel than
+// the ionic one does (the laboratory-wide check that they react alike is
+// lab_sim_ion_pairs_tests).
+TEST_F(LabShippedLibraries, EveryPairTheIonicEquationsMakeReactHasItsMolecularEquation)
+{
+    const std::vector<labkit::IonPair> pairs = labkit::DeriveIonPairs(lib);
+    EXPECT_GT(pairs.size(), 300u);
+    for (const labkit::IonPair& p : pairs) {
+        EXPECT_GE(labkit::MolecularFor(lib, p), 0)
+            << p.first << " + " << p.second << (p.requirement.empty() ? "" : " (" + p.requirement + ")") << " by "
+            << lib.allfcs[p.ionic[0]].name;
+    }
+    // The course's ion tests among them.
+    auto has = [&](const char* a, const char* b) {
+        return std::any_of(pairs.begin(), pairs.end(), [&](const labkit::IonPair& p) {
+            return (p.first == a && p.second == b) || (p.first == b && p.second == a);
+        });
+    };
+    EXPECT_TRUE(has("AgNO3(溶解)", "NH4Cl(溶解)"));
+    EXPECT_TRUE(has("BaCl2(溶解)", "K2SO4(溶解)"));
+    EXPECT_TRUE(has("Fe2(SO4)3(溶解)", "KSCN(溶解)"));
+    EXPECT_TRUE(has("Zn(固体)", "CuCl2(溶解)"));
+    EXPECT_TRUE(has("H2SO4(溶解)", "NaAlO2(溶解)"));
 }
 
 // A listed equation keeps every library equation that it counts as the
