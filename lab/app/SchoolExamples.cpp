@@ -294,9 +294,9 @@ void iron_in_copper_sulfate(Laboratory& lab, const std::string& app_dir)
     g.used = 1;
     g.x = 520;
     g.y = 230;
-    g.x_scale = 20;  // seconds per 30 pixels: two and a half minutes across
+    g.x_scale = 20;  // seconds per 30 pixels: two minutes across
     g.y_scale = 0.2; // grams per 30 pixels
-    g.x_org = 10;
+    g.x_org = 2;     // the last label, "140", stays inside the frame
     g.y_org = 20;
     g.back_color = kWhite;
     g.axis_color = kBlack;
