@@ -196,10 +196,9 @@ const std::string* concentration_species(const FANGCHENGSHI& e)
     return nullptr;
 }
 
-double condition_concentration(const Laboratory& lab, const RONGQI& o, const FANGCHENGSHI& e)
+double condition_concentration(const Laboratory& lab, const RONGQI& o, const std::string& name)
 {
-    const std::string* name = concentration_species(e);
-    const int k = name ? find_rq_yp(o, *name) : -1;
+    const int k = name.empty() ? -1 : find_rq_yp(o, name);
     if (k < 0)
         return 0;
     double liquid = 0;
@@ -224,14 +223,45 @@ StepCondition parse_step_condition(std::string_view condition)
     return c;
 }
 
-CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double concentration)
+namespace {
+
+CondResult test_tokens(const StepCondition& c, const RONGQI& o, bool in_search, double concentration)
 {
     for (int k = 0; k < c.count; ++k) {
-        const CondResult r = test_condition(c.token[static_cast<size_t>(k)], o, false, concentration);
+        const CondResult r = test_condition(c.token[static_cast<size_t>(k)], o, in_search, concentration);
         if (r != CondResult::Pass)
             return r;
     }
     return CondResult::Pass;
+}
+
+} // namespace
+
+CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double concentration)
+{
+    return test_tokens(c, o, false, concentration);
+}
+
+SearchCondition parse_search_condition(const FANGCHENGSHI& e)
+{
+    SearchCondition c;
+    const CondTokens t = split_condition(e.condition);
+    c.tokens.by_tokens = true;
+    for (int k = 0; k < t.count; ++k) {
+        const std::string_view token = t.token[static_cast<size_t>(k)];
+        c.tokens.token[static_cast<size_t>(c.tokens.count++)] = parse_condition_token(token);
+        c.concentration = c.concentration || token.starts_with(kCondConcentration);
+        c.amounts = c.amounts || token.starts_with(kCondConcentration) || token.starts_with(kCondAbsent);
+    }
+    if (c.concentration)
+        if (const std::string* name = concentration_species(e))
+            c.concentration_of = *name;
+    return c;
+}
+
+CondResult test_search_condition(const SearchCondition& c, const RONGQI& o, double concentration)
+{
+    return test_tokens(c.tokens, o, true, concentration);
 }
 
 namespace {
@@ -241,11 +271,11 @@ void report_bad_number(CondResult r)
     platform::CurrentMessageSink().Info(bad_number_message(r), "");
 }
 
-// The search's test of library equation e's condition in object o.
-CondResult search_condition(const Laboratory& lab, const RONGQI& o, const FANGCHENGSHI& e)
+// The search's test of library equation f's condition in object o.
+CondResult search_condition(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, int f)
 {
-    const double c = names_concentration(e.condition) ? condition_concentration(lab, o, e) : 0.0;
-    return test_search_condition(e.condition, o, c);
+    const SearchCondition& c = idx.conditions[static_cast<size_t>(f)];
+    return test_search_condition(c, o, c.concentration ? condition_concentration(lab, o, c.concentration_of) : 0.0);
 }
 
 bool is_listed(const RONGQI& o, const FANGCHENGSHI& b)
@@ -267,15 +297,15 @@ bool is_present(const Laboratory& lab, int i, int f)
 // Whether a search over the object would do nothing, as the last one did:
 // nothing it reads has changed, or only the heating and the temperature
 // have and no equation held back by its condition passes now.
-bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const LibStamp& stamp, bool same)
+bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const LibIndex& idx, bool same)
 {
-    if (!rs.search_idle || !same || !(rs.search_stamp == stamp) || rs.search_lizi != o.lizi_fcs)
+    if (!rs.search_idle || !same || !(rs.search_stamp == idx.stamp) || rs.search_lizi != o.lizi_fcs)
         return false;
     // A concentration, or a species that must be absent, changes with the
     // amounts, which every step may change.
     if (rs.search_heated != o.heated || !(rs.search_wendu == o.wendu) || rs.held_back_by_amounts) {
         for (const int f : rs.held_back)
-            if (search_condition(lab, o, lab.lib.allfcs[f]) != CondResult::Fail)
+            if (search_condition(lab, idx, o, f) != CondResult::Fail)
                 return false;
         rs.search_heated = o.heated;
         rs.search_wendu = o.wendu;
@@ -296,7 +326,7 @@ SearchEnd search(Laboratory& lab, int i, RqSimState& rs, bool same)
     LabSimState& st = lab_sim_state(lab);
     const LibIndex& idx = lib_index(lab);
     RONGQI& o = lab.exp.myrq[i];
-    if (search_rests(lab, o, rs, idx.stamp, same))
+    if (search_rests(lab, o, rs, idx, same))
         return SearchEnd::Nothing;
     rs.search_idle = false;
     rs.held_back.clear();
@@ -327,11 +357,11 @@ SearchEnd search(Laboratory& lab, int i, RqSimState& rs, bool same)
             continue;
         if (is_listed(o, e))
             continue;
-        const CondResult c = search_condition(lab, o, e);
+        const CondResult c = search_condition(lab, idx, o, f);
         if (c == CondResult::Fail) {
             rs.held_back.push_back(f);
             rs.held_back_by_amounts =
-                rs.held_back_by_amounts || names_concentration(e.condition) || names_absence(e.condition);
+                rs.held_back_by_amounts || idx.conditions[static_cast<size_t>(f)].amounts;
             continue;
         }
         if (is_bad_number(c)) {

@@ -105,11 +105,11 @@ bool holds_named(const RONGQI& o, std::string_view what);
 // water (what it makes of the water, "2HNO3(溶解)" of "3NO2 + H2O"). Null
 // when it has none.
 const std::string* concentration_species(const FANGCHENGSHI& e);
-// What a concentration token reads: the amount of that species in mol per
-// litre of the object's liquid (the volumes of its "(液体)" species). 0 when
-// the equation has no such species or the object holds none of it;
-// infinite when the object holds some of it but no liquid.
-double condition_concentration(const Laboratory& lab, const RONGQI& o, const FANGCHENGSHI& e);
+// What a concentration token reads: the amount of species `name` in mol
+// per litre of the object's liquid (the volumes of its "(液体)" species). 0
+// when the name is empty or the object holds none of it; infinite when the
+// object holds some of it but no liquid.
+double condition_concentration(const Laboratory& lab, const RONGQI& o, const std::string& name);
 double concentration_in(double mol, double liquid_ml);
 
 // The condition of a listed equation as each step tests it: the whole text
@@ -123,6 +123,18 @@ struct StepCondition {
 };
 StepCondition parse_step_condition(std::string_view condition);
 CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double concentration);
+
+// A library equation's condition as the search tests it, every token,
+// parsed once: the search tests the equations an object holds back again
+// whenever amounts change.
+struct SearchCondition {
+    StepCondition tokens;
+    bool concentration = false; // a token names a concentration
+    bool amounts = false;       // a token names a concentration or an absence
+    std::string concentration_of; // what a concentration token reads (concentration_species), or empty
+};
+SearchCondition parse_search_condition(const FANGCHENGSHI& e);
+CondResult test_search_condition(const SearchCondition& c, const RONGQI& o, double concentration);
 
 // The automatic equation search of object i (whatever its smart_fcs): every
 // library equation that is not yet listed, passes the ionic option, has its

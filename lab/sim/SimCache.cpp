@@ -79,6 +79,7 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
     }
     idx.by_species.clear();
     idx.always.clear();
+    idx.conditions.clear();
     for (int f = 0; f < lib.allfcs_count(); ++f) {
         const FANGCHENGSHI& e = lib.allfcs[f];
         const bool reversible = e.mode == kModeReversible;
@@ -94,6 +95,7 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
                 note(e.scw[static_cast<size_t>(j)]);
         if (e.fyw_count == 0 || (reversible && e.scw_count == 0))
             idx.always.push_back(f);
+        idx.conditions.push_back(parse_search_condition(e));
     }
     build_ion_salts(idx, lib);
 }

@@ -60,6 +60,8 @@ struct LibIndex {
     // Equations that qualify whatever the species list holds (an empty
     // reactant side; a reversible one with an empty product side).
     std::vector<int> always;
+    // Per equation: its condition as the search tests it.
+    std::vector<SearchCondition> conditions;
     // The salts ions form, the least soluble first (then in library
     // order), and per reagent the one whose dissolved form it is, or -1.
     std::vector<IonSalt> ion_salts;
