@@ -64,17 +64,17 @@ Condition parse_condition_token(std::string_view token)
     return {K::Pass};
 }
 
+bool is_named(std::string_view name, std::string_view what)
+{
+    // The name itself, or the formula before its last "(".
+    return name == what || (name.size() > what.size() && name.starts_with(what) && name.rfind('(') == what.size());
+}
+
 bool holds_named(const RONGQI& o, std::string_view what)
 {
-    for (int k = 0; k < species_count(o); ++k) {
-        const size_t kk = static_cast<size_t>(k);
-        if (!(o.yp_mol[kk] > kAbsentTrace))
-            continue;
-        const std::string_view name = o.yp_name[kk];
-        // The name itself, or the formula before its last "(".
-        if (name == what || (name.size() > what.size() && name.starts_with(what) && name.rfind('(') == what.size()))
+    for (int k = 0; k < species_count(o); ++k)
+        if (o.yp_mol[static_cast<size_t>(k)] > kAbsentTrace && is_named(o.yp_name[static_cast<size_t>(k)], what))
             return true;
-    }
     return false;
 }
 

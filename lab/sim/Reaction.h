@@ -97,6 +97,9 @@ bool names_absence(std::string_view condition);
 // `what` exactly ("NO3-(离子)"), or whose formula is `what` ("HNO3":
 // "HNO3(溶解)", "HNO3(液体)" ...).
 bool holds_named(const RONGQI& o, std::string_view what);
+// Whether species `name` is what "无" and `what` names: the name itself, or
+// a name whose formula is `what`.
+bool is_named(std::string_view name, std::string_view what);
 
 // The species whose concentration a concentration token of equation e
 // reads: its first reactant in solution (a "(液体)", "(溶解)" or "(离子)"

@@ -183,6 +183,18 @@ void AddSolution(AddYpRules& dialog, const char* solute, const char* ml, const c
     dialog.BitBtn1Click();
 }
 
+// Through the add-reagent dialog's page `page` into the selected vessel:
+// `name`, `amount` in the unit of the page's choice `checked` (0 mol, 2 ml).
+void AddOnPage(AddYpRules& dialog, AddYpPage page, const char* name, int checked, const char* amount)
+{
+    dialog.active = static_cast<int>(page);
+    AddYpPageState& p = dialog.pages[static_cast<size_t>(page)];
+    p.name = name;
+    p.checked = checked;
+    p.amount[static_cast<size_t>(checked)] = amount;
+    dialog.BitBtn1Click();
+}
+
 // The window's controller on the workbench painters, driven as a teacher
 // drives it: apparatus placed with the tool box, commands on the selected
 // object, reagents through the add-reagent dialog's rules, the run loop on
@@ -264,12 +276,7 @@ protected:
     void Fill(AddYpRules& dialog, const char* solute, const char* indicator)
     {
         AddSolution(dialog, solute, "50", "0.1");
-        dialog.active = static_cast<int>(AddYpPage::Solute);
-        AddYpPageState& p = dialog.pages[static_cast<size_t>(AddYpPage::Solute)];
-        p.name = indicator;
-        p.checked = 0;
-        p.amount[0] = "0.0001";
-        dialog.BitBtn1Click();
+        AddOnPage(dialog, AddYpPage::Solute, indicator, 0, "0.0001");
     }
 };
 
@@ -386,24 +393,9 @@ TEST_F(AtTheBench, StrongColoursShowAndSodiumFloatsAsItReacts)
     Solution("KMnO4(溶液)", "50", "0.001");
     const int sodium = Place(RQ_SB, 100, 500, 300);
     dialog.FormShow();
-    dialog.active = static_cast<int>(AddYpPage::Liquid);
-    AddYpPageState& water = dialog.pages[static_cast<size_t>(AddYpPage::Liquid)];
-    water.name = "H2O(液体)";
-    water.checked = 2;
-    water.amount[2] = "50";
-    dialog.BitBtn1Click();
-    dialog.active = static_cast<int>(AddYpPage::Solute);
-    AddYpPageState& indicator = dialog.pages[static_cast<size_t>(AddYpPage::Solute)];
-    indicator.name = "酚酞(指示剂)";
-    indicator.checked = 0;
-    indicator.amount[0] = "0.0001";
-    dialog.BitBtn1Click();
-    dialog.active = static_cast<int>(AddYpPage::Solid);
-    AddYpPageState& metal = dialog.pages[static_cast<size_t>(AddYpPage::Solid)];
-    metal.name = "Na(固体)";
-    metal.checked = 0;
-    metal.amount[0] = "0.005";
-    dialog.BitBtn1Click();
+    AddOnPage(dialog, AddYpPage::Liquid, "H2O(液体)", 2, "50");
+    AddOnPage(dialog, AddYpPage::Solute, "酚酞(指示剂)", 0, "0.0001");
+    AddOnPage(dialog, AddYpPage::Solid, "Na(固体)", 0, "0.005");
     ASSERT_GT(Mol(Rq(sodium), "Na(固体)"), 0.0049);
     exp().sel_kind = 0;
 
@@ -454,12 +446,7 @@ TEST_F(AtTheBench, AThermometerInAHeatedBeakerReadsTheWater)
     const int beaker = Place(RQ_SB, 100, 300, 326);
     ASSERT_EQ(Rq(beaker).parent, Rq(stand).name) << "on the gauze";
     dialog.FormShow();
-    dialog.active = static_cast<int>(AddYpPage::Liquid);
-    AddYpPageState& water = dialog.pages[static_cast<size_t>(AddYpPage::Liquid)];
-    water.name = "H2O(液体)";
-    water.checked = 2;
-    water.amount[2] = "50";
-    dialog.BitBtn1Click();
+    AddOnPage(dialog, AddYpPage::Liquid, "H2O(液体)", 2, "50");
     const int t = Place(RQ_WENDJ, 100, Rq(beaker).x, Rq(beaker).y);
     ctl_.run();
     double last = 20;

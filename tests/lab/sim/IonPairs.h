@@ -37,12 +37,24 @@ inline std::string Requirement(std::string_view condition)
     const lab::CondTokens t = lab::split_condition(condition);
     for (int k = 0; k < t.count; ++k) {
         const std::string_view w = t.token[static_cast<size_t>(k)];
-        if (w.empty() || (w.starts_with(lab::kCondAbsent) && w.size() > std::string_view(lab::kCondAbsent).size()))
+        if (w.empty() || lab::parse_condition_token(w).kind == lab::Condition::Kind::Absent)
             continue;
         if (!out.empty())
             out += ' ';
         out += w;
     }
+    return out;
+}
+
+// What a condition's absence words name ("无NO3-" names "NO3-").
+inline std::vector<std::string> Absences(std::string_view condition)
+{
+    std::vector<std::string> out;
+    const lab::CondTokens t = lab::split_condition(condition);
+    for (int k = 0; k < t.count; ++k)
+        if (lab::Condition c = lab::parse_condition_token(t.token[static_cast<size_t>(k)]);
+            c.kind == lab::Condition::Kind::Absent)
+            out.push_back(std::move(c.absent));
     return out;
 }
 
@@ -78,13 +90,6 @@ inline std::map<std::string, std::set<std::string>> IonSources(const lab::ChemLi
     return src;
 }
 
-// Whether a species named `name` is what an absence word names (the name
-// itself or its formula).
-inline bool NamedBy(const std::string& name, std::string_view what)
-{
-    return name == what || (name.size() > what.size() && name.starts_with(what) && name.rfind('(') == what.size());
-}
-
 inline std::vector<IonPair> DeriveIonPairs(const lab::ChemLibrary& lib)
 {
     using namespace lab;
@@ -111,20 +116,14 @@ inline std::vector<IonPair> DeriveIonPairs(const lab::ChemLibrary& lib)
             continue;
         // A pair that brings what the condition says must be absent never
         // reacts by this equation.
-        std::vector<std::string> absent;
-        const CondTokens t = split_condition(f.condition);
-        for (int k = 0; k < t.count; ++k) {
-            const std::string_view w = t.token[static_cast<size_t>(k)];
-            if (w.starts_with(kCondAbsent) && w.size() > std::string_view(kCondAbsent).size())
-                absent.emplace_back(w.substr(std::string_view(kCondAbsent).size()));
-        }
+        const std::vector<std::string> absent = Absences(f.condition);
         auto brings_absent = [&](const std::string& reagent) {
             std::vector<std::string> brought = {reagent};
             if (const auto it = src.find(reagent); it != src.end())
                 brought.insert(brought.end(), it->second.begin(), it->second.end());
             for (const std::string& b : brought)
                 for (const std::string& a : absent)
-                    if (NamedBy(b, a))
+                    if (is_named(b, a))
                         return true;
             return false;
         };
