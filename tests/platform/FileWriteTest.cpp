@@ -1,6 +1,7 @@
 // Saves replace the file a name stands for: through a link to its target,
 // keeping its permissions, never over something that is not a regular file;
 // and what an interrupted save left beside the file goes at the next save.
+#include "platform/FileWrite.h"
 #include "platform/TextLines.h"
 
 #include "support/InterruptedSave.h"
@@ -202,6 +203,65 @@ TEST(FileWrite, TheTemporaryOfASaveCutOffGoesAtTheNextSave)
         tesmora::test::Age(dir / name, 90);
     ASSERT_TRUE(WriteFileAtomically(doc, "saved again").ok());
     EXPECT_EQ(tesmora::test::FolderNames(dir.path().string()), std::set<std::string>{"lesson.cem"});
+}
+
+// A failed save reports and leaves the old file exactly as it was, with no
+// temporary left beside it.
+TEST(FileWrite, FailedSaveKeepsTheOldFile)
+{
+    ScratchDir scratch("filewrite");
+    const fs::path dir = scratch.path();
+    const std::string old = "2107\r\n\xBE\xC9\r\n"; // "旧"
+    const fs::path target = dir / "model.mq3";
+    WriteBytes(target, old);
+
+    // A character code page 936 cannot hold is an error, never dropped.
+    TextLines emoji;
+    emoji.Add("2107");
+    emoji.Add("新 😀");
+    TextResult r = emoji.Save(target.string());
+    EXPECT_EQ(r.status, TextStatus::CannotConvert);
+    EXPECT_NE(r.detail.find("第 2 行"), std::string::npos) << r.detail;
+    EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(tesmora::test::FolderNames(dir.string()), std::set<std::string>{"model.mq3"});
+    std::string bytes;
+    EXPECT_FALSE(Utf8ToCp936("\xC3", bytes)); // cut-off UTF-8 is no text either
+
+    // The temporary's name cannot be made (the target's name is already the
+    // longest a folder entry may have): root is not stopped by permissions,
+    // but this fails for everybody.
+    const fs::path longTarget = dir / std::string(250, 'm');
+    WriteBytes(longTarget, old);
+    TextLines good;
+    good.Add("new");
+    r = good.Save(longTarget.string());
+    EXPECT_EQ(r.status, TextStatus::CannotWrite);
+    EXPECT_EQ(ReadBytes(longTarget), old);
+
+    // The rename cannot replace a folder of that name: the temporary goes.
+    fs::create_directory(dir / "folder");
+    WriteBytes(dir / "folder" / "inside", "x");
+    r = good.Save((dir / "folder").string());
+    EXPECT_EQ(r.status, TextStatus::CannotWrite);
+    EXPECT_NE(r.detail.find("folder"), std::string::npos) << r.detail;
+    EXPECT_EQ(tesmora::test::FolderNames(dir.string()), (std::set<std::string>{"model.mq3", longTarget.filename().string(), "folder"}));
+
+    // A missing folder.
+    EXPECT_EQ(good.Save((dir / "nofolder" / "a.txt").string()).status, TextStatus::CannotWrite);
+}
+
+TEST(FileWrite, AtomicWriteReplacesContentAndSetsMode)
+{
+    ScratchDir scratch("filewrite");
+    const fs::path dir = scratch.path();
+    const fs::path target = dir / "data.obj";
+    WriteBytes(target, "old and longer than the new content");
+    ASSERT_TRUE(WriteFileAtomically(target.string(), std::string("\0\x01new", 5), 0755).ok());
+    EXPECT_EQ(ReadBytes(target), std::string("\0\x01new", 5));
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(tesmora::test::FolderNames(dir.string()), std::set<std::string>{"data.obj"});
 }
 
 } // namespace
