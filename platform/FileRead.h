@@ -25,8 +25,9 @@ TextResult ReadFileBytes(const std::string& path, std::string& bytes, uint64_t m
 // (the database engine, the desktop's browser), which must not meet a FIFO
 // or a device in its place.
 TextResult CheckReadableFile(const std::string& path, uint64_t max_bytes = kMaxFileBytes);
-// Why a file was refused, without its name ("这是一个文件夹", "文件大于
-// 16 MB", the system's reason ...): the part of `detail` after the path.
+// Why a file was refused, or a save of it failed, without its name ("这是一个
+// 文件夹", "文件大于 16 MB", "文件是只读的", the system's reason ...): the
+// part of `detail` after the path.
 std::string RefusalReason(const std::string& path, const TextResult& r);
 
 // Opens a file for reading as ReadFileBytes does, for a reader that takes

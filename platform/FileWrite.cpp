@@ -48,42 +48,98 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
+// How following the links of a name to the file a save replaces went.
+enum class Followed { Ok, Broken, Untrusted };
+
+// A link may be followed when it lies outside a shared sticky folder (one
+// anybody may write in, like /tmp), or was made by this user or by the
+// folder's owner: in such a folder anyone may plant a link under the name a
+// user is about to save, to send the save into another file the user may
+// write. The kernel refuses such links on the same terms where that is
+// switched on; a save refuses them wherever it runs.
+bool MayFollowLink(const std::string& link, const struct stat& linkStat)
+{
+    const uid_t uid = ::geteuid();
+    if (linkStat.st_uid == uid)
+        return true;
+    struct stat folder{};
+    if (::stat(DirectoryOf(link).c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || linkStat.st_uid == folder.st_uid;
+}
+
 // Follows the links that the last part of `path` names, to the file a save
-// must replace; false (with the reason in `err`) for a loop or a link that
-// cannot be read.
-bool FollowLinks(const std::string& path, std::string& target, int& err)
+// must replace, checking every link on the way; Broken (with the reason in
+// `err`) for a loop or a link that cannot be read.
+Followed FollowLinks(const std::string& path, std::string& target, int& err)
 {
     target = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st{};
         if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return true;
+            return Followed::Ok;
+        if (!MayFollowLink(target, st))
+            return Followed::Untrusted;
         std::string to(4096, '\0');
         const ssize_t n = ::readlink(target.c_str(), to.data(), to.size());
         if (n < 0 || static_cast<size_t>(n) >= to.size()) {
             err = n < 0 ? errno : ENAMETOOLONG;
-            return false;
+            return Followed::Broken;
         }
         to.resize(static_cast<size_t>(n));
         target = !to.empty() && to[0] == '/' ? to : DirectoryOf(target) + "/" + to;
     }
     err = ELOOP;
-    return false;
+    return Followed::Broken;
 }
+
+// What a save puts between the file's name and the six letters and digits of
+// its temporary: ".lesson.cem~tesmora-save~Ab3dE9". Nobody gives a file of
+// their own such a name, so the clean-up of interrupted saves never takes a
+// user's hidden file (".lesson.cem.backup", ".lesson.cem.Ab3dE9").
+constexpr std::string_view kTemporaryMarker = "~tesmora-save~";
 
 bool IsSaveTemporaryOf(const std::string& base, const char* name)
 {
-    // "." + base + "." + the six characters mkstemp puts in place of XXXXXX.
-    const size_t n = std::strlen(name);
-    if (n != base.size() + 8 || name[0] != '.' || base.compare(0, base.size(), name + 1, base.size()) != 0 ||
-        name[base.size() + 1] != '.')
+    // "." + base + marker + the six characters mkstemp puts in place of XXXXXX.
+    const std::string_view n(name);
+    const size_t stem = 1 + base.size() + kTemporaryMarker.size();
+    if (n.size() != stem + 6 || n[0] != '.' || n.substr(1, base.size()) != base ||
+        n.substr(1 + base.size(), kTemporaryMarker.size()) != kTemporaryMarker)
         return false;
-    for (size_t i = base.size() + 2; i < n; ++i) {
-        const char c = name[i];
+    for (const char c : n.substr(stem))
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
             return false;
-    }
     return true;
+}
+
+bool InGroup(gid_t gid)
+{
+    if (::getegid() == gid)
+        return true;
+    gid_t groups[256];
+    const int n = ::getgroups(256, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] == gid)
+            return true;
+    return false;
+}
+
+// Whether the file's permission bits let this user write it. The kernel lets
+// root write any file, and a save replaces a file by a rename that needs only
+// the folder's permission; a file that is marked read-only for this user is
+// still never replaced, by root neither (for root: when nobody may write it).
+bool WriteBitsAllow(const struct stat& st)
+{
+    const uid_t uid = ::geteuid();
+    if (uid == 0)
+        return (st.st_mode & 0222) != 0;
+    if (uid == st.st_uid)
+        return (st.st_mode & S_IWUSR) != 0;
+    if (InGroup(st.st_gid))
+        return (st.st_mode & S_IWGRP) != 0;
+    return (st.st_mode & S_IWOTH) != 0;
 }
 
 // One file of a save: where it goes and what it holds.
@@ -97,7 +153,11 @@ struct SavePart {
 
 TextResult CannotWrite(const std::string& path, const std::string& what, int err = 0)
 {
-    return {TextStatus::CannotWrite, path + "：" + what + (err ? "：" + ErrnoText(err) : std::string())};
+    TextResult r{TextStatus::CannotWrite, {}};
+    r.error = err;
+    r.reason = what + (err ? "：" + ErrnoText(err) : std::string());
+    r.detail = path + "：" + r.reason;
+    return r;
 }
 
 // Finds what the save replaces and the mode the new file gets.
@@ -105,14 +165,19 @@ TextResult PrepareTarget(SavePart& part)
 {
     const std::string& path = part.path;
     if (path.empty() || path.back() == '/')
-        return {TextStatus::CannotWrite, path + "：不是文件名"};
+        return CannotWrite(path, "不是文件名");
     int err = 0;
-    if (!FollowLinks(path, part.target, err))
-        return CannotWrite(path, "无法找到链接所指的文件", err);
+    switch (FollowLinks(path, part.target, err)) {
+    case Followed::Ok: break;
+    case Followed::Broken: return CannotWrite(path, "无法找到链接所指的文件", err);
+    case Followed::Untrusted: return CannotWrite(path, kUntrustedLinkText);
+    }
     struct stat st{};
     if (::stat(part.target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             return CannotWrite(path, S_ISDIR(st.st_mode) ? "这是一个文件夹" : "不是一个普通的文件");
+        if (!WriteBitsAllow(st))
+            return CannotWrite(path, kReadOnlyFileText);
         if (part.mode == kUsualFileMode)
             part.mode = st.st_mode & 0777;
     } else if (part.mode == kUsualFileMode) {
@@ -126,7 +191,8 @@ TextResult WriteTemporary(SavePart& part)
 {
     // The temporary lives in the target's folder so that the rename is
     // atomic (same file system); mkstemp picks a fresh, unguessable name.
-    std::string tmpl = DirectoryOf(part.target) + "/." + BaseNameOf(part.target) + ".XXXXXX";
+    std::string tmpl =
+        DirectoryOf(part.target) + "/." + BaseNameOf(part.target) + std::string(kTemporaryMarker) + "XXXXXX";
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
         return CannotWrite(part.path, "无法创建临时文件", errno);
@@ -193,7 +259,7 @@ void RemoveStaleSaveTemporaries(const std::string& path)
     constexpr time_t kQuietSeconds = 60;
     std::string target;
     int err = 0;
-    if (path.empty() || path.back() == '/' || !FollowLinks(path, target, err))
+    if (path.empty() || path.back() == '/' || FollowLinks(path, target, err) != Followed::Ok)
         return;
     const std::string folder = DirectoryOf(target), base = BaseNameOf(target);
     DIR* dir = ::opendir(folder.c_str());
