@@ -2,8 +2,8 @@
 
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -118,12 +118,9 @@ bool InGroup(gid_t gid)
 {
     if (::getegid() == gid)
         return true;
-    gid_t groups[256];
-    const int n = ::getgroups(256, groups);
-    for (int i = 0; i < n; ++i)
-        if (groups[i] == gid)
-            return true;
-    return false;
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+    const int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    return n > 0 && std::find(groups.begin(), groups.begin() + n, gid) != groups.begin() + n;
 }
 
 // Whether the file's permission bits let this user write it. The kernel lets
