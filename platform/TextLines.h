@@ -2,51 +2,25 @@
 // CR LF line ends, code page 936 on disk, UTF-8 in memory.
 #pragma once
 
+#include "platform/CodePage.h"
+#include "platform/FileRead.h"
+#include "platform/FileResult.h"
+#include "platform/FileWrite.h"
+
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tesmora::platform {
 
-enum class TextStatus { Ok, CannotRead, CannotWrite, CannotConvert };
-
-// The parts of the messages that say where and why a file could not be read
-// or written, in the programs' language: "第 12 行", "甲烷.mq3，第 12 行",
-// and what a system error number means ("文件或文件夹不存在").
+// The parts of the messages that say where a text could not be read, in
+// the programs' language: "第 12 行", "甲烷.mq3，第 12 行".
 std::string LineText(size_t line);
 std::string AtLine(const std::string& fileName, size_t line);
-std::string SystemErrorText(int error);
 // A text as a message quotes it: at most 40 bytes, cut before a whole
 // character, "…" when cut.
 std::string ShortText(std::string_view text);
-
-// Why a file could not be read (None when it was, or when the fault was in
-// its text rather than in the file).
-enum class FileProblem { None, Missing, CannotOpen, NotRegular, TooLarge };
-
-struct TextResult {
-    TextStatus status = TextStatus::Ok;
-    std::string detail; // file name and what went wrong, for the caller's message
-    FileProblem problem = FileProblem::None;
-    int error = 0; // the system's error number behind Missing or CannotOpen
-    std::string reason = {}; // why a file could not be read, without its name
-    bool ok() const { return status == TextStatus::Ok; }
-};
-
-// The most any file of the programs may hold before it is refused unread.
-inline constexpr uint64_t kMaxFileBytes = 64ull << 20;
-
-// Converts between UTF-8 and code page 936 (GBK). False when a character
-// cannot be represented / the bytes are not valid in the source encoding.
-bool Utf8ToCp936(const std::string& utf8, std::string& out);
-bool Cp936ToUtf8(const std::string& cp936, std::string& out);
-// UTF-8 to code page 936 where each character code page 936 cannot hold is
-// written as the text `replace` gives for its code point. False (with `out`
-// empty) only when `utf8` is not valid UTF-8.
-bool Utf8ToCp936Replacing(std::string_view utf8, std::string& out,
-                          const std::function<std::string(char32_t)>& replace);
 
 class TextLines {
 public:
@@ -71,50 +45,6 @@ public:
     // target, so a failed save never leaves a half-written file.
     TextResult Save(const std::string& path) const;
 };
-
-// Reads a whole file as it is. Every file the programs read comes through
-// here: only a regular file is read, after following links (a FIFO, a device
-// or a folder is refused without waiting on it), and only when it holds at
-// most `max_bytes`, so that no file in its place can hold a window or fill
-// the memory. Otherwise CannotRead naming the file, with `problem` (and for
-// Missing and CannotOpen the system's `error`) saying why; `bytes` is then
-// empty.
-TextResult ReadFileBytes(const std::string& path, std::string& bytes, uint64_t max_bytes = kMaxFileBytes);
-// The same checks without reading: Ok when ReadFileBytes would read the
-// file, else its refusal. For a file that another reader opens after this
-// (the database engine, the desktop's browser), which must not meet a FIFO
-// or a device in its place.
-TextResult CheckReadableFile(const std::string& path, uint64_t max_bytes = kMaxFileBytes);
-// Why a file was refused, without its name ("这是一个文件夹", "文件大于
-// 16 MB", the system's reason ...): the part of `detail` after the path.
-std::string RefusalReason(const std::string& path, const TextResult& r);
-
-// Opens a file for reading as ReadFileBytes does, for a reader that takes
-// only parts of it: on success `fd` is open (the caller closes it) and
-// `size` is the file's length; otherwise `fd` is -1 and the result says why.
-TextResult OpenFileForReading(const std::string& path, int& fd, uint64_t& size, uint64_t max_bytes = kMaxFileBytes);
-
-// The mode a save gives a file unless its caller names one: a file that is
-// replaced keeps its permissions, a new one gets what the umask leaves of
-// rw-rw-rw-.
-inline constexpr unsigned kUsualFileMode = 0x80000000u;
-
-// Writes bytes to path through a temporary file in the same folder and a
-// rename; on failure the old file is untouched and the temporary removed.
-// The data is flushed to disk before the rename. A path that is a symbolic
-// link is saved to the file it points at (the link stays); something that is
-// not a regular file is never replaced. The file gets `mode`, or with
-// kUsualFileMode the permissions described there. A save also removes what
-// interrupted saves of the same file left (RemoveStaleSaveTemporaries).
-TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = kUsualFileMode);
-
-// The temporary files of saves of `path` (after following links) that were
-// interrupted, by a kill or a crash, before they were renamed into place:
-// hidden files beside it named "." + its name + "." + six letters and
-// digits, as the writers here name them. Only a regular file of that naming,
-// owned by this user and not written for a minute (so no save still running
-// can be writing it), is removed; nothing else is touched.
-void RemoveStaleSaveTemporaries(const std::string& path);
 
 // Where lines end: at CR LF or a bare LF as FromBytes splits them (a lone CR
 // stays in its line), or at a lone CR too.
@@ -157,18 +87,6 @@ private:
     std::string converted_;
     void* converter_ = nullptr; // made when the first line needs it
 };
-
-// Several files that belong together (an export's data file and its page):
-// each is written to a temporary file beside its target first, and only when
-// all of them are complete are they renamed into place. A failure to write
-// leaves every target as it was and removes the temporaries. Links, modes and
-// what interrupted saves left are handled as WriteFileAtomically does.
-struct FileToWrite {
-    std::string path;
-    std::string bytes;
-    unsigned mode = kUsualFileMode;
-};
-TextResult WriteFilesTogether(const std::vector<FileToWrite>& files);
 
 // Walks a running line index and converts lines. The first failure sticks:
 // later reads return false too, and error() names the file and line (1-based).

@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "platform/Messages.h"
-#include "platform/TextLines.h"
+#include "platform/FileRead.h"
+#include "platform/FileWrite.h"
 
 namespace tesmora::lab {
 
@@ -48,11 +49,14 @@ DocResult LabDocument::save_file(const std::string& path, int mode, DocMessages 
         if (!w.ok()) {
             r.status = DocStatus::CannotSave;
             r.detail = w.detail;
-            r.message.clear();
+            // Why, as the file layer says it for every save ("文件是只读的",
+            // "无法写入：磁盘空间不足").
+            r.message = platform::RefusalReason(path, w) + "。";
         }
     }
     if (!r.ok()) {
-        // "不能保存实验文件：<file>" and, for a text, the text that cannot be kept.
+        // "不能保存实验文件：<file>" and why: the file's fault, or the text
+        // that cannot be kept.
         r.message = kMsgCannotSaveDoc + path + (r.message.empty() ? "" : "\n" + r.message);
         show(r, messages);
     }

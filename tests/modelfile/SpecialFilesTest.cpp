@@ -107,7 +107,8 @@ TEST(ModelFileSpecialFiles, AnAttachmentLargerThanAModelFileIsNoModel)
     EXPECT_LT(bound.PeakGrowth(), test::kRefusalPeakBytes);
 }
 
-// Opening a model removes what an interrupted save of it left beside it.
+// Opening a model removes what an interrupted save of it left beside it,
+// and nothing else.
 TEST(ModelFileSpecialFiles, OpeningAModelRemovesWhatAnInterruptedSaveLeft)
 {
     ScratchDir dir("modelspecial");
@@ -118,9 +119,15 @@ TEST(ModelFileSpecialFiles, OpeningAModelRemovesWhatAnInterruptedSaveLeft)
         test::LeaveInterruptedSave(dir.path().string(), [&] { SaveModelFile(doc, path); });
     ASSERT_EQ(left.size(), 1u);
     test::Age(left[0], 61);
+    std::set<std::string> users = {"甲烷.mq3"}; // the user's own hidden files beside it stay
+    for (const std::string& name : test::kUsersHiddenNames) {
+        test::WriteBytes(dir / (".甲烷.mq3" + name), "the user's");
+        test::Age(dir / (".甲烷.mq3" + name), 120);
+        users.insert(".甲烷.mq3" + name);
+    }
     ModelDocument read;
     ASSERT_TRUE(ReadModelFile(path, read).ok());
-    EXPECT_EQ(test::FolderNames(dir.path().string()), std::set<std::string>{"甲烷.mq3"});
+    EXPECT_EQ(test::FolderNames(dir.path().string()), users);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Every file the programs read goes through one reader that opens only a
 // regular file of bounded size; whatever stands in a file's place is refused
 // at once, for the reason it has.
+#include "platform/FileRead.h"
 #include "platform/TextLines.h"
 
 #include "support/SpecialFiles.h"

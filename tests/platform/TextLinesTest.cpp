@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
-#include <sys/stat.h>
 
 using namespace tesmora::platform;
 namespace fs = std::filesystem;
@@ -25,14 +23,6 @@ void WriteFile(const fs::path& p, const std::string& bytes)
 {
     std::ofstream out(p, std::ios::binary);
     out << bytes;
-}
-
-std::set<std::string> Listing(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
 }
 
 class TextLinesFiles : public ::testing::Test {
@@ -197,61 +187,6 @@ TEST_F(TextLinesFiles, InvalidBytesAndMissingFileAreReportedWithFileAndLine)
     EXPECT_EQ(r.status, TextStatus::CannotRead);
     EXPECT_NE(r.detail.find("nosuch.txt"), std::string::npos);
     EXPECT_EQ(TextLines::Load(dir.string(), doc).status, TextStatus::CannotRead); // a folder
-}
-
-// A failed save reports and leaves the old file exactly as it was, with no
-// temporary left beside it.
-TEST_F(TextLinesFiles, FailedSaveKeepsTheOldFile)
-{
-    const std::string old = "2107\r\n\xBE\xC9\r\n"; // "旧"
-    const fs::path target = dir / "model.mq3";
-    WriteFile(target, old);
-
-    // A character code page 936 cannot hold is an error, never dropped.
-    TextLines emoji;
-    emoji.Add("2107");
-    emoji.Add("新 😀");
-    TextResult r = emoji.Save(target.string());
-    EXPECT_EQ(r.status, TextStatus::CannotConvert);
-    EXPECT_NE(r.detail.find("第 2 行"), std::string::npos) << r.detail;
-    EXPECT_EQ(ReadFile(target), old);
-    EXPECT_EQ(Listing(dir), std::set<std::string>{"model.mq3"});
-    std::string bytes;
-    EXPECT_FALSE(Utf8ToCp936("\xC3", bytes)); // cut-off UTF-8 is no text either
-
-    // The temporary's name cannot be made (the target's name is already the
-    // longest a folder entry may have): root is not stopped by permissions,
-    // but this fails for everybody.
-    const fs::path longTarget = dir / std::string(250, 'm');
-    WriteFile(longTarget, old);
-    TextLines good;
-    good.Add("new");
-    r = good.Save(longTarget.string());
-    EXPECT_EQ(r.status, TextStatus::CannotWrite);
-    EXPECT_EQ(ReadFile(longTarget), old);
-
-    // The rename cannot replace a folder of that name: the temporary goes.
-    fs::create_directory(dir / "folder");
-    WriteFile(dir / "folder" / "inside", "x");
-    r = good.Save((dir / "folder").string());
-    EXPECT_EQ(r.status, TextStatus::CannotWrite);
-    EXPECT_NE(r.detail.find("folder"), std::string::npos) << r.detail;
-    EXPECT_EQ(Listing(dir), (std::set<std::string>{"model.mq3", longTarget.filename().string(), "folder"}));
-
-    // A missing folder.
-    EXPECT_EQ(good.Save((dir / "nofolder" / "a.txt").string()).status, TextStatus::CannotWrite);
-}
-
-TEST_F(TextLinesFiles, AtomicWriteReplacesContentAndSetsMode)
-{
-    const fs::path target = dir / "data.obj";
-    WriteFile(target, "old and longer than the new content");
-    ASSERT_TRUE(WriteFileAtomically(target.string(), std::string("\0\x01new", 5), 0755).ok());
-    EXPECT_EQ(ReadFile(target), std::string("\0\x01new", 5));
-    struct stat st {};
-    ASSERT_EQ(stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0755u);
-    EXPECT_EQ(Listing(dir), std::set<std::string>{"data.obj"});
 }
 
 TEST(TextLinesReader, ConvertsLinesAndNamesTheFirstBadLine)

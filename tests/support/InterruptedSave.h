@@ -53,6 +53,11 @@ inline std::vector<std::string> LeaveInterruptedSave(const std::string& folder, 
     return left;
 }
 
+// What a user may put beside a file ".lesson.cem" as hidden files of their
+// own, after its name: a backup, a copy with six letters and digits (as saves
+// of an earlier version named their temporaries), a note.
+inline const std::vector<std::string> kUsersHiddenNames = {".backup", ".Ab3dE9", ".000000", ".abc", "~"};
+
 // Sets a file's times `seconds` into the past, as if nothing had written it
 // since then.
 inline void Age(const std::string& path, int seconds)

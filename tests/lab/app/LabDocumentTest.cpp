@@ -419,8 +419,50 @@ TEST(LabDocumentFile, AFailedSaveKeepsTheOldFileAndSaysWhy)
     b.sink.clear();
     b.lab.exp.myrq[0].name = "容器0";
     EXPECT_EQ(b.doc.save_file(dir / "no/such/folder.cem", 1).status, DocStatus::CannotSave);
-    EXPECT_EQ(b.sink.texts(), std::vector<std::string>{kMsgCannotSaveDoc + (dir / "no/such/folder.cem")});
+    EXPECT_EQ(b.sink.texts(), std::vector<std::string>{kMsgCannotSaveDoc + (dir / "no/such/folder.cem") +
+                                                       "\n无法创建临时文件：文件或文件夹不存在。"});
     EXPECT_EQ(dir.FileCount(), 1);
+}
+
+// A save the file system refuses says why, in the words the file layer has
+// for every save, and changes nothing.
+TEST(LabDocumentFile, ASaveThatCannotBeWrittenSaysWhy)
+{
+    const struct {
+        const char* what;
+        const char* name;
+        unsigned fileMode;   // 0: no file there yet
+        unsigned folderMode;
+        const char* why;
+    } cases[] = {
+        {"a read-only document", "lesson.cem", 0444, 0755, "文件是只读的"},
+        {"a new document in a read-only folder", "lesson.cem", 0, 0555, "无法创建临时文件：没有访问权限"},
+        {"a document in a read-only folder", "lesson.cem", 0644, 0555, "无法创建临时文件：没有访问权限"},
+        {"a document in a missing folder", "missing/lesson.cem", 0, 0755, "无法创建临时文件：文件或文件夹不存在"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScratchDir scratch("labdoc");
+        const std::string folder = scratch / "folder", path = folder + "/" + c.name;
+        std::filesystem::create_directory(folder);
+        if (c.fileMode) {
+            test::WriteBytes(path, "the old lesson");
+            ::chmod(path.c_str(), c.fileMode);
+        }
+        ::chmod(folder.c_str(), c.folderMode);
+        Bench b;
+        DocResult r;
+        {
+            test::WithFilePermissions asAUser; // root would write in a read-only folder
+            r = b.doc.save_file(path, 1);
+        }
+        ::chmod(folder.c_str(), 0755);
+        EXPECT_EQ(r.status, DocStatus::CannotSave);
+        EXPECT_EQ(b.sink.texts(), std::vector<std::string>{kMsgCannotSaveDoc + path + "\n" + c.why + "。"});
+        EXPECT_EQ(test::FolderNames(folder), c.fileMode ? std::set<std::string>{"lesson.cem"} : std::set<std::string>{});
+        if (c.fileMode)
+            EXPECT_EQ(test::ReadBytes(path), "the old lesson");
+    }
 }
 
 // 1e308 mol of a gas has a mass of infinity: such an experiment is not saved
@@ -580,7 +622,8 @@ TEST(LabDocumentFile, AHugeDocumentOfEmptyLinesIsRefusedWithinTheMemoryOfItsByte
 }
 
 // What an interrupted save of the document left beside it goes when the
-// document is opened again (once it has lain for a minute).
+// document is opened again (once it has lain for a minute); nothing else
+// beside it does.
 TEST(LabDocumentFile, OpeningRemovesWhatAnInterruptedSaveLeft)
 {
     test::ScratchDir dir("labdoc");
@@ -593,9 +636,15 @@ TEST(LabDocumentFile, OpeningRemovesWhatAnInterruptedSaveLeft)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(test::ReadBytes(path), saved);
     test::Age(left[0], 61);
+    std::set<std::string> users = {"lesson.cem"}; // the user's own hidden files beside it stay
+    for (const std::string& name : test::kUsersHiddenNames) {
+        test::WriteBytes(dir / (".lesson.cem" + name), "the user's");
+        test::Age(dir / (".lesson.cem" + name), 120);
+        users.insert(".lesson.cem" + name);
+    }
     Bench other(8);
     ASSERT_TRUE(other.doc.open_file(path, 1).ok());
-    EXPECT_EQ(test::FolderNames(dir.path().string()), std::set<std::string>{"lesson.cem"});
+    EXPECT_EQ(test::FolderNames(dir.path().string()), users);
 }
 
 // ---- Run snapshot -------------------------------------------------------------

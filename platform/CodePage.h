@@ -1,0 +1,61 @@
+// Text in code page 936 (GBK), as the files hold it, and UTF-8, as the
+// programs hold it in memory.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <iconv.h>
+
+namespace tesmora::platform {
+
+// The files' encoding, as iconv names it.
+inline constexpr const char* kDiskEncoding = "CP936";
+
+// Converts between UTF-8 and code page 936 (GBK). False when a character
+// cannot be represented / the bytes are not valid in the source encoding.
+bool Utf8ToCp936(const std::string& utf8, std::string& out);
+bool Cp936ToUtf8(const std::string& cp936, std::string& out);
+// UTF-8 to code page 936 where each character code page 936 cannot hold is
+// written as the text `replace` gives for its code point. False (with `out`
+// empty) only when `utf8` is not valid UTF-8.
+bool Utf8ToCp936Replacing(std::string_view utf8, std::string& out,
+                          const std::function<std::string(char32_t)>& replace);
+
+// True when no byte of the range has its high bit set: plain ASCII, which
+// reads the same in code page 936 and in UTF-8.
+bool IsAscii(const char* p, size_t n);
+
+// One iconv conversion direction, reused across the lines of a document.
+// No //TRANSLIT or //IGNORE: a character that cannot be represented, and
+// bytes that are not valid in the source encoding, are errors.
+class TextConverter {
+public:
+    TextConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~TextConverter()
+    {
+        if (valid())
+            iconv_close(cd_);
+    }
+    TextConverter(const TextConverter&) = delete;
+    TextConverter& operator=(const TextConverter&) = delete;
+
+    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    bool Convert(const std::string& in, std::string& out);
+
+    // Converts `size` bytes at `in` into `out`, whose storage is reused:
+    // a caller that converts line after line into one string allocates
+    // only when a line needs more room than any before. From UTF-8, with
+    // `replace`, a character the target cannot hold is written as the text
+    // `replace` gives for it instead of failing the conversion.
+    bool Convert(const char* in, size_t size, std::string& out,
+                 const std::function<std::string(char32_t)>* replace = nullptr);
+
+private:
+    iconv_t cd_;
+};
+
+} // namespace tesmora::platform
