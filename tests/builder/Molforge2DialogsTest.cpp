@@ -56,6 +56,7 @@ TEST(DialogsSettingsForm, PictureMissingIsReportedOnceAtCreation)
 TEST(DialogsSettingsForm, APreviewPictureThatIsNoRegularFileIsRefusedAtOnce)
 {
     test::ScratchDir dir("preview");
+    const test::WithFilePermissions asAUser;
     for (const auto& f : test::MakeSpecialFiles(dir, "chem.bmp")) {
         SCOPED_TRACE(f.what);
         RecordingMessageSink sink;
