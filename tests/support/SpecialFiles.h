@@ -84,13 +84,18 @@ private:
 // Makes the special files in `dir`, each under the name `name` in a folder of
 // its own (so a reader that looks for a fixed file name finds it there);
 // `name` may be a path inside that folder ("res/allyp.txt").
-// `oversize` is the length of the sparse oversized file. Every case is made
+// `oversize` is the length of the sparse oversized file; `unreadable` what
+// the unreadable file holds (a good file of the kind lets a test see a
+// reader that reads it all the same). Every case is made
 // or the test fails, naming the case that could not be: one left out would
 // pass unseen. The unreadable file must be unreadable to the calling thread,
 // so a test that may run as root holds a WithFilePermissions while it makes
 // the table and while its readers read it.
+inline constexpr uint64_t kOversizedBytes = (64ull << 20) + 1;
+
 inline std::vector<SpecialFile> MakeSpecialFiles(const ScratchDir& dir, const std::string& name,
-                                                 uint64_t oversize = (64ull << 20) + 1)
+                                                 uint64_t oversize = kOversizedBytes,
+                                                 const std::string& unreadable = "x")
 {
     namespace fs = std::filesystem;
     std::vector<SpecialFile> out;
@@ -126,7 +131,7 @@ inline std::vector<SpecialFile> MakeSpecialFiles(const ScratchDir& dir, const st
     }
     {
         const std::string p = place("unreadable");
-        WriteBytes(p, "x");
+        WriteBytes(p, unreadable);
         std::string failure = ::chmod(p.c_str(), 0) == 0 ? "" : std::strerror(errno);
         const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
@@ -214,7 +219,7 @@ private:
 };
 
 // More than any refusal of a special file may take: far less than the
-// table's usual oversized file (64 MB and a byte) or any endless read.
+// table's usual oversized file (kOversizedBytes) or any endless read.
 inline constexpr uint64_t kRefusalPeakBytes = 16ull << 20;
 
 } // namespace tesmora::test
