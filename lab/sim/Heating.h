@@ -1,7 +1,5 @@
-// Heating, temperatures and dissolution: which objects a lit alcohol lamp
-// heats (and how its flame looks), the temperature step of the heatable
-// vessels, dissolution and crystallisation in an object's water, and the
-// chemistry step of one object.
+// Heating and temperatures: which objects a lit alcohol lamp heats (and how
+// its flame looks) and the temperature step of the heatable vessels.
 #pragma once
 
 #include "lab/sim/Experiment.h"
@@ -22,24 +20,5 @@ void find_heated(Laboratory& lab);
 // to 800 when dry; the others cool by 5 °C/s down to 20. The speed factor
 // scales both.
 void heat_rq(Laboratory& lab);
-
-// The share of its solubility at room temperature that a gas still
-// dissolves in water at `wendu` °C: all of it up to 20 °C, falling evenly
-// to nothing at the boiling point.
-double gas_solubility_share(double wendu);
-
-// Dissolves object i's solids and gases in its water up to their
-// solubility (at most 0.1 mol per second per species and call; a gas only
-// up to its share at the object's temperature, so that warm water takes up
-// less and boiling water none) and lets dissolved species beyond the
-// solubility crystallise (or escape as gas) at once, appending the forms it
-// needs. Dissolved gas above its warm share stays; the library's heated
-// equations drive it out. A species or form the library lacks, or whose
-// molar mass is not above 0, is passed over.
-void dissolve_rq(Laboratory& lab, int i);
-
-// The chemistry step of object i: dissolution while its dissolution option
-// is on, the reaction step, and dissolution again.
-void step_rq(Laboratory& lab, int i);
 
 } // namespace tesmora::lab

@@ -7,6 +7,7 @@
 #include "lab/sim/Carrying.h"
 #include "lab/sim/Curves.h"
 #include "lab/sim/Dispensers.h"
+#include "lab/sim/Dissolution.h"
 #include "lab/sim/GasPaths.h"
 #include "lab/sim/Heating.h"
 #include "lab/sim/LiquidColumn.h"

@@ -23,7 +23,12 @@ std::vector<std::vector<std::string>> ParseCsv(const std::string& text, const st
             } else {
                 field += c;
             }
-        } else if (c == '"' && field.empty() && !wasQuoted) {
+        } else if (wasQuoted && c != ',' && c != '\n' && c != '\r') {
+            // A quote inside a quoted field that was not doubled: what
+            // follows it would be joined to the field unseen.
+            throw std::runtime_error(name + " row " + std::to_string(rows.size() + 1) +
+                                     ": text after the closing quote of a field");
+        } else if (c == '"' && field.empty()) {
             quoted = wasQuoted = true;
         } else if (c == ',') {
             row.push_back(std::move(field));
@@ -42,8 +47,8 @@ std::vector<std::vector<std::string>> ParseCsv(const std::string& text, const st
         }
     }
     if (quoted)
-        throw std::runtime_error(name + ": unterminated quoted field");
-    if (!field.empty() || !row.empty()) {
+        throw std::runtime_error(name + " row " + std::to_string(rows.size() + 1) + ": unterminated quoted field");
+    if (!field.empty() || !row.empty() || wasQuoted) { // a last row of one quoted empty field is a row
         row.push_back(std::move(field));
         rows.push_back(std::move(row));
     }

@@ -20,10 +20,14 @@ inline constexpr SourceTable kSourceTables[] = {
     {"concepts.csv", "concepts", true},  {"chemists.csv", "chemics", true},  {"links.csv", "linkslib", false},
 };
 
-// RFC 4180 CSV: fields separated by commas, quoted fields may hold commas,
-// quotes (doubled) and line ends. The first row names the columns; every row
-// has as many fields as it. Throws std::runtime_error naming `name` on a
-// malformed text.
+// RFC 4180 CSV: fields separated by commas and rows by CR LF, LF or CR (the
+// last row's line end may be left out); quoted fields may hold commas,
+// quotes (doubled) and line ends, kept as written; a quote inside an
+// unquoted field is kept as it stands. The first row names the columns;
+// every row has as many fields as it, so a blank line among rows of more
+// than one field is an error. Throws std::runtime_error naming `name` and
+// the row on a malformed text: an unterminated quoted field, anything but a
+// comma or a line end after a closing quote, a row of another field count.
 std::vector<std::vector<std::string>> ParseCsv(const std::string& text, const std::string& name);
 
 // Reads and parses one CSV file (std::runtime_error when it cannot be read).

@@ -52,11 +52,15 @@ TEST(DialogsSettingsForm, PictureMissingIsReportedOnceAtCreation)
 }
 
 // The preview picture is read as every other file: whatever stands in its
-// place is refused at once and said once, as a missing picture is.
+// place is refused at once and said once, as a missing picture is. The
+// unreadable file holds the good picture, so that reading it shows.
 TEST(DialogsSettingsForm, APreviewPictureThatIsNoRegularFileIsRefusedAtOnce)
 {
     test::ScratchDir dir("preview");
-    for (const auto& f : test::MakeSpecialFiles(dir, "chem.bmp")) {
+    const test::WithFilePermissions asAUser;
+    const std::string good = test::ReadBytes(PicturePath());
+    ASSERT_FALSE(good.empty()) << PicturePath();
+    for (const auto& f : test::MakeSpecialFiles(dir, "chem.bmp", test::kOversizedBytes, good)) {
         SCOPED_TRACE(f.what);
         RecordingMessageSink sink;
         ScopedMessageSink scoped(sink);

@@ -31,6 +31,7 @@ std::string ReasonFor(const std::string& path, uint64_t max_bytes = platform::kM
 TEST(ModelFileSpecialFiles, EveryReaderRefusesThemAtOnceForTheirReason)
 {
     ScratchDir dir("modelspecial");
+    const test::WithFilePermissions asAUser;
     // Oversized for the player template too, which may be larger than a model.
     for (const auto& f : MakeSpecialFiles(dir, "model.mq3", kMaxTemplateBytes + 1)) {
         SCOPED_TRACE(f.what);

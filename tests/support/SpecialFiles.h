@@ -8,17 +8,21 @@
 
 #include "support/TestFiles.h"
 
+#include <gtest/gtest.h>
+
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -80,55 +84,74 @@ private:
 // Makes the special files in `dir`, each under the name `name` in a folder of
 // its own (so a reader that looks for a fixed file name finds it there);
 // `name` may be a path inside that folder ("res/allyp.txt").
-// `oversize` is the length of the sparse oversized file. The unreadable file
-// is left out when the calling thread can read it all the same (root without
-// a WithFilePermissions in force).
+// `oversize` is the length of the sparse oversized file; `unreadable` what
+// the unreadable file holds (a good file of the kind lets a test see a
+// reader that reads it all the same). Every case is made
+// or the test fails, naming the case that could not be: one left out would
+// pass unseen. The unreadable file must be unreadable to the calling thread,
+// so a test that may run as root holds a WithFilePermissions while it makes
+// the table and while its readers read it.
+inline constexpr uint64_t kOversizedBytes = (64ull << 20) + 1;
+
 inline std::vector<SpecialFile> MakeSpecialFiles(const ScratchDir& dir, const std::string& name,
-                                                 uint64_t oversize = (64ull << 20) + 1)
+                                                 uint64_t oversize = kOversizedBytes,
+                                                 const std::string& unreadable = "x")
 {
     namespace fs = std::filesystem;
     std::vector<SpecialFile> out;
+    std::error_code ec;
     auto place = [&](const char* folder) {
         const fs::path p = dir.path() / folder / name;
-        fs::create_directories(p.parent_path());
+        std::error_code made;
+        fs::create_directories(p.parent_path(), made);
+        if (made)
+            ADD_FAILURE() << "cannot make the folder " << p.parent_path() << ": " << made.message();
         return p.string();
+    };
+    // Adds the case when it was made, and fails the test when it was not.
+    auto add = [&](SpecialKind kind, const char* what, const std::string& p, const std::string& failure) {
+        if (failure.empty())
+            out.push_back({kind, what, p});
+        else
+            ADD_FAILURE() << "cannot make " << what << " (" << p << "): " << failure;
     };
     {
         const std::string p = place("fifo");
-        if (::mkfifo(p.c_str(), 0600) == 0)
-            out.push_back({SpecialKind::Fifo, "a FIFO", p});
+        add(SpecialKind::Fifo, "a FIFO", p, ::mkfifo(p.c_str(), 0600) == 0 ? "" : std::strerror(errno));
     }
     {
         const std::string p = place("zero");
-        fs::create_symlink("/dev/zero", p);
-        out.push_back({SpecialKind::EndlessDevice, "a link to /dev/zero", p});
+        fs::create_symlink("/dev/zero", p, ec);
+        add(SpecialKind::EndlessDevice, "a link to /dev/zero", p, ec ? ec.message() : "");
     }
     {
         const std::string p = place("folder");
-        fs::create_directories(p);
-        out.push_back({SpecialKind::Folder, "a folder", p});
+        fs::create_directories(p, ec);
+        add(SpecialKind::Folder, "a folder", p, ec ? ec.message() : "");
     }
     {
         const std::string p = place("unreadable");
-        WriteBytes(p, "x");
-        ::chmod(p.c_str(), 0);
+        WriteBytes(p, unreadable);
+        std::string failure = ::chmod(p.c_str(), 0) == 0 ? "" : std::strerror(errno);
         const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0)
+        if (fd >= 0) {
             ::close(fd);
-        else
-            out.push_back({SpecialKind::Unreadable, "an unreadable file", p});
+            if (failure.empty())
+                failure = "the calling thread can read it all the same (run as root without a WithFilePermissions?)";
+        }
+        add(SpecialKind::Unreadable, "an unreadable file", p, failure);
     }
     {
         const std::string p = place("loop");
-        fs::create_symlink(fs::path(name).filename(), p); // the link names itself
-        out.push_back({SpecialKind::LinkLoop, "a link that points at itself", p});
+        fs::create_symlink(fs::path(name).filename(), p, ec); // the link names itself
+        add(SpecialKind::LinkLoop, "a link that points at itself", p, ec ? ec.message() : "");
     }
     out.push_back({SpecialKind::Missing, "a missing file", place("missing")});
     {
         const std::string p = place("oversized");
         WriteBytes(p, "");
-        fs::resize_file(p, oversize); // sparse: takes no room on the disk
-        out.push_back({SpecialKind::Oversized, "an oversized file", p});
+        fs::resize_file(p, oversize, ec); // sparse: takes no room on the disk
+        add(SpecialKind::Oversized, "an oversized file", p, ec ? ec.message() : "");
     }
     return out;
 }
@@ -196,7 +219,7 @@ private:
 };
 
 // More than any refusal of a special file may take: far less than the
-// table's usual oversized file (64 MB and a byte) or any endless read.
+// table's usual oversized file (kOversizedBytes) or any endless read.
 inline constexpr uint64_t kRefusalPeakBytes = 16ull << 20;
 
 } // namespace tesmora::test

@@ -109,6 +109,7 @@ TEST_F(LabRun, StartUpSaysWhichProgramFileCannotBeOpenedAndWhy)
 {
     const char* const files[] = {"res/allyp.txt", "res/allfcs.txt", "res/guti.bmp", "res/muwen.jpg", "help/index.bmp"};
     Start(); // the first start-up's memory is no part of what is measured
+    const tesmora::test::WithFilePermissions asAUser;
     for (const char* special : {"res/allyp.txt", "res/allfcs.txt", "res/guti.bmp"}) {
         tesmora::test::ScratchDir dir("labstart");
         for (const auto& f : tesmora::test::MakeSpecialFiles(dir, special)) {

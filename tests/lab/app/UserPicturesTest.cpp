@@ -145,6 +145,7 @@ TEST(PictureObjectFiles, LargePicturesAreCutTo2000Pixels)
 TEST(PictureFiles, EverySpecialFileIsRefusedWithoutReadingIt)
 {
     ScratchDir dir("userpics");
+    const test::WithFilePermissions asAUser;
     platform::RecordingMessageSink sink;
     platform::ScopedMessageSink scope(sink);
     for (const char* name : {"photo.bmp", "photo.jpg"}) {

@@ -184,6 +184,7 @@ TEST_F(LabLibraryFiles, MissingFilesGiveEmptyTablesAndSaySo)
 // empty and nothing is taken for a damaged library.
 TEST_F(LabLibraryFiles, EverySpecialFileIsSaidWithItsReasonAndReadsNothing)
 {
+    const test::WithFilePermissions asAUser;
     for (const auto& f : test::MakeSpecialFiles(dir, "allyp.txt")) {
         for (int which = 0; which < 2; ++which) {
             ChemLibrary fresh;
@@ -653,6 +654,7 @@ TEST_F(LabLibraryFiles, ColourStrengthsAreReadLineByLineAndDamagedLinesSaid)
 
     // No file is no strengths and nothing to say; anything else in its
     // place is said, and leaves no strengths either.
+    const test::WithFilePermissions asAUser;
     for (const auto& f : test::MakeSpecialFiles(dir, "ypyanse.txt")) {
         lib.strengths.full["旧(溶解)"] = 1;
         LibReport special;

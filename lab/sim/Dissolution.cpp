@@ -1,0 +1,234 @@
+#include "lab/sim/Dissolution.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <limits>
+#include <optional>
+
+#include "lab/sim/Heating.h"
+#include "lab/sim/Reaction.h"
+#include "lab/sim/SimCache.h"
+
+namespace tesmora::lab {
+
+namespace {
+
+void move_mol(RONGQI& o, int from, int to, double amount)
+{
+    o.yp_mol[static_cast<size_t>(from)] -= amount;
+    o.yp_mol[static_cast<size_t>(to)] += amount;
+}
+
+// Species of an object by library reagent: where its list holds each.
+class Held {
+public:
+    void add(int y, int k)
+    {
+        if (count_ < kRqYpMax) {
+            yp_[static_cast<size_t>(count_)] = y;
+            pos_[static_cast<size_t>(count_++)] = k;
+        }
+    }
+    bool empty() const { return count_ == 0; }
+    int position(int y) const
+    {
+        for (int i = 0; i < count_; ++i)
+            if (yp_[static_cast<size_t>(i)] == y)
+                return pos_[static_cast<size_t>(i)];
+        return -1;
+    }
+    // Taken as ions: the mol of the salt they could form (0 when one is
+    // missing).
+    double salt_mol(const RONGQI& o, const IonSalt& salt) const
+    {
+        double n = std::numeric_limits<double>::infinity();
+        for (int j = 0; j < salt.n; ++j) {
+            const int k = position(salt.ion[static_cast<size_t>(j)]);
+            if (k < 0)
+                return 0;
+            n = std::min(n, o.yp_mol[static_cast<size_t>(k)] / salt.per_mol[static_cast<size_t>(j)]);
+        }
+        return std::max(0.0, n);
+    }
+    // Taken as ions: the salts they make, in the order of ion_salts.
+    template <class F>
+    void for_each_salt(const LibIndex& idx, F f) const
+    {
+        std::array<int, kRqYpMax * 4> salts;
+        size_t n = 0;
+        for (int i = 0; i < count_; ++i)
+            for (const int s : idx.salts_with_ion[static_cast<size_t>(yp_[static_cast<size_t>(i)])])
+                if (n < salts.size())
+                    salts[n++] = s;
+        std::sort(salts.begin(), salts.begin() + static_cast<std::ptrdiff_t>(n));
+        for (size_t k = 0; k < n; ++k)
+            if (k == 0 || salts[k] != salts[k - 1])
+                f(idx.ion_salts[static_cast<size_t>(salts[k])]);
+    }
+
+private:
+    // Left uninitialised beyond count_: one is made in every call.
+    std::array<int, kRqYpMax> yp_;
+    std::array<int, kRqYpMax> pos_;
+    int count_ = 0;
+};
+
+// Whether a species is an ion that some salt is made of.
+bool salt_ion(const LibIndex& idx, YpPhase phase, int yp)
+{
+    return phase == YpPhase::Ion && yp >= 0 && !idx.salts_with_ion[static_cast<size_t>(yp)].empty();
+}
+
+} // namespace
+
+double gas_solubility_share(double wendu)
+{
+    if (!(wendu > kRoomTemperature))
+        return 1.0;
+    if (!(wendu < kMaxLiquidTemperature))
+        return 0.0;
+    return (kMaxLiquidTemperature - wendu) / (kMaxLiquidTemperature - kRoomTemperature);
+}
+
+void dissolve_rq(Laboratory& lab, int i)
+{
+    const LibIndex& idx = lib_index(lab);
+    const ChemLibrary& lib = lab.lib;
+    RONGQI& o = lab.exp.myrq[i];
+    auto usable = [&](int y) { return y >= 0 && lib.allyp[y].mol_mass > 0; };
+
+    // Each species' library position and state, looked up once (only this
+    // pass changes the list, by appending).
+    SpeciesInfos slots;
+    int known = species_infos(lab, o, slots);
+    auto look_up = [&] { known = species_infos(lab, o, slots, known); };
+
+    // The first species of the object that is the reagent y, appended when
+    // missing; -1 when the list is full. A name the library holds is that
+    // reagent exactly when their positions agree.
+    auto find_or_append = [&](int y) {
+        for (int k = 0; k < known; ++k)
+            if (slots[static_cast<size_t>(k)].yp == y)
+                return k;
+        const int k = append_rq_yp(o, lib.allyp[y].name);
+        look_up();
+        return k;
+    };
+
+    // Ions count as the salt they form: a solution holds no more of a salt
+    // as ions than its solubility allows, and what its ions hold beyond
+    // that (when the water boils away) crystallises. A salt's ions are
+    // those of its library dissociation; the least soluble salt takes its
+    // ions first. The pass below notes the ions and the dissolved species
+    // as it goes; a salt that dissolves before it has seen them all looks
+    // at every ion.
+    Held ions, dissolved;
+    std::optional<Held> all_ions;
+    auto as_ions = [&](int y) {
+        const int s = y >= 0 && static_cast<size_t>(y) < idx.salt_of.size() ? idx.salt_of[static_cast<size_t>(y)] : -1;
+        if (s < 0)
+            return 0.0;
+        if (!all_ions) {
+            all_ions.emplace();
+            for (int k = 0; k < known; ++k)
+                if (salt_ion(idx, slots[static_cast<size_t>(k)].phase, slots[static_cast<size_t>(k)].yp))
+                    all_ions->add(slots[static_cast<size_t>(k)].yp, k);
+        }
+        return all_ions->salt_mol(o, idx.ion_salts[static_cast<size_t>(s)]);
+    };
+
+    double water = 0;
+    if (usable(idx.water)) {
+        for (int k = 0; k < known; ++k) {
+            if (slots[static_cast<size_t>(k)].yp == idx.water) {
+                water = o.yp_mol[static_cast<size_t>(k)] * lib.allyp[idx.water].mol_mass;
+                break;
+            }
+        }
+    }
+
+    // The count is read afresh: species appended here are visited too.
+    for (int k = 0; k < known; ++k) {
+        const size_t kk = static_cast<size_t>(k);
+        const YpPhase ph = slots[kk].phase;
+        if (salt_ion(idx, ph, slots[kk].yp))
+            ions.add(slots[kk].yp, k);
+        if (ph == YpPhase::Dissolved)
+            dissolved.add(slots[kk].yp, k);
+        if (ph != YpPhase::Dissolved && ph != YpPhase::Solid && ph != YpPhase::Gas)
+            continue;
+        const int y = slots[kk].yp;
+        if (!usable(y))
+            continue;
+        const YAOPIN& rec = lib.allyp[y];
+        const auto& partner = idx.partner[static_cast<size_t>(y)];
+        const double limit = 0.01 * water * rec.solubility; // grams the water holds of this species
+
+        if (ph == YpPhase::Dissolved) {
+            // Crystallisation, all of the excess at once, into the solid or,
+            // when the library has no solid form, into the gas.
+            const double mass = rec.mol_mass * o.yp_mol[kk];
+            if (!(mass > limit))
+                continue;
+            const double excess = (mass - limit) / rec.mol_mass;
+            const int form = usable(partner[kPartnerSolid]) ? partner[kPartnerSolid] : partner[kPartnerGas];
+            if (!usable(form))
+                continue;
+            const int to = find_or_append(form);
+            if (to >= 0)
+                move_mol(o, k, to, excess);
+            continue;
+        }
+        // Dissolution, at most 0.1 mol per second; a gas takes less in
+        // warm water.
+        const int d = partner[kPartnerDissolved];
+        if (!usable(d))
+            continue;
+        const int to = find_or_append(d);
+        if (to < 0)
+            continue;
+        const double take = ph == YpPhase::Gas ? limit * gas_solubility_share(o.wendu) : limit;
+        const double dm = lib.allyp[d].mol_mass;
+        const double held = dm * (o.yp_mol[static_cast<size_t>(to)] + as_ions(d));
+        if (!(held < take))
+            continue;
+        double amount = (take - held) / dm;
+        amount = std::min(amount, o.yp_mol[kk]);
+        amount = std::min(amount, 0.1 * lab.exp.sim_dt);
+        if (amount > 0)
+            move_mol(o, k, to, amount);
+    }
+
+    ions.for_each_salt(idx, [&](const IonSalt& salt) {
+        const double n = ions.salt_mol(o, salt);
+        if (!(n > 0))
+            return;
+        const YAOPIN& rec = lib.allyp[salt.dissolved];
+        const int held_at = dissolved.position(salt.dissolved);
+        const double held = held_at < 0 ? 0.0 : o.yp_mol[static_cast<size_t>(held_at)];
+        const double limit = 0.01 * water * rec.solubility;
+        const double excess = std::min(n, ((n + held) * rec.mol_mass - limit) / rec.mol_mass);
+        if (!(excess > 0))
+            return;
+        const int to = find_or_append(salt.form);
+        if (to < 0)
+            return;
+        for (int j = 0; j < salt.n; ++j) {
+            const size_t jj = static_cast<size_t>(j);
+            o.yp_mol[static_cast<size_t>(ions.position(salt.ion[jj]))] -= salt.per_mol[jj] * excess;
+        }
+        o.yp_mol[static_cast<size_t>(to)] += excess;
+    });
+}
+
+void step_rq(Laboratory& lab, int i)
+{
+    if (lab.exp.myrq[i].rongjie == 1)
+        dissolve_rq(lab, i);
+    react_rq(lab, i);
+    if (lab.exp.myrq[i].rongjie == 1)
+        dissolve_rq(lab, i);
+}
+
+} // namespace tesmora::lab

@@ -1,0 +1,204 @@
+// Dissolution and crystallisation in an object's water, and the chemistry
+// step of one object.
+#include "lab/sim/Dissolution.h"
+#include "SimKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tesmora {
+namespace {
+
+using namespace lab;
+using simkit::SimLab;
+
+TEST(LabDissolution, SolidsDissolveUpToTheirSolubilityAndCrystalliseBeyondIt)
+{
+    SimLab s;
+    s.lab.exp.sim_dt = 0.1;
+    // 100 g of water hold 36 g of NaCl; 58.5 g are there.
+    const int v = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 100.0 / 18}, {"NaCl(固体)", 1}});
+    dissolve_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "NaCl(溶解)"), 0.01, 1e-15); // 0.1 mol per second at most
+    for (int k = 0; k < 100; ++k)
+        dissolve_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "NaCl(溶解)") * 58.5, 36, 1e-9);
+    EXPECT_NEAR(s.Mol(v, "NaCl(固体)") * 58.5, 58.5 - 36, 1e-9);
+    // Half the water gone: half the salt crystallises at once.
+    s.SetMol(v, "H2O(液体)", 50.0 / 18);
+    dissolve_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "NaCl(溶解)") * 58.5, 18, 1e-9);
+    EXPECT_NEAR(s.Mol(v, "NaCl(固体)") + s.Mol(v, "NaCl(溶解)"), 1, 1e-12);
+    // No water: everything crystallises and nothing dissolves.
+    s.SetMol(v, "H2O(液体)", 0);
+    dissolve_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "NaCl(溶解)"), 0, 1e-15);
+}
+
+TEST(LabDissolution, FormsAreAppendedOrPassedOverAsTheLibraryHasThem)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> species;
+        const char* appended;         // a species the call appends, or ""
+        const char* grows;            // a species whose amount grows, or ""
+    };
+    const Case cases[] = {
+        {"the dissolved form appended", {{"H2O(液体)", 5}, {"CuSO4(固体)", 0.1}}, "CuSO4(溶解)", "CuSO4(溶解)"},
+        {"the solid form appended", {{"H2O(液体)", 1}, {"CuSO4(溶解)", 1}}, "CuSO4(固体)", "CuSO4(固体)"},
+        {"a gas without a solid form", {{"H2O(液体)", 1}, {"NH3(溶解)", 1}}, "NH3(气体)", "NH3(气体)"},
+        {"a gas dissolves", {{"H2O(液体)", 5}, {"NH3(气体)", 1}}, "NH3(溶解)", "NH3(溶解)"},
+        {"no dissolved form in the library", {{"H2O(液体)", 5}, {"Fe(固体)", 1}}, "", ""},
+        {"a name the library lacks", {{"H2O(液体)", 5}, {"Zz(固体)", 1}}, "", ""},
+        {"a molar mass of 0", {{"H2O(液体)", 5}, {"X(固体)", 1}, {"X(溶解)", 1}}, "", ""},
+    };
+    SimLab s;
+    for (const Case& c : cases) {
+        s.Reset({});
+        const int v = s.Vessel(RQ_SB, 200);
+        for (const auto& [name, mol] : c.species)
+            s.SetMol(v, name, mol);
+        const int before = s.Rq(v).yp_count;
+        std::vector<double> mol_before(s.Rq(v).yp_mol.begin(), s.Rq(v).yp_mol.begin() + before);
+        dissolve_rq(s.lab, v);
+        if (*c.appended) {
+            EXPECT_EQ(s.Rq(v).yp_count, before + 1) << c.what;
+            EXPECT_EQ(s.Rq(v).yp_name[static_cast<size_t>(before)], c.appended) << c.what;
+            EXPECT_GT(s.Mol(v, c.grows), 0) << c.what;
+        } else {
+            EXPECT_EQ(s.Rq(v).yp_count, before) << c.what;
+            EXPECT_EQ(std::vector<double>(s.Rq(v).yp_mol.begin(), s.Rq(v).yp_mol.begin() + before), mol_before)
+                << c.what;
+        }
+    }
+}
+
+// Warm water takes up less gas and boiling water none; what it already
+// holds stays dissolved (the library's heated equations drive it out), and
+// solids dissolve as they do cold.
+TEST(LabDissolution, AGasDissolvesLessInWarmWaterAndNotInBoilingWater)
+{
+    struct Case {
+        double wendu;
+        double nh3_dissolved; // g the 100 g of water hold of the 50 g per 100 g
+    };
+    const Case cases[] = {{20, 50}, {10, 50}, {60, 25}, {90, 6.25}, {100, 0}, {250, 0}};
+    SimLab s;
+    for (const Case& c : cases) {
+        s.Reset({});
+        s.lab.exp.sim_dt = 100; // no limit by the speed of dissolving
+        const int v = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 100.0 / 18}, {"NH3(气体)", 5}, {"NaCl(固体)", 1}});
+        s.Rq(v).wendu = c.wendu;
+        dissolve_rq(s.lab, v);
+        EXPECT_NEAR(s.Mol(v, "NH3(溶解)") * 17, c.nh3_dissolved, 1e-9) << c.wendu;
+        EXPECT_NEAR(s.Mol(v, "NaCl(溶解)") * 58.5, 36, 1e-9) << c.wendu;
+    }
+    // Warmed with the gas dissolved: it stays, and no more goes in.
+    const int v = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 100.0 / 18}, {"NH3(气体)", 5}});
+    dissolve_rq(s.lab, v);
+    s.Rq(v).wendu = 100;
+    dissolve_rq(s.lab, v);
+    EXPECT_NEAR(s.Mol(v, "NH3(溶解)") * 17, 50, 1e-9);
+    EXPECT_EQ(gas_solubility_share(20), 1.0);
+    EXPECT_EQ(gas_solubility_share(std::nan("")), 1.0);
+}
+
+TEST(LabDissolution, AFullListKeepsTheExcessWhereItIs)
+{
+    SimLab s;
+    const int v = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 1}, {"CuSO4(溶解)", 1}});
+    for (int k = 2; k < kRqYpMax; ++k)
+        append_rq_yp(s.Rq(v), "Y" + std::to_string(k) + "(溶解)");
+    dissolve_rq(s.lab, v);
+    EXPECT_EQ(s.Mol(v, "CuSO4(溶解)"), 1.0);
+    EXPECT_EQ(s.Rq(v).yp_count, kRqYpMax);
+}
+
+// Ions count as the salt their library dissociation forms: no more of them
+// than the salt's solubility allows stays in the water, the least soluble
+// salt taking its ions first; without a solid form they leave as the gas.
+TEST(LabDissolution, IonsCrystalliseAsTheirSaltBeyondItsSolubility)
+{
+    std::vector<YAOPIN> reagents = simkit::FixtureReagents();
+    for (YAOPIN y : {simkit::Reagent("Na+(离子)", 23, 0), simkit::Reagent("K+(离子)", 39, 0),
+                     simkit::Reagent("Cl-(离子)", 35.5, 0), simkit::Reagent("KCl(溶解)", 74.5, 0, 34),
+                     simkit::Reagent("KCl(固体)", 74.5, 1.98, 34), simkit::Reagent("HCl(溶解)", 36.5, 0, 72),
+                     simkit::Reagent("HCl(气体)", 36.5, 0.0016, 72)})
+        reagents.push_back(y);
+    auto ionic = [](const char* salt, std::vector<std::pair<std::string, int>> ions) {
+        FANGCHENGSHI f = simkit::Equation({{salt, 1}}, {});
+        f.scw_count = static_cast<int>(ions.size());
+        for (size_t j = 0; j < ions.size(); ++j) {
+            f.scw[j] = ions[j].first;
+            f.scw_xs[j] = ions[j].second;
+        }
+        f.type = "离子";
+        return f;
+    };
+    const std::vector<FANGCHENGSHI> dissociations = {ionic("NaCl(溶解)", {{"Na+(离子)", 1}, {"Cl-(离子)", 1}}),
+                                                     ionic("HCl(溶解)", {{"H+(离子)", 1}, {"Cl-(离子)", 1}}),
+                                                     ionic("KCl(溶解)", {{"K+(离子)", 1}, {"Cl-(离子)", 1}})};
+    SimLab s(dissociations, reagents);
+    s.lab.exp.sim_dt = 0.1;
+    const double saturated = 3.6 / 58.5; // mol of NaCl that 10 g of water hold
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> species;
+        std::vector<std::pair<const char*, double>> after;
+    };
+    const Case cases[] = {
+        {"below the solubility", {{"H2O(液体)", 10.0 / 18}, {"Na+(离子)", 0.05}, {"Cl-(离子)", 0.05}},
+         {{"Na+(离子)", 0.05}, {"Cl-(离子)", 0.05}}},
+        {"beyond it", {{"H2O(液体)", 10.0 / 18}, {"Na+(离子)", 0.1}, {"Cl-(离子)", 0.1}},
+         {{"Na+(离子)", saturated}, {"Cl-(离子)", saturated}, {"NaCl(固体)", 0.1 - saturated}}},
+        {"the dissolved form counts too",
+         {{"H2O(液体)", 10.0 / 18}, {"NaCl(溶解)", 0.05}, {"Na+(离子)", 0.05}, {"Cl-(离子)", 0.05}},
+         {{"NaCl(溶解)", 0.05}, {"Na+(离子)", saturated - 0.05}, {"NaCl(固体)", 0.1 - saturated}}},
+        {"a saturated solution dissolves no more",
+         {{"H2O(液体)", 10.0 / 18}, {"NaCl(固体)", 1}, {"Na+(离子)", saturated}, {"Cl-(离子)", saturated}},
+         {{"NaCl(固体)", 1}, {"Na+(离子)", saturated}, {"NaCl(溶解)", 0}}},
+        {"boiled dry", {{"Na+(离子)", 0.1}, {"Cl-(离子)", 0.1}},
+         {{"Na+(离子)", 0}, {"Cl-(离子)", 0}, {"NaCl(固体)", 0.1}}},
+        {"the least soluble salt first", {{"Na+(离子)", 0.1}, {"K+(离子)", 0.1}, {"Cl-(离子)", 0.1}},
+         {{"KCl(固体)", 0.1}, {"Na+(离子)", 0.1}, {"Cl-(离子)", 0}}},
+        {"an acid without a solid leaves as its gas", {{"H+(离子)", 0.01}, {"Cl-(离子)", 0.01}},
+         {{"HCl(气体)", 0.01}, {"H+(离子)", 0}}},
+        {"a salt whose ions are not all there", {{"Na+(离子)", 0.1}, {"OH-(离子)", 0.1}},
+         {{"Na+(离子)", 0.1}, {"OH-(离子)", 0.1}}},
+    };
+    for (const Case& c : cases) {
+        s.Reset(dissociations);
+        const int v = s.Vessel(RQ_SB, 200);
+        for (const auto& [name, mol] : c.species)
+            s.SetMol(v, name, mol);
+        dissolve_rq(s.lab, v);
+        for (const auto& [name, mol] : c.after) {
+            const double got = find_rq_yp(s.Rq(v), name) < 0 ? 0.0 : s.Mol(v, name);
+            EXPECT_NEAR(got, mol, 1e-12) << c.what << ": " << name;
+        }
+    }
+}
+
+TEST(LabDissolution, TheStepDissolvesAroundTheReactionWhileTheOptionIsOn)
+{
+    SimLab s({simkit::Equation({{"NaCl(溶解)", 1}}, {{"C(溶解)", 1}})});
+    s.lab.exp.sim_dt = 0.1;
+    const int on = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 100.0 / 18}, {"NaCl(固体)", 1}, {"C(溶解)", 0}});
+    s.Rq(on).rongjie = 1;
+    s.Rq(on).fcs[0] = s.lab.lib.allfcs[0];
+    s.Rq(on).fcs_count = 1;
+    const int off = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 100.0 / 18}, {"NaCl(固体)", 1}});
+    step_rq(s.lab, on);
+    step_rq(s.lab, off);
+    // 0.01 dissolves, reacts away at 0.1 mol/s, then 0.01 dissolves again.
+    EXPECT_NEAR(s.Mol(on, "C(溶解)"), 0.01, 1e-15);
+    EXPECT_NEAR(s.Mol(on, "NaCl(溶解)"), 0.01, 1e-15);
+    EXPECT_EQ(find_rq_yp(s.Rq(off), "NaCl(溶解)"), -1);
+}
+
+} // namespace
+} // namespace tesmora
