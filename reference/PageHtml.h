@@ -13,7 +13,7 @@ class QTextDocument;
 
 namespace tesmora::reference {
 
-inline constexpr int kMaxTableNesting = 8;
+inline constexpr int kMaxTableNesting = 6;
 
 // The HTML with its tables bounded to `maxNesting` levels. It reads tags as
 // the document's HTML importer does (quoted values, comments, declarations,
