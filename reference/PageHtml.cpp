@@ -1,5 +1,7 @@
 #include "reference/PageHtml.h"
 
+#include <QImage>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -123,7 +125,24 @@ int Nesting(QTextFrame* frame)
 
 } // namespace
 
-QString BoundTableNesting(const QString& html, int maxNesting)
+namespace {
+
+// A document that only shows how HTML is taken in: nothing it names is read.
+class ProbeDocument : public QTextDocument {
+protected:
+    QVariant loadResource(int type, const QUrl&) override
+    {
+        if (type != QTextDocument::ImageResource)
+            return QByteArray();
+        QImage picture(1, 1, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        return picture;
+    }
+};
+
+// Drops the table tags of tables deeper than `maxNesting` (all of them with
+// `every`), keeping the text of their cells.
+QString Flatten(const QString& html, int maxNesting, bool every)
 {
     TagReader reader(html);
     QString out;
@@ -139,7 +158,13 @@ QString BoundTableNesting(const QString& html, int maxNesting)
         const TagReader::Tag tag = reader.Read();
         QString replacement;
         bool drop = false;
-        if (tag.name == QLatin1String("table") && tag.kind == TagReader::Kind::Open) {
+        if (every && (tag.name == QLatin1String("table") || IsTablePart(tag.name))) {
+            drop = true;
+            if (tag.kind == TagReader::Kind::Open)
+                replacement = tag.name == QLatin1String("tr") || tag.name == QLatin1String("caption") ? "<br>"
+                              : tag.name == QLatin1String("td") || tag.name == QLatin1String("th") ? " "
+                                                                                                    : "";
+        } else if (tag.name == QLatin1String("table") && tag.kind == TagReader::Kind::Open) {
             drop = open >= maxNesting;
             ++open;
         } else if (tag.name == QLatin1String("table") && tag.kind == TagReader::Kind::Close) {
@@ -167,6 +192,30 @@ QString BoundTableNesting(const QString& html, int maxNesting)
         return html;
     out += QStringView(html).mid(copied);
     return out;
+}
+
+} // namespace
+
+QString BoundTableNesting(const QString& html, int maxNesting)
+{
+    QString bounded = Flatten(html, maxNesting, false);
+    // The importer also makes tables of cells, rows and table parts that
+    // stand outside a table, and nests them as their tags fall. Where the
+    // HTML has any such tag, what it makes is checked: when it is still too
+    // deep, every table of the text is flattened.
+    static const QRegularExpression tablePart(R"(<\s*["']?[tc])", QRegularExpression::CaseInsensitiveOption);
+    if (!bounded.contains(tablePart))
+        return bounded;
+    ProbeDocument probe;
+    probe.setHtml(bounded);
+    if (TableNesting(probe) <= maxNesting)
+        return bounded;
+    bounded = Flatten(html, maxNesting, true);
+    probe.setHtml(bounded);
+    if (TableNesting(probe) <= maxNesting)
+        return bounded;
+    // Whatever else made the tables, the text alone is shown.
+    return "<p style='white-space:pre-wrap'>" + probe.toPlainText().toHtmlEscaped() + "</p>";
 }
 
 int TableNesting(const QTextDocument& doc) { return Nesting(doc.rootFrame()); }

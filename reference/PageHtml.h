@@ -17,9 +17,11 @@ inline constexpr int kMaxTableNesting = 6;
 
 // The HTML with its tables bounded to `maxNesting` levels. It reads tags as
 // the document's HTML importer does (quoted values, comments, declarations,
-// closing tags by their exact name), and counts a table as open until its
-// closing tag, so that the document never nests tables deeper than this
-// count.
+// closing tags by their exact name) and counts a table as open until its
+// closing tag. Since the importer also makes tables of stray cells and table
+// parts, HTML with such tags is taken in once more to check: when its tables
+// still lie too deep, all its tables are flattened (and should even that not
+// do, its text alone is kept).
 QString BoundTableNesting(const QString& html, int maxNesting = kMaxTableNesting);
 
 // The deepest nesting of tables in a document (0: no table).

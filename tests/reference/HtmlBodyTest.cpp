@@ -133,6 +133,7 @@ TEST(PageHtml, TablesDeeperThanTheLimitAreFlattenedWithTheirText)
     struct Case {
         const char* what;
         std::string html;
+        bool outerTablesStay = true; // else every table of the text is flattened
     };
     const Case cases[] = {
         {"well formed", nested(30, cell, end)},
@@ -145,12 +146,15 @@ TEST(PageHtml, TablesDeeperThanTheLimitAreFlattenedWithTheirText)
         {"a close as a bare value", nested(30, cell + "<a title=</table>>", end)},
         {"a close with a blank after '/'", nested(30, cell + "</ table>", end)},
         {"stray closes first", "</table></table>" + nested(30, cell, end)},
+        // The importer makes a table of each table part outside a table.
+        {"table parts without a table", nested(30, "<thead><td>", ""), false},
+        {"table parts in lists", nested(30, "<thead><td><ul>", ""), false},
     };
     for (const Case& c : cases) {
         PageDocument doc;
         LoadBody(doc, c.html);
         EXPECT_LE(TableNesting(doc), kMaxTableNesting) << c.what;
-        EXPECT_GE(TableNesting(doc), kMaxTableNesting - 1) << c.what; // the outer tables stay tables
+        EXPECT_EQ(TableNesting(doc) >= kMaxTableNesting - 1, c.outerTablesStay) << c.what;
         const QString text = doc.toPlainText();
         for (const char* shown : {"第0层", "第7层", "第8层", "第29层", "最深处"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << c.what << ": " << shown;
