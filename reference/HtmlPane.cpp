@@ -15,7 +15,10 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace tesmora::reference {
@@ -255,7 +258,12 @@ void HtmlPane::ExecCommand(const std::string& command)
 void HtmlPane::insertFromMimeData(const QMimeData* source)
 {
     if (designMode_ && source && source->hasHtml()) {
-        textCursor().insertHtml(QString::fromStdString(EditorBodyHtml(source->html().toStdString())));
+        // Pasted into a cell, its tables lie deeper by the tables around it.
+        int around = 0;
+        for (QTextFrame* f = textCursor().currentFrame(); f; f = f->parentFrame())
+            around += qobject_cast<QTextTable*>(f) ? 1 : 0;
+        const QString pasted = QString::fromStdString(EditorBodyHtml(source->html().toStdString()));
+        textCursor().insertHtml(BoundTableNesting(pasted, std::max(0, kMaxTableNesting - around)));
         ensureCursorVisible();
         return;
     }

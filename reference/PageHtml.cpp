@@ -165,6 +165,17 @@ QString Flatten(const QString& html, int maxNesting, bool every)
                               : tag.name == QLatin1String("td") || tag.name == QLatin1String("th") ? " "
                                                                                                     : "";
         } else if (tag.name == QLatin1String("table") && tag.kind == TagReader::Kind::Open) {
+            // An empty table makes nothing (the body writer uses one to
+            // part blocks): it stays, whatever its depth.
+            const qsizetype after = reader.pos;
+            reader.EatSpace();
+            if (reader.At('<')) {
+                ++reader.pos;
+                const TagReader::Tag next = reader.Read();
+                if (next.kind == TagReader::Kind::Close && next.name == QLatin1String("table"))
+                    continue;
+            }
+            reader.pos = after;
             drop = open >= maxNesting;
             ++open;
         } else if (tag.name == QLatin1String("table") && tag.kind == TagReader::Kind::Close) {
