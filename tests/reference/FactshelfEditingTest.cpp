@@ -388,8 +388,13 @@ TEST_F(EditingTest, PastedTextShowsAsItWillBeStored)
         EXPECT_EQ(b.textList(), nullptr) << b.text().toStdString();
         EXPECT_EQ(b.blockFormat().headingLevel(), 0) << b.text().toStdString();
     }
-    // Tables nested deep come in no deeper than a page takes them, also
-    // when pasted into the innermost cell of what was pasted before.
+    ed->Panel5->SpeedButton(4)->click();
+    EXPECT_EQ(Stored("select nationality from chemics where chemicname='道尔顿'"),
+              StoredBodyHtml(pane.BodyInnerHtml()));
+    // Tables nested deep, pasted into the life's text, come in no deeper
+    // than a page takes them, also when pasted into the innermost cell of
+    // what was pasted before.
+    ClickItem(ed->ListBox2, "化学家生平");
     std::string nested = "表格";
     for (int i = 0; i < 12; ++i)
         nested = "<table border=1><tr><td>" + std::to_string(i) + "</td><td>" + nested + "</td></tr></table>";
@@ -420,8 +425,8 @@ TEST_F(EditingTest, PastedTextShowsAsItWillBeStored)
     }
     EXPECT_NE(pane.BodyInnerText().find("表格"), std::string::npos);
     ed->Panel5->SpeedButton(4)->click();
-    EXPECT_EQ(Stored("select nationality from chemics where chemicname='道尔顿'"),
-              StoredBodyHtml(pane.BodyInnerHtml()));
+    EXPECT_TRUE(sink.entries.empty()) << sink.entries.front().text;
+    EXPECT_EQ(Stored("select alllife from chemics where chemicname='道尔顿'"), StoredBodyHtml(pane.BodyInnerHtml()));
 }
 
 TEST_F(EditingTest, MaintenanceItemsPressTheToggles)
