@@ -2,7 +2,9 @@
 // 1 KB of HTML and 5,000 concepts. Goals: a name list or an exact lookup
 // within 50 ms, a search of a name range within 50 ms, a search of all ranges
 // within 3 s the first time and 200 ms repeated, an element page written and
-// shown within 20 ms.
+// shown within 20 ms; a page of tables nested 40 deep (flattened below the
+// bound) or of twelve pictures of 5500 by 5500 pixels (bounded in pixels)
+// shown and laid out within 1 s.
 #include "reference/CategorySearch.h"
 #include "reference/Controllers.h"
 #include "reference/HtmlPane.h"
@@ -10,6 +12,9 @@
 #include "reference/db/Database.h"
 
 #include "bench/OffscreenBenchMain.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <filesystem>
 #include <fstream>
@@ -134,6 +139,52 @@ void BM_ElementPageWrittenAndShown(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ElementPageWrittenAndShown)->Unit(benchmark::kMillisecond);
+
+// A pane of 800 by 600 pixels showing a page and laying it out.
+void ShowAndLayOut(HtmlPane& pane, const std::string& page)
+{
+    pane.Navigate(page);
+    pane.document()->size();
+    pane.grab();
+}
+
+void BM_TablesNestedFortyDeep(benchmark::State& state)
+{
+    std::string html = "<html><body>";
+    for (int i = 0; i < 40; ++i)
+        html += "<table border=1><tr><td>第" + std::to_string(i) + "层</td><td>";
+    html += "最深处";
+    for (int i = 0; i < 40; ++i)
+        html += "</td></tr></table>";
+    const std::string page = (Big().dir / "nested.htm").string();
+    std::ofstream(page, std::ios::binary) << html << "</body></html>";
+    HtmlPane pane;
+    pane.resize(800, 600);
+    for (auto _ : state)
+        ShowAndLayOut(pane, page);
+}
+BENCHMARK(BM_TablesNestedFortyDeep)->Unit(benchmark::kMillisecond);
+
+void BM_TwelveHugePictures(benchmark::State& state)
+{
+    QImage huge(5500, 5500, QImage::Format_RGB32);
+    huge.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    huge.save(&buffer, "PNG");
+    std::string html = "<html><body>";
+    for (int i = 0; i < 12; ++i)
+        html += "<img width=50 height=50 src='data:image/png;name=" + std::to_string(i) + ";base64," +
+                png.toBase64().toStdString() + "'>";
+    const std::string page = (Big().dir / "pictures.htm").string();
+    std::ofstream(page, std::ios::binary) << html << "</body></html>";
+    HtmlPane pane;
+    pane.resize(800, 600);
+    for (auto _ : state)
+        ShowAndLayOut(pane, page);
+}
+BENCHMARK(BM_TwelveHugePictures)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

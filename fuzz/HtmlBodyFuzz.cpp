@@ -4,10 +4,12 @@
 // and full-width space) and the same blocks, tables and character formats,
 // and written again the same HTML. Through a field editor (a body taken in,
 // then saved, then loaded and saved again) the two saves are the same, they
-// fit code page 936, and the editor showed what it stored.
+// fit code page 936, and the editor showed what it stored. No document has
+// tables nested deeper than the bound.
 #include "fuzz/FuzzCheck.h"
 #include "platform/TextLines.h"
 #include "reference/HtmlBody.h"
+#include "reference/PageHtml.h"
 
 #include <QGuiApplication>
 #include <QTextBlock>
@@ -181,6 +183,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The writer: what it writes of a document reads back as that document.
     PageDocument first;
     LoadBody(first, html);
+    // However its tags are written, a text never reaches the layout with
+    // tables nested deeper than the bound.
+    if (TableNesting(first) > kMaxTableNesting)
+        Report("tables nested too deep", html, std::to_string(TableNesting(first)), "");
+    TESMORA_FUZZ_CHECK(TableNesting(first) <= kMaxTableNesting, "tables are nested no deeper than the bound");
     const std::string written = SerializeBody(first);
     PageDocument second;
     LoadBody(second, written);

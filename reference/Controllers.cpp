@@ -192,10 +192,16 @@ std::string DatabaseStartMessage(const std::string& path, const platform::TextRe
     return std::string(db::kDatabaseErrorMessage) + "\n" + line;
 }
 
-std::string SkinStartMessage(const std::string& path, const platform::TextResult& file)
+std::string SkinStartMessage(const std::string& path, const platform::TextResult& file, SkinFault fault)
 {
-    if (file.status == platform::TextStatus::CannotRead)
+    // The headline says what the line under it says.
+    if (file.problem == platform::FileProblem::Missing)
         return std::string(kSkinMissingMessage) + "\n" + FileCannotBeReadLine(path, file);
+    if (file.status == platform::TextStatus::CannotRead)
+        return std::string(kSkinUnopenedMessage) + "\n" + FileCannotBeReadLine(path, file);
+    if (fault == SkinFault::PictureTooLarge)
+        return std::string(kSkinTooLargeMessage) + "\n" + path + "：图片大于 " + std::to_string(kMaxSkinSide) + "×" +
+               std::to_string(kMaxSkinSide) + " 像素，不是元素周期表配置文件。";
     return std::string(kSkinDamagedMessage) + "\n" + path + "：文件已损坏或不是元素周期表配置文件。";
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/TextLines.h"
 #include "reference/Pages.h"
+#include "reference/Skin.h"
 #include "reference/db/DataModule.h"
 
 #include <functional>
@@ -64,7 +65,11 @@ PaneTarget RenderEntryPage(ReferenceContext& ctx, int category, const std::strin
 // The messages when the data cannot be read while the program is in use.
 inline constexpr const char* kDamagedPageMessage = "资料数据已损坏，不能显示这一页。";
 inline constexpr const char* kDamagedDataMessage = "资料数据已损坏，不能读取所需的资料。";
-// The start-up message of a skin that is there but cannot be used.
+// The start-up headlines of a skin that is there but cannot be used: one
+// that cannot be opened (a folder, a device, a link loop, no permission), one
+// whose picture is far too large for a skin, and one whose bytes are no skin.
+inline constexpr const char* kSkinUnopenedMessage = "无法打开默认界面设置文件,无法运行程序!";
+inline constexpr const char* kSkinTooLargeMessage = "默认界面设置文件的图片太大,无法运行程序!";
 inline constexpr const char* kSkinDamagedMessage = "默认界面设置文件已损坏,无法运行程序!";
 
 // What a database error means, in the user's words, from SQLite's result
@@ -83,9 +88,10 @@ std::string FileCannotBeReadLine(const std::string& path, const platform::TextRe
 // or is damaged, with the reason in the user's words (`error`, the engine's
 // error, may be null when only the file is known).
 std::string DatabaseStartMessage(const std::string& path, const platform::TextResult& file, const db::DbError* error);
-// The start-up message of the default skin: missing or cannot be opened
-// (`file`, as the reader found it), or damaged, with its path.
-std::string SkinStartMessage(const std::string& path, const platform::TextResult& file);
+// The start-up message of the default skin: missing, cannot be opened
+// (`file`, as the reader found it), a picture too large or damaged
+// (`fault`, as the skin reader found it), with its path.
+std::string SkinStartMessage(const std::string& path, const platform::TextResult& file, SkinFault fault);
 
 // The tables behind the pages of a category (0 elements, 1 chemicals,
 // 2 concepts, 3 chemists, 4 the user's resources), as the messages about

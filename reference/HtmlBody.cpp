@@ -552,7 +552,7 @@ std::string SerializeBody(const QTextDocument& doc)
     return out.toStdString();
 }
 
-void LoadBody(PageDocument& doc, const std::string& html) { doc.setHtml(QString::fromStdString(html)); }
+void LoadBody(PageDocument& doc, const std::string& html) { doc.SetPageHtml(QString::fromStdString(html)); }
 
 std::string StoredBodyHtml(const std::string& bodyHtml)
 {

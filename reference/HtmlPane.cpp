@@ -3,6 +3,7 @@
 #include "platform/ImageFile.h"
 #include "platform/TextLines.h"
 #include "reference/Controllers.h"
+#include "reference/PageHtml.h"
 #include "reference/PageResources.h"
 #include "reference/Skin.h"
 
@@ -14,6 +15,11 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace tesmora::reference {
 
@@ -50,7 +56,8 @@ HtmlPane::~HtmlPane() = default;
 
 QVariant HtmlPane::loadResource(int type, const QUrl& name)
 {
-    const QVariant guarded = PageResource(type, name.isRelative() ? document()->baseUrl().resolved(name) : name);
+    const QVariant guarded =
+        PageResource(type, name.isRelative() ? document()->baseUrl().resolved(name) : name, &pictures_);
     return guarded.isValid() ? guarded : QTextBrowser::loadResource(type, name);
 }
 
@@ -85,34 +92,59 @@ bool HtmlPane::Navigate(const std::string& url)
     return Load(url);
 }
 
-void HtmlPane::ShowHtml(const QString& html, const QString& baseFolder)
+namespace {
+// A folder's path (bytes) as a "file:" address ending in '/'.
+QUrl FolderUrl(const std::string& folder)
 {
+    const QByteArray path = QByteArray::fromStdString(folder + "/");
+    return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
+}
+
+// The folder of a file's path, as bytes, without a final '/'.
+std::string FolderOf(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (ec)
+        absolute = path;
+    return absolute.parent_path().string();
+}
+} // namespace
+
+void HtmlPane::ShowHtml(const QString& html, const std::string& baseFolder)
+{
+    // Every page starts with the whole of its pictures' budget.
+    pictures_ = PictureBudget();
     // <body background='…'>: the tile is painted behind the text by the
     // pane itself, since the importer only knows colours.
     static const QRegularExpression bodyBackground(
         R"re(<body[^>]*\bbackground\s*=\s*(?:'([^']*)'|"([^"]*)"|([^\s>]+)))re",
         QRegularExpression::CaseInsensitiveOption);
     background_.clear();
+    std::string backgroundFile;
     const QRegularExpressionMatch m = bodyBackground.match(html);
     if (m.hasMatch()) {
-        QString path = m.captured(1) + m.captured(2) + m.captured(3);
-        if (path.startsWith("file://"))
-            path = path.mid(7);
-        if (!path.isEmpty() && QFileInfo(path).isRelative())
-            path = baseFolder + "/" + path;
-        background_ = path;
+        const QString named = m.captured(1) + m.captured(2) + m.captured(3);
+        // A "file:" address may name a folder that is not UTF-8 by %-escapes.
+        backgroundFile = named.startsWith("file:", Qt::CaseInsensitive) ? LocalFileOf(QUrl(named)) : named.toStdString();
+        if (!backgroundFile.empty() && backgroundFile.front() != '/' && !baseFolder.empty())
+            backgroundFile = baseFolder + "/" + backgroundFile;
+        background_ = QString::fromStdString(backgroundFile);
     }
     QPalette pal = viewport()->palette();
     QImage picture;
-    if (!background_.isEmpty())
-        platform::ReadImageFile(background_.toStdString(), picture, kMaxPageFileBytes);
+    std::string bytes;
+    if (!backgroundFile.empty() && platform::ReadFileBytes(backgroundFile, bytes, kMaxPageFileBytes).ok())
+        picture = DecodePagePicture(QByteArray::fromStdString(bytes), pictures_);
     const QPixmap tile = QPixmap::fromImage(picture);
     pal.setBrush(QPalette::Base, tile.isNull() ? QBrush(Qt::white) : QBrush(tile));
     viewport()->setPalette(pal);
     viewport()->setAutoFillBackground(true);
-    document()->setBaseUrl(QUrl::fromLocalFile(baseFolder + "/"));
-    setSearchPaths({baseFolder});
-    setHtml(html);
+    document()->setBaseUrl(baseFolder.empty() ? QUrl() : FolderUrl(baseFolder));
+    setSearchPaths({QString::fromStdString(baseFolder)});
+    // Tables nested deeper than a page needs are flattened: the layout's
+    // work doubles with each level.
+    setHtml(BoundTableNesting(html));
     // A body just put in holds no edits of the user's.
     document()->setModified(false);
 }
@@ -125,7 +157,7 @@ bool HtmlPane::Load(const std::string& url)
     switch (ClassifyAddress(url, &path)) {
     case AddressKind::Blank:
         address_.clear();
-        ShowHtml("<html><body></body></html>", QString());
+        ShowHtml("<html><body></body></html>", {});
         return true;
     case AddressKind::Page: {
         std::string bytes;
@@ -134,7 +166,7 @@ bool HtmlPane::Load(const std::string& url)
             return false;
         }
         const QString text = DecodePageBytes(bytes);
-        const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
+        const std::string folder = FolderOf(path);
         if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".txt") == 0) {
             ShowHtml("<html><body></body></html>", folder);
             setCurrentCharFormat(QTextCharFormat());
@@ -152,9 +184,9 @@ bool HtmlPane::Load(const std::string& url)
             Refuse(path, r);
             return false;
         }
-        const QFileInfo info(QString::fromStdString(path));
-        ShowHtml(QString("<html><body><img src=\"%1\"></body></html>").arg(info.fileName().toHtmlEscaped()),
-                 info.absolutePath());
+        const std::filesystem::path file(path);
+        const QByteArray name = QByteArray::fromStdString(file.filename().string()).toPercentEncoding();
+        ShowHtml(QString("<html><body><img src=\"%1\"></body></html>").arg(QString::fromLatin1(name)), FolderOf(path));
         address_ = path;
         return true;
     }
@@ -180,12 +212,12 @@ std::string HtmlPane::BodyInnerText() const
 
 void HtmlPane::PutBodyInnerHtml(const std::string& html)
 {
-    ShowHtml(QString::fromStdString(html), QString());
+    ShowHtml(QString::fromStdString(html), {});
 }
 
 void HtmlPane::PutBodyInnerText(const std::string& text)
 {
-    ShowHtml("<html><body></body></html>", QString());
+    ShowHtml("<html><body></body></html>", {});
     setCurrentCharFormat(QTextCharFormat());
     setPlainText(QString::fromStdString(text));
 }
@@ -226,7 +258,12 @@ void HtmlPane::ExecCommand(const std::string& command)
 void HtmlPane::insertFromMimeData(const QMimeData* source)
 {
     if (designMode_ && source && source->hasHtml()) {
-        textCursor().insertHtml(QString::fromStdString(EditorBodyHtml(source->html().toStdString())));
+        // Pasted into a cell, its tables lie deeper by the tables around it.
+        int around = 0;
+        for (QTextFrame* f = textCursor().currentFrame(); f; f = f->parentFrame())
+            around += qobject_cast<QTextTable*>(f) ? 1 : 0;
+        const QString pasted = QString::fromStdString(EditorBodyHtml(source->html().toStdString()));
+        textCursor().insertHtml(BoundTableNesting(pasted, std::max(0, kMaxTableNesting - around)));
         ensureCursorVisible();
         return;
     }

@@ -10,6 +10,7 @@
 
 #include "platform/TextLines.h"
 #include "reference/HtmlBody.h"
+#include "reference/PageResources.h"
 
 #include <QPrinter>
 #include <QTextBrowser>
@@ -74,6 +75,8 @@ public:
 
     // The tiled page background named by the document's <body background>.
     const QString& backgroundPicture() const { return background_; }
+    // What the pictures of the page shown have used of their pixels.
+    const PictureBudget& pictureBudget() const { return pictures_; }
 
 protected:
     // Pictures of a page come through PageResource only.
@@ -84,7 +87,8 @@ protected:
 
 private:
     void OnAnchor(const QUrl& url);
-    void ShowHtml(const QString& html, const QString& baseFolder);
+    // `baseFolder`: the bytes of the folder's path, without a final '/'.
+    void ShowHtml(const QString& html, const std::string& baseFolder);
     void Refuse(const std::string& path, const platform::TextResult& r);
 
     std::string address_;
@@ -92,6 +96,7 @@ private:
     std::string failureReason_;
     bool designMode_ = false;
     QString background_;
+    PictureBudget pictures_;
     std::unique_ptr<QPrinter> printer_;
 };
 

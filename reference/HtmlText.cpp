@@ -39,7 +39,7 @@ const std::string& HtmlText::visibleText(const std::string& html)
         return html;
     if (const auto it = cache_.find(html); it != cache_.end())
         return it->second;
-    doc_->setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
+    doc_->SetPageHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
     QString text = doc_->toPlainText();
     text.replace(QChar(QChar::ParagraphSeparator), QChar('\n'));
     text.replace(QChar(QChar::LineSeparator), QChar('\n'));

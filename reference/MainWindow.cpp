@@ -206,10 +206,11 @@ bool TMainForm::Start()
     const std::string skinFile = options_.programDir + kDefaultSkinName;
     std::string why;
     platform::TextResult file;
-    std::optional<Skin> skin = ReadSkinFile(skinFile, &why, &file);
+    SkinFault fault = SkinFault::None;
+    std::optional<Skin> skin = ReadSkinFile(skinFile, &why, &file, &fault);
     if (!skin) {
         LogProblem(skinFile + ": " + why);
-        Complain(SkinStartMessage(skinFile, file));
+        Complain(SkinStartMessage(skinFile, file, fault));
         return false;
     }
     LoadEtsFile(*skin);
@@ -904,6 +905,12 @@ void TMainForm::EditorSaved(int category, const std::string& key, bool added)
         if (at != list->model.items.end()) {
             list->ListBox1->setCurrentRow(static_cast<int>(at - list->model.items.begin()));
             list->ListBox1->scrollToItem(list->ListBox1->currentItem());
+            // The pane beside the list shows the entry chosen in it, as
+            // after a click on it.
+            if (!list->isHidden() && !Frame11->isHidden() && CurrentTab() == category) {
+                NameListClick(*list);
+                return;
+            }
         }
     }
     if (category != pageCategory_ || key != pageKey_ || pane().address() != pages_->pageFile())

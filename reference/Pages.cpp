@@ -4,6 +4,9 @@
 #include "platform/Paths.h"
 #include "platform/TextLines.h"
 
+#include <QStringDecoder>
+
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -12,10 +15,37 @@ namespace tesmora::reference {
 namespace {
 constexpr const char* CRLF = "\r\n";
 
+bool IsUtf8(const std::string& text)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    return !utf8.hasError();
+}
+
+// A file of the program folder as a page names it: its path, or, for a
+// folder whose name is not UTF-8 (a Chinese name unpacked as code page 936
+// bytes), a "file:" address with those bytes as %-escapes, since the page
+// itself is UTF-8 text.
+std::string ProgramFileAddress(const std::string& programDir, const std::string& name)
+{
+    if (IsUtf8(programDir))
+        return EscapeHtml(programDir) + name;
+    static const char hex[] = "0123456789ABCDEF";
+    std::string address = "file://";
+    for (const unsigned char c : programDir) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            std::strchr("/-._~", static_cast<char>(c)))
+            address += static_cast<char>(c);
+        else
+            address += std::string("%") + hex[c >> 4] + hex[c & 15];
+    }
+    return address + name;
+}
+
 std::string Head(const std::string& programDir)
 {
-    return std::string("<html>") + CRLF + "<body background='" + EscapeHtml(programDir) + "background.bmp'>" +
-           "<font size=3>" + CRLF;
+    return std::string("<html>") + CRLF + "<body background='" + ProgramFileAddress(programDir, "background.bmp") +
+           "'>" + "<font size=3>" + CRLF;
 }
 
 std::string Tail() { return std::string(CRLF) + "</font>" + CRLF + "</body>" + CRLF + "</html>"; }

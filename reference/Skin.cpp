@@ -52,8 +52,10 @@ bool Fail(std::string* why, const std::string& text)
 }
 } // namespace
 
-std::optional<Skin> ParseSkin(const std::string& bytes, std::string* why)
+std::optional<Skin> ParseSkin(const std::string& bytes, std::string* why, SkinFault* fault)
 {
+    if (fault)
+        *fault = SkinFault::Damaged;
     if (bytes.size() < static_cast<size_t>(kSkinHeaderBytes)) {
         Fail(why, "shorter than its header");
         return std::nullopt;
@@ -111,6 +113,8 @@ std::optional<Skin> ParseSkin(const std::string& bytes, std::string* why)
                      static_cast<unsigned char>(bytes[kSkinHeaderBytes + 21]) << 8;
         }
         if (width <= 0 || width > kMaxSkinSide || height == 0 || height > kMaxSkinSide || height < -kMaxSkinSide) {
+            if (fault && (width > kMaxSkinSide || height > kMaxSkinSide || height < -kMaxSkinSide))
+                *fault = SkinFault::PictureTooLarge;
             Fail(why, "the picture's size is no skin's");
             return std::nullopt;
         }
@@ -153,11 +157,16 @@ std::optional<Skin> ParseSkin(const std::string& bytes, std::string* why)
         Fail(why, "the summary box lies outside the picture");
         return std::nullopt;
     }
+    if (fault)
+        *fault = SkinFault::None;
     return skin;
 }
 
-std::optional<Skin> ReadSkinFile(const std::string& path, std::string* why, platform::TextResult* file)
+std::optional<Skin> ReadSkinFile(const std::string& path, std::string* why, platform::TextResult* file,
+                                 SkinFault* fault)
 {
+    if (fault)
+        *fault = SkinFault::None;
     // A skin is one picture of the table; anything far larger is no skin.
     std::string bytes;
     const platform::TextResult read = platform::ReadFileBytes(path, bytes);
@@ -167,7 +176,7 @@ std::optional<Skin> ReadSkinFile(const std::string& path, std::string* why, plat
         Fail(why, read.detail);
         return std::nullopt;
     }
-    return ParseSkin(bytes, why);
+    return ParseSkin(bytes, why, fault);
 }
 
 std::string SkinFileBytes(const SkinGeometry& g, const QImage& picture)

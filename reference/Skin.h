@@ -26,14 +26,18 @@ struct Skin {
     QImage picture; // 32 bits per pixel
 };
 
+// Why a file that could be read is no usable skin.
+enum class SkinFault { None, Damaged, PictureTooLarge };
+
 // Reads and checks a skin file: a regular file of at most 64 MB (read through
 // the guarded reader), at least 28 bytes, cells of at least 2 by 2 pixels, a
 // picture that decodes, and all cells of the grid inside the picture.
 // nullopt (with `why` for a log) when the file is not a usable skin; `file`
-// tells whether the file itself could be read.
+// tells whether the file itself could be read, `fault` why its bytes are no
+// skin.
 std::optional<Skin> ReadSkinFile(const std::string& path, std::string* why = nullptr,
-                                 platform::TextResult* file = nullptr);
-std::optional<Skin> ParseSkin(const std::string& bytes, std::string* why = nullptr);
+                                 platform::TextResult* file = nullptr, SkinFault* fault = nullptr);
+std::optional<Skin> ParseSkin(const std::string& bytes, std::string* why = nullptr, SkinFault* fault = nullptr);
 // The bytes of a skin file for a geometry and a picture (the skin tool).
 std::string SkinFileBytes(const SkinGeometry& g, const QImage& picture);
 

@@ -432,8 +432,14 @@ void Tuserdiy::AddResource(int kind)
         rec.resinfo = ressetup->Edit2->text().toStdString();
     if (!ValueCheck().Chars(kind == 0 ? "资源包标题" : "资源文件标题", rec.titlename, kTitleChars).SayIfBad())
         return;
-    if (AddResourceRecord(*db, rec))
-        AddResourceNode(rec);
+    if (!AddResourceRecord(*db, rec))
+        return;
+    AddResourceNode(rec);
+    // The new file is selected: a page or picture shows in the pane, as after
+    // a click on it (a file that the desktop opens is opened by a click only).
+    const AddressKind shown = ClassifyAddress(rec.resinfo);
+    if (kind == 1 && (shown == AddressKind::Page || shown == AddressKind::Picture))
+        OpenSelected();
 }
 
 void Tuserdiy::mi_newpkgClick() { AddResource(0); }

@@ -3,6 +3,7 @@
 // reload, tables, blanks and rare characters kept, pasted text shown as it
 // will be stored, and the element editor following the element shown.
 #include "reference/FactshelfWindowKit.h"
+#include "reference/PageHtml.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,12 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <functional>
-#include <QToolButton>
 
 using namespace tesmora;
 using namespace tesmora::reference;
@@ -388,6 +391,42 @@ TEST_F(EditingTest, PastedTextShowsAsItWillBeStored)
     ed->Panel5->SpeedButton(4)->click();
     EXPECT_EQ(Stored("select nationality from chemics where chemicname='道尔顿'"),
               StoredBodyHtml(pane.BodyInnerHtml()));
+    // Tables nested deep, pasted into the life's text, come in no deeper
+    // than a page takes them, also when pasted into the innermost cell of
+    // what was pasted before.
+    ClickItem(ed->ListBox2, "化学家生平");
+    std::string nested = "表格";
+    for (int i = 0; i < 12; ++i)
+        nested = "<table border=1><tr><td>" + std::to_string(i) + "</td><td>" + nested + "</td></tr></table>";
+    const auto deepest = [&] {
+        int depth = 0;
+        QTextTable* inner = nullptr;
+        std::function<void(QTextFrame*, int)> walk = [&](QTextFrame* f, int d) {
+            for (QTextFrame* c : f->childFrames()) {
+                auto* t = qobject_cast<QTextTable*>(c);
+                if (t && d + 1 > depth) {
+                    depth = d + 1;
+                    inner = t;
+                }
+                walk(c, d + (t ? 1 : 0));
+            }
+        };
+        walk(pane.document()->rootFrame(), 0);
+        return std::make_pair(depth, inner);
+    };
+    for (int paste = 0; paste < 2; ++paste) {
+        if (QTextTable* inner = deepest().second)
+            pane.setTextCursor(inner->cellAt(0, 1).firstCursorPosition());
+        auto* tables = new QMimeData;
+        tables->setHtml(QString::fromStdString(nested));
+        QApplication::clipboard()->setMimeData(tables);
+        ed->Panel5->SpeedButton(8)->click();
+        EXPECT_LE(deepest().first, kMaxTableNesting) << paste;
+    }
+    EXPECT_NE(pane.BodyInnerText().find("表格"), std::string::npos);
+    ed->Panel5->SpeedButton(4)->click();
+    EXPECT_TRUE(sink.entries.empty()) << sink.entries.front().text;
+    EXPECT_EQ(Stored("select alllife from chemics where chemicname='道尔顿'"), StoredBodyHtml(pane.BodyInnerHtml()));
 }
 
 TEST_F(EditingTest, MaintenanceItemsPressTheToggles)

@@ -315,6 +315,8 @@ TEST_F(EntryTest, StoredChemicalIsChosenInTheNameList)
     ASSERT_EQ(names->count(), before + 1);
     ASSERT_NE(names->currentItem(), nullptr);
     EXPECT_EQ(names->currentItem()->text(), "钼酸铵");
+    // The pane beside the list shows the chemical chosen in it.
+    EXPECT_NE(PaneText().find("化学品名称：钼酸铵 ((NH4)2MoO4)"), std::string::npos) << PaneText();
     std::vector<std::string> listed;
     for (int i = 0; i < names->count(); ++i)
         listed.push_back(names->item(i)->text().toStdString());
@@ -336,6 +338,7 @@ TEST_F(EntryTest, StoredChemicalIsChosenInTheNameList)
     EXPECT_EQ(form->statusBar()->currentMessage(), "已保存。");
     ASSERT_NE(names->currentItem(), nullptr);
     EXPECT_EQ(names->currentItem()->text(), "氯化钠");
+    EXPECT_NE(PaneText().find("化学品名称：氯化钠"), std::string::npos) << PaneText();
     EXPECT_EQ(names->count(), before + 1);
 }
 

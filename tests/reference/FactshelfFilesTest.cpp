@@ -11,6 +11,8 @@
 
 #include <QTextDocument>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 
@@ -72,9 +74,68 @@ TEST(FactshelfStart, SpecialFilesInPlaceOfItsFilesAreRefusedWithTheirReason)
                 second = "：文件不存在。";
             else if (f.kind == SpecialKind::Oversized && database)
                 second = "：文件已损坏（不是资料库文件）。"; // the engine reads only what it needs
-            EXPECT_EQ(sink.texts()[0], std::string(database ? "资料文件错误,无法运行程序!" : "找不到默认界面设置文件,无法运行程序!") +
-                                           "\n" + f.path + second);
+            const std::string skinHeadline = f.kind == SpecialKind::Missing ? "找不到默认界面设置文件,无法运行程序!"
+                                                                            : "无法打开默认界面设置文件,无法运行程序!";
+            EXPECT_EQ(sink.texts()[0], (database ? std::string("资料文件错误,无法运行程序!") : skinHeadline) + "\n" +
+                                           f.path + second);
         }
+    }
+}
+
+// The skin's start-up message: its headline says what the line under it
+// says, for each way in which the skin cannot be used.
+TEST(FactshelfStart, SkinHeadlineAgreesWithItsReason)
+{
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scoped(sink);
+    const WithFilePermissions asAUser;
+    const std::string missing = "找不到默认界面设置文件,无法运行程序!\n";
+    const std::string unopened = "无法打开默认界面设置文件,无法运行程序!\n";
+    const auto replace = [](const fs::path& skin, const std::function<void()>& make) {
+        fs::remove(skin);
+        make();
+    };
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+        std::string headline;
+        std::string detail; // what follows the file's name
+    } cases[] = {
+        {"missing", [&](const fs::path& s) { fs::remove(s); }, missing, "：文件不存在。"},
+        {"a link loop", [&](const fs::path& s) { replace(s, [&] { fs::create_symlink(s, s); }); }, unopened,
+         "：无法打开（符号链接太多，可能是一个循环的链接）。"},
+        {"a device", [&](const fs::path& s) { replace(s, [&] { fs::create_symlink("/dev/zero", s); }); }, unopened,
+         "：无法打开（不是一个普通的文件）。"},
+        {"a FIFO", [&](const fs::path& s) { replace(s, [&] { ASSERT_EQ(::mkfifo(s.c_str(), 0644), 0); }); }, unopened,
+         "：无法打开（不是一个普通的文件）。"},
+        {"a folder", [&](const fs::path& s) { replace(s, [&] { fs::create_directory(s); }); }, unopened,
+         "：无法打开（这是一个文件夹）。"},
+        {"unreadable", [&](const fs::path& s) { fs::permissions(s, fs::perms::none); }, unopened,
+         "：无法打开（没有访问权限）。"},
+        // The picture's header says 5000 pixels wide.
+        {"a picture too large",
+         [&](const fs::path& s) {
+             std::string bytes = ReadBytes(s);
+             const char wide[4] = {char(0x88), char(0x13), 0, 0};
+             bytes.replace(kSkinHeaderBytes + 18, 4, wide, 4);
+             WriteBytes(s, bytes);
+         },
+         "默认界面设置文件的图片太大,无法运行程序!\n", "：图片大于 4096×4096 像素，不是元素周期表配置文件。"},
+        {"damaged text", [&](const fs::path& s) { WriteBytes(s, "这不是元素周期表配置文件"); },
+         "默认界面设置文件已损坏,无法运行程序!\n", "：文件已损坏或不是元素周期表配置文件。"},
+    };
+    for (const auto& c : cases) {
+        ProgramFolder folder;
+        const fs::path skin = folder.program / "default.ets";
+        c.spoil(skin);
+        sink.clear();
+        bool started = true;
+        {
+            TMainForm form({folder.dir(), folder.temp.path().string()});
+            started = form.Start();
+        }
+        EXPECT_FALSE(started) << c.what;
+        EXPECT_EQ(sink.texts(), std::vector<std::string>{c.headline + skin.string() + c.detail}) << c.what;
     }
 }
 

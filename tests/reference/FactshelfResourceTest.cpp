@@ -115,9 +115,13 @@ TEST_F(ResourceTest, PackageAndFilesMadeFoundAndOpened)
     ASSERT_NE(indicator, nullptr);
     EXPECT_TRUE(pkg->isExpanded());
     EXPECT_EQ(diy->SelectedNode(), indicator);
+    // The pane shows the file selected.
+    EXPECT_EQ(form->pane().address(), page.string());
+    EXPECT_NE(PaneText().find("酚酞遇碱变红色"), std::string::npos) << PaneText();
     Shot(*form, "factshelf-resource-added.png");
     Select(pkg);
     AddFile("不用的标题", text, true);
+    EXPECT_EQ(form->pane().address(), text.string());
     // The dialogs open empty: 确定 at once adds nothing twice.
     EXPECT_EQ(lastTitle.toStdString(), "");
     EXPECT_EQ(lastPath.toStdString(), "");

@@ -7,10 +7,12 @@
 #include "platform/TextLines.h"
 #include "reference/MainWindow.h"
 #include "reference/FactshelfWindowKit.h"
+#include "reference/PageHtml.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
 #include <QStatusBar>
@@ -24,6 +26,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTimer>
 #include <QToolButton>
 
@@ -601,6 +605,110 @@ TEST_F(WindowTest, OtherSkinsAndTheLegend)
     form->chooseOpenFile = [&](const QString&, const QString&) { return std::optional<std::string>(folder.program / "default.ets"); };
     form->N2Click();
     EXPECT_FALSE(form->Frame31->legendLabels[0]->isHidden());
+}
+
+// The deepest nesting of tables in the document a pane shows.
+int PaneTableNesting(QTextFrame* frame)
+{
+    int deepest = 0;
+    for (QTextFrame* child : frame->childFrames())
+        deepest = std::max(deepest, PaneTableNesting(child) + (qobject_cast<QTextTable*>(child) ? 1 : 0));
+    return deepest;
+}
+
+// A page or a stored text of tables inside tables, thirty deep: the pane
+// shows its text in tables no deeper than a page needs, and lays it out.
+TEST_F(WindowTest, TablesNestedDeepShowFlattened)
+{
+    std::string nested;
+    for (int i = 0; i < 32; ++i)
+        nested += "<table border=1 cellpadding=2><tr><td>第" + std::to_string(i + 1) + "层</td><td>";
+    nested += "最里面的格子";
+    for (int i = 0; i < 32; ++i)
+        nested += "</td></tr></table>";
+    HtmlPane& pane = form->pane();
+    const auto page = folder.work / "表格.htm";
+    test::WriteBytes(page, "<html><body><p>层层相套的表格：</p>" + nested + "</body></html>");
+    form->OpenResourceFile(page);
+    pane.document()->size();
+    EXPECT_TRUE(sink.entries.empty()) << sink.entries.front().text;
+    EXPECT_EQ(pane.address(), page);
+    EXPECT_LE(PaneTableNesting(pane.document()->rootFrame()), kMaxTableNesting);
+    for (const char* shown : {"层层相套的表格：", "第1层", "第8层", "第9层", "第32层", "最里面的格子"})
+        EXPECT_NE(PaneText().find(shown), std::string::npos) << shown;
+    Shot(*form, "factshelf-nested-tables.png");
+    // The same in a stored text, on the page of its chemical.
+    test::Exec(form->DataModule1().ADOConnection1(), "update chemicals set describe1=:d where chemname='氯化钠'", "d",
+               nested);
+    ChooseMenu(*form, "分类检索", "化学药品");
+    ClickItem(form->ChemicalSort1->ListBox1, "氯化钠");
+    pane.document()->size();
+    EXPECT_LE(PaneTableNesting(pane.document()->rootFrame()), kMaxTableNesting);
+    EXPECT_NE(PaneText().find("化学品名称：氯化钠"), std::string::npos) << PaneText();
+    EXPECT_NE(PaneText().find("最里面的格子"), std::string::npos);
+}
+
+// A page of twelve pictures of 5500 by 5500 pixels decodes no more than
+// its budget of pixels; the next page has its own, and a small picture
+// shows as it is.
+TEST_F(WindowTest, PicturesOfAPageStayWithinItsPixels)
+{
+    QImage huge(5500, 5500, QImage::Format_Mono);
+    huge.fill(0);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(huge.save(&buffer, "PNG"));
+    }
+    std::string html = "<html><body><p>十二张大图：</p>";
+    for (int i = 0; i < 12; ++i)
+        html += "<img width=40 height=40 src='data:image/png;name=" + std::to_string(i) + ";base64," +
+                png.toBase64().toStdString() + "'>";
+    HtmlPane& pane = form->pane();
+    test::WriteBytes(folder.work / "大图.htm", html + "</body></html>");
+    form->OpenResourceFile(folder.work / "大图.htm");
+    pane.document()->size();
+    pane.grab();
+    EXPECT_TRUE(sink.entries.empty()) << sink.entries.front().text;
+    EXPECT_NE(PaneText().find("十二张大图："), std::string::npos);
+    EXPECT_LE(pane.pictureBudget().decodedPixels, kMaxPagePicturePixels);
+    EXPECT_EQ(pane.pictureBudget().leftOut, 11);
+    QImage small(30, 20, QImage::Format_RGB32);
+    small.fill(Qt::darkGreen);
+    ASSERT_TRUE(small.save(QString::fromStdString(folder.work / "绿.png")));
+    test::WriteBytes(folder.work / "小图.htm", "<html><body><img src='绿.png'>绿色的图</body></html>");
+    form->OpenResourceFile(folder.work / "小图.htm");
+    pane.document()->size();
+    pane.grab();
+    EXPECT_EQ(pane.pictureBudget().decodedPixels, 30 * 20);
+    EXPECT_EQ(pane.pictureBudget().leftOut, 0);
+    EXPECT_TRUE(sink.entries.empty()) << sink.entries.front().text;
+}
+
+// factshelf in a folder whose name is not UTF-8 (a Chinese folder unpacked
+// as code page 936 bytes): its pages are written and shown, on their
+// background.
+TEST(FactshelfStart, ProgramFolderWhoseNameIsNotUtf8)
+{
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scoped(sink);
+    ScratchDir dir("fsgbk");
+    const std::filesystem::path program = dir.path() / "\xbb\xaf\xd1\xa7";
+    std::filesystem::create_directory(program);
+    for (const char* f : {"chems.qdx", "default.ets", "background.bmp"})
+        std::filesystem::copy_file(test::BinDir() + "/" + f, program / f);
+    ScratchDir temp("fstemp");
+    TMainForm form({program.string() + "/", temp.path().string()});
+    ASSERT_TRUE(form.Start()) << (sink.entries.empty() ? "" : sink.entries[0].text);
+    form.resize(1280, 860);
+    form.show();
+    QApplication::processEvents();
+    QTest::mouseClick(form.Frame31->Image1, Qt::LeftButton, {}, QPoint(30, 40));
+    EXPECT_EQ(form.nowelenum(), 1);
+    EXPECT_TRUE(sink.entries.empty()) << sink.entries.front().text;
+    EXPECT_NE(form.pane().BodyInnerText().find("元素名称：氢"), std::string::npos) << form.pane().BodyInnerText();
+    EXPECT_FALSE(form.pane().viewport()->palette().brush(QPalette::Base).texture().isNull()); // the background
 }
 
 // A damaged database ends the program with its message and a non-zero

@@ -1,6 +1,7 @@
 // The field editors' body writer: a body written from a document reads back
 // as that document and, written again, gives the same HTML.
 #include "reference/HtmlBody.h"
+#include "reference/PageHtml.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,73 @@ TEST(BodyWriter, KeepsTheIndentOfABlockInACellAfterAStrayRowEnd)
     EXPECT_EQ(RawText(written), RawText(html)) << written;
     EXPECT_EQ(Written(written), written);
     EXPECT_EQ(indentOfB(EditorBodyHtml(html)), 30);
+}
+
+// Tables inside tables: up to kMaxTableNesting levels a document takes them
+// as they stand; deeper ones are flattened, their text kept, however the
+// HTML hides or leaves out its tags.
+TEST(PageHtml, TablesDeeperThanTheLimitAreFlattenedWithTheirText)
+{
+    const auto nested = [](int levels, const std::string& open, const std::string& close) {
+        std::string html;
+        for (int i = 0; i < levels; ++i)
+            html += open + "第" + std::to_string(i) + "层";
+        html += "最深处";
+        for (int i = 0; i < levels; ++i)
+            html += close;
+        return html;
+    };
+    const std::string cell = "<table border=1><tr><td>", end = "</td></tr></table>";
+    struct Case {
+        const char* what;
+        std::string html;
+        bool outerTablesStay = true; // else every table of the text is flattened
+    };
+    const Case cases[] = {
+        {"well formed", nested(30, cell, end)},
+        {"capitals and blanks in the tags", nested(30, "< TABLE border=1><TR><TD>", "</TD></TR></TABLE >")},
+        {"never closed", nested(30, cell, "")},
+        {"two cells a row", nested(30, "<table><tr><td>左</td><td>", "</td></tr></table>")},
+        {"a close in a comment", nested(30, cell + "<!-- </table> -->", end)},
+        {"a close in a declaration", nested(30, cell + "<!x </table>", end)},
+        {"a close in quotes", nested(30, "<table title='</table>'><tr><td><a title=\"</table>\">", end)},
+        {"a close as a bare value", nested(30, cell + "<a title=</table>>", end)},
+        {"a close with a blank after '/'", nested(30, cell + "</ table>", end)},
+        {"stray closes first", "</table></table>" + nested(30, cell, end)},
+        // The importer makes a table of each table part outside a table.
+        {"table parts without a table", nested(30, "<thead><td>", ""), false},
+        {"table parts in lists", nested(30, "<thead><td><ul>", ""), false},
+    };
+    for (const Case& c : cases) {
+        PageDocument doc;
+        LoadBody(doc, c.html);
+        EXPECT_LE(TableNesting(doc), kMaxTableNesting) << c.what;
+        EXPECT_EQ(TableNesting(doc) >= kMaxTableNesting - 1, c.outerTablesStay) << c.what;
+        const QString text = doc.toPlainText();
+        for (const char* shown : {"第0层", "第7层", "第8层", "第29层", "最深处"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << c.what << ": " << shown;
+        // Written and taken in again, a body stays as it was.
+        EXPECT_EQ(Written(SerializeBody(doc)), SerializeBody(doc)) << c.what;
+    }
+    // The cells of a flattened table: a row on a line of its own, a blank
+    // between cells.
+    PageDocument two;
+    std::string inner;
+    for (int i = 0; i < kMaxTableNesting; ++i)
+        inner = cell + inner + end;
+    inner.insert(inner.size() - kMaxTableNesting * end.size(),
+                 "<table><tr><td>甲</td><td>乙</td></tr><tr><td>丙</td></tr></table>");
+    LoadBody(two, inner);
+    EXPECT_TRUE(two.toPlainText().contains(QString::fromUtf8("\n甲 乙\n丙"))) << two.toPlainText().toStdString();
+    // Up to the limit, HTML is taken as it stands, whatever its form.
+    for (const std::string& html :
+         {nested(kMaxTableNesting, cell, end), nested(kMaxTableNesting, "<TABLE><TR><TD>", "</TD></TR></TABLE>"),
+          nested(kMaxTableNesting, cell + "<!-- <table> -->", end), std::string("<p>没有表格</p>"), std::string()}) {
+        EXPECT_EQ(BoundTableNesting(QString::fromStdString(html)).toStdString(), html);
+        PageDocument doc;
+        LoadBody(doc, html);
+        EXPECT_EQ(TableNesting(doc), html.find("<p>") == std::string::npos && !html.empty() ? kMaxTableNesting : 0) << html;
+    }
 }
 
 } // namespace

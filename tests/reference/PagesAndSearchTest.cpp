@@ -3,10 +3,13 @@
 #include "reference/CategorySearch.h"
 #include "reference/Controllers.h"
 #include "reference/HtmlText.h"
+#include "reference/PageResources.h"
 #include "reference/Pages.h"
 #include "reference/ReferenceTestKit.h"
 
 #include <gtest/gtest.h>
+
+#include <QUrl>
 
 using namespace tesmora;
 using namespace tesmora::reference;
@@ -103,6 +106,33 @@ TEST(Pages, PageFolderIsPrivateAndKeepsTheOldPageOnFailure)
         EXPECT_EQ(test::ReadBytes(pages.pageFile()), withReferences);
     }
     EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// A program folder whose name is not UTF-8 (a Chinese name unpacked as code
+// page 936 bytes): the pages are written all the same, and name its
+// background by exactly those bytes.
+TEST(Pages, WrittenFromAFolderWhoseNameIsNotUtf8)
+{
+    ScratchDir dir("pages");
+    const std::string program = dir.path().string() + "/\xbb\xaf\xd1\xa7/";
+    PageDirectory pages(dir.path().string());
+    ASSERT_TRUE(pages.ok());
+    db::EleInfo hydrogen;
+    hydrogen.elenum = 1;
+    hydrogen.elesymbol = "H";
+    hydrogen.eletitle = "氢";
+    for (const std::string& html : {ElementPageHtml(hydrogen, program), ChemicalPageHtml("氯化钠", {"NaCl"}, program),
+                                    ConceptPageHtml("元素", "定义", program), ChemistPageHtml("道尔顿", {}, program),
+                                    LinkTargetPageHtml("水", "H2O", "无色液体", program)}) {
+        ASSERT_TRUE(pages.WritePage(html)) << pages.error();
+        std::string text;
+        ASSERT_TRUE(platform::Cp936ToUtf8(test::ReadBytes(pages.pageFile()), text));
+        const size_t at = text.find("background='") + 12;
+        const std::string address = text.substr(at, text.find('\'', at) - at);
+        EXPECT_EQ(LocalFileOf(QUrl(QString::fromStdString(address))), program + "background.bmp") << address;
+    }
+    // A UTF-8 folder is named as it stands.
+    EXPECT_EQ(ConceptPageHtml("元素", "定义", "/opt/化学/").find("<body background='/opt/化学/background.bmp'>"), 8u);
 }
 
 // An exported page gets the user's usual permissions (0666 less the umask),

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QPainter>
 #include <QTextDocument>
 #include <QUrl>
@@ -238,7 +239,60 @@ TEST(SpecialFiles, EveryReaderRefusesThemAtOnce)
                   .value<QImage>()
                   .size(),
               QSize(3, 2));
-    EXPECT_FALSE(PageResource(QTextDocument::ImageResource, QUrl("data:image/png;base64,AAAA")).isValid());
+    // A "data:" picture is decoded here too; one that does not decode is
+    // left out like a missing one.
+    EXPECT_EQ(PageResource(QTextDocument::ImageResource, QUrl("data:image/png;base64,AAAA")).value<QImage>().size(),
+              QSize(1, 1));
+}
+
+// The pictures of a page are bounded in pixels: a dozen pictures of 5500
+// by 5500 pixels in a page of 1.5 MB are not all decoded; what is decoded
+// stays within the page's budget, and ordinary pictures show.
+TEST(PagePictures, APageDecodesAtMostItsBudgetOfPixels)
+{
+    ScratchDir dir("pictures");
+    QImage huge(5500, 5500, QImage::Format_Mono);
+    huge.fill(1);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(huge.save(&buffer, "PNG"));
+    }
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    ASSERT_TRUE(small.save(QString::fromStdString(dir / "小图.png")));
+    std::string html = "<p>大图：</p>";
+    std::vector<QUrl> pictures;
+    for (int i = 0; i < 12; ++i) {
+        // Twelve different addresses, so that none is taken from another.
+        const std::string src = "data:image/png;name=p" + std::to_string(i) + ";base64," + png.toBase64().toStdString();
+        pictures.emplace_back(QString::fromStdString(src));
+        html += "<img src='" + src + "'>";
+    }
+    html += "<img src='" + (dir / "小图.png") + "'>";
+    PageDocument doc;
+    LoadBody(doc, html);
+    doc.setTextWidth(600);
+    ASSERT_GT(doc.size().height(), 0); // laid out: every picture was asked for
+    int64_t held = 0;
+    int shown = 0;
+    for (const QUrl& url : pictures) {
+        const QImage picture = doc.resource(QTextDocument::ImageResource, url).value<QImage>();
+        held += int64_t(picture.width()) * picture.height();
+        shown += picture.size() == huge.size();
+    }
+    EXPECT_LE(held, kMaxPagePicturePixels);
+    EXPECT_EQ(shown, 1);
+    EXPECT_LE(doc.pictureBudget().decodedPixels, kMaxPagePicturePixels);
+    EXPECT_EQ(doc.pictureBudget().leftOut, 11);
+    const QUrl smallUrl = QUrl::fromLocalFile(QString::fromStdString(dir / "小图.png"));
+    EXPECT_EQ(doc.resource(QTextDocument::ImageResource, smallUrl).value<QImage>().size(), QSize(40, 30));
+    EXPECT_TRUE(doc.toPlainText().contains(QString::fromUtf8("大图：")));
+    // Each page taken in has its own budget.
+    LoadBody(doc, "<img src='" + pictures[5].toString().toStdString() + "'>");
+    doc.size();
+    EXPECT_EQ(doc.resource(QTextDocument::ImageResource, pictures[5]).value<QImage>().size(), huge.size());
 }
 
 TEST(Skins, SelectionFramesTheCellAndFillsTheBoxInTheCellColour)
