@@ -93,6 +93,12 @@ public:
         if (i <= first_)
             return;
         const size_t drop = std::min(i - first_, ends_.size());
+        if (drop == ends_.size()) {
+            text_.clear();
+            ends_.clear();
+            first_ += drop;
+            return;
+        }
         // Only once half of what is held can go, so that forgetting costs
         // no more than taking.
         if (drop * 2 < ends_.size())
