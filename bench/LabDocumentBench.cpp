@@ -4,7 +4,11 @@
 // the same file (split first, or taken from the bytes as an open does);
 // writing the tables to the file at most 5 times writing the
 // same bytes; the whole open at most 1 s; a run's snapshot with its restore
-// at most 100 ms.
+// at most 100 ms. A crafted 62 MB document whose annotation claims
+// 2147483647 lines, followed by 31 million empty ones, is refused with the
+// memory of its bytes and little more (counter peak_MB, the rise of the peak
+// resident size; goal: below twice the file).
+#include "lab/app/ExperimentDocument.h"
 #include "lab/app/LabDocument.h"
 #include "platform/Paths.h"
 #include "platform/TextLines.h"
@@ -14,6 +18,9 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -206,6 +213,48 @@ void BM_RunSnapshotAndRestore(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RunSnapshotAndRestore)->Unit(benchmark::kMillisecond);
+
+// The peak resident size of the process ("VmHWM"), in bytes, after resetting
+// it to the present size when `reset`.
+uint64_t PeakResident(bool reset)
+{
+    if (reset)
+        std::ofstream("/proc/self/clear_refs") << "5";
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+    return 0;
+}
+
+void BM_RefuseClaimedTextOf62MB(benchmark::State& state)
+{
+    auto exp = std::make_unique<Experiment>();
+    clear_lab(*exp, LabFont{});
+    exp->myzhu_shi_s[0].used = 1;
+    exp->myzhu_shi_s[0].lines = {"MARK"};
+    std::vector<std::string> lines = experiment_lines(*exp);
+    lines.erase(std::find(lines.begin(), lines.end(), "MARK") - 1, lines.end());
+    std::string bytes;
+    for (const std::string& l : lines)
+        bytes += l + "\r\n";
+    bytes += "2147483647\r\n";
+    bytes.resize(62u << 20, '\n');
+    uint64_t growth = 0;
+    for (auto _ : state) {
+        const uint64_t before = PeakResident(true);
+        std::vector<std::string> taken;
+        auto scratch = std::make_unique<Experiment>();
+        clear_lab(*scratch, LabFont{});
+        if (read_experiment_bytes(bytes, *scratch, "bench", taken).ok())
+            state.SkipWithError("the crafted document was read");
+        growth = std::max(growth, PeakResident(false) - before);
+    }
+    state.counters["peak_MB"] = static_cast<double>(growth) / (1 << 20);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_RefuseClaimedTextOf62MB)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tesmora

@@ -3,7 +3,9 @@
 // those 50: the lookups by name should cost about the same (goal: the large
 // library at most 1.5 times the small one). Reading a library of 5000
 // reagents and one of 5000 equations, against loading the same files as
-// plain lines (goal: at most 5 times).
+// plain lines (goal: at most 5 times). A 62 MB reagent library of blank
+// lines is read with the memory of its bytes and little more (counter
+// peak_MB, the rise of the peak resident size; goal: below twice the file).
 #include "lab/sim/Amounts.h"
 #include "lab/sim/Library.h"
 #include "platform/Paths.h"
@@ -11,7 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -141,6 +146,41 @@ void BM_LoadLibraryLines(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadLibraryLines)->Unit(benchmark::kMillisecond);
+
+// The peak resident size of the process ("VmHWM"), in bytes, after resetting
+// it to the present size when `reset`.
+uint64_t PeakResident(bool reset)
+{
+    if (reset)
+        std::ofstream("/proc/self/clear_refs") << "5";
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+    return 0;
+}
+
+void BM_ReadBlankLibraryOf62MB(benchmark::State& state)
+{
+    const std::string path = Files().dir + "/blank.txt";
+    {
+        std::string bytes = "//\r\n";
+        while (bytes.size() < (62u << 20))
+            bytes += "\r\n";
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    uint64_t growth = 0;
+    for (auto _ : state) {
+        const uint64_t before = PeakResident(true);
+        ChemLibrary lib;
+        load_yp_lib(lib, path);
+        growth = std::max(growth, PeakResident(false) - before);
+    }
+    std::filesystem::remove(path);
+    state.counters["peak_MB"] = static_cast<double>(growth) / (1 << 20);
+}
+BENCHMARK(BM_ReadBlankLibraryOf62MB)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tesmora

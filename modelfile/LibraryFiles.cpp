@@ -27,14 +27,11 @@ void Forget(ShowStruct& st)
     st.bondCount = 0;
 }
 
-} // namespace
-
-LibraryLoadStatus ReadLibraryStructureLines(const std::vector<std::string>& lines, const std::string& sourceName,
-                                            ShowStruct& st, std::string& detail)
+LibraryLoadStatus ReadStructure(platform::LineReader& in, const std::string& sourceName, ShowStruct& st,
+                                std::string& detail)
 {
     st.atomCount = 0; // nothing in use until the whole file has been read
     st.bondCount = 0;
-    platform::LineReader in(lines, sourceName);
     int32_t magic = 0;
     if (!in.ReadInt(magic)) {
         detail = in.error();
@@ -92,6 +89,35 @@ LibraryLoadStatus ReadLibraryStructureLines(const std::vector<std::string>& line
     return LibraryLoadStatus::Ok;
 }
 
+// Reads a structure file's bytes, checked whole first and then taken line
+// by line without holding the lines.
+LibraryLoadStatus ReadStructureFile(const std::string& path, ShowStruct& st, std::string& detail)
+{
+    std::string bytes;
+    platform::TextResult tr = platform::ReadFileBytes(path, bytes);
+    if (tr.ok()) {
+        tr = platform::ByteLines::Check(bytes);
+        if (!tr.ok())
+            tr.detail = path + "：" + tr.detail;
+    }
+    if (!tr.ok()) {
+        detail = tr.detail;
+        return LibraryLoadStatus::Unreadable;
+    }
+    platform::ByteLines lines(bytes);
+    platform::LineReader in(lines, path);
+    return ReadStructure(in, path, st, detail);
+}
+
+} // namespace
+
+LibraryLoadStatus ReadLibraryStructureLines(const std::vector<std::string>& lines, const std::string& sourceName,
+                                            ShowStruct& st, std::string& detail)
+{
+    platform::LineReader in(lines, sourceName);
+    return ReadStructure(in, sourceName, st, detail);
+}
+
 LibraryLoadResult LoadLibraryStructures(const std::vector<std::string>& paths, LibraryStore& store,
                                         int32_t& libraryItemCount)
 {
@@ -100,12 +126,8 @@ LibraryLoadResult LoadLibraryStructures(const std::vector<std::string>& paths, L
     const int files = std::min<int>(static_cast<int>(paths.size()), kMaxLibraryStructures);
     for (int k = 0; k < files; ++k) {
         ShowStruct& st = store.structures[store.count];
-        platform::TextLines lines;
-        const platform::TextResult tr = platform::TextLines::Load(paths[k], lines);
-        LibraryLoadStatus status = LibraryLoadStatus::Unreadable;
-        std::string detail = tr.detail;
-        if (tr.ok())
-            status = ReadLibraryStructureLines(lines.lines, paths[k], st, detail);
+        std::string detail;
+        const LibraryLoadStatus status = ReadStructureFile(paths[k], st, detail);
         if (status != LibraryLoadStatus::Ok) {
             Forget(st); // not counted: the slot stays free
             res.status = status;
@@ -168,10 +190,14 @@ void ArrangeLibraryStructures(LibraryStore& store)
 
 bool LibraryStructureFileHasMagic(const std::string& path)
 {
-    platform::TextLines lines;
-    if (!platform::TextLines::Load(path, lines).ok() || lines.lines.empty())
+    std::string bytes;
+    if (!platform::ReadFileBytes(path, bytes).ok() || !platform::ByteLines::Check(bytes).ok())
         return false;
-    const std::optional<int32_t> magic = platform::ParseInt(lines.lines.front());
+    platform::ByteLines lines(bytes);
+    std::string_view first;
+    if (!lines.Next(first))
+        return false;
+    const std::optional<int32_t> magic = platform::ParseInt(first);
     return magic && *magic == kLibraryFileMagic;
 }
 

@@ -362,8 +362,12 @@ void write_label(DocWriter& w, const ZHU_SHI_S& label)
 // value, and the loops stop at the next check.
 class DocReader {
 public:
-    explicit DocReader(const std::vector<std::string>& lines) : lines_(&lines) {}
-    DocReader(platform::ByteLines& stream, std::vector<std::string>& taken) : stream_(&stream), taken_(&taken) {}
+    explicit DocReader(const std::vector<std::string>& lines) : lines_(&lines), line_count_(lines.size()) {}
+    // `line_count` is the number of lines in the stream.
+    DocReader(platform::ByteLines& stream, size_t line_count, std::vector<std::string>& taken)
+        : stream_(&stream), taken_(&taken), line_count_(line_count)
+    {
+    }
 
     bool failed() const { return fault_line_ != 0; }
     size_t fault_line() const { return fault_line_; }
@@ -432,28 +436,20 @@ public:
         const int32_t n = count(std::numeric_limits<int32_t>::max());
         if (failed())
             return;
-        const std::string past_end = "a text of " + std::to_string(n) + " lines runs past the end";
+        // A count beyond the lines left fails at once, before any line is
+        // taken, whatever it claims.
+        if (static_cast<size_t>(n) > line_count_ - pos_) {
+            fail_int(0, "a text of " + std::to_string(n) + " lines runs past the end");
+            return;
+        }
         if (!stream_) {
-            if (static_cast<size_t>(n) > lines_->size() - pos_) {
-                fail_int(0, past_end);
-                return;
-            }
             out.assign(lines_->begin() + static_cast<std::ptrdiff_t>(pos_),
                        lines_->begin() + static_cast<std::ptrdiff_t>(pos_ + static_cast<size_t>(n)));
             pos_ += static_cast<size_t>(n);
             return;
         }
-        // Line by line: the count line is at fault when the lines run out.
-        const size_t count_line = pos_;
-        for (int32_t i = 0; i < n; ++i) {
-            if (stream_->AtEnd()) {
-                out.clear();
-                fault_line_ = count_line;
-                why_ = past_end;
-                return;
-            }
+        for (int32_t i = 0; i < n && !failed(); ++i)
             out.push_back(*next());
-        }
     }
 
     // The first line, before any other is read: false, and a fault at line
@@ -540,6 +536,7 @@ private:
     const std::vector<std::string>* lines_ = nullptr;
     platform::ByteLines* stream_ = nullptr;
     std::vector<std::string>* taken_ = nullptr;
+    size_t line_count_ = 0;
     size_t pos_ = 0;
     size_t fault_line_ = 0;
     std::string why_;
@@ -1035,6 +1032,25 @@ DocResult read_experiment(DocReader& in, Experiment& scratch, const std::string&
 
 } // namespace
 
+namespace {
+
+// The lines ByteLines takes from the bytes with LineEnds::AnyCrOrLf.
+size_t line_count(const std::string& bytes)
+{
+    size_t n = 0, start = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        ++n;
+        start = i + 1;
+    }
+    return start < bytes.size() ? n + 1 : n;
+}
+
+} // namespace
+
 DocResult read_experiment_lines(const std::vector<std::string>& lines, Experiment& scratch, const std::string& source)
 {
     DocReader in(lines);
@@ -1046,7 +1062,7 @@ DocResult read_experiment_bytes(const std::string& bytes, Experiment& scratch, c
 {
     lines.clear();
     platform::ByteLines stream(bytes, platform::LineEnds::AnyCrOrLf);
-    DocReader in(stream, lines);
+    DocReader in(stream, line_count(bytes), lines);
     DocResult res = read_experiment(in, scratch, source);
     // Bytes that are not code page 936 anywhere in the file are its fault,
     // before any the reader found.

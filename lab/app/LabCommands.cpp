@@ -705,9 +705,11 @@ void LabCommands::reread_library(int which)
     if (which == 0) {
         lab_.lib.allyp = std::move(fresh.allyp);
         lab_.lib.yp_keep_backup = fresh.yp_keep_backup;
+        lab_.lib.yp_unread = fresh.yp_unread;
     } else {
         lab_.lib.allfcs = std::move(fresh.allfcs);
         lab_.lib.fcs_keep_backup = fresh.fcs_keep_backup;
+        lab_.lib.fcs_unread = fresh.fcs_unread;
     }
     ++lab_.lib.revision;
     if (!report.empty()) {

@@ -19,6 +19,7 @@ template <>
 struct LibSlot<YpTable> {
     static YpTable& table(ChemLibrary& l) { return l.allyp; }
     static bool& backup(ChemLibrary& l) { return l.yp_keep_backup; }
+    static bool& unread(ChemLibrary& l) { return l.yp_unread; }
     static constexpr const char* rel = kYpLibRelPath;
     static LibReport save(ChemLibrary& l, const std::string& p) { return save_yp_lib(l, p); }
     static LibReport load(ChemLibrary& l, const std::string& p) { return load_yp_lib(l, p); }
@@ -27,6 +28,7 @@ template <>
 struct LibSlot<FcsTable> {
     static FcsTable& table(ChemLibrary& l) { return l.allfcs; }
     static bool& backup(ChemLibrary& l) { return l.fcs_keep_backup; }
+    static bool& unread(ChemLibrary& l) { return l.fcs_unread; }
     static constexpr const char* rel = kFcsLibRelPath;
     static LibReport save(ChemLibrary& l, const std::string& p) { return save_fcs_lib(l, p); }
     static LibReport load(ChemLibrary& l, const std::string& p) { return load_fcs_lib(l, p); }
@@ -39,6 +41,7 @@ bool commit(Laboratory& lab, Table& work)
     ChemLibrary trial;
     S::table(trial) = work.clone();
     S::backup(trial) = S::backup(lab.lib);
+    S::unread(trial) = S::unread(lab.lib);
     const LibReport rep = S::save(trial, lib_path(lab.app_dir, S::rel));
     show(rep);
     if (!rep.ok)
@@ -61,6 +64,7 @@ bool reload(Laboratory& lab)
         return false;
     S::table(lab.lib) = std::move(S::table(aside));
     S::backup(lab.lib) = S::backup(aside);
+    S::unread(lab.lib) = S::unread(aside);
     ++lab.lib.revision;
     return true;
 }

@@ -27,6 +27,7 @@ struct LibTexts {
     const char* odd_tail;
     const char* record_word;   // names the record that cannot be encoded
     const char* nothing_read;  // file + this: no record in a file that holds other lines
+    const char* not_replaced;  // file + this: a save over a file that could not be read
 };
 
 constexpr LibTexts kYpTexts{
@@ -39,6 +40,7 @@ constexpr LibTexts kYpTexts{
     "行），请用药品编辑器检查。",
     "药品",
     "已损坏，其中没有一种药品可以读入。",
+    "没有读入，保存会替换其中的全部药品，所以没有保存。请检查这个文件，然后重新打开药品编辑器。",
 };
 
 constexpr LibTexts kFcsTexts{
@@ -51,67 +53,112 @@ constexpr LibTexts kFcsTexts{
     "行），请用方程式编辑器检查。",
     "方程式",
     "已损坏，其中没有一个方程式可以读入。",
+    "没有读入，保存会替换其中的全部方程式，所以没有保存。请检查这个文件，然后重新打开方程式编辑器。",
 };
 
-// The lines of a library file. Normally the whole file converts at once; a
-// file with bytes that are not code page 936 is taken line by line, and the
-// lines that do not convert are marked bad (a record holding one is damaged).
-struct LineSource {
-    std::vector<std::string> lines;
-    std::vector<char> bad;
-    bool is_bad(size_t i) const { return i < bad.size() && bad[i]; }
-};
-
-// Reads the lines of a library file; on failure the result says why.
-platform::TextResult load_lines(const std::string& path, LineSource& src)
-{
-    std::string bytes;
-    const platform::TextResult read = platform::ReadFileBytes(path, bytes);
-    if (!read.ok())
-        return read;
-    platform::TextLines text;
-    if (platform::TextLines::FromBytes(bytes, text).ok()) {
-        src.lines = std::move(text.lines);
-        return {};
+// The lines of a library file, taken from its bytes one by one as they are
+// asked for, split as TextLines splits them (CR LF or a bare LF ends a
+// line). A line that is not code page 936 is taken as an empty line and
+// marked bad (a record holding one is damaged). Reading may go back to any
+// line not forgotten yet, so only the lines from the one a damaged record
+// would be read past from are kept: what the reader holds beside the bytes is
+// of the order of the record it reads, whatever the file claims.
+class LineSource {
+public:
+    explicit LineSource(const std::string& bytes) : bytes_(bytes), stream_(bytes)
+    {
+        count_ = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        if (!bytes.empty() && bytes.back() != '\n')
+            ++count_;
     }
-    // Split as TextLines does: CR LF or a bare LF ends a line.
-    size_t start = 0;
-    while (start < bytes.size()) {
-        const size_t lf = bytes.find('\n', start);
-        size_t end = lf == std::string::npos ? bytes.size() : lf;
-        const size_t next = lf == std::string::npos ? bytes.size() : lf + 1;
-        if (lf != std::string::npos && end > start && bytes[end - 1] == '\r')
+
+    size_t size() const { return count_; }
+
+    // Line `i`, which must be below size() and not forgotten; valid until
+    // the next call.
+    std::string_view line(size_t i, bool* bad = nullptr)
+    {
+        while (first_ + ends_.size() <= i)
+            take();
+        const size_t k = i - first_;
+        const uint32_t end = ends_[k] & kLineEnd;
+        const uint32_t begin = k == 0 ? 0 : ends_[k - 1] & kLineEnd;
+        if (bad)
+            *bad = (ends_[k] & kBadLine) != 0;
+        return std::string_view(text_).substr(begin, end - begin);
+    }
+    // Lines before `i` are not asked for again.
+    void forget_before(size_t i)
+    {
+        if (i <= first_)
+            return;
+        const size_t drop = std::min(i - first_, ends_.size());
+        if (drop == ends_.size()) {
+            text_.clear();
+            ends_.clear();
+            first_ += drop;
+            return;
+        }
+        // Only once half of what is held can go, so that forgetting costs
+        // no more than taking.
+        if (drop * 2 < ends_.size())
+            return;
+        const uint32_t cut = ends_[drop - 1] & kLineEnd;
+        text_.erase(0, cut);
+        ends_.erase(ends_.begin(), ends_.begin() + static_cast<std::ptrdiff_t>(drop));
+        for (uint32_t& e : ends_)
+            e -= cut;
+        first_ += drop;
+    }
+
+private:
+    static constexpr uint32_t kBadLine = 0x80000000u;
+    static constexpr uint32_t kLineEnd = ~kBadLine;
+
+    void take()
+    {
+        std::string_view got;
+        stream_.Next(got);
+        // The raw line, to tell a bad line from an empty one.
+        const size_t lf = bytes_.find('\n', at_);
+        size_t end = lf == std::string::npos ? bytes_.size() : lf;
+        if (lf != std::string::npos && end > at_ && bytes_[end - 1] == '\r')
             --end;
-        std::string line;
-        const bool ok = platform::Cp936ToUtf8(bytes.substr(start, end - start), line);
-        src.lines.push_back(ok ? std::move(line) : std::string());
-        src.bad.resize(src.lines.size(), 0);
-        src.bad.back() = ok ? 0 : 1;
-        start = next;
+        const bool bad = got.empty() && end > at_;
+        at_ = lf == std::string::npos ? bytes_.size() : lf + 1;
+        text_.append(got);
+        ends_.push_back(static_cast<uint32_t>(text_.size()) | (bad ? kBadLine : 0));
     }
-    return {};
-}
+
+    const std::string& bytes_;
+    platform::ByteLines stream_;
+    size_t at_ = 0;    // where the next line starts in the bytes
+    size_t count_ = 0; // lines in the file
+    size_t first_ = 0; // the line that ends_[0] ends
+    std::string text_; // the lines held, one after the other
+    std::vector<uint32_t> ends_; // where each held line ends in text_, with kBadLine
+};
 
 // Reads the value lines of one record; the first failure sticks and notes
 // the index of the line at fault (the line count when the file ends early).
 class RecordCursor {
 public:
-    RecordCursor(const LineSource& src, size_t pos) : src_(src), pos_(pos) {}
+    RecordCursor(LineSource& src, size_t pos) : src_(src), pos_(pos) {}
 
     bool text(std::string& out)
     {
-        const std::string* l = next();
-        if (!l)
+        std::string_view l;
+        if (!next(l))
             return false;
-        out = *l;
+        out = l;
         return true;
     }
     bool real(double& out)
     {
-        const std::string* l = next();
-        if (!l)
+        std::string_view l;
+        if (!next(l))
             return false;
-        const std::optional<double> v = platform::ParseReal(*l);
+        const std::optional<double> v = platform::ParseReal(l);
         if (!v || !std::isfinite(*v))
             return fail(pos_ - 1);
         out = *v;
@@ -119,10 +166,10 @@ public:
     }
     bool integer(int32_t& out)
     {
-        const std::string* l = next();
-        if (!l)
+        std::string_view l;
+        if (!next(l))
             return false;
-        const std::optional<int32_t> v = platform::ParseInt(*l);
+        const std::optional<int32_t> v = platform::ParseInt(l);
         if (!v)
             return fail(pos_ - 1);
         out = *v;
@@ -140,8 +187,8 @@ public:
     {
         if (failed_)
             return false;
-        if (static_cast<int64_t>(src_.lines.size() - pos_) < n)
-            return fail(src_.lines.size());
+        if (static_cast<int64_t>(src_.size() - pos_) < n)
+            return fail(src_.size());
         return true;
     }
 
@@ -149,19 +196,18 @@ public:
     size_t fault_line() const { return fault_; }
 
 private:
-    const std::string* next()
+    bool next(std::string_view& out)
     {
         if (failed_)
-            return nullptr;
-        if (pos_ >= src_.lines.size()) {
-            fail(src_.lines.size());
-            return nullptr;
-        }
-        if (src_.is_bad(pos_)) {
-            fail(pos_);
-            return nullptr;
-        }
-        return &src_.lines[pos_++];
+            return false;
+        if (pos_ >= src_.size())
+            return fail(src_.size());
+        bool bad = false;
+        out = src_.line(pos_, &bad);
+        if (bad)
+            return fail(pos_);
+        ++pos_;
+        return true;
     }
     bool fail(size_t line)
     {
@@ -172,49 +218,49 @@ private:
         return false;
     }
 
-    const LineSource& src_;
+    LineSource& src_;
     size_t pos_;
     bool failed_ = false;
     size_t fault_ = 0;
 };
 
 // The line is the marker, perhaps followed by blanks.
-bool is_marker(const std::string& line, std::string_view marker)
+bool is_marker(std::string_view line, std::string_view marker)
 {
-    if (line.compare(0, marker.size(), marker) != 0)
+    if (line.substr(0, marker.size()) != marker)
         return false;
-    return line.find_first_not_of(" \t", marker.size()) == std::string::npos;
+    return line.find_first_not_of(" \t", marker.size()) == std::string_view::npos;
 }
 
-bool is_blank(const std::string& line)
+bool is_blank(std::string_view line)
 {
-    return line.find_first_not_of(" \t") == std::string::npos;
+    return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
 // Whether the first line of a file without records can be its header: one
 // line of plain text. A file whose line breaks were lost (or are bare CRs)
 // holds its whole text in that line, markers and all, and one that was
 // zero-filled holds nothing but control bytes.
-bool can_be_header(const LineSource& src)
+bool can_be_header(bool bad, std::string_view head)
 {
-    if (src.lines.empty())
-        return true;
-    if (src.is_bad(0))
+    if (bad)
         return false;
-    const std::string& head = src.lines[0];
     for (const char c : head)
         if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
             return false;
-    return head.find(kRecordMarker) == std::string::npos && head.find(kEndMarker) == std::string::npos;
+    return head.find(kRecordMarker) == std::string_view::npos && head.find(kEndMarker) == std::string_view::npos;
 }
 
 // The next line at or after `from` where a record may start or the file ends.
-size_t next_marker(const LineSource& src, size_t from)
+size_t next_marker(LineSource& src, size_t from)
 {
-    for (size_t i = from; i < src.lines.size(); ++i)
-        if (is_marker(src.lines[i], kRecordMarker) || is_marker(src.lines[i], kEndMarker))
+    for (size_t i = from; i < src.size(); ++i) {
+        const std::string_view line = src.line(i);
+        if (is_marker(line, kRecordMarker) || is_marker(line, kEndMarker))
             return i;
-    return src.lines.size();
+        src.forget_before(i + 1);
+    }
+    return src.size();
 }
 
 bool read_yp_record(RecordCursor& c, YAOPIN& y)
@@ -308,28 +354,41 @@ struct ReadTally {
 // The reading loop shared by both libraries. `read` parses one record at
 // the cursor and says whether its numbers are odd.
 template <class T, int Cap, bool Named, class Read>
-LibReport load_lib(RecordTable<T, Cap, Named>& table, bool& keep_backup, const std::string& path, const LibTexts& t,
-                   Read read)
+LibReport load_lib(RecordTable<T, Cap, Named>& table, bool& keep_backup, bool& unread, const std::string& path,
+                   const LibTexts& t, Read read)
 {
     LibReport rep;
     table.clear();
     keep_backup = false;
-    LineSource src;
-    if (const platform::TextResult read = load_lines(path, src); !read.ok()) {
+    unread = false;
+    std::string bytes;
+    if (const platform::TextResult read = platform::ReadFileBytes(path, bytes); !read.ok()) {
+        // Only a library that is not there at all may be written afresh.
+        unread = read.problem != platform::FileProblem::Missing;
         rep.ok = false;
         rep.messages.push_back(t.cannot_open + path + "\n" + read.reason + "。");
         return rep;
+    }
+    LineSource src(bytes);
+    bool header_ok = true;
+    if (src.size() > 0) {
+        bool bad = false;
+        const std::string_view head = src.line(0, &bad);
+        header_ok = can_be_header(bad, head);
     }
     std::vector<std::unique_ptr<T>> recs;
     ReadTally tally;
     bool stray = false; // a line between records that is not blank
     size_t n = 1;       // line 0 is the header
-    while (n < src.lines.size()) {
-        const std::string& line = src.lines[n];
+    while (n < src.size()) {
+        // Nothing before the line that may start a record is read again.
+        src.forget_before(n);
+        bool bad = false;
+        const std::string_view line = src.line(n, &bad);
         if (is_marker(line, kEndMarker))
             break;
         if (!is_marker(line, kRecordMarker)) {
-            stray = stray || src.is_bad(n) || !is_blank(line);
+            stray = stray || bad || !is_blank(line);
             ++n;
             continue;
         }
@@ -337,6 +396,8 @@ LibReport load_lib(RecordTable<T, Cap, Named>& table, bool& keep_backup, const s
             tally.too_many = true;
             break;
         }
+        // A damaged record is read past from the line after its marker.
+        src.forget_before(n + 1);
         auto rec = std::make_unique<T>();
         RecordCursor c(src, n + 1);
         bool odd = false;
@@ -352,7 +413,7 @@ LibReport load_lib(RecordTable<T, Cap, Named>& table, bool& keep_backup, const s
     }
     // Lines but no record: not an empty library but a damaged one. Only a
     // header, blank lines and the end marker make an empty library.
-    const bool nothing_read = recs.empty() && tally.damaged == 0 && (stray || !can_be_header(src));
+    const bool nothing_read = recs.empty() && tally.damaged == 0 && (stray || !header_ok);
     table.assign(std::move(recs));
     keep_backup = tally.lost_records() || nothing_read;
     tally.report(t, path, rep);
@@ -379,9 +440,14 @@ double finite_or_zero(double v)
 // `record_name` names record k for a message.
 template <class NameOf>
 LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& record_starts, NameOf record_name,
-                    bool& keep_backup, const std::string& path, const LibTexts& t)
+                    bool& keep_backup, bool unread, const std::string& path, const LibTexts& t)
 {
     LibReport rep;
+    if (unread) {
+        rep.ok = false;
+        rep.messages.push_back(std::string(t.damaged_file) + path + t.not_replaced);
+        return rep;
+    }
     std::string bytes;
     platform::TextResult r = out.ToBytes(bytes);
     if (!r.ok()) {
@@ -437,7 +503,7 @@ std::string lib_path(const std::string& app_dir, const char* rel)
 LibReport load_yp_lib(ChemLibrary& lib, const std::string& path)
 {
     ++lib.revision;
-    return load_lib(lib.allyp, lib.yp_keep_backup, path, kYpTexts, [](RecordCursor& c, YAOPIN& y, bool& odd) {
+    return load_lib(lib.allyp, lib.yp_keep_backup, lib.yp_unread, path, kYpTexts, [](RecordCursor& c, YAOPIN& y, bool& odd) {
         if (!read_yp_record(c, y))
             return false;
         odd = yp_is_odd(y);
@@ -448,7 +514,7 @@ LibReport load_yp_lib(ChemLibrary& lib, const std::string& path)
 LibReport load_fcs_lib(ChemLibrary& lib, const std::string& path)
 {
     ++lib.revision;
-    return load_lib(lib.allfcs, lib.fcs_keep_backup, path, kFcsTexts,
+    return load_lib(lib.allfcs, lib.fcs_keep_backup, lib.fcs_unread, path, kFcsTexts,
                     [](RecordCursor& c, FANGCHENGSHI& f, bool& odd) {
                         if (!read_fcs_record(c, f, odd))
                             return false;
@@ -488,8 +554,8 @@ LibReport load_color_strengths(ChemLibrary& lib, const std::string& path)
     ++lib.revision;
     lib.strengths.full.clear();
     LibReport rep;
-    LineSource src;
-    if (const platform::TextResult read = load_lines(path, src); !read.ok()) {
+    std::string bytes;
+    if (const platform::TextResult read = platform::ReadFileBytes(path, bytes); !read.ok()) {
         // Without the file every solute shows its colour as it always has;
         // one that is there but cannot be read is said. Neither keeps the
         // libraries from being used.
@@ -497,15 +563,18 @@ LibReport load_color_strengths(ChemLibrary& lib, const std::string& path)
             rep.messages.push_back("不能打开药品颜色浓度文件：" + path + "\n" + read.reason + "。");
         return rep;
     }
+    LineSource src(bytes);
     int damaged = 0;
     size_t first_damage = 0;
-    for (size_t n = 0; n < src.lines.size(); ++n) {
-        const std::string_view line = trimmed(src.lines[n]);
-        if (!src.is_bad(n) && (line.empty() || line.substr(0, 2) == "//"))
+    for (size_t n = 0; n < src.size(); ++n) {
+        src.forget_before(n);
+        bool bad = false;
+        const std::string_view line = trimmed(src.line(n, &bad));
+        if (!bad && (line.empty() || line.substr(0, 2) == "//"))
             continue;
         std::string_view name;
         double full = 0;
-        if (src.is_bad(n) || !read_strength_line(line, name, full)) {
+        if (bad || !read_strength_line(line, name, full)) {
             if (damaged++ == 0)
                 first_damage = n;
             continue;
@@ -629,7 +698,7 @@ LibReport save_yp_lib(ChemLibrary& lib, const std::string& path)
     out.Add(kEndMarker);
     lib.allyp.reindex(); // the name check may have changed names
     LibReport rep = write_lib(out, starts, [&lib](size_t k) { return lib.allyp[static_cast<int>(k)].name; },
-                              lib.yp_keep_backup, path, kYpTexts);
+                              lib.yp_keep_backup, lib.yp_unread, path, kYpTexts);
     rep.messages.insert(rep.messages.begin(), name_faults.begin(), name_faults.end());
     return rep;
 }
@@ -666,7 +735,7 @@ LibReport save_fcs_lib(ChemLibrary& lib, const std::string& path)
     }
     out.Add(kEndMarker);
     return write_lib(out, starts, [&lib](size_t k) { return lib.allfcs[static_cast<int>(k)].name; },
-                     lib.fcs_keep_backup, path, kFcsTexts);
+                     lib.fcs_keep_backup, lib.fcs_unread, path, kFcsTexts);
 }
 
 } // namespace tesmora::lab

@@ -75,6 +75,11 @@ struct ChemLibrary {
     // beside the new one as "<file>.bak".
     bool yp_keep_backup = false;
     bool fcs_keep_backup = false;
+    // Set by a read that found the file but could not read it (no read
+    // permission, too large, not a regular file): none of its records is in
+    // the table, so the writer refuses to replace it until a read succeeds.
+    bool yp_unread = false;
+    bool fcs_unread = false;
     // Counts the reads: what the simulation derives from the tables (its
     // lookup indices) is rebuilt when this or a table's count changes.
     uint32_t revision = 0;
@@ -95,7 +100,8 @@ int find_yp(const ChemLibrary& lib, std::string_view name);
 
 // Replace the table with the records of the file. A file that cannot be
 // read (missing, or not a regular file of at most 64 MB) gives an empty
-// table and is said with the reason. An empty file gives an empty table, as
+// table and is said with the reason; unless it was missing, the next save
+// refuses to replace it. An empty file gives an empty table, as
 // does a file of nothing but its header, blank lines and "</over>"; any
 // other file from which no record could be read is damaged, whatever its
 // shape (lines that are no records, zero bytes, line breaks lost or bare
@@ -119,7 +125,9 @@ LibReport load_color_strengths(ChemLibrary& lib, const std::string& path);
 
 // Normalise every record in memory and write the whole table, replacing
 // the file only when the new one is complete. On failure the old file stays
-// and the report says so; the normalised records stay in memory.
+// and the report says so; the normalised records stay in memory. A file
+// that the last read found but could not read is never replaced: the save
+// fails, saying so.
 LibReport save_yp_lib(ChemLibrary& lib, const std::string& path);
 LibReport save_fcs_lib(ChemLibrary& lib, const std::string& path);
 

@@ -1,11 +1,14 @@
 // The reagent library editor's rules: the checks of Add and Modify in their
 // order, the filters, the name query, delete and sort, and what a save, a
 // failed save and leaving without saving do to the table and the file.
+#include "lab/library/FcsEditRules.h"
 #include "lab/library/YpEditRules.h"
 #include "lab/sim/ReagentNames.h"
 #include "LibraryKit.h"
+#include "support/SpecialFiles.h"
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -324,6 +327,108 @@ TEST_F(YpEdit, ASaveIntoAReadOnlyFolderKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(std::distance(begin(res), end(res)), 2); // no temporary file left beside it
     EXPECT_EQ(lab.lib.allyp[0].mol_mass, 18.02);
     EXPECT_EQ(editor.table()[0].mol_mass, 19); // the edits stay in the dialog
+}
+
+// A library that is there but could not be read at start-up reached the
+// editors as an empty table; a save must not replace the teacher's file with
+// it. Each cause is said when read, the save is refused with its reason, and
+// the file stays as it was. Only a library that is missing is written afresh.
+TEST_F(YpEdit, ALibraryThatCouldNotBeReadIsNeverSavedOver)
+{
+    namespace fs = std::filesystem;
+    const std::string shipped[2] = {
+        test::ReadBytes(std::string(TESMORA_SHIPPED_DATA_DIR) + "/res/allyp.txt"),
+        test::ReadBytes(std::string(TESMORA_SHIPPED_DATA_DIR) + "/res/allfcs.txt")};
+    // The file as the test leaves it: its length and a hash of its bytes, or
+    // what a folder holds.
+    auto state = [](const std::string& path) {
+        if (fs::is_directory(path))
+            return "folder:" + test::ReadBytes(path + "/inside.txt");
+        if (!fs::exists(path))
+            return std::string("missing");
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); // as root: whatever its mode
+        std::string bytes(static_cast<size_t>(fs::file_size(path)), '\0');
+        const bool read = fd >= 0 && ::pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+        if (fd >= 0)
+            ::close(fd);
+        if (!read)
+            return std::string("unreadable");
+        return std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>()(bytes));
+    };
+    struct Cause {
+        const char* what;
+        std::function<void(const std::string& path, const std::string& bytes)> make;
+        bool refused;
+    };
+    const Cause causes[] = {
+        {"no read permission",
+         [](const std::string& p, const std::string& bytes) {
+             test::WriteBytes(p, bytes);
+             ::chmod(p.c_str(), 0200);
+         },
+         true},
+        {"larger than 64 MB",
+         [](const std::string& p, const std::string& bytes) {
+             test::WriteBytes(p, bytes);
+             fs::resize_file(p, (64ull << 20) + 1); // sparse
+         },
+         true},
+        {"a folder in its place",
+         [](const std::string& p, const std::string&) {
+             fs::create_directories(p);
+             test::WriteBytes(p + "/inside.txt", "kept");
+         },
+         true},
+        {"missing", [](const std::string&, const std::string&) {}, false},
+    };
+    int folder = 0;
+    for (const Cause& cause : causes) {
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(std::string(cause.what) + (k == 0 ? ", reagent editor" : ", equation editor"));
+            Laboratory lab2;
+            lab2.app_dir = dir / ("case" + std::to_string(folder++));
+            fs::create_directories(lab2.app_dir + "/res");
+            const std::string paths[2] = {lib_path(lab2.app_dir, kYpLibRelPath), lib_path(lab2.app_dir, kFcsLibRelPath)};
+            test::WriteBytes(paths[1 - k], shipped[1 - k]); // the other library reads
+            cause.make(paths[k], shipped[k]);
+            const std::string before = state(paths[k]);
+            sink.clear();
+            bool saved = false, saved_and_closed = false;
+            {
+                test::WithFilePermissions as_a_user;
+                EXPECT_FALSE(load_libraries(lab2).ok);
+                if (k == 0) {
+                    YpEditRules yp(lab2);
+                    yp.FormShow("");
+                    saved = yp.BitBtn1Click();        // 保存
+                    saved_and_closed = yp.BitBtn3Click(); // 确定
+                } else {
+                    FcsEditRules fcs(lab2);
+                    fcs.FormShow("");
+                    saved = fcs.BitBtn1Click();
+                    saved_and_closed = fcs.BitBtn3Click();
+                }
+            }
+            const std::vector<std::string> said = Said();
+            EXPECT_EQ(saved, !cause.refused);
+            EXPECT_EQ(saved_and_closed, !cause.refused);
+            const std::string refusal =
+                k == 0 ? "药品库文件" + paths[0] +
+                             "没有读入，保存会替换其中的全部药品，所以没有保存。请检查这个文件，然后重新打开药品编辑器。"
+                       : "方程式库文件" + paths[1] +
+                             "没有读入，保存会替换其中的全部方程式，所以没有保存。请检查这个文件，然后重新打开方程式编辑器。";
+            if (cause.refused) {
+                EXPECT_EQ(state(paths[k]), before);
+                EXPECT_EQ(std::count(said.begin(), said.end(), refusal), 2);
+                EXPECT_EQ(std::count(said.begin(), said.end(), "保存完成。"), 0);
+                EXPECT_FALSE(fs::exists(paths[k] + ".bak"));
+            } else {
+                EXPECT_NE(state(paths[k]), before);
+                EXPECT_EQ(std::count(said.begin(), said.end(), "保存完成。"), 1);
+            }
+            EXPECT_EQ(test::ReadBytes(paths[1 - k]), shipped[1 - k]);
+        }
+    }
 }
 
 } // namespace
