@@ -137,6 +137,10 @@ public:
     void text_block(const std::vector<std::string>& lines)
     {
         integer(static_cast<int64_t>(lines.size()));
+        // The reader takes no more text lines than the bound, all texts together.
+        text_lines_ += lines.size();
+        if (text_lines_ > static_cast<size_t>(kDocTextLineLimit))
+            fault();
         for (const std::string& s : lines)
             text(s);
     }
@@ -162,6 +166,7 @@ private:
     size_t fault_line_ = 0;
     std::string fault_where_;
     std::string fault_value_;
+    size_t text_lines_ = 0; // in the text blocks written so far
 };
 
 void write_fcs(DocWriter& w, const FANGCHENGSHI& f)
@@ -442,6 +447,12 @@ public:
             fail_int(0, "a text of " + std::to_string(n) + " lines runs past the end");
             return;
         }
+        // So does one beyond what all texts of a document may hold together.
+        if (n > kDocTextLineLimit - text_lines_) {
+            fail_int(0, "the texts hold more than " + std::to_string(kDocTextLineLimit) + " lines");
+            return;
+        }
+        text_lines_ += n;
         if (!stream_) {
             out.assign(lines_->begin() + static_cast<std::ptrdiff_t>(pos_),
                        lines_->begin() + static_cast<std::ptrdiff_t>(pos_ + static_cast<size_t>(n)));
@@ -538,6 +549,7 @@ private:
     std::vector<std::string>* taken_ = nullptr;
     size_t line_count_ = 0;
     size_t pos_ = 0;
+    int32_t text_lines_ = 0; // in the text blocks taken so far
     size_t fault_line_ = 0;
     std::string why_;
 };

@@ -61,6 +61,10 @@ inline constexpr const char* kUntitledDocName = "未命名的实验";
 inline constexpr int32_t kDocPositionLimit = 1'000'000; // |stored position|, |label offset|
 inline constexpr double kDocZoomMin = 1.0;
 inline constexpr double kDocZoomMax = 2.0;
+// The lines all texts of a document (annotations, labels) may hold together:
+// each line held costs a string twice over, so a document of nothing but
+// empty text lines would otherwise need some thirty times its size.
+inline constexpr int32_t kDocTextLineLimit = 1'000'000;
 
 enum class DocStatus {
     Ok,

@@ -467,19 +467,22 @@ LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& r
         rep.messages.push_back(t.cannot_save + path + what);
         return rep;
     }
+    // "不能保存药品库文件：<file>" and why, as the file layer says it.
+    auto refused = [&](const std::string& written, const platform::TextResult& w) {
+        rep.ok = false;
+        rep.messages.push_back(t.cannot_save + path + "\n" + platform::RefusalReason(written, w) + "。");
+        return rep;
+    };
     if (keep_backup) {
         std::string old;
-        if (platform::ReadFileBytes(path, old).ok() && !platform::WriteFileAtomically(path + ".bak", old).ok()) {
-            rep.ok = false;
-            rep.messages.push_back(t.cannot_save + path);
-            return rep;
+        if (platform::ReadFileBytes(path, old).ok()) {
+            const platform::TextResult w = platform::WriteFileAtomically(path + ".bak", old);
+            if (!w.ok())
+                return refused(path + ".bak", w);
         }
     }
-    if (!platform::WriteFileAtomically(path, bytes).ok()) {
-        rep.ok = false;
-        rep.messages.push_back(t.cannot_save + path);
-        return rep;
-    }
+    if (const platform::TextResult w = platform::WriteFileAtomically(path, bytes); !w.ok())
+        return refused(path, w);
     keep_backup = false;
     return rep;
 }

@@ -1,6 +1,7 @@
 // Every reader of the suite's line files holds memory of the order of the
 // file, whatever the counts the file claims: each is fed a file of a few MB
-// of empty lines behind a count that claims far more than is there, and the
+// of empty lines behind a count that claims far more than is there (or, for
+// the document, exactly what is there), and the
 // peak resident size may grow by no more than a small multiple of the file.
 // (A reader that keeps a string for every line needs some sixteen times the
 // file for lines this short.)
@@ -36,8 +37,8 @@ std::string Joined(const std::vector<std::string>& lines)
 }
 
 // The document of an experiment with one annotation, cut where the
-// annotation's text starts: its line count then claims kClaimed lines.
-std::string DocumentHead()
+// annotation's text starts: its line count then claims `claimed` lines.
+std::string DocumentHead(const std::string& claimed = kClaimed)
 {
     auto exp = std::make_unique<Experiment>();
     clear_lab(*exp, LabFont{});
@@ -48,7 +49,7 @@ std::string DocumentHead()
     const auto mark = std::find(lines.begin(), lines.end(), "MARK");
     EXPECT_TRUE(mark != lines.end() && *(mark - 1) == "1");
     lines.erase(mark - 1, lines.end());
-    lines.push_back(kClaimed);
+    lines.push_back(claimed);
     return Joined(lines);
 }
 
@@ -61,6 +62,13 @@ TEST(ReaderMemory, EveryLineReaderHoldsMemoryOfTheOrderOfItsFile)
     };
     const Reader readers[] = {
         {"experiment document", DocumentHead(),
+         [](const std::string& path) {
+             Laboratory lab;
+             LabDocument doc(lab, nullptr);
+             EXPECT_FALSE(doc.open_file(path, 1, DocMessages::Silent).ok());
+         }},
+        // The same document with a count that tells the truth: every line is there.
+        {"experiment document, all its lines there", DocumentHead(std::to_string(kEmptyLines)),
          [](const std::string& path) {
              Laboratory lab;
              LabDocument doc(lab, nullptr);

@@ -321,7 +321,11 @@ TEST_F(YpEdit, ASaveIntoAReadOnlyFolderKeepsTheOldFileAndSaysSo)
         saved = editor.BitBtn3Click();
     }
     EXPECT_FALSE(saved);
-    EXPECT_EQ(LastSaid(), "不能保存药品库文件：" + YpFile());
+    // The file, then why (as root a full disk stands in for the folder).
+    const std::string said = LastSaid(), named = "不能保存药品库文件：" + YpFile() + "\n";
+    EXPECT_EQ(said.rfind(named, 0), 0u) << said;
+    EXPECT_GT(said.size(), named.size() + std::string("。").size()) << said;
+    EXPECT_TRUE(said.ends_with("。")) << said;
     EXPECT_EQ(test::ReadBytes(YpFile()), file);
     const auto res = std::filesystem::directory_iterator(dir.path() / "res");
     EXPECT_EQ(std::distance(begin(res), end(res)), 2); // no temporary file left beside it

@@ -526,9 +526,9 @@ TEST_F(LabLibraryFiles, AFailedSaveKeepsTheOldFile)
     std::filesystem::create_directory(dir / "folder");
     r = save_yp_lib(lib, dir / "folder");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.messages, std::vector<std::string>{"不能保存药品库文件：" + dir / "folder"});
+    EXPECT_EQ(r.messages, std::vector<std::string>{"不能保存药品库文件：" + dir / "folder" + "\n这是一个文件夹。"});
     r = save_fcs_lib(lib, dir / "folder");
-    EXPECT_EQ(r.messages, std::vector<std::string>{"不能保存方程式库文件：" + dir / "folder"});
+    EXPECT_EQ(r.messages, std::vector<std::string>{"不能保存方程式库文件：" + dir / "folder" + "\n这是一个文件夹。"});
 }
 
 TEST_F(LabLibraryFiles, TheFirstSaveAfterADamagedReadKeepsABackup)
