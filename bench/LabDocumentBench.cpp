@@ -8,6 +8,7 @@
 // 2147483647 lines, followed by 31 million empty ones, is refused with the
 // memory of its bytes and little more (counter peak_MB, the rise of the peak
 // resident size; goal: below twice the file).
+#include "bench/PeakResident.h"
 #include "lab/app/ExperimentDocument.h"
 #include "lab/app/LabDocument.h"
 #include "platform/Paths.h"
@@ -214,19 +215,7 @@ void BM_RunSnapshotAndRestore(benchmark::State& state)
 }
 BENCHMARK(BM_RunSnapshotAndRestore)->Unit(benchmark::kMillisecond);
 
-// The peak resident size of the process ("VmHWM"), in bytes, after resetting
-// it to the present size when `reset`.
-uint64_t PeakResident(bool reset)
-{
-    if (reset)
-        std::ofstream("/proc/self/clear_refs") << "5";
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
-    return 0;
-}
+using bench::PeakResident;
 
 void BM_RefuseClaimedTextOf62MB(benchmark::State& state)
 {

@@ -6,6 +6,7 @@
 // plain lines (goal: at most 5 times). A 62 MB reagent library of blank
 // lines is read with the memory of its bytes and little more (counter
 // peak_MB, the rise of the peak resident size; goal: below twice the file).
+#include "bench/PeakResident.h"
 #include "lab/sim/Amounts.h"
 #include "lab/sim/Library.h"
 #include "platform/Paths.h"
@@ -147,19 +148,7 @@ void BM_LoadLibraryLines(benchmark::State& state)
 }
 BENCHMARK(BM_LoadLibraryLines)->Unit(benchmark::kMillisecond);
 
-// The peak resident size of the process ("VmHWM"), in bytes, after resetting
-// it to the present size when `reset`.
-uint64_t PeakResident(bool reset)
-{
-    if (reset)
-        std::ofstream("/proc/self/clear_refs") << "5";
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
-    return 0;
-}
+using bench::PeakResident;
 
 void BM_ReadBlankLibraryOf62MB(benchmark::State& state)
 {

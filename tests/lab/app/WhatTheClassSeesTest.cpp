@@ -43,6 +43,25 @@ Mean MeanAround(const Bitmap& pic, int x, int y, int half_w, int half_h)
     return {static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n)};
 }
 
+// The typical colour of the middle third of an upright vessel's liquid
+// column on the bench (zoom 1), its inner width: the median of each channel,
+// whatever bubbles, grains or tubes lie in it.
+Mean LiquidMedian(const Bitmap& bench, const RONGQI& r)
+{
+    const int bottom = r.y + r.pic_h / 2, h = static_cast<int>(r.liquid_h);
+    std::vector<int> ch[3];
+    for (int y = bottom - 2 * h / 3; y < bottom - h / 3; ++y)
+        for (int x = r.x - r.pic_w / 2 + 3; x < r.x + r.pic_w / 2 - 3; ++x) {
+            const TColor c = bench.pixel(x, y);
+            ch[0].push_back(color_r(c));
+            ch[1].push_back(color_g(c));
+            ch[2].push_back(color_b(c));
+        }
+    for (auto& v : ch)
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return {ch[0][ch[0].size() / 2], ch[1][ch[1].size() / 2], ch[2][ch[2].size() / 2]};
+}
+
 std::string ExamplePath(const char* file)
 {
     return std::string(TESMORA_SHIPPED_DATA_DIR) + "/例子/" + file;
@@ -79,24 +98,10 @@ protected:
         return i;
     }
     void Save(const std::string& name) { canvas.image().save(QString::fromStdString("lab_bench_pictures/" + name + ".png")); }
-    // The typical colour of the middle third of an upright vessel's liquid
-    // column on the bench (zoom 1), its inner width: the median of each
-    // channel, whatever bubbles, grains or tubes lie in it.
+    // The typical colour of vessel i's liquid on the bench.
     Mean Liquid(int i)
     {
-        const RONGQI& r = lab.exp.myrq[i];
-        const int bottom = r.y + r.pic_h / 2, h = static_cast<int>(r.liquid_h);
-        std::vector<int> ch[3];
-        for (int y = bottom - 2 * h / 3; y < bottom - h / 3; ++y)
-            for (int x = r.x - r.pic_w / 2 + 3; x < r.x + r.pic_w / 2 - 3; ++x) {
-                const TColor c = canvas.pixel(x, y);
-                ch[0].push_back(color_r(c));
-                ch[1].push_back(color_g(c));
-                ch[2].push_back(color_b(c));
-            }
-        for (auto& v : ch)
-            std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-        return {ch[0][ch[0].size() / 2], ch[1][ch[1].size() / 2], ch[2][ch[2].size() / 2]};
+        return LiquidMedian(canvas, lab.exp.myrq[i]);
     }
 
     platform::RecordingMessageSink sink;
@@ -232,23 +237,10 @@ protected:
     {
         AddSolution(dialog, solute, ml, mol_per_l);
     }
-    // The median colour of the middle third of an upright vessel's liquid
-    // column on the bench (zoom 1), its inner width.
+    // The typical colour of vessel i's liquid on the bench.
     Mean MeanOfLiquid(int i)
     {
-        const RONGQI& r = Rq(i);
-        const int bottom = r.y + r.pic_h / 2, h = static_cast<int>(r.liquid_h);
-        std::vector<int> ch[3];
-        for (int y = bottom - 2 * h / 3; y < bottom - h / 3; ++y)
-            for (int x = r.x - r.pic_w / 2 + 3; x < r.x + r.pic_w / 2 - 3; ++x) {
-                const TColor c = ctl_.bench().pixel(x, y);
-                ch[0].push_back(color_r(c));
-                ch[1].push_back(color_g(c));
-                ch[2].push_back(color_b(c));
-            }
-        for (auto& v : ch)
-            std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-        return {ch[0][ch[0].size() / 2], ch[1][ch[1].size() / 2], ch[2][ch[2].size() / 2]};
+        return LiquidMedian(ctl_.bench(), Rq(i));
     }
 
     AddYpRules dialog{lab_};
