@@ -42,6 +42,10 @@ inline constexpr const char* kTypeOrdinary = "普通";
 inline constexpr const char* kTypeIonic = "离子";
 inline constexpr const char* kTypeExtended = "扩展";
 inline constexpr const char* kWaterIonisationTag = "水的电离";
+// A salt's ion with water (CH3COO- + H2O == CH3COOH + OH-): an equilibrium
+// that only decides what an indicator shows (SettledIons.h); the reaction
+// step neither lists nor applies it.
+inline constexpr const char* kHydrolysisTag = "水解";
 inline constexpr const char* kMsgBadReagentName = "药品名称输入错误";
 
 using YpTable = RecordTable<YAOPIN, kMaxYp, true>;

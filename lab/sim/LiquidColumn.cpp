@@ -77,6 +77,45 @@ std::array<double, 3> channels(TColor c)
     return {static_cast<double>(color_r(c)), static_cast<double>(color_g(c)), static_cast<double>(color_b(c))};
 }
 
+// The pH of `solvent` ml of water holding `h_mol` of hydrogen ions; 7 for
+// none.
+double ph_of(double h_mol, double solvent)
+{
+    const double c = h_mol / solvent * 1000;
+    return c > 1e-100 ? -std::log10(c) : 7.0;
+}
+
+// What the indicators of object o read, its liquid's solvent `solvent` ml:
+// the hydrogen ions its ionic equilibria settle to, stopped and running
+// alike (SettledIons.h); where none applies, its first "H+(离子)" as it
+// stands.
+double indicator_ph(const Laboratory& lab, const RONGQI& o, double solvent)
+{
+    double settled = 0;
+    if (settled_hydrogen_ions(lab, o, settled))
+        return ph_of(settled, solvent);
+    for (int k = 0; k < species_count(o); ++k)
+        if (std::string_view(o.yp_name[static_cast<size_t>(k)]) == kHydrogenIonView)
+            return ph_of(o.yp_mol[static_cast<size_t>(k)], solvent);
+    return 7.0;
+}
+
+// The volume of object o's liquid and of the water in it (the last
+// "H2O(液体)"), in ml; species without a library record take no part.
+void liquid_volumes(const SpeciesInfos& slots, int n, const RONGQI& o, double& liquid, double& water)
+{
+    liquid = water = 0;
+    for (int k = 0; k < n; ++k) {
+        const size_t kk = static_cast<size_t>(k);
+        if (slots[kk].phase != YpPhase::Liquid)
+            continue;
+        if (std::string_view(o.yp_name[kk]) == kWaterView)
+            water = o.yp_ml[kk];
+        if (slots[kk].yp >= 0)
+            liquid += o.yp_ml[kk];
+    }
+}
+
 // The fill colour and the liquid volume L of object o; false without liquid.
 bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& liquid)
 {
@@ -87,18 +126,14 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
     for (int k = 0; k < n; ++k)
         indicators = indicators || (slots[static_cast<size_t>(k)].indicator && o.yp_mol[static_cast<size_t>(k)] > 1e-10);
     double l = 0, water = 0;
+    liquid_volumes(slots, n, o, l, water);
     std::array<double, 3> sum{};
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
         const SpeciesInfo& slot = slots[kk];
-        if (slot.phase != YpPhase::Liquid)
-            continue;
-        if (std::string_view(o.yp_name[kk]) == kWaterView)
-            water = o.yp_ml[kk];
         const int y = slot.yp;
-        if (y < 0)
-            continue; // no volume without a library record
-        l += o.yp_ml[kk];
+        if (slot.phase != YpPhase::Liquid || y < 0)
+            continue;
         const std::array<double, 3> c = channels(lib.allyp[y].color);
         for (size_t ch = 0; ch < 3; ++ch)
             sum[ch] += c[ch] * o.yp_ml[kk];
@@ -142,23 +177,7 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
         s = {channel(solute[0] / wsum), channel(solute[1] / wsum), channel(solute[2] / wsum)};
     TColor m = rgb((lc[0] + 2 * s[0]) / 3, (lc[1] + 2 * s[1]) / 3, (lc[2] + 2 * s[2]) / 3);
 
-    double ph = 7.0;
-    for (int k = 0; k < n; ++k) {
-        const size_t kk = static_cast<size_t>(k);
-        if (std::string_view(o.yp_name[kk]) != kHydrogenIonView)
-            continue;
-        const double c = o.yp_mol[kk] / solvent * 1000;
-        if (c > 1e-100)
-            ph = -std::log10(c);
-        break;
-    }
-    // While stopped, a prepared solution shows the colour its ions give once
-    // they have formed (a run forms them in its first steps).
-    double settled = 0;
-    if (lab.exp.run_state == kStopped && indicators && settled_hydrogen_ions(lab, o, settled)) {
-        const double c = settled / solvent * 1000;
-        ph = c > 1e-100 ? -std::log10(c) : 7.0;
-    }
+    const double ph = indicators ? indicator_ph(lab, o, solvent) : 7.0;
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
         if (!slots[kk].indicator || !(o.yp_mol[kk] > 1e-10))
@@ -220,6 +239,18 @@ TColor shown_on_white(TColor c)
     if (color_r(c) < kPaleChannel || color_g(c) < kPaleChannel || color_b(c) < kPaleChannel)
         return c;
     return rgb(channel(color_r(c) * kPaleShade), channel(color_g(c) * kPaleShade), channel(color_b(c) * kPaleShade));
+}
+
+double shown_ph(const Laboratory& lab, int i)
+{
+    const RONGQI& o = lab.exp.myrq[i];
+    SpeciesInfos slots;
+    const int n = species_infos(lab, o, slots);
+    double liquid = 0, water = 0;
+    liquid_volumes(slots, n, o, liquid, water);
+    if (!(liquid >= 1e-10))
+        return 7.0;
+    return indicator_ph(lab, o, water > 0 ? water : liquid);
 }
 
 TColor calc_liquid_color(const Laboratory& lab, int i, int mode)

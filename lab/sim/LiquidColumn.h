@@ -33,8 +33,14 @@ struct LiquidCloud {
 bool liquid_cloud(const Laboratory& lab, const RONGQI& o, double liquid_ml, LiquidCloud& out);
 
 // Colour of object i's liquid: mode 2 the outline ((6 c) div 7 per
-// channel), any other mode the fill. White when it holds no liquid.
+// channel), any other mode the fill. White when it holds no liquid. Its
+// indicators show the pH of shown_ph.
 TColor calc_liquid_color(const Laboratory& lab, int i, int mode);
+// The pH object i's indicators read, stopped and running alike: the
+// hydrogen ions its ionic equilibria settle to (SettledIons.h), per litre
+// of its water (of its liquid when it holds no water); where none applies,
+// those it holds. 7 without liquid.
+double shown_ph(const Laboratory& lab, int i);
 
 // The column of one kind: height h in picture pixels (unrounded) for the
 // liquid volume v (already clipped to the capacity) in a picture H rows

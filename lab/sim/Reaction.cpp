@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "lab/sim/Amounts.h"
+#include "lab/sim/IonPairs.h"
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/SimCache.h"
 #include "platform/Messages.h"
@@ -59,6 +60,8 @@ Condition parse_condition_token(std::string_view token)
     if (token.starts_with(kCondAbsent) && token.size() > std::strlen(kCondAbsent)) {
         Condition c{K::Absent};
         c.absent = std::string(token.substr(std::strlen(kCondAbsent)));
+        if (yp_state_view(c.absent).empty() && (c.absent.back() == '+' || c.absent.back() == '-'))
+            c.absent_ion = c.absent + kIon;
         return c;
     }
     return {K::Pass};
@@ -78,7 +81,42 @@ bool holds_named(const RONGQI& o, std::string_view what)
     return false;
 }
 
-CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, double concentration)
+IonCarriers ion_carriers(const ChemLibrary& lib)
+{
+    IonCarriers out;
+    for (const FANGCHENGSHI& f : lib.allfcs) {
+        if (f.mode != kModeOneWay || !splits_into_ions(f))
+            continue;
+        for (int p = 0; p < f.scw_count; ++p) {
+            std::vector<std::string>& list = out[f.scw[static_cast<size_t>(p)]];
+            if (std::find(list.begin(), list.end(), f.fyw[0]) == list.end())
+                list.push_back(f.fyw[0]);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Whether object o holds some of a carrier of ion `ion` (IonCarriers).
+bool holds_carrier(const RONGQI& o, const IonCarriers& carriers, const std::string& ion)
+{
+    if (ion.empty())
+        return false;
+    const auto it = carriers.find(ion);
+    if (it == carriers.end())
+        return false;
+    for (int k = 0; k < species_count(o); ++k)
+        if (o.yp_mol[static_cast<size_t>(k)] > kAbsentTrace &&
+            std::find(it->second.begin(), it->second.end(), o.yp_name[static_cast<size_t>(k)]) != it->second.end())
+            return true;
+    return false;
+}
+
+} // namespace
+
+CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, double concentration,
+                          const IonCarriers* carriers)
 {
     using K = Condition::Kind;
     auto pass_if = [](bool ok) { return ok ? CondResult::Pass : CondResult::Fail; };
@@ -107,7 +145,7 @@ CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, d
     case K::NoConcentration:
         return CondResult::NoConcentration;
     case K::Absent:
-        return pass_if(!holds_named(o, c.absent));
+        return pass_if(!holds_named(o, c.absent) && !(carriers && holds_carrier(o, *carriers, c.absent_ion)));
     }
     return CondResult::Pass;
 }
@@ -225,10 +263,11 @@ StepCondition parse_step_condition(std::string_view condition)
 
 namespace {
 
-CondResult test_tokens(const StepCondition& c, const RONGQI& o, bool in_search, double concentration)
+CondResult test_tokens(const StepCondition& c, const RONGQI& o, bool in_search, double concentration,
+                       const IonCarriers* carriers)
 {
     for (int k = 0; k < c.count; ++k) {
-        const CondResult r = test_condition(c.token[static_cast<size_t>(k)], o, in_search, concentration);
+        const CondResult r = test_condition(c.token[static_cast<size_t>(k)], o, in_search, concentration, carriers);
         if (r != CondResult::Pass)
             return r;
     }
@@ -237,9 +276,10 @@ CondResult test_tokens(const StepCondition& c, const RONGQI& o, bool in_search, 
 
 } // namespace
 
-CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double concentration)
+CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double concentration,
+                               const IonCarriers* carriers)
 {
-    return test_tokens(c, o, false, concentration);
+    return test_tokens(c, o, false, concentration, carriers);
 }
 
 SearchCondition parse_search_condition(const FANGCHENGSHI& e)
@@ -259,9 +299,10 @@ SearchCondition parse_search_condition(const FANGCHENGSHI& e)
     return c;
 }
 
-CondResult test_search_condition(const SearchCondition& c, const RONGQI& o, double concentration)
+CondResult test_search_condition(const SearchCondition& c, const RONGQI& o, double concentration,
+                                 const IonCarriers* carriers)
 {
-    return test_tokens(c.tokens, o, true, concentration);
+    return test_tokens(c.tokens, o, true, concentration, carriers);
 }
 
 namespace {
@@ -275,7 +316,8 @@ void report_bad_number(CondResult r)
 CondResult search_condition(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, int f)
 {
     const SearchCondition& c = idx.conditions[static_cast<size_t>(f)];
-    return test_search_condition(c, o, c.concentration ? condition_concentration(lab, o, c.concentration_of) : 0.0);
+    return test_search_condition(c, o, c.concentration ? condition_concentration(lab, o, c.concentration_of) : 0.0,
+                                 &idx.ion_carriers);
 }
 
 bool is_listed(const RONGQI& o, const FANGCHENGSHI& b)
@@ -564,13 +606,14 @@ struct SideQuotient {
 // Listed equation e when it applies in this step: its whole condition
 // passes (a temperature that is no number is reported once per run and
 // entry) and every species it names is in the object's list.
-const ListedEquation* applicable(Laboratory& lab, RqSimState& rs, const RONGQI& o, int e, double liquid_ml)
+const ListedEquation* applicable(Laboratory& lab, RqSimState& rs, const RONGQI& o, int e, double liquid_ml,
+                                 const IonCarriers& carriers)
 {
     const ListedEquation& l = rs.listed[static_cast<size_t>(e)];
     double concentration = 0;
     if (l.condition.by_tokens && l.concentration_of >= 0)
         concentration = concentration_in(o.yp_mol[static_cast<size_t>(l.concentration_of)], liquid_ml);
-    const CondResult c = test_step_condition(l.condition, o, concentration);
+    const CondResult c = test_step_condition(l.condition, o, concentration, &carriers);
     if (is_bad_number(c)) {
         const LabSimState& st = lab_sim_state(lab);
         if (rs.warned_run != st.run_serial) {
@@ -697,9 +740,10 @@ void react_rq(Laboratory& lab, int i)
     const double dt = lab.exp.sim_dt;
     // The volumes are those of the last calc_rq; this step changes amounts only.
     const Phases v = phase_totals(lab, o);
+    const IonCarriers& carriers = lib_index(lab).ion_carriers;
     for (int e = 0; e < n; ++e)
         if (rs.listed[static_cast<size_t>(e)].one_way_pass)
-            if (const ListedEquation* l = applicable(lab, rs, o, e, v.liquid))
+            if (const ListedEquation* l = applicable(lab, rs, o, e, v.liquid, carriers))
                 apply_one_way(o, *l, step_extent(o.fcs[static_cast<size_t>(e)], dt, f));
     // The reversible equations, the water ionisation last.
     ReactStats& stats = lab_sim_state(lab).stats;
@@ -708,7 +752,7 @@ void react_rq(Laboratory& lab, int i)
             const ListedEquation& le = rs.listed[static_cast<size_t>(e)];
             if (!(water ? le.water_pass : le.reversible_pass))
                 continue;
-            if (const ListedEquation* l = applicable(lab, rs, o, e, v.liquid)) {
+            if (const ListedEquation* l = applicable(lab, rs, o, e, v.liquid, carriers)) {
                 const FANGCHENGSHI& eq = o.fcs[static_cast<size_t>(e)];
                 apply_reversible(stats, o, *l, eq.balance, step_extent(eq, dt, f), v);
             }

@@ -8,6 +8,8 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "lab/sim/Experiment.h"
 
@@ -26,7 +28,10 @@ inline constexpr const char* kCondConcAbove = "浓度>";
 inline constexpr const char* kCondConcBelow = "浓度<";
 // "无" followed by a species name ("无NO3-(离子)") or a formula ("无HNO3",
 // every state of it): fails while the object holds more than kAbsentTrace
-// mol of such a species.
+// mol of such a species. The formula of an ion ("无NO3-") names the ion in
+// every form, also the dissolved species that give it (IonCarriers), so
+// that the molecular equations of a vessel without ions can ask for its
+// absence; its species name ("无NO3-(离子)") names the ion alone.
 inline constexpr const char* kCondAbsent = "无";
 inline constexpr double kAbsentTrace = 1e-10;
 
@@ -61,8 +66,14 @@ struct Condition {
     Kind kind = Kind::Pass;
     double x = 0; // the temperature of Above and Below, the concentration of ConcAbove and ConcBelow
     std::string absent; // what Absent names: a species name or a formula
+    std::string absent_ion; // the ion's name ("NO3-(离子)") when Absent is an ion's formula, else empty
 };
 Condition parse_condition_token(std::string_view token);
+
+// Per ion name ("NO3-(离子)"), the dissolved species that the library's
+// one-way dissociations split into it ("KNO3(溶解)", "HNO3(溶解)" ...).
+using IonCarriers = std::unordered_map<std::string, std::vector<std::string>>;
+IonCarriers ion_carriers(const ChemLibrary& lib);
 
 // One condition token against the object's heating, temperature and
 // species, and against `concentration` (see condition_concentration). The
@@ -71,8 +82,10 @@ Condition parse_condition_token(std::string_view token);
 // number gives NoNumber; a "浓度>" or "浓度<" likewise NoConcentration. "无"
 // and a name fails while the object holds some of what the name names (see
 // holds_named); "无" alone, or with a name the object has no species of
-// ("无水"), passes.
-CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, double concentration = 0);
+// ("无水"), passes; with `carriers`, "无" and an ion's formula also fails
+// while the object holds one of the ion's carriers.
+CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, double concentration = 0,
+                          const IonCarriers* carriers = nullptr);
 CondResult test_condition_token(std::string_view token, const RONGQI& o, bool in_search, double concentration = 0);
 
 // The search's tokens of a condition: blank-separated, at most 10; blanks
@@ -125,7 +138,8 @@ struct StepCondition {
     bool by_tokens = false;
 };
 StepCondition parse_step_condition(std::string_view condition);
-CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double concentration);
+CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double concentration,
+                               const IonCarriers* carriers = nullptr);
 
 // A library equation's condition as the search tests it, every token,
 // parsed once: the search tests the equations an object holds back again
@@ -137,13 +151,15 @@ struct SearchCondition {
     std::string concentration_of; // what a concentration token reads (concentration_species), or empty
 };
 SearchCondition parse_search_condition(const FANGCHENGSHI& e);
-CondResult test_search_condition(const SearchCondition& c, const RONGQI& o, double concentration);
+CondResult test_search_condition(const SearchCondition& c, const RONGQI& o, double concentration,
+                                 const IonCarriers* carriers = nullptr);
 
 // The automatic equation search of object i (whatever its smart_fcs): every
-// library equation that is not yet listed, passes the ionic option, has its
-// reactants (or, reversible, its products) among the species names and
-// meets its conditions is appended while the list holds fewer than 50, and
-// the species it names are appended. A temperature condition that is no
+// library equation that is no hydrolysis (kHydrolysisTag), is not yet
+// listed, passes the ionic option, has its reactants (or, reversible, its
+// products) among the species names and meets its conditions is appended
+// while the list holds fewer than 50, and the species it names are
+// appended. A temperature condition that is no
 // number shows "反应条件中温度参数必须是一个实数", stops the run and returns
 // false at once.
 bool search_rq_fcs(Laboratory& lab, int i);

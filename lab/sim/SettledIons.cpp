@@ -38,6 +38,7 @@ struct Term {
 struct Equilibrium {
     std::vector<Term> reactants, products;
     bool reversible = false;
+    bool water = false; // the water ionisation
     double balance = 0;
 };
 
@@ -74,6 +75,7 @@ public:
     {
         Equilibrium e;
         e.reversible = f.mode != kModeOneWay;
+        e.water = is_reversible_water_ionisation(f);
         e.balance = f.balance;
         auto side = [&](const auto& names, const auto& coefs, int n, std::vector<Term>& out) {
             for (int j = 0; j < std::clamp(n, 0, kFcsSideMax); ++j) {
@@ -95,8 +97,12 @@ public:
     {
         for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
             bool moved = false;
-            for (const Equilibrium& e : equations_)
-                moved = apply(e) || moved;
+            // The water ionisation last, as a run settles it, so that its
+            // ions are the water's for what the other equations left.
+            for (const bool water : {false, true})
+                for (const Equilibrium& e : equations_)
+                    if (e.water == water)
+                        moved = apply(e) || moved;
             if (!moved)
                 break;
         }
@@ -275,7 +281,7 @@ void keep_settled(SettledIons& m, const Laboratory& lab, const RONGQI& o, bool f
 
 bool takes_part(const FANGCHENGSHI& f)
 {
-    return is_dissociation(f) || is_reversible_water_ionisation(f);
+    return is_dissociation(f) || is_reversible_water_ionisation(f) || is_solution_equilibrium(f);
 }
 
 bool all_held(const Settling& s, const std::array<std::string, kFcsSideMax>& names, int n)
@@ -299,9 +305,29 @@ bool is_reversible_water_ionisation(const FANGCHENGSHI& f)
     return f.extra[2] == kWaterIonisationTag && f.mode != kModeOneWay;
 }
 
+bool is_solution_equilibrium(const FANGCHENGSHI& f)
+{
+    if (f.mode != kModeReversible)
+        return false;
+    auto in_solution = [](const auto& names, int n) {
+        for (int j = 0; j < std::clamp(n, 0, kFcsSideMax); ++j) {
+            const YpPhase ph = yp_phase(names[static_cast<size_t>(j)]);
+            if (ph != YpPhase::Liquid && ph != YpPhase::Dissolved && ph != YpPhase::Ion)
+                return false;
+        }
+        return true;
+    };
+    return in_solution(f.fyw, f.fyw_count) && in_solution(f.scw, f.scw_count);
+}
+
+bool is_hydrolysis(const FANGCHENGSHI& f)
+{
+    return f.extra[2] == kHydrolysisTag && f.mode == kModeReversible;
+}
+
 namespace {
 
-// The settling itself; false when no dissociation applies.
+// The settling itself; false when no equilibrium applies.
 bool settle_hydrogen_ions(const Laboratory& lab, const RONGQI& o, double& mol)
 {
     Settling s(o);
@@ -312,17 +338,18 @@ bool settle_hydrogen_ions(const Laboratory& lab, const RONGQI& o, double& mol)
         if (takes_part(f) && test_condition_token(f.condition, o, false) == CondResult::Pass)
             s.add(f);
     }
-    // The library's that the automatic search would list: present in the
-    // vessel (through the species found so far), allowed by the ionic
-    // option, their condition met and not listed yet.
-    if (o.smart_fcs == 1) {
+    // The library's that the automatic search would list, and its
+    // hydrolysis, which no search lists: present in the vessel (through the
+    // species found so far), allowed by the ionic option, their condition
+    // met and not listed yet.
+    {
         const ChemLibrary& lib = lab.lib;
         std::vector<char> taken(static_cast<size_t>(lib.allfcs_count()), 0);
         for (bool found = true; found;) {
             found = false;
             for (int k = 0; k < lib.allfcs_count(); ++k) {
                 const FANGCHENGSHI& f = lib.allfcs[k];
-                if (taken[static_cast<size_t>(k)] || !takes_part(f))
+                if (taken[static_cast<size_t>(k)] || !takes_part(f) || (o.smart_fcs != 1 && !is_hydrolysis(f)))
                     continue;
                 if (o.lizi_fcs == 0 && f.type == kTypeIonic)
                     continue;

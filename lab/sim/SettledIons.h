@@ -1,13 +1,18 @@
-// What a prepared solution's indicator shows while the experiment is
-// stopped. A dissolved acid or base ionises only in a simulation step, so
-// before the first step, and after Stop (which puts the amounts back), its
-// ions are not among the vessel's species and an indicator would read pH 7.
-// The indicators read instead the hydrogen ions the vessel's dissociation
-// equilibria give once settled: the ionic equations whose one reactant is a
-// dissolved species, and the water ionisation, as far as a run would apply
-// them to the vessel (its listed equations, and with the automatic search
-// the library's that the search would take). They are settled on a copy of
-// the amounts; the vessel and what a run computes stay as they are.
+// What a solution's indicator shows, stopped and running alike: the
+// hydrogen ions the vessel's ionic equilibria give once settled. A salt
+// dissolves into its ions only in a simulation step, so before the first
+// step, and after Stop (which puts the amounts back), its ions are not
+// among the vessel's species; and a run does not apply the hydrolysis of a
+// salt's ions (kHydrolysisTag), whose few ions would feed the one-way
+// reactions that take whatever is there. So the indicators read, from a
+// copy of the vessel's amounts, the hydrogen ions once these have settled:
+// the ionic equations whose one reactant is a dissolved species, the
+// reversible equations among species in solution (weak acids and bases,
+// hydrolysis, carbon dioxide in water) and the water ionisation, as far as
+// a run would apply them to the vessel (its listed equations, and with the
+// automatic search the library's that the search would take) and, while
+// the vessel considers ionic reactions, the library's hydrolysis. The
+// vessel and what a run computes stay as they are.
 //
 // Also here, the rule that an indicator turns a vessel's ionic reactions
 // on.
@@ -23,10 +28,15 @@ namespace tesmora::lab {
 bool is_dissociation(const FANGCHENGSHI& f);
 // The water ionisation (tagged "水的电离"), when it may run backwards.
 bool is_reversible_water_ionisation(const FANGCHENGSHI& f);
+// A reversible equation whose species are all in solution ("(液体)",
+// "(溶解)" or "(离子)"): a weak acid or base, a hydrolysis, a gas and its
+// acid in water.
+bool is_solution_equilibrium(const FANGCHENGSHI& f);
+// A hydrolysis (tagged "水解").
+bool is_hydrolysis(const FANGCHENGSHI& f);
 
-// The mol of "H+(离子)" in object o once the dissociation equilibria and the
-// water ionisation that a run would apply to it have settled. False when
-// none applies: the amounts as they stand decide.
+// The mol of "H+(离子)" in object o once the equilibria above have settled.
+// False when none applies: the amounts as they stand decide.
 bool settled_hydrogen_ions(const Laboratory& lab, const RONGQI& o, double& mol);
 
 // An indicator reads only ions, so a vessel that is given one considers

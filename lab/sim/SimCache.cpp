@@ -82,6 +82,10 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
     idx.conditions.clear();
     for (int f = 0; f < lib.allfcs_count(); ++f) {
         const FANGCHENGSHI& e = lib.allfcs[f];
+        idx.conditions.push_back(parse_search_condition(e));
+        // The search never lists a hydrolysis.
+        if (e.extra[2] == kHydrolysisTag)
+            continue;
         const bool reversible = e.mode == kModeReversible;
         auto note = [&](const std::string& name) {
             std::vector<int>& list = idx.by_species[name];
@@ -95,9 +99,9 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
                 note(e.scw[static_cast<size_t>(j)]);
         if (e.fyw_count == 0 || (reversible && e.scw_count == 0))
             idx.always.push_back(f);
-        idx.conditions.push_back(parse_search_condition(e));
     }
     build_ion_salts(idx, lib);
+    idx.ion_carriers = ion_carriers(lib);
 }
 
 } // namespace
@@ -283,9 +287,12 @@ void derive_layout(RqSimState& s, const RONGQI& r)
         l.complete = resolve_side(r, f.fyw, f.fyw_xs, f.fyw_count, l.reactants) &&
                      resolve_side(r, f.scw, f.scw_xs, f.scw_count, l.products);
         const bool water = f.extra[2] == kWaterIonisationTag;
-        l.one_way_pass = f.mode != kModeReversible && !water;
-        l.reversible_pass = f.mode != kModeOneWay && !water;
-        l.water_pass = f.mode != kModeOneWay && water;
+        // A hydrolysis, listed by hand, moves no amount: it only decides
+        // what an indicator shows.
+        const bool runs = f.extra[2] != kHydrolysisTag;
+        l.one_way_pass = runs && f.mode != kModeReversible && !water;
+        l.reversible_pass = runs && f.mode != kModeOneWay && !water;
+        l.water_pass = runs && f.mode != kModeOneWay && water;
         l.condition = parse_step_condition(f.condition);
         const std::string* c = concentration_species(f);
         l.concentration_of = c ? find_rq_yp(r, *c) : -1;

@@ -55,13 +55,16 @@ struct LibIndex {
     std::vector<std::array<int, 3>> partner;
     // Per species name: the library equations that can qualify in the
     // automatic search through it, ascending: those naming it among their
-    // reactants, and the reversible ones naming it among their products.
+    // reactants, and the reversible ones naming it among their products. A
+    // hydrolysis (kHydrolysisTag) never qualifies.
     std::unordered_map<std::string, std::vector<int>, NameHash, std::equal_to<>> by_species;
     // Equations that qualify whatever the species list holds (an empty
     // reactant side; a reversible one with an empty product side).
     std::vector<int> always;
     // Per equation: its condition as the search tests it.
     std::vector<SearchCondition> conditions;
+    // What an absence of an ion also names (Reaction.h).
+    IonCarriers ion_carriers;
     // The salts ions form, the least soluble first (then in library
     // order), and per reagent the one whose dissolved form it is, or -1.
     std::vector<IonSalt> ion_salts;
@@ -118,6 +121,7 @@ struct ResolvedSide {
 struct ListedEquation {
     bool complete = false; // every species it names is in the object's list
     ResolvedSide reactants, products;
+    // None of the three for a hydrolysis (kHydrolysisTag).
     bool one_way_pass = false;    // mode not "可逆", not the water ionisation
     bool reversible_pass = false; // mode not "单向", not the water ionisation
     bool water_pass = false;      // mode not "单向", the water ionisation
@@ -147,7 +151,7 @@ struct SettledIons {
     std::vector<std::string> names;
     std::vector<double> mol, ml;
     std::vector<FANGCHENGSHI> listed;
-    bool found = false; // some dissociation applies
+    bool found = false; // some equilibrium applies
     double h_mol = 0;
     int solved = 0;     // times worked out (the tests count them)
 };

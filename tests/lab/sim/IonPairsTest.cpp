@@ -3,11 +3,13 @@
 // equation in a new stoppered vessel, with the ionic option on and off, the
 // same solids and gases form. The pairs come from the library itself
 // (lab/sim/IonPairs.h), so a reagent added later is checked too.
+#include "lab/sim/Amounts.h"
 #include "lab/sim/Heating.h"
 #include "lab/sim/LabStep.h"
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/Reaction.h"
 #include "lab/sim/IonPairs.h"
+#include "lab/sim/LiquidColumn.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 #include "LabKit.h"
@@ -33,6 +35,9 @@ constexpr double kWaterMl = 50;
 constexpr double kStep = 0.5;     // coarse steps: only the outcome counts
 constexpr double kLongest = 120;  // seconds a pair may take to settle
 constexpr double kWaterMolarMass = 18.02;
+// The most one colour channel of the liquid may differ between the modes
+// (a rounding of the drawing).
+constexpr int kColourGap = 2;
 
 using Tally = std::map<std::string, double>;
 
@@ -65,11 +70,13 @@ double Ammonium(const std::string& name)
 
 // What a vessel holds as solids and gases, by formula; a gas counts with
 // what of it is dissolved (its "(溶解)" form, unless that is a strong acid,
-// and its acid in water, carbonic and sulfurous acid). Water and the air
-// are left out.
+// and its acid in water, carbonic and sulfurous acid, this one also as the
+// hydrogensulfite ion it mostly is in a dilute solution with ions). Water
+// and the air are left out.
 Tally SolidsAndGases(const Laboratory& lab, const RONGQI& o)
 {
-    static const std::map<std::string, std::string> kInWater = {{"H2CO3", "CO2"}, {"H2SO3", "SO2"}};
+    static const std::map<std::string, std::string> kInWater = {
+        {"H2CO3", "CO2"}, {"H2SO3", "SO2"}, {"HSO3-", "SO2"}};
     Tally t;
     for (int k = 0; k < o.yp_count; ++k) {
         const std::string& name = o.yp_name[static_cast<size_t>(k)];
@@ -84,10 +91,10 @@ Tally SolidsAndGases(const Laboratory& lab, const RONGQI& o)
         }
         if (formula == "H2O" || name == kInertGasName)
             continue;
-        if (ph == YpPhase::Dissolved) {
+        if (ph == YpPhase::Dissolved || ph == YpPhase::Ion) {
             if (const auto it = kInWater.find(formula); it != kInWater.end())
                 formula = it->second;
-            else if (find_yp(lab.lib, formula + kGas) < 0 || Dissociates(lab.lib, name))
+            else if (ph == YpPhase::Ion || find_yp(lab.lib, formula + kGas) < 0 || Dissociates(lab.lib, name))
                 continue;
         } else if (ph != YpPhase::Solid && ph != YpPhase::Gas) {
             continue;
@@ -120,9 +127,60 @@ bool Same(const Tally& a, const Tally& b, double tolerance)
     return true;
 }
 
+// What a class sees of a settled vessel: its solids and gases, and the
+// colour of its liquid as it would be drawn with every dissolved salt, acid
+// or base as its ions (a copy in a vessel of its own), so that the two
+// modes compare what is dissolved, not how a salt and its ions are drawn.
+struct Seen {
+    Tally tally;
+    TColor liquid = kWhite;
+};
+
+TColor LiquidAsIons(Laboratory& lab, int b)
+{
+    const int copy = labkit::AddBenchBeaker(lab.exp, RQ_SB, 250);
+    const RONGQI o = lab.exp.myrq[b];
+    RONGQI& c = lab.exp.myrq[copy];
+    auto add = [&](const std::string& name, double mol) {
+        int k = find_rq_yp(c, name);
+        if (k < 0)
+            k = append_rq_yp(c, name);
+        c.yp_mol[static_cast<size_t>(k)] += mol;
+    };
+    for (int k = 0; k < o.yp_count; ++k) {
+        const std::string& name = o.yp_name[static_cast<size_t>(k)];
+        const double mol = o.yp_mol[static_cast<size_t>(k)];
+        const auto split = std::find_if(lab.lib.allfcs.begin(), lab.lib.allfcs.end(), [&](const FANGCHENGSHI& f) {
+            return f.mode == kModeOneWay && splits_into_ions(f) && f.fyw[0] == name;
+        });
+        if (split == lab.lib.allfcs.end()) {
+            add(name, mol);
+            continue;
+        }
+        for (int p = 0; p < split->scw_count; ++p)
+            add(split->scw[static_cast<size_t>(p)],
+                mol * split->scw_xs[static_cast<size_t>(p)] / split->fyw_xs[0]);
+    }
+    calc_all_rq(lab);
+    return calc_liquid_color(lab, copy, 1);
+}
+
+// The largest difference of one channel of two colours.
+int ChannelGap(TColor a, TColor b)
+{
+    return std::max({std::abs(color_r(a) - color_r(b)), std::abs(color_g(a) - color_g(b)),
+                     std::abs(color_b(a) - color_b(b))});
+}
+
+std::string Rgb(TColor c)
+{
+    return "(" + std::to_string(color_r(c)) + ", " + std::to_string(color_g(c)) + ", " + std::to_string(color_b(c)) +
+           ")";
+}
+
 // The pair's molecular equation mixed in a new vessel of a cleared
 // laboratory and run until what it holds as solids and gases settles.
-Tally RunPair(Laboratory& lab, const FANGCHENGSHI& eq, const std::string& requirement, bool ionic, double& took)
+Seen RunPair(Laboratory& lab, const FANGCHENGSHI& eq, const std::string& requirement, bool ionic, double& took)
 {
     platform::RecordingMessageSink sink;
     platform::ScopedMessageSink scoped(sink);
@@ -178,7 +236,7 @@ Tally RunPair(Laboratory& lab, const FANGCHENGSHI& eq, const std::string& requir
     }
     EXPECT_EQ(lab.exp.run_state, kRunning);
     EXPECT_TRUE(sink.texts().empty()) << ::testing::PrintToString(sink.texts());
-    return SolidsAndGases(lab, lab.exp.myrq[b]);
+    return {SolidsAndGases(lab, lab.exp.myrq[b]), LiquidAsIons(lab, b)};
 }
 
 TEST(LabIonPairs, EveryPairReactsAlikeWithTheIonicOptionOnAndOff)
@@ -198,11 +256,13 @@ TEST(LabIonPairs, EveryPairReactsAlikeWithTheIonicOptionOnAndOff)
         SCOPED_TRACE(p.first + " + " + p.second + (p.requirement.empty() ? "" : " (" + p.requirement + ")") +
                      " as " + eq.name);
         double on_took = 0, off_took = 0;
-        const Tally on = RunPair(lab, eq, p.requirement, true, on_took);
-        const Tally off = RunPair(lab, eq, p.requirement, false, off_took);
+        const Seen on = RunPair(lab, eq, p.requirement, true, on_took);
+        const Seen off = RunPair(lab, eq, p.requirement, false, off_took);
         slowest = std::max({slowest, on_took, off_took});
         EXPECT_TRUE(on_took < kLongest && off_took < kLongest) << "does not settle";
-        EXPECT_TRUE(Same(on, off, 1e-6)) << "ions on: " << Show(on) << "\nions off: " << Show(off);
+        EXPECT_TRUE(Same(on.tally, off.tally, 1e-6)) << "ions on: " << Show(on.tally) << "\nions off: " << Show(off.tally);
+        EXPECT_LE(ChannelGap(on.liquid, off.liquid), kColourGap)
+            << "liquid with ions on " << Rgb(on.liquid) << ", off " << Rgb(off.liquid);
     }
     RecordProperty("slowest_settling_seconds", std::to_string(slowest));
 }

@@ -187,10 +187,11 @@ TEST(LabLiquid, PaintingStoresHeightColourAndClippedVolumeOfUprightObjects)
     EXPECT_EQ(col.outline, rgb(6 * 200 / 7, 6 * 225 / 7, 6 * 255 / 7));
 }
 
-// While stopped, the indicators read the hydrogen ions the dissociations
-// and the water ionisation a run would apply give once settled, whether the
-// library holds a strong base as a one-way equation or as a reversible one
-// with a large constant; a vessel that would not apply them shows pH 7.
+// Stopped and running alike, the indicators read the hydrogen ions the
+// dissociations and the water ionisation a run would apply give once
+// settled, whether the library holds a strong base as a one-way equation or
+// as a reversible one with a large constant; a vessel that would not apply
+// them shows pH 7.
 constexpr TColor kPink = rgb(240, 127, 157); // phenolphthalein at pH 10 and above
 
 // An ionic equation that settles within a step.
@@ -208,7 +209,7 @@ FANGCHENGSHI WaterIonisation()
     return water;
 }
 
-TEST(LabLiquid, StoppedIndicatorsReadTheSettledIons)
+TEST(LabLiquid, IndicatorsReadTheSettledIonsStoppedAndRunning)
 {
     const TColor pink = kPink, red = rgb(255, 127, 127);
     const auto ionic = Ionic;
@@ -217,6 +218,10 @@ TEST(LabLiquid, StoppedIndicatorsReadTheSettledIons)
     const FANGCHENGSHI base_strong = ionic(simkit::Reversible({{"A(溶解)", 1}}, {{"K+(离子)", 1}, {"OH-(离子)", 1}}, 1e12));
     const FANGCHENGSHI base_one_way = ionic(labkit::Equation({{"A(溶解)", 1}}, {{"K+(离子)", 1}, {"OH-(离子)", 1}}));
     const FANGCHENGSHI acid = ionic(labkit::Equation({{"C(溶解)", 1}}, {{"H+(离子)", 1}, {"Q-(离子)", 1}}));
+    // The salt of a weak acid: its hydrolysis, which no run applies.
+    FANGCHENGSHI hydrolysis =
+        ionic(simkit::Reversible({{"E(溶解)", 1}, {"H2O(液体)", 1}}, {{"B(溶解)", 1}, {"OH-(离子)", 1}}, 1e-8));
+    hydrolysis.extra[2] = "水解";
     struct Case {
         const char* what;
         std::vector<FANGCHENGSHI> library, listed;
@@ -233,6 +238,9 @@ TEST(LabLiquid, StoppedIndicatorsReadTheSettledIons)
         {"ionic equations left out of the search", {base_weak, water}, {}, "A(溶解)", "酚酞(指示剂)", 1, 0, kWater},
         {"listed, without the search", {}, {base_one_way, water}, "A(溶解)", "酚酞(指示剂)", 0, 0, pink},
         {"neither listed nor searched", {base_weak, water}, {}, "A(溶解)", "酚酞(指示剂)", 0, 1, kWater},
+        {"a hydrolysis", {hydrolysis, water}, {}, "E(溶解)", "酚酞(指示剂)", 1, 1, pink},
+        {"a hydrolysis without the search", {hydrolysis}, {water}, "E(溶解)", "酚酞(指示剂)", 0, 1, pink},
+        {"a hydrolysis without ionic equations", {hydrolysis, water}, {}, "E(溶解)", "酚酞(指示剂)", 1, 0, kWater},
     };
     SimLab s;
     for (const Case& c : cases) {
@@ -249,8 +257,7 @@ TEST(LabLiquid, StoppedIndicatorsReadTheSettledIons)
         EXPECT_EQ(s.Rq(v).yp_mol, before) << c.what << ": nothing changes in the vessel";
         EXPECT_EQ(s.Rq(v).yp_count, 3) << c.what;
         s.lab.exp.run_state = kRunning;
-        const TColor at_ph7 = std::string(c.indicator) == "甲基橙(指示剂)" ? rgb(255, 229, 127) : kWater;
-        EXPECT_EQ(calc_liquid_color(s.lab, v, 1), at_ph7) << c.what << ": running, the amounts as they stand";
+        EXPECT_EQ(calc_liquid_color(s.lab, v, 1), c.stopped) << c.what << ": running, the same";
     }
 }
 

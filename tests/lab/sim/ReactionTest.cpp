@@ -412,6 +412,85 @@ TEST(LabReaction, AnAbsenceIsTestedInEveryStep)
     EXPECT_EQ(s.Rq(x).fcs_count, 1);
 }
 
+// An ion's formula after "无" names the ion in every form: also the
+// dissolved species the library splits into it one way, so that a vessel
+// without ions can wait for its absence too; the ion's species name names
+// the ion alone. In the search as in every step.
+TEST(LabReaction, AnIonsAbsenceNamesTheSaltsThatGiveIt)
+{
+    FANGCHENGSHI split = Equation({{"E(溶解)", 1}}, {{"H+(离子)", 1}, {"OH-(离子)", 1}});
+    split.type = "离子";
+    const FANGCHENGSHI waits = With(Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}), "无OH-");
+    SimLab s({split, waits});
+    const CondResult pass = CondResult::Pass, fail = CondResult::Fail;
+    struct Case {
+        const char* condition;
+        std::vector<std::pair<const char*, double>> held;
+        CondResult result;
+        CondResult without_carriers; // tested without the library's carriers
+    } const cases[] = {
+        {"无OH-", {}, pass, pass},
+        {"无OH-", {{"OH-(离子)", 1}}, fail, fail},
+        {"无OH-", {{"E(溶解)", 1}}, fail, pass},
+        {"无OH-", {{"E(溶解)", 1e-10}}, pass, pass},
+        {"无OH-(离子)", {{"E(溶解)", 1}}, pass, pass},
+        {"无H+", {{"E(溶解)", 1}}, fail, pass},
+        {"无E", {{"E(溶解)", 1}}, fail, fail},
+    };
+    const int v = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 5}, {"E(溶解)", 0}, {"OH-(离子)", 0}});
+    const IonCarriers& carriers = lib_index(s.lab).ion_carriers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        s.SetMol(v, "E(溶解)", 0);
+        s.SetMol(v, "OH-(离子)", 0);
+        for (const auto& [name, mol] : c.held)
+            s.SetMol(v, name, mol);
+        EXPECT_EQ(test_search_condition(parse_search_condition(With(Equation({}, {}), c.condition)), s.Rq(v), 0,
+                                        &carriers),
+                  c.result);
+        EXPECT_EQ(test_step_condition(parse_step_condition(c.condition), s.Rq(v), 0, &carriers), c.result);
+        EXPECT_EQ(test_step_condition(parse_step_condition(c.condition), s.Rq(v), 0), c.without_carriers);
+    }
+
+    // A vessel without ions: the salt holds the equation back in the search
+    // and, listed, in every step.
+    const int x = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 5}, {"A(溶解)", 1}, {"E(溶解)", 1}, {"C(溶解)", 0}});
+    s.Rq(x).smart_fcs = 1;
+    s.Rq(x).lizi_fcs = 0;
+    react_rq(s.lab, x);
+    EXPECT_EQ(s.Rq(x).fcs_count, 0);
+    EXPECT_EQ(s.Mol(x, "C(溶解)"), 0.0);
+    s.SetMol(x, "E(溶解)", 0);
+    react_rq(s.lab, x);
+    EXPECT_EQ(s.Rq(x).fcs_count, 1);
+    EXPECT_GT(s.Mol(x, "C(溶解)"), 0.0);
+    const double c = s.Mol(x, "C(溶解)");
+    s.SetMol(x, "E(溶解)", 1);
+    react_rq(s.lab, x);
+    EXPECT_EQ(s.Mol(x, "C(溶解)"), c);
+}
+
+// A hydrolysis (tagged "水解") only decides what an indicator shows: the
+// search never lists it, and listed by hand it moves nothing.
+TEST(LabReaction, AHydrolysisIsNeitherListedNorApplied)
+{
+    FANGCHENGSHI hydrolysis = Reversible({{"A(溶解)", 1}, {"H2O(液体)", 1}}, {{"C(溶解)", 1}, {"OH-(离子)", 1}}, 1);
+    hydrolysis.type = "离子";
+    hydrolysis.extra[2] = "水解";
+    SimLab s({hydrolysis});
+    const int v = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 5}, {"A(溶解)", 1}});
+    s.Rq(v).smart_fcs = 1;
+    s.Rq(v).lizi_fcs = 1;
+    react_rq(s.lab, v);
+    EXPECT_EQ(s.Rq(v).fcs_count, 0);
+    EXPECT_EQ(s.Rq(v).yp_count, 2) << "no species appended";
+    const int w = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 5}, {"A(溶解)", 1}, {"C(溶解)", 0}, {"OH-(离子)", 0}});
+    s.List(w, hydrolysis);
+    react_rq(s.lab, w);
+    EXPECT_EQ(s.Mol(w, "A(溶解)"), 1.0);
+    EXPECT_EQ(s.Mol(w, "C(溶解)"), 0.0);
+}
+
 TEST(LabReaction, AConcentrationThatIsNoNumberIsToldAsSuch)
 {
     SimLab s({With(Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}), "浓度>x")});

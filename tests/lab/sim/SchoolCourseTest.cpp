@@ -5,6 +5,7 @@
 // counted. Each reaction must have gone by the amounts of its equation
 // within the time given; the reactions a course shows not to happen must
 // leave every amount as it was.
+#include "lab/sim/Amounts.h"
 #include "lab/sim/Heating.h"
 #include "lab/sim/LabStep.h"
 #include "lab/sim/LiquidColumn.h"
@@ -47,6 +48,12 @@ struct Amount {
 };
 
 Amount A(const char* name, double mol) { return {{name}, mol}; }
+// The forms and one more species.
+std::vector<std::string> Plus(std::vector<std::string> names, const char* more)
+{
+    names.emplace_back(more);
+    return names;
+}
 Amount A(std::vector<std::string> names, double mol) { return {std::move(names), mol}; }
 // A salt that may have crystallised out of little water.
 Amount Salt(const std::string& formula, double mol) { return {{formula + "(溶解)", formula + "(固体)"}, mol}; }
@@ -66,6 +73,11 @@ struct Case {
 // Water gives the ionic vessel its own H+ and OH- (about 1e-9 mol here),
 // so amounts are compared to a millionth of a mole.
 constexpr double kTolerance = 1e-6;
+
+// What must not happen must not happen later either: such a case runs
+// until its vessel settles, within this many seconds.
+constexpr double kUntilSettled = 0;
+constexpr double kLongestSettling = 180;
 
 const std::vector<Case>& Cases()
 {
@@ -445,7 +457,7 @@ const std::vector<Case>& Cases()
           A("Cl-(离子)", 0.36 / 58.44)}},
 
         // What does not happen.
-        {"Fe + ZnSO4: nothing", kPlain, 20, {{"Fe(固体)", 0.005}, {"ZnSO4(溶解)", 0.005}}, 5, {}},
+        {"Fe + ZnSO4: nothing", kPlain, 20, {{"Fe(固体)", 0.005}, {"ZnSO4(溶解)", 0.005}}, kUntilSettled, {}},
 
         // Heating: hard water, carbonic acid, ammonia water, carbon and
         // the iron ores at a high temperature.
@@ -672,15 +684,15 @@ const std::vector<Case>& Cases()
 
         // What does not happen: without heat, without iron, without oxygen,
         // with iron(II) or with a metal too noble.
-        {"Ca(HCO3)2 unheated: nothing", kPlain, 20, {{"Ca(HCO3)2(溶解)", 0.001}}, 5, {}},
-        {"NH4HCO3 unheated: nothing", kPlain, 0, {{"NH4HCO3(固体)", 0.002}}, 5, {}},
-        {"(NH4)2SO4 + NaOH unheated: nothing", kPlain, 20, {{"(NH4)2SO4(溶解)", 0.001}, {"NaOH(溶解)", 0.003}}, 5, {}},
+        {"Ca(HCO3)2 unheated: nothing", kPlain, 20, {{"Ca(HCO3)2(溶解)", 0.001}}, kUntilSettled, {}},
+        {"NH4HCO3 unheated: nothing", kPlain, 0, {{"NH4HCO3(固体)", 0.002}}, kUntilSettled, {}},
+        {"(NH4)2SO4 + NaOH unheated: nothing", kPlain, 20, {{"(NH4)2SO4(溶解)", 0.001}, {"NaOH(溶解)", 0.003}}, kUntilSettled, {}},
         {"C + CO2 at 300 °C: nothing", kHeat, 0, {{"C(固体)", 0.001}, {"CO2(气体)", 0.002}}, 5, {}},
         {"N2 + H2 hot without iron: nothing", kHeat, 0, {{"N2(气体)", 0.001}, {"H2(气体)", 0.003}}, 3, {}, 450},
-        {"Fe(OH)2 without oxygen: nothing", kPlain, 20, {{"Fe(OH)2(固体)", 0.002}}, 5, {}},
-        {"KSCN + FeCl2: nothing", kPlain, 20, {{"FeCl2(溶解)", 0.001}, {"KSCN(溶解)", 0.004}}, 3, {}},
-        {"Cu + FeCl2: nothing", kPlain, 20, {{"Cu(固体)", 0.005}, {"FeCl2(溶解)", 0.004}}, 5, {}},
-        {"Ag + FeCl3: nothing", kPlain, 20, {{"Ag(固体)", 0.005}, {"FeCl3(溶解)", 0.004}}, 5, {}},
+        {"Fe(OH)2 without oxygen: nothing", kPlain, 20, {{"Fe(OH)2(固体)", 0.002}}, kUntilSettled, {}},
+        {"KSCN + FeCl2: nothing", kPlain, 20, {{"FeCl2(溶解)", 0.001}, {"KSCN(溶解)", 0.004}}, kUntilSettled, {}},
+        {"Cu + FeCl2: nothing", kPlain, 20, {{"Cu(固体)", 0.005}, {"FeCl2(溶解)", 0.004}}, kUntilSettled, {}},
+        {"Ag + FeCl3: nothing", kPlain, 20, {{"Ag(固体)", 0.005}, {"FeCl3(溶解)", 0.004}}, kUntilSettled, {}},
         {"Al(OH)3 + ammonia water: nothing", kPlain, 20, {{"Al(OH)3(固体)", 0.002}, {"NH3·H2O(溶解)", 0.004}}, 3,
          {A("Al(OH)3(固体)", 0.002), A({"NH3(溶解)", "NH3·H2O(溶解)"}, 0.004), A("NaAlO2(溶解)", 0)}},
 
@@ -903,6 +915,82 @@ const std::vector<Case>& Cases()
          {A("H2SO4(溶解)", 0.0005), A("HBr(溶解)", 0.001), A("Br2(溶解)", 0), A(kSO2, 0.0005)}},
         {"Br2 + SO2 + 2H2O == 4H+ + SO42- + 2Br-", kIonic, 20, {{"Br2(溶解)", 0.0005}, {"SO2(气体)", 0.001}}, 2,
          {A("SO42-(离子)", 0.0005), A("Br-(离子)", 0.001), A("Br2(溶解)", 0)}},
+
+        // Sulfites with acids give sulfur dioxide, with ions as without: the
+        // preparation from the solid and concentrated sulfuric acid, the
+        // solution with the dilute acids; barium and calcium sulfite, which
+        // barium and calcium salts precipitate, dissolve in hydrochloric acid
+        // (a trace of the sulfite dissolves as such); dilute nitric acid turns
+        // them into the sulfate.
+        {"Na2SO3 + H2SO4(conc) == Na2SO4 + SO2 + H2O", kPlain, 0, {{"Na2SO3(固体)", 0.002}, {"H2SO4(液体)", 0.01}}, 10,
+         {Salt("Na2SO4", 0.002), A(kSO2, 0.002), Salt("Na2SO3", 0), A("H2SO4(液体)", 0.008)}},
+        {"Na2SO3 + H2SO4(conc) == Na2SO4 + SO2 + H2O, with ions", kIonic, 0,
+         {{"Na2SO3(固体)", 0.002}, {"H2SO4(液体)", 0.01}}, 20,
+         {A(kSO2, 0.002), {{"Na2SO3(固体)", "Na2SO3(溶解)", "SO32-(离子)"}, 0}, A("H2SO4(液体)", 0.008)}},
+        {"Na2SO3 + H2SO4 == Na2SO4 + SO2 + H2O", kPlain, 20, {{"Na2SO3(溶解)", 0.002}, {"H2SO4(溶解)", 0.01}}, 2,
+         {A("Na2SO4(溶解)", 0.002), A(kSO2, 0.002), A("Na2SO3(溶解)", 0), A("H2SO4(溶解)", 0.008)}},
+        {"Na2SO3 + 2HCl == 2NaCl + SO2 + H2O", kPlain, 20, {{"Na2SO3(溶解)", 0.002}, {"HCl(溶解)", 0.01}}, 2,
+         {A("NaCl(溶解)", 0.004), A(kSO2, 0.002), A("Na2SO3(溶解)", 0), A("HCl(溶解)", 0.006)}},
+        {"SO32- + 2H+ == SO2 + H2O", kIonic, 20, {{"Na2SO3(溶解)", 0.002}, {"HCl(溶解)", 0.01}}, 2,
+         {A(kSO2, 0.002), A("SO32-(离子)", 0)}},
+        {"BaSO3 + 2HCl == BaCl2 + SO2 + H2O", kPlain, 20, {{"BaSO3(固体)", 0.002}, {"HCl(溶解)", 0.01}}, 8,
+         {{{"BaCl2(溶解)", "BaSO3(溶解)"}, 0.002}, A(Plus(kSO2, "BaSO3(溶解)"), 0.002), A("BaSO3(固体)", 0)}},
+        {"BaSO3 + 2H+ == Ba2+ + SO2 + H2O", kIonic, 20, {{"BaSO3(固体)", 0.002}, {"HCl(溶解)", 0.01}}, 8,
+         {{{"Ba2+(离子)", "BaSO3(溶解)"}, 0.002}, A("BaSO3(固体)", 0)}},
+        {"CaSO3 + 2HCl == CaCl2 + SO2 + H2O", kPlain, 20, {{"CaSO3(固体)", 0.002}, {"HCl(溶解)", 0.01}}, 8,
+         {{{"CaCl2(溶解)", "CaSO3(溶解)"}, 0.002}, A(Plus(kSO2, "CaSO3(溶解)"), 0.002), A("CaSO3(固体)", 0)}},
+        {"CaSO3 + 2H+ == Ca2+ + SO2 + H2O", kIonic, 20, {{"CaSO3(固体)", 0.002}, {"HCl(溶解)", 0.01}}, 8,
+         {{{"Ca2+(离子)", "CaSO3(溶解)"}, 0.002}, A("CaSO3(固体)", 0)}},
+        {"BaCl2 + Na2SO3 == BaSO3 + 2NaCl", kPlain, 20, {{"BaCl2(溶解)", 0.002}, {"Na2SO3(溶解)", 0.003}}, 1,
+         {A("BaSO3(固体)", 0.002 - 0.0011 * 0.2 / 217.39), A("NaCl(溶解)", 0.004), A("Na2SO3(溶解)", 0.001)}},
+        {"Ba2+ + SO32- == BaSO3", kIonic, 20, {{"BaCl2(溶解)", 0.002}, {"Na2SO3(溶解)", 0.003}}, 1,
+         {A("BaSO3(固体)", 0.002 - 0.0011 * 0.2 / 217.39)}},
+        {"CaCl2 + Na2SO3 == CaSO3 + 2NaCl", kPlain, 20, {{"CaCl2(溶解)", 0.002}, {"Na2SO3(溶解)", 0.003}}, 1,
+         {A("CaSO3(固体)", 0.002 - 0.0043 * 0.2 / 120.14), A("NaCl(溶解)", 0.004)}},
+        {"Ca2+ + SO32- == CaSO3", kIonic, 20, {{"CaCl2(溶解)", 0.002}, {"Na2SO3(溶解)", 0.003}}, 1,
+         {A("CaSO3(固体)", 0.002 - 0.0043 * 0.2 / 120.14)}},
+        {"3BaSO3 + 2HNO3 == 3BaSO4 + 2NO + H2O", kPlain, 20, {{"BaSO3(固体)", 0.0015}, {"HNO3(溶解)", 0.01}}, 4,
+         {A({"BaSO4(固体)", "BaSO3(溶解)"}, 0.0015), A("NO(气体)", 0.001), A(kSO2, 0), A("BaSO3(固体)", 0)}},
+        {"3BaSO3 + 2H+ + 2NO3- == 3BaSO4 + 2NO + H2O", kIonic, 20, {{"BaSO3(固体)", 0.0015}, {"HNO3(溶解)", 0.01}}, 4,
+         {A({"BaSO4(固体)", "BaSO3(溶解)"}, 0.0015), A("NO(气体)", 0.001), A(kSO2, 0), A("BaSO3(固体)", 0)}},
+
+        // Nitrate in dilute hydrochloric or sulfuric acid is nitric acid,
+        // with ions as without: metals give nitrogen monoxide, no hydrogen,
+        // and copper dissolves; what nitrate is left over as a salt of the
+        // metal still acts with the acid left.
+        {"3Cu + 4H2SO4 + 2KNO3 == 3CuSO4 + K2SO4 + 2NO + 4H2O", kPlain, 20,
+         {{"Cu(固体)", 0.003}, {"H2SO4(溶解)", 0.01}, {"KNO3(溶解)", 0.004}}, 22,
+         {A("CuSO4(溶解)", 0.003), A("K2SO4(溶解)", 0.001), A("NO(气体)", 0.002), A("Cu(固体)", 0), A("H2(气体)", 0)}},
+        {"3Cu + 8H+ + 2NO3- == 3Cu2+ + 2NO + 4H2O (H2SO4, KNO3)", kIonic, 20,
+         {{"Cu(固体)", 0.003}, {"H2SO4(溶解)", 0.01}, {"KNO3(溶解)", 0.004}}, 22,
+         {A("Cu2+(离子)", 0.003), A("NO(气体)", 0.002), A("Cu(固体)", 0), A("H2(气体)", 0)}},
+        {"3Zn + 8HCl + 2KNO3 == 3ZnCl2 + 2KCl + 2NO + 4H2O", kPlain, 20,
+         {{"Zn(固体)", 0.005}, {"HCl(溶解)", 0.02}, {"KNO3(溶解)", 0.005}}, 19,
+         {A("ZnCl2(溶解)", 0.005), A("NO(气体)", 0.005 * 2 / 3), A("Zn(固体)", 0), A("H2(气体)", 0)}},
+        {"3Zn + 8H+ + 2NO3- == 3Zn2+ + 2NO + 4H2O (HCl, KNO3)", kIonic, 20,
+         {{"Zn(固体)", 0.005}, {"HCl(溶解)", 0.02}, {"KNO3(溶解)", 0.005}}, 19,
+         {A("Zn2+(离子)", 0.005), A("NO(气体)", 0.005 * 2 / 3), A("Zn(固体)", 0), A("H2(气体)", 0)}},
+        {"2Fe + 4H2SO4 + 2NaNO3 == Fe2(SO4)3 + Na2SO4 + 2NO + 4H2O", kPlain, 20,
+         {{"Fe(固体)", 0.002}, {"H2SO4(溶解)", 0.01}, {"NaNO3(溶解)", 0.004}}, 16,
+         {A("Fe2(SO4)3(溶解)", 0.001), A("NO(气体)", 0.002), A("Fe(固体)", 0), A("H2(气体)", 0)}},
+        {"Fe + 4H+ + NO3- == Fe3+ + NO + 2H2O (H2SO4, NaNO3)", kIonic, 20,
+         {{"Fe(固体)", 0.002}, {"H2SO4(溶解)", 0.01}, {"NaNO3(溶解)", 0.004}}, 16,
+         {A("Fe3+(离子)", 0.002), A("NO(气体)", 0.002), A("Fe(固体)", 0), A("H2(气体)", 0)}},
+        {"Fe + HNO3 in H2SO4: the iron(III) nitrate left is nitric acid too", kPlain, 20,
+         {{"Fe(固体)", 0.003}, {"HNO3(溶解)", 0.004}, {"H2SO4(溶解)", 0.01}}, 25,
+         {{{"Fe(NO3)3(溶解)", "Fe2(SO4)3(溶解)", "Fe2(SO4)3(溶解)"}, 0.003}, // two iron in Fe2(SO4)3
+          A("NO(气体)", 0.003), A("Fe(固体)", 0),
+          A("FeSO4(溶解)", 0), A("H2(气体)", 0)}},
+        {"Fe + 4H+ + NO3- == Fe3+ + NO + 2H2O (HNO3 in H2SO4)", kIonic, 20,
+         {{"Fe(固体)", 0.003}, {"HNO3(溶解)", 0.004}, {"H2SO4(溶解)", 0.01}}, 25,
+         {A("Fe3+(离子)", 0.003), A("NO(气体)", 0.003), A("Fe(固体)", 0), A("Fe2+(离子)", 0), A("H2(气体)", 0)}},
+        // Hydrogen once the nitrate is used up, with ions as without.
+        {"Fe + H2SO4 + a little NaNO3: NO, then H2", kPlain, 20,
+         {{"Fe(固体)", 0.005}, {"H2SO4(溶解)", 0.01}, {"NaNO3(溶解)", 0.002}}, 40,
+         {A("NO(气体)", 0.002), A("H2(气体)", 0.002), A("FeSO4(溶解)", 0.005), A("Fe(固体)", 0)}},
+        {"Fe + H2SO4 + a little NaNO3: NO, then H2, with ions", kIonic, 20,
+         {{"Fe(固体)", 0.005}, {"H2SO4(溶解)", 0.01}, {"NaNO3(溶解)", 0.002}}, 40,
+         {A("NO(气体)", 0.002), A("H2(气体)", 0.002), A("Fe2+(离子)", 0.005), A("Fe(固体)", 0)}},
     };
     return cases;
 }
@@ -952,12 +1040,42 @@ protected:
         ASSERT_EQ(lab.exp.run_state, kRunning);
         EXPECT_TRUE(sink.texts().empty()) << ::testing::PrintToString(sink.texts());
     }
+    // Starts the run and steps it until object b settles: no box may show.
+    void RunUntilSettled(int b)
+    {
+        lab_begin_run(lab, {});
+        EXPECT_TRUE(StepUntilSettled(b)) << "does not settle within " << kLongestSettling << " s";
+        ASSERT_EQ(lab.exp.run_state, kRunning);
+        EXPECT_TRUE(sink.texts().empty()) << ::testing::PrintToString(sink.texts());
+    }
     // Steps a started run on.
     void Step(double seconds)
     {
         const int steps = static_cast<int>(std::lround(seconds / 0.1));
         for (int s = 0; s < steps; ++s)
             lab_step(lab, 0.1, {});
+    }
+    // Steps a started run until nothing in object b changes over two
+    // seconds (no amount by more than a millionth of itself and 1e-12 mol),
+    // for at most kLongestSettling seconds; false when it never settles.
+    bool StepUntilSettled(int b)
+    {
+        auto amounts = [&] {
+            const RONGQI& o = lab.exp.myrq[b];
+            return std::vector<double>(o.yp_mol.begin(), o.yp_mol.begin() + o.yp_count);
+        };
+        std::vector<double> last = amounts();
+        for (double t = 0; t < kLongestSettling; t += 2) {
+            Step(2);
+            const std::vector<double> now = amounts();
+            bool same = now.size() == last.size();
+            for (size_t k = 0; same && k < now.size(); ++k)
+                same = std::fabs(now[k] - last[k]) <= 1e-12 + 1e-6 * std::fabs(last[k]);
+            if (same)
+                return true;
+            last = now;
+        }
+        return false;
     }
     // pH of object b's water by its hydrogen ions.
     double Ph(int b) const
@@ -988,7 +1106,10 @@ TEST_P(SchoolCourse, RunsInANewVesselByItsEquation)
     for (int k = 0; k < r.yp_count; ++k)
         before.emplace_back(r.yp_name[static_cast<size_t>(k)], r.yp_mol[static_cast<size_t>(k)]);
 
-    RunFor(c.seconds);
+    if (c.seconds == kUntilSettled)
+        RunUntilSettled(b);
+    else
+        RunFor(c.seconds);
     const RONGQI& o = lab.exp.myrq[b];
     if (c.options & kHeat) {
         EXPECT_EQ(o.heated, 1);
@@ -1035,7 +1156,7 @@ struct Never {
     int options;
     double water_ml;
     std::vector<std::pair<const char*, double>> put; // mol
-    double seconds;
+    double seconds; // kUntilSettled, or the time before which it must not happen
     std::vector<const char*> kept;
     double start_c = kRoomTemperature;
 };
@@ -1044,19 +1165,20 @@ const std::vector<Never>& NeverCases()
 {
     static const std::vector<Never> cases = [] {
         std::vector<Never> v = {
-            {"Cu + dilute HCl", kPlain, 20, {{"Cu(固体)", 0.005}, {"HCl(溶解)", 0.02}}, 5, {"Cu(固体)", "H2(气体)"}},
-            {"Cu + dilute H2SO4", kPlain, 20, {{"Cu(固体)", 0.005}, {"H2SO4(溶解)", 0.01}}, 5, {"Cu(固体)", "H2(气体)"}},
-            {"Ag + dilute HCl", kPlain, 20, {{"Ag(固体)", 0.005}, {"HCl(溶解)", 0.02}}, 5, {"Ag(固体)", "H2(气体)"}},
-            {"Ag + dilute H2SO4", kPlain, 20, {{"Ag(固体)", 0.005}, {"H2SO4(溶解)", 0.01}}, 5, {"Ag(固体)", "H2(气体)"}},
-            {"MnO2 + dilute HCl, heated", kHeat, 20, {{"MnO2(固体)", 0.002}, {"HCl(溶解)", 0.02}}, 5,
-             {"MnO2(固体)", "Cl2(气体)", "Cl2(溶解)"}},
+            {"Cu + dilute HCl", kPlain, 20, {{"Cu(固体)", 0.005}, {"HCl(溶解)", 0.02}}, kUntilSettled, {"Cu(固体)", "H2(气体)"}},
+            {"Cu + dilute H2SO4", kPlain, 20, {{"Cu(固体)", 0.005}, {"H2SO4(溶解)", 0.01}}, kUntilSettled, {"Cu(固体)", "H2(气体)"}},
+            {"Ag + dilute HCl", kPlain, 20, {{"Ag(固体)", 0.005}, {"HCl(溶解)", 0.02}}, kUntilSettled, {"Ag(固体)", "H2(气体)"}},
+            {"Ag + dilute H2SO4", kPlain, 20, {{"Ag(固体)", 0.005}, {"H2SO4(溶解)", 0.01}}, kUntilSettled, {"Ag(固体)", "H2(气体)"}},
+            {"MnO2 + dilute HCl, heated", kHeat, 20, {{"MnO2(固体)", 0.002}, {"HCl(溶解)", 0.02}},
+             kUntilSettled, {"MnO2(固体)", "Cl2(气体)", "Cl2(溶解)"}},
             // 0.36 % hydrochloric acid, whatever bottle it came from.
             {"MnO2 + concentrated HCl diluted in 100 ml, heated", kHeat, 100,
-             {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.01}}, 5, {"MnO2(固体)", "Cl2(气体)", "Cl2(溶解)"}},
+             {{"MnO2(固体)", 0.002}, {"HCl(液体)", 0.01}}, kUntilSettled, {"MnO2(固体)", "Cl2(气体)", "Cl2(溶解)"}},
             // Heating that has not yet brought the temperature a reaction needs.
             {"KMnO4 at 45 °C", kHeat, 0, {{"KMnO4(固体)", 0.004}}, 0.5, {"KMnO4(固体)", "O2(气体)"}},
             {"Cu + O2 at 70 °C", kHeat, 0, {{"Cu(固体)", 0.004}, {"O2(气体)", 0.001}}, 1, {"Cu(固体)", "CuO(固体)"}},
-            {"a boiling Fe(OH)3 suspension", kHeat, 5, {{"Fe(OH)3(固体)", 0.002}}, 5,
+            // (A minute of the four its water boils for.)
+            {"a boiling Fe(OH)3 suspension", kHeat, 5, {{"Fe(OH)3(固体)", 0.002}}, 60,
              {"Fe(OH)3(固体)", "Fe2O3(固体)"}, 95},
             {"CaCO3 at 500 °C", kHeat, 0, {{"CaCO3(固体)", 0.002}}, 9.6, {"CaCO3(固体)", "CaO(固体)"}},
             // The iron that hydrogen gives from its oxide stays iron in the
@@ -1072,37 +1194,51 @@ const std::vector<Never>& NeverCases()
             {"Cu + concentrated H2SO4 poured into 20 ml of water, heated", kHeat, 20,
              {{"Cu(固体)", 0.002}, {"H2SO4(液体)", 0.01}}, 20, {"Cu(固体)", "SO2(气体)", "SO2(溶解)"}},
             // Iron and aluminium are passive in cold concentrated nitric acid.
-            {"Fe + cold concentrated HNO3", kPlain, 0, {{"Fe(固体)", 0.002}, {"HNO3(液体)", 0.04}}, 5,
-             {"Fe(固体)", "NO(气体)", "NO2(气体)", "H2(气体)"}},
-            {"Al + cold concentrated HNO3", kPlain, 0, {{"Al(固体)", 0.002}, {"HNO3(液体)", 0.04}}, 5,
-             {"Al(固体)", "NO(气体)", "NO2(气体)", "H2(气体)"}},
+            {"Fe + cold concentrated HNO3", kPlain, 0, {{"Fe(固体)", 0.002}, {"HNO3(液体)", 0.04}},
+             kUntilSettled, {"Fe(固体)", "NO(气体)", "NO2(气体)", "H2(气体)"}},
+            {"Al + cold concentrated HNO3", kPlain, 0, {{"Al(固体)", 0.002}, {"HNO3(液体)", 0.04}},
+             kUntilSettled, {"Al(固体)", "NO(气体)", "NO2(气体)", "H2(气体)"}},
             // Over concentrated nitric acid nitrogen dioxide stays.
-            {"NO2 over concentrated HNO3", kPlain, 0, {{"NO2(气体)", 0.002}, {"HNO3(液体)", 0.04}}, 5,
-             {"NO2(气体)", "NO(气体)"}},
+            {"NO2 over concentrated HNO3", kPlain, 0, {{"NO2(气体)", 0.002}, {"HNO3(液体)", 0.04}},
+             kUntilSettled, {"NO2(气体)", "NO(气体)"}},
         };
         // Whatever else is dissolved, no metal gives hydrogen while nitric
         // acid is there.
         for (const char* metal : {"Zn(固体)", "Fe(固体)", "Mg(固体)", "Al(固体)"}) {
             v.push_back({std::string(metal) + " + dilute HNO3 + NaCl", kPlain, 20,
-                         {{metal, 0.005}, {"HNO3(溶解)", 0.02}, {"NaCl(溶解)", 0.02}}, 5, {"H2(气体)"}});
+                         {{metal, 0.005}, {"HNO3(溶解)", 0.02}, {"NaCl(溶解)", 0.02}}, kUntilSettled, {"H2(气体)"}});
         }
         v.push_back({"Zn + dilute HNO3 + Na2SO4", kPlain, 20,
-                     {{"Zn(固体)", 0.005}, {"HNO3(溶解)", 0.02}, {"Na2SO4(溶解)", 0.01}}, 5, {"H2(气体)"}});
+                     {{"Zn(固体)", 0.005}, {"HNO3(溶解)", 0.02}, {"Na2SO4(溶解)", 0.01}}, kUntilSettled, {"H2(气体)"}});
         v.push_back({"Zn + dilute HCl + HNO3", kPlain, 20, {{"Zn(固体)", 0.005}, {"HCl(溶解)", 0.02}, {"HNO3(溶解)", 0.005}},
-                     5, {"H2(气体)"}});
+                     kUntilSettled, {"H2(气体)"}});
         v.push_back({"Zn + dilute HCl + concentrated HNO3", kPlain, 20,
-                     {{"Zn(固体)", 0.005}, {"HCl(溶解)", 0.02}, {"HNO3(液体)", 0.005}}, 5, {"H2(气体)"}});
+                     {{"Zn(固体)", 0.005}, {"HCl(溶解)", 0.02}, {"HNO3(液体)", 0.005}}, kUntilSettled, {"H2(气体)"}});
         // Nitric acid never gives hydrogen with a metal, dilute or concentrated.
         for (const char* metal : {"Zn(固体)", "Fe(固体)", "Mg(固体)", "Al(固体)", "Cu(固体)", "Ag(固体)"}) {
-            v.push_back({std::string(metal) + " + dilute HNO3", kPlain, 20, {{metal, 0.005}, {"HNO3(溶解)", 0.02}}, 5,
-                         {"H2(气体)"}});
+            v.push_back({std::string(metal) + " + dilute HNO3", kPlain, 20, {{metal, 0.005}, {"HNO3(溶解)", 0.02}},
+                         kUntilSettled, {"H2(气体)"}});
             v.push_back({std::string(metal) + " + concentrated HNO3", kPlain, 0, {{metal, 0.002}, {"HNO3(液体)", 0.04}},
-                         5, {"H2(气体)"}});
+                         kUntilSettled, {"H2(气体)"}});
         }
+        // Nitrate in dilute hydrochloric or sulfuric acid is nitric acid, as
+        // long as it lasts: its salt gives no hydrogen with a metal, and
+        // neither does the salt that nitric acid leaves with the metal.
+        v.push_back({"Zn + dilute HCl + KNO3", kPlain, 20,
+                     {{"Zn(固体)", 0.005}, {"HCl(溶解)", 0.02}, {"KNO3(溶解)", 0.005}}, kUntilSettled, {"H2(气体)"}});
+        v.push_back({"Fe + dilute H2SO4 + NaNO3", kPlain, 20,
+                     {{"Fe(固体)", 0.005}, {"H2SO4(溶解)", 0.01}, {"NaNO3(溶解)", 0.005}}, kUntilSettled, {"H2(气体)"}});
+        v.push_back({"Fe + dilute HNO3 + H2SO4", kPlain, 20,
+                     {{"Fe(固体)", 0.005}, {"HNO3(溶解)", 0.005}, {"H2SO4(溶解)", 0.01}}, kUntilSettled, {"H2(气体)"}});
+        // A sulfite in acid gives sulfur dioxide, never the sulfate that
+        // barium chloride would show as a false sulfate test.
+        v.push_back({"Na2SO3 + BaCl2 + dilute HCl", kPlain, 20,
+                     {{"Na2SO3(溶解)", 0.001}, {"HCl(溶解)", 0.004}, {"BaCl2(溶解)", 0.002}}, kUntilSettled,
+                     {"BaSO4(固体)"}});
         // The precipitates of the sulfate and chloride tests stay in acid.
         for (const char* solid : {"BaSO4(固体)", "AgCl(固体)"})
             for (const char* acid : {"HCl(溶解)", "H2SO4(溶解)", "HNO3(溶解)"})
-                v.push_back({std::string(solid) + " in " + acid, kPlain, 20, {{solid, 0.002}, {acid, 0.02}}, 5, {solid}});
+                v.push_back({std::string(solid) + " in " + acid, kPlain, 20, {{solid, 0.002}, {acid, 0.02}}, kUntilSettled, {solid}});
         return v;
     }();
     return cases;
@@ -1119,7 +1255,10 @@ TEST_P(SchoolCourseNever, LeavesWhatMustNotHappenUndone)
     std::vector<double> start;
     for (const char* name : c.kept)
         start.push_back(Mol(lab.exp.myrq[b], name));
-    RunFor(c.seconds);
+    if (c.seconds == kUntilSettled)
+        RunUntilSettled(b);
+    else
+        RunFor(c.seconds);
     for (size_t k = 0; k < c.kept.size(); ++k)
         EXPECT_NEAR(Mol(lab.exp.myrq[b], c.kept[k]), start[k], 1e-12) << c.kept[k];
 }
@@ -1166,6 +1305,86 @@ TEST_F(SchoolCourse, LitmusTurnsRedInCarbonicAcidAndBackWhenItIsBoiled)
     EXPECT_EQ(lab.exp.myrq[b].wendu, 100);
     EXPECT_GT(Ph(b), 6.5);
     EXPECT_EQ(calc_liquid_color(lab, b, 1), rgb(195, 127, 195)); // purple again
+}
+
+// The salt of a weak acid or of a weak base is not neutral: at 0.1 mol/L
+// its indicator shows its pH, the same colour while stopped as while it
+// runs.
+TEST_F(SchoolCourse, SaltSolutionsShowTheirPhStoppedAndRunning)
+{
+    const TColor red = rgb(255, 127, 127), blue = rgb(162, 167, 217), purple = rgb(195, 127, 195);
+    const TColor pink = rgb(240, 127, 157), light_pink = rgb(240, 182, 240);
+    struct Case {
+        const char* salt;
+        const char* indicator;
+        double ph_from, ph_to;
+        TColor over_water; // kWhite for a coloured solution
+    } const cases[] = {
+        {"Na2CO3(溶解)", "酚酞(指示剂)", 11.4, 11.9, pink},
+        {"Na2CO3(溶解)", "石蕊(指示剂)", 11.4, 11.9, blue},
+        {"K2CO3(溶解)", "酚酞(指示剂)", 11.4, 11.9, pink},
+        {"Na2S(溶解)", "酚酞(指示剂)", 12.5, 13.1, pink},
+        {"CH3COONa(溶解)", "石蕊(指示剂)", 8.6, 9.1, blue},
+        {"CH3COONa(溶解)", "酚酞(指示剂)", 8.6, 9.1, light_pink},
+        {"NaHCO3(溶解)", "酚酞(指示剂)", 8.0, 8.6, light_pink},
+        {"NaHCO3(溶解)", "石蕊(指示剂)", 8.0, 8.6, blue},
+        {"CuSO4(溶解)", "石蕊(指示剂)", 3.5, 4.5, kWhite},
+        {"FeCl3(溶解)", "石蕊(指示剂)", 1.7, 2.5, kWhite},
+        {"AlCl3(溶解)", "石蕊(指示剂)", 2.7, 3.3, red},
+        {"AlCl3(溶解)", "甲基橙(指示剂)", 2.7, 3.3, red},
+        {"NaCl(溶解)", "石蕊(指示剂)", 6.9, 7.1, purple},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.salt) + " with " + c.indicator);
+        clear_lab(lab);
+        const int b = Fill(kIonic, 20, {{c.salt, 0.002}, {c.indicator, 3e-6}});
+        calc_all_rq(lab);
+        const TColor stopped = calc_liquid_color(lab, b, 1);
+        const double ph = shown_ph(lab, b);
+        EXPECT_GT(ph, c.ph_from);
+        EXPECT_LT(ph, c.ph_to);
+        if (c.over_water != kWhite) {
+            EXPECT_EQ(stopped, c.over_water);
+        }
+        lab_begin_run(lab, {});
+        for (const double seconds : {0.1, 0.9, 9.0}) {
+            Step(seconds);
+            EXPECT_EQ(calc_liquid_color(lab, b, 1), stopped) << "running";
+            EXPECT_NEAR(shown_ph(lab, b), ph, 0.01);
+        }
+    }
+}
+
+// The test for sulfate: hydrochloric acid first turns a sulfite into sulfur
+// dioxide, so that barium chloride then shows nothing, with ions as
+// without; without the acid it precipitates the sulfite.
+TEST_F(SchoolCourse, HydrochloricAcidFirstLeavesASulfiteNoFalseSulfate)
+{
+    for (const int options : {kPlain, kIonic}) {
+        for (const bool acid : {true, false}) {
+            SCOPED_TRACE(std::string(options == kIonic ? "ionic" : "plain") + (acid ? ", acid first" : ", no acid"));
+            clear_lab(lab);
+            const int b = Fill(options, 20, {{"Na2SO3(溶解)", 0.001}, {"HCl(溶解)", acid ? 0.004 : 0.0}});
+            lab_begin_run(lab, {});
+            Step(5);
+            RONGQI& r = lab.exp.myrq[b];
+            int k = find_rq_yp(r, "BaCl2(溶解)");
+            if (k < 0)
+                k = append_rq_yp(r, "BaCl2(溶解)");
+            r.yp_mol[static_cast<size_t>(k)] += 0.002;
+            ASSERT_TRUE(StepUntilSettled(b));
+            EXPECT_NEAR(Mol(r, "BaSO4(固体)"), 0, 1e-12) << "no sulfate";
+            if (acid) {
+                EXPECT_LT(Mol(r, "BaSO3(固体)"), 1e-9);
+                double so2 = 0;
+                for (const std::string& n : kSO2)
+                    so2 += Mol(r, n);
+                EXPECT_NEAR(so2, 0.001, kTolerance);
+            } else {
+                EXPECT_NEAR(Mol(r, "BaSO3(固体)"), 0.001 - 0.0011 * 0.2 / 217.39, kTolerance) << "less what dissolves";
+            }
+        }
+    }
 }
 
 // Chlorine water: the hydrochloric acid in it turns litmus red at once,

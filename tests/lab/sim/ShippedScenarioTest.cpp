@@ -111,14 +111,13 @@ TEST_F(ShippedRun, ATitrationLosesItsPinkAtTheEquivalentAmount)
     lab_begin_run(lab, hooks);
     double turned_at = -1;
     for (int step = 0; step < 40; ++step) {
-        const double before = added;
         lab_step(lab, 0.1, hooks);
         const TColor c = Rq(b).liquid_color;
         if (step == 0) {
             EXPECT_EQ(c, rgb(240, 127, 157)) << "pH 13";
         }
         if (c == lab.water_color && turned_at < 0)
-            turned_at = before; // the acid in the beaker during this step
+            turned_at = added; // the acid in the beaker as the step leaves it
         if (turned_at < 0)
             EXPECT_NE(c, lab.water_color);
         else
