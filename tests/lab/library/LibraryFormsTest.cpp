@@ -16,6 +16,7 @@
 #include "platform/NumberText.h"
 #include "LibraryKit.h"
 #include "support/FormDriving.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -111,6 +113,61 @@ TEST_F(Forms, ReagentEditor)
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(lab.lib.allyp[1].mol_mass, 18.5);
+}
+
+// The editors closed with changes not saved, by "取消", by the close box and
+// by Esc, ask "保存修改吗？" first: "取消" keeps the editor open with its
+// changes, "否" closes it and the library stays as it was.
+TEST_F(Forms, TheEditorsAskBeforeDroppingChanges)
+{
+    const std::string file = test::ReadBytes(YpFile());
+    TForm_yp_edit yp(lab);
+    yp.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&yp));
+    Type(yp, "Edit1", "RbF(固体)");
+    Type(yp, "Edit2", "104.5");
+    Type(yp, "Edit3", "1");
+    Type(yp, "Edit4", "144");
+    Click(yp, "BitBtn4");
+    ASSERT_EQ(LastSaid(), "添加完成。");
+    sink.clear();
+    sink.answers = {platform::Answer::Cancel, platform::Answer::Cancel, platform::Answer::Cancel};
+    Click(yp, "BitBtn2");
+    EXPECT_TRUE(yp.isVisible());
+    yp.close();
+    EXPECT_TRUE(yp.isVisible());
+    QTest::keyClick(&yp, Qt::Key_Escape);
+    EXPECT_TRUE(yp.isVisible());
+    EXPECT_EQ(Said(), (std::vector<std::string>(3, "保存修改吗？")));
+    EXPECT_GE(yp.rules().table().find("RbF(固体)"), 0);
+    sink.answers = {platform::Answer::No};
+    yp.close();
+    EXPECT_FALSE(yp.isVisible());
+    EXPECT_EQ(yp.result(), QDialog::Rejected);
+    EXPECT_EQ(test::ReadBytes(YpFile()), file);
+    EXPECT_LT(find_yp(lab.lib, "RbF(固体)"), 0);
+
+    TForm_fcs_edit fcs(lab);
+    fcs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fcs));
+    sink.clear();
+    Click(fcs, "BitBtn2"); // nothing changed: closes unasked
+    EXPECT_FALSE(fcs.isVisible());
+    EXPECT_TRUE(Said().empty());
+    fcs.show();
+    const int equations = lab.lib.allfcs_count();
+    ClickRow(fcs.list(), 1);
+    sink.answers = {platform::Answer::Ok};
+    Click(fcs, "BitBtn6"); // delete the first equation
+    sink.clear();
+    sink.answers = {platform::Answer::Yes};
+    fcs.close();
+    EXPECT_FALSE(fcs.isVisible()) << "saved and closed";
+    EXPECT_EQ(Said().front(), "保存修改吗？");
+    EXPECT_EQ(lab.lib.allfcs_count(), equations - 1);
+    Laboratory reread;
+    ASSERT_TRUE(load_fcs_lib(reread.lib, FcsFile()).empty());
+    EXPECT_EQ(reread.lib.allfcs_count(), equations - 1);
 }
 
 TEST_F(Forms, EquationEditorOpensTheReagentEditorModally)
@@ -367,6 +424,54 @@ TEST_F(Forms, AddReagentDialogPages)
     EXPECT_EQ(form.pages()->currentIndex(), static_cast<int>(AddYpPage::Solution));
     EXPECT_EQ(Child<QLineEdit>(form, "Edit19")->text(), QStringLiteral("0.1"));
     EXPECT_EQ(Child<QLineEdit>(form, "Edit5")->text(), QStringLiteral("0"));
+    form.close();
+}
+
+// "查找" on every page of "添加药品": for names from the top, the middle and
+// the end of each page's list, the list shows the found reagent's row,
+// selected and scrolled into view.
+TEST_F(Forms, FindSelectsAndShowsTheFoundReagent)
+{
+    Beaker();
+    TForm5 form(lab);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (int p = 0; p < kAddYpPages; ++p) {
+        const AddYpPageInfo& info = add_yp_page_info(p);
+        QTabBar* tabs = form.pages()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(p).center());
+        ASSERT_EQ(form.pages()->currentIndex(), p);
+        StringGridView* grid = form.grid(p);
+        const StringGrid& cells = form.rules().pages[static_cast<size_t>(p)].grid;
+        const int rows = cells.row_count() - 1;
+        ASSERT_GT(rows, 0) << info.caption;
+        for (const int row : {rows, (rows + 1) / 2, 1, rows}) {
+            const std::string name = cells.cell(1, row);
+            SCOPED_TRACE(std::string(info.caption) + ": " + name);
+            int first = 1; // the first row of that name is the one found
+            while (cells.cell(1, first) != name)
+                ++first;
+            // Typed in small letters, its formula only, as a pupil types it.
+            const std::string typed = get_yp_formula(name);
+            Type(form, info.name_field, QString::fromStdString(typed).toLower().toUtf8().constData());
+            QTest::mouseClick(Child<QWidget>(form, QStringLiteral("SpeedButton%1").arg(p + 1).toUtf8().constData()),
+                              Qt::LeftButton);
+            QApplication::processEvents();
+            if (!Said().empty()) {
+                sink.clear(); // a formula of two states: the other one was found
+                continue;
+            }
+            const QModelIndexList selected = grid->selectionModel()->selectedRows();
+            ASSERT_EQ(selected.size(), 1);
+            const int shown = selected.front().row() + 1;
+            EXPECT_EQ(utext(grid->model()->index(shown - 1, 1).data().toString()),
+                      form.rules().pages[static_cast<size_t>(p)].name);
+            EXPECT_EQ(grid->currentIndex().row() + 1, shown);
+            const QRect cell = grid->visualRect(grid->model()->index(shown - 1, 1));
+            EXPECT_TRUE(grid->viewport()->rect().contains(cell)) << "row " << shown << " of " << rows;
+        }
+    }
+    Keep(form, "add-reagent-found");
     form.close();
 }
 
