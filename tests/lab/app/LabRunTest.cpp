@@ -142,12 +142,18 @@ TEST_F(LabRun, StartUpSaysWhichProgramFileCannotBeOpenedAndWhy)
     }
 }
 
-TEST_F(LabRun, ALibraryThatCannotBeReadAfterItsEditorKeepsWhatIsInMemory)
+// A program folder of its own holding copies of the shipped libraries.
+void CopyLibraries(const tesmora::test::ScratchDir& dir)
 {
-    tesmora::test::ScratchDir dir("labreread");
     std::filesystem::create_directories(dir.path() / "res");
     for (const char* f : {"res/allyp.txt", "res/allfcs.txt"})
         std::filesystem::copy_file(std::filesystem::path(ProgramFolder()) / f, dir.path() / f);
+}
+
+TEST_F(LabRun, ALibraryThatCannotBeReadAfterItsEditorKeepsWhatIsInMemory)
+{
+    tesmora::test::ScratchDir dir("labreread");
+    CopyLibraries(dir);
     Start(dir.path().string());
     const int reagents = lab_.lib.allyp_count();
     ASSERT_GT(reagents, 10);
@@ -163,9 +169,7 @@ TEST_F(LabRun, ALibraryThatCannotBeReadAfterItsEditorKeepsWhatIsInMemory)
 TEST_F(LabRun, AnEditorThatClosesReadsOnlyItsOwnLibraryAgain)
 {
     tesmora::test::ScratchDir dir("labreread");
-    std::filesystem::create_directories(dir.path() / "res");
-    for (const char* f : {"res/allyp.txt", "res/allfcs.txt"})
-        std::filesystem::copy_file(std::filesystem::path(ProgramFolder()) / f, dir.path() / f);
+    CopyLibraries(dir);
     Start(dir.path().string());
     const int equations = lab_.lib.allfcs_count();
     for (const char* f : {"res/allyp.txt", "res/allfcs.txt"})

@@ -220,6 +220,17 @@ protected:
         ADD_FAILURE() << "no item " << item;
         return false;
     }
+    // A copy of the titration example in `dir`, which the file dialogs
+    // choose from now on.
+    std::string TitrationCopy(const cmdkit::ScratchDir& dir)
+    {
+        const std::string copy = dir / "滴定.cem";
+        std::filesystem::copy_file(ProgramFolder() + "/例子/酸碱中和滴定.cem", copy);
+        auto owned = std::make_unique<cmdkit::FakeDialogs>();
+        owned->files = {copy};
+        w_.set_dialogs(std::move(owned));
+        return copy;
+    }
     // Opens an experiment of the examples folder with "打开" of the file menu.
     void OpenExample(const char* name)
     {
@@ -538,11 +549,7 @@ TEST_F(LabWindowTest, SavesAndReopensAnExperimentAndOpensTheVesselDialog)
 TEST_F(LabWindowTest, AnExperimentThatCannotBeStoredIsNeitherSavedNorRun)
 {
     cmdkit::ScratchDir dir("labunstorable");
-    const std::string copy = dir / "滴定.cem";
-    std::filesystem::copy_file(ProgramFolder() + "/例子/酸碱中和滴定.cem", copy);
-    auto owned = std::make_unique<cmdkit::FakeDialogs>();
-    owned->files = {copy};
-    w_.set_dialogs(std::move(owned));
+    const std::string copy = TitrationCopy(dir);
     w_.action(Cmd::Open)->trigger();
     QApplication::processEvents();
     ASSERT_EQ(w_.controller().doc_path(), copy);
@@ -1016,11 +1023,7 @@ TEST_F(LabWindowTest, AnUntouchedNewBenchIsNotWorthAQuestion)
 TEST_F(LabWindowTest, SavingOverAnotherWindowsSaveAsksFirst)
 {
     cmdkit::ScratchDir dir("labtwo");
-    const std::string path = dir / "滴定.cem";
-    std::filesystem::copy_file(ProgramFolder() + "/例子/酸碱中和滴定.cem", path);
-    auto owned = std::make_unique<cmdkit::FakeDialogs>();
-    owned->files = {path};
-    w_.set_dialogs(std::move(owned));
+    const std::string path = TitrationCopy(dir);
     ASSERT_TRUE(MenuBarItem("文件(&F)", "打开"));
     ASSERT_EQ(w_.controller().doc_path(), path);
 

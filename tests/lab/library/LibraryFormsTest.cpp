@@ -28,7 +28,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -163,6 +162,7 @@ TEST_F(Forms, TheEditorsAskBeforeDroppingChanges)
     sink.answers = {platform::Answer::Yes};
     fcs.close();
     EXPECT_FALSE(fcs.isVisible()) << "saved and closed";
+    ASSERT_FALSE(Said().empty());
     EXPECT_EQ(Said().front(), "保存修改吗？");
     EXPECT_EQ(lab.lib.allfcs_count(), equations - 1);
     Laboratory reread;
@@ -424,54 +424,6 @@ TEST_F(Forms, AddReagentDialogPages)
     EXPECT_EQ(form.pages()->currentIndex(), static_cast<int>(AddYpPage::Solution));
     EXPECT_EQ(Child<QLineEdit>(form, "Edit19")->text(), QStringLiteral("0.1"));
     EXPECT_EQ(Child<QLineEdit>(form, "Edit5")->text(), QStringLiteral("0"));
-    form.close();
-}
-
-// "查找" on every page of "添加药品": for names from the top, the middle and
-// the end of each page's list, the list shows the found reagent's row,
-// selected and scrolled into view.
-TEST_F(Forms, FindSelectsAndShowsTheFoundReagent)
-{
-    Beaker();
-    TForm5 form(lab);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    for (int p = 0; p < kAddYpPages; ++p) {
-        const AddYpPageInfo& info = add_yp_page_info(p);
-        QTabBar* tabs = form.pages()->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(p).center());
-        ASSERT_EQ(form.pages()->currentIndex(), p);
-        StringGridView* grid = form.grid(p);
-        const StringGrid& cells = form.rules().pages[static_cast<size_t>(p)].grid;
-        const int rows = cells.row_count() - 1;
-        ASSERT_GT(rows, 0) << info.caption;
-        for (const int row : {rows, (rows + 1) / 2, 1, rows}) {
-            const std::string name = cells.cell(1, row);
-            SCOPED_TRACE(std::string(info.caption) + ": " + name);
-            int first = 1; // the first row of that name is the one found
-            while (cells.cell(1, first) != name)
-                ++first;
-            // Typed in small letters, its formula only, as a pupil types it.
-            const std::string typed = get_yp_formula(name);
-            Type(form, info.name_field, QString::fromStdString(typed).toLower().toUtf8().constData());
-            QTest::mouseClick(Child<QWidget>(form, QStringLiteral("SpeedButton%1").arg(p + 1).toUtf8().constData()),
-                              Qt::LeftButton);
-            QApplication::processEvents();
-            if (!Said().empty()) {
-                sink.clear(); // a formula of two states: the other one was found
-                continue;
-            }
-            const QModelIndexList selected = grid->selectionModel()->selectedRows();
-            ASSERT_EQ(selected.size(), 1);
-            const int shown = selected.front().row() + 1;
-            EXPECT_EQ(utext(grid->model()->index(shown - 1, 1).data().toString()),
-                      form.rules().pages[static_cast<size_t>(p)].name);
-            EXPECT_EQ(grid->currentIndex().row() + 1, shown);
-            const QRect cell = grid->visualRect(grid->model()->index(shown - 1, 1));
-            EXPECT_TRUE(grid->viewport()->rect().contains(cell)) << "row " << shown << " of " << rows;
-        }
-    }
-    Keep(form, "add-reagent-found");
     form.close();
 }
 

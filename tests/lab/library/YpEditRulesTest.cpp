@@ -484,6 +484,7 @@ TEST_F(YpEdit, ASaveIntoAReadOnlyFolderKeepsTheOldFileAndSaysSo)
     // The file, then why (as root a full disk stands in for the folder).
     const std::string said = LastSaid(), named = "不能保存药品库文件：" + YpFile() + "\n";
     EXPECT_EQ(said.rfind(named, 0), 0u) << said;
+    EXPECT_EQ(sink.entries.back().kind, platform::RecordingMessageSink::Kind::Error) << "an error, not a note";
     EXPECT_GT(said.size(), named.size() + std::string("。").size()) << said;
     EXPECT_TRUE(said.ends_with("。")) << said;
     EXPECT_EQ(test::ReadBytes(YpFile()), file);
