@@ -69,8 +69,10 @@ std::vector<std::unique_ptr<YAOPIN>> merge(const YpTable& base, const YpTable& o
     auto same = [](const YAOPIN* x, const YAOPIN* y) { return file_form(*x) == file_form(*y); };
     std::vector<std::unique_ptr<YAOPIN>> out;
     for (const YAOPIN& mine : ours) {
-        if (o.at(mine.name) != &mine)
-            continue; // a repeated name: the first one stands for it
+        if (o.at(mine.name) != &mine) {
+            out.push_back(std::make_unique<YAOPIN>(mine)); // a repeated name stays as it is
+            continue;
+        }
         const auto bi = b.find(mine.name);
         const auto ti = t.find(mine.name);
         const YAOPIN* was = bi == b.end() ? nullptr : bi->second;
