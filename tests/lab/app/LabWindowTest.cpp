@@ -220,6 +220,17 @@ protected:
         ADD_FAILURE() << "no item " << item;
         return false;
     }
+    // A change on the bench (a beaker), then "新建": the save question comes,
+    // and is answered "否".
+    void ChangeThenNewAsks()
+    {
+        ClickPalette("SpeedButton1", 1, 0);
+        ClickBench(60, 650);
+        sink_.answers = {platform::Answer::No};
+        ASSERT_TRUE(MenuBarItem("文件(&F)", "新建"));
+        ASSERT_EQ(sink_.entries.size(), 1u);
+        EXPECT_EQ(sink_.entries[0].text, "您是否保存当前的实验？");
+    }
     // A copy of the titration example in `dir`, which the file dialogs
     // choose from now on.
     std::string TitrationCopy(const cmdkit::ScratchDir& dir)
@@ -935,12 +946,7 @@ TEST_F(LabWindowTest, NoSaveQuestionRightAfterASave)
     EXPECT_TRUE(sink_.entries.empty()) << sink_.entries.front().text;
     ASSERT_EQ(w_.controller().doc_path(), example);
 
-    ClickPalette("SpeedButton1", 1, 0); // a change
-    ClickBench(60, 650);
-    sink_.answers = {platform::Answer::No};
-    ASSERT_TRUE(MenuBarItem("文件(&F)", "新建"));
-    ASSERT_EQ(sink_.entries.size(), 1u);
-    EXPECT_EQ(sink_.entries[0].text, "您是否保存当前的实验？");
+    ChangeThenNewAsks();
     EXPECT_EQ(w_.controller().doc_path(), "");
 }
 
@@ -1008,12 +1014,7 @@ TEST_F(LabWindowTest, AnUntouchedNewBenchIsNotWorthAQuestion)
     ASSERT_EQ(w_.controller().doc_path(), example);
 
     ASSERT_TRUE(MenuBarItem("文件(&F)", "新建"));
-    ClickPalette("SpeedButton1", 1, 0); // a change
-    ClickBench(60, 650);
-    sink_.answers = {platform::Answer::No};
-    ASSERT_TRUE(MenuBarItem("文件(&F)", "新建"));
-    ASSERT_EQ(sink_.entries.size(), 1u);
-    EXPECT_EQ(sink_.entries[0].text, "您是否保存当前的实验？");
+    ChangeThenNewAsks();
 }
 
 // Two windows on one experiment. Another window opens the file this window
