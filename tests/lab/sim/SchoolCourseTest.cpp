@@ -1103,6 +1103,12 @@ const std::vector<Never>& NeverCases()
         for (const char* solid : {"BaSO4(固体)", "AgCl(固体)"})
             for (const char* acid : {"HCl(溶解)", "H2SO4(溶解)", "HNO3(溶解)"})
                 v.push_back({std::string(solid) + " in " + acid, kPlain, 20, {{solid, 0.002}, {acid, 0.02}}, 5, {solid}});
+        // Marble covered with calcium sulfate stays in any acid, as the
+        // hydrogen ions' own equation says.
+        for (const char* acid : {"HCl(溶解)", "HNO3(溶解)", "CH3COOH(溶解)"})
+            v.push_back({std::string("marble covered with CaSO4 in ") + acid, kPlain, 20,
+                         {{"CaCO3(固体)", 0.002}, {"CaSO4(固体)", 0.002}, {acid, 0.02}}, 20,
+                         {"CaCO3(固体)", "CO2(气体)"}});
         return v;
     }();
     return cases;
@@ -1252,6 +1258,24 @@ TEST_F(SchoolCourse, MarbleInSulfuricAcidStopsOnceCalciumSulfateCoversIt)
         const double marble = Mol(o, "CaCO3(固体)");
         Step(60);
         EXPECT_EQ(Mol(o, "CaCO3(固体)"), marble) << "it has stopped";
+    }
+}
+
+// A reaction runs at one pace whatever the ions option: a little marble in
+// dilute acid is used up as fast without an indicator as with one.
+TEST_F(SchoolCourse, MarbleDissolvesAtOnePaceWithIonsOrWithout)
+{
+    for (const char* acid : {"HCl(溶解)", "H2SO4(溶解)"}) {
+        SCOPED_TRACE(acid);
+        double used[2] = {0, 0};
+        for (const int options : {kPlain, kIonic}) {
+            clear_lab(lab);
+            const int b = Fill(options, 20, {{"CaCO3(固体)", 0.0002}, {acid, 0.01}});
+            RunFor(0.5);
+            used[options] = 0.0002 - Mol(lab.exp.myrq[b], "CaCO3(固体)");
+        }
+        EXPECT_GT(used[kPlain], 0);
+        EXPECT_NEAR(used[kPlain], used[kIonic], 0.05 * used[kIonic]);
     }
 }
 
