@@ -304,6 +304,19 @@ public:
 
     bool derive(const IonPair& p, FANGCHENGSHI& out, std::string& fault) const;
 
+    // A side's species by name, the dissolved ones of strong dissociations
+    // as their ions.
+    Pool as_ions(const std::array<std::string, kFcsSideMax>& names, const std::array<int32_t, kFcsSideMax>& coefs,
+                 int32_t count) const
+    {
+        Pool out;
+        for (const auto& [name, c] : side_terms(names, coefs, count))
+            add(out, name, c);
+        for (auto it = out.begin(); it != out.end();)
+            it = it->second.zero() ? out.erase(it) : std::next(it);
+        return out;
+    }
+
 private:
     const Terms* ions_of(const std::string& reagent) const
     {
@@ -639,6 +652,55 @@ void check_pairs(const ChemLibrary& lib, int hand_written, SourceFaults& faults)
     }
 }
 
+// Whether equation e's absences bar it where `other` has run: they name one
+// of its products or their ions.
+bool barred_after(const FANGCHENGSHI& e, const FANGCHENGSHI& other, const Pool& other_ions)
+{
+    for (const std::string& a : condition_absences(e.condition)) {
+        for (int j = 0; j < other.scw_count; ++j)
+            if (is_named(other.scw[static_cast<size_t>(j)], a))
+                return true;
+        for (const auto& [name, v] : other_ions)
+            if (is_named(name, a))
+                return true;
+    }
+    return false;
+}
+
+// A reaction runs at one pace whatever the ions option: an ionic equation
+// whose reactants hold no ion runs beside the molecular equation of the
+// same reactants when an indicator is there, so one that makes what that
+// molecular equation makes once its salts have dissociated doubles the
+// pace. The molecular one alone does it all.
+void check_twins(const ChemLibrary& lib, SourceFaults& faults)
+{
+    const Deriver deriver(lib);
+    auto reactants = [](const FANGCHENGSHI& f) {
+        Terms t = side_terms(f.fyw, f.fyw_xs, f.fyw_count);
+        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return t;
+    };
+    for (const FANGCHENGSHI& r : lib.allfcs) {
+        if (r.type != kTypeIonic || r.mode != kModeOneWay || splits_into_ions(r))
+            continue;
+        bool ion = false;
+        for (int j = 0; j < r.fyw_count; ++j)
+            ion = ion || yp_phase(r.fyw[static_cast<size_t>(j)]) == YpPhase::Ion;
+        if (ion)
+            continue;
+        const Terms rr = reactants(r);
+        const Pool rp = deriver.as_ions(r.scw, r.scw_xs, r.scw_count);
+        for (const FANGCHENGSHI& m : lib.allfcs) {
+            if (m.type == kTypeIonic || m.mode != kModeOneWay || reactants(m) != rr)
+                continue;
+            const Pool mp = deriver.as_ions(m.scw, m.scw_xs, m.scw_count);
+            if (mp == rp && !barred_after(r, m, mp) && !barred_after(m, r, rp))
+                faults.lines.push_back(r.name + "与" + m.name + "是同一个反应：有指示剂时两个都进行，反应快了一倍，" +
+                                       "只写分子方程式");
+        }
+    }
+}
+
 } // namespace
 
 bool make_equation_library(ChemLibrary& lib, const std::string& source_folder, SourceFaults& faults)
@@ -674,6 +736,7 @@ bool make_equation_library(ChemLibrary& lib, const std::string& source_folder, S
     for (int k = 0; k < lib.allfcs_count(); ++k)
         normalise_fcs(lib.allfcs[k], k);
     check_pairs(lib, hand_written, faults);
+    check_twins(lib, faults);
     return faults.lines.size() == before;
 }
 

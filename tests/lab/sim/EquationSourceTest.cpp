@@ -199,6 +199,30 @@ TEST_F(LabMolecularForms, AHandWrittenFormThatDisagreesWithItsIonicFormIsSaid)
     EXPECT_TRUE(make_equation_library(lib, dir.path().string(), faults)) << ::testing::PrintToString(faults.lines);
 }
 
+// An ionic equation without ions among its reactants that makes what the
+// molecular one of the same reactants makes runs beside it with an
+// indicator: it is said, unless one bars the other.
+TEST_F(LabMolecularForms, AnIonicTwinOfAMolecularEquationIsSaid)
+{
+    lib.allyp.clear();
+    for (const char* name : {"Na(固体)", "NaOH(固体)", "NaOH(溶解)", "H2(气体)", "H2O(液体)", "Na+(离子)", "OH-(离子)"})
+        AddReagent(lib, Reagent(name, 1, 1, 100));
+    Source("20-反应.txt", {});
+    Source("10-电离.txt", {"NaOH(溶解) == Na+(离子) + OH-(离子) | 速度 100000000",
+                           "2Na(固体) + 2H2O(液体) == 2NaOH(溶解) + H2(气体) | 速度 0.0002",
+                           "2Na(固体) + 2H2O(液体) == 2Na+(离子) + 2OH-(离子) + H2(气体) | 速度 0.0002"});
+    SourceFaults faults;
+    EXPECT_FALSE(make_equation_library(lib, dir.path().string(), faults));
+    EXPECT_EQ(faults.lines, std::vector<std::string>{
+                                "方程式2与方程式1是同一个反应：有指示剂时两个都进行，反应快了一倍，只写分子方程式"});
+
+    Source("10-电离.txt", {"NaOH(溶解) == Na+(离子) + OH-(离子) | 速度 100000000",
+                         "2Na(固体) + 2H2O(液体) == 2NaOH(溶解) + H2(气体) | 速度 0.0002 | 条件 无OH-(离子)",
+                         "2Na(固体) + 2H2O(液体) == 2Na+(离子) + 2OH-(离子) + H2(气体) | 速度 0.0002"});
+    faults = {};
+    EXPECT_TRUE(make_equation_library(lib, dir.path().string(), faults)) << ::testing::PrintToString(faults.lines);
+}
+
 TEST_F(LabMolecularForms, APairWhoseIonsFormNoSaltOfTheLibraryIsSaid)
 {
     // Potassium nitrate gone: the potassium and nitrate left over form
