@@ -1,5 +1,6 @@
 #include "builder/DocumentCommands.h"
 
+#include "platform/FileWrite.h"
 #include "platform/Messages.h"
 
 #include <algorithm>
@@ -106,6 +107,7 @@ bool DocumentCommands::SaveTo(const std::string& path)
         platform::CurrentMessageSink().Error(r.detail.empty() ? "不能保存文件\n" + path : r.detail, "");
         return false;
     }
+    platform::SayOwnerChange(r);
     SetCaption(SavedCaption(path));
     f_.editCount = 0;
     return true;
