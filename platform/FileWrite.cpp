@@ -452,11 +452,11 @@ std::string OwnerChangeText(const TextResult& saved)
             text += "\n\n";
         text += "已保存：" + c.path + "\n";
         if (c.owner != c.new_owner && c.group != c.new_group)
-            text += "这个文件原来属于" + owner + "和" + group + "，现在属于保存它的您（" + newOwner + "和" + newGroup + "）。";
+            text += "这个文件原来属于" + owner + "和" + group + "，现在属于保存它的您（" + newOwner + "）和" + newGroup + "。";
         else if (c.owner != c.new_owner)
             text += "这个文件原来属于" + owner + "，现在属于保存它的您（" + newOwner + "）；它的" + group + "没有变。";
         else
-            text += "这个文件原来属于" + group + "，现在属于您的" + newGroup + "。";
+            text += "这个文件原来属于" + group + "，现在属于" + newGroup + "。";
     }
     return text;
 }

@@ -489,9 +489,9 @@ TEST(FileWrite, ASaveKeepsTheOwnerAndGroupWhereTheSaverMayGiveThem)
     saved.owner_changes = {{"/class/a.cem", kTeacher, kStaff, kColleague, kStaff},
                            {"/class/b.cem", kTeacher, kStaff, kStranger, kStrangerGroup}};
     EXPECT_EQ(OwnerChangeText(saved), "已保存：/class/a.cem\n这个文件原来属于用户“41001”，现在属于保存它的您（用户“41002”）；它的组“41050”没有变。"
-                                      "\n\n已保存：/class/b.cem\n这个文件原来属于用户“41001”和组“41050”，现在属于保存它的您（用户“41003”和组“41003”）。");
+                                      "\n\n已保存：/class/b.cem\n这个文件原来属于用户“41001”和组“41050”，现在属于保存它的您（用户“41003”）和组“41003”。");
     saved.owner_changes = {{"/mine/c.cem", kTeacher, kStaff, kTeacher, kTeacherGroup}};
-    EXPECT_EQ(OwnerChangeText(saved), "已保存：/mine/c.cem\n这个文件原来属于组“41050”，现在属于您的组“41001”。");
+    EXPECT_EQ(OwnerChangeText(saved), "已保存：/mine/c.cem\n这个文件原来属于组“41050”，现在属于组“41001”。");
     EXPECT_EQ(OwnerChangeText(TextResult{}), "");
 }
 
