@@ -1,5 +1,6 @@
 #include "builder/DocumentCommands.h"
 
+#include "platform/FileWrite.h"
 #include "platform/Messages.h"
 
 #include <algorithm>
@@ -110,6 +111,7 @@ bool DocumentCommands::SaveTo(const std::string& path)
         return false;
     }
     file_.Remember(path);
+    platform::SayOwnerChange(r);
     SetCaption(SavedCaption(path));
     f_.editCount = 0;
     return true;

@@ -7,6 +7,7 @@
 #include "molecule/Geometry.h"
 #include "molecule/Names.h"
 #include "molecule/NewMolecule.h"
+#include "platform/FileWrite.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "scene/SceneModelSync.h"
@@ -140,6 +141,7 @@ bool MainWindowModel::SaveDocument(const std::string& path)
         platform::CurrentMessageSink().Error(CannotSaveModelText(path, r2), "");
         return false;
     }
+    platform::SayOwnerChange(r2);
     caption_ = std::string(kInitialCaption) + "-[" + path + "]";
     st_.editCount = 0;
     return true;

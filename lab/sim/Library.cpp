@@ -7,6 +7,7 @@
 
 #include "lab/sim/ReagentNames.h"
 #include "platform/BackupFile.h"
+#include "platform/FileWrite.h"
 #include "platform/NumberText.h"
 #include "platform/TextLines.h"
 
@@ -496,8 +497,11 @@ LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& r
             rep.notes.push_back(t.backup_kept + kept);
         }
     }
-    if (const platform::TextResult w = platform::WriteFileAtomically(path, bytes); !w.ok())
+    const platform::TextResult w = platform::WriteFileAtomically(path, bytes);
+    if (!w.ok())
         return refused(path, w);
+    if (const std::string given = platform::OwnerChangeText(w); !given.empty())
+        rep.messages.push_back(given); // a colleague's library is the saver's now
     keep_backup = false;
     return rep;
 }

@@ -8,6 +8,8 @@
 #include "molecule/NewMolecule.h"
 #include "platform/FileStamp.h"
 #include "platform/Messages.h"
+#include "support/OtherUser.h"
+#include "support/TestFiles.h"
 #include "scene/PrecisionDialog.h"
 
 #include "builder/Molforge2TestKit.h"
@@ -499,6 +501,25 @@ TEST_F(Documents, ASaveOverAnotherWindowsSaveAsksFirst)
     ASSERT_TRUE(other.Save());
     EXPECT_EQ(sink.entries.size(), 4u);
     EXPECT_EQ(sink.unscriptedAsks, 0);
+}
+
+// A teacher's model in the staff's shared folder: his own save keeps it in
+// the staff group and says nothing; a colleague's save keeps the group, and
+// since the file is the colleague's now, says so.
+TEST_F(Documents, ASaveThatGivesTheFileToTheSaverSaysSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as other users needs root";
+    test::ScratchDir dir("molforge-model");
+    const std::string path = test::StaffFolder(dir.path()) + "/甲烷.mq3";
+    PutMethane();
+    ASSERT_TRUE(commands.SaveTo(path));
+    ASSERT_TRUE(test::GiveToTeacher(path));
+    const auto save = [&] { return commands.SaveTo(path); };
+    EXPECT_EQ(test::SaveAndSayAs(test::kTeacherUser, sink, save), "saved");
+    EXPECT_EQ(test::OwnerAndGroup(path), "41001:41050");
+    EXPECT_EQ(test::SaveAndSayAs(test::kColleagueUser, sink, save), "saved" + test::TakenByTheColleague(path));
+    EXPECT_EQ(test::OwnerAndGroup(path), "41002:41050");
 }
 
 TEST_F(Documents, OpenGivesTwoHyphensAndSavingGivesOne)

@@ -17,7 +17,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -923,6 +925,49 @@ TEST_F(LabWindowTest, TheSavePictureDialogTakesTheChosenFiltersExtension)
     EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8) << "JPEG data";
     EXPECT_FALSE(std::filesystem::exists(dir / "bench.bmp"));
     EXPECT_TRUE(sink_.entries.empty());
+}
+
+// The open dialog lists a folder as the window toolkit lists it, and the
+// toolkit leaves out every name that is not UTF-8 (a folder a Windows
+// computer wrote on a USB stick, in code page 936): the README's list of what
+// the system does not do says so. Should a toolkit show such names, this
+// fails, and the line can go.
+TEST_F(LabWindowTest, TheOpenDialogLeavesOutNamesThatAreNotUtf8)
+{
+    cmdkit::ScratchDir dir("labnames");
+    std::filesystem::create_directory(dir / "化学");
+    std::filesystem::create_directory(dir / "\xBB\xAF\xD1\xA7"); // 化学 in code page 936
+    tesmora::test::WriteBytes(dir / "甲.cem", "");
+    QStringList listed;
+    QElapsedTimer settled;
+    Watcher dialog([&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* model = d ? d->findChild<QFileSystemModel*>() : nullptr;
+        if (!d || !d->isVisible() || !model)
+            return false;
+        const QString folder = QString::fromStdString(dir.str());
+        if (d->directory().absolutePath() != folder) {
+            d->setDirectory(folder);
+            return false;
+        }
+        const QModelIndex at = model->index(folder);
+        if (model->rowCount(at) < 2)
+            return false; // still reading the folder
+        if (!settled.isValid())
+            settled.start();
+        if (settled.elapsed() < 500)
+            return false; // time for a late name to come
+        listed.clear();
+        for (int r = 0; r < model->rowCount(at); ++r)
+            listed << model->index(r, 0, at).data().toString();
+        d->grab().save(QString("%1/open-dialog-names.png").arg(kArtefacts));
+        d->reject();
+        return true;
+    });
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "打开"));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"化学", "甲.cem"}));
+    EXPECT_EQ(w_.controller().doc_path(), "");
 }
 
 // A save leaves the document unchanged: "打开" right after "保存" asks
