@@ -54,14 +54,14 @@ DocResult LabDocument::save_file(const std::string& path, int mode, DocMessages 
         const platform::TextResult w = platform::WriteFileAtomically(path, bytes);
         if (w.ok()) {
             disk_file.Remember(path);
+            if (messages == DocMessages::Show)
+                platform::SayOwnerChange(w); // a colleague's file is the saver's now
         } else {
             r.status = DocStatus::CannotSave;
             r.detail = w.detail;
             // Why, as the file layer says it for every save ("文件是只读的",
             // "无法写入：磁盘空间不足").
             r.message = platform::RefusalReason(path, w) + "。";
-        } else if (messages == DocMessages::Show) {
-            platform::SayOwnerChange(w); // a colleague's file is the saver's now
         }
     }
     if (!r.ok()) {
