@@ -224,6 +224,33 @@ Terms side_terms(const std::array<std::string, kFcsSideMax>& names, const std::a
     return out;
 }
 
+// Whether an absence names an ion, which no molecular equation meets.
+bool names_ion(std::string_view absent)
+{
+    if (yp_state_view(absent).size() >= 3)
+        return yp_phase(absent) == YpPhase::Ion;
+    return !absent.empty() && (absent.back() == '+' || absent.back() == '-');
+}
+
+// What a molecular form asks of the vessel for an ionic condition: all of
+// it but the absence of ions.
+std::string molecular_condition(std::string_view condition)
+{
+    std::string out;
+    const CondTokens t = split_condition(condition);
+    for (int k = 0; k < t.count; ++k) {
+        const std::string_view w = t.token[static_cast<size_t>(k)];
+        if (w.empty())
+            continue;
+        if (const Condition c = parse_condition_token(w); c.kind == Condition::Kind::Absent && names_ion(c.absent))
+            continue;
+        if (!out.empty())
+            out += ' ';
+        out += w;
+    }
+    return out;
+}
+
 // A dissociation: its dissolved species and the ions of one unit of it.
 struct Dissociation {
     int index;
@@ -276,6 +303,19 @@ public:
     }
 
     bool derive(const IonPair& p, FANGCHENGSHI& out, std::string& fault) const;
+
+    // A side's species by name, the dissolved ones of strong dissociations
+    // as their ions.
+    Pool as_ions(const std::array<std::string, kFcsSideMax>& names, const std::array<int32_t, kFcsSideMax>& coefs,
+                 int32_t count) const
+    {
+        Pool out;
+        for (const auto& [name, c] : side_terms(names, coefs, count))
+            add(out, name, c);
+        for (auto it = out.begin(); it != out.end();)
+            it = it->second.zero() ? out.erase(it) : std::next(it);
+        return out;
+    }
 
 private:
     const Terms* ions_of(const std::string& reagent) const
@@ -512,7 +552,7 @@ bool Deriver::derive(const IonPair& p, FANGCHENGSHI& out, std::string& fault) co
                     if (ionic.fyw[static_cast<size_t>(j)] == p.first)
                         out.speed = out.speed * ionic.fyw_xs[static_cast<size_t>(j)] /
                                     static_cast<double>(a * scale);
-            out.condition = p.requirement;
+            out.condition = molecular_condition(ionic.condition);
             out.mode = kModeOneWay;
             out.type = kTypeOrdinary;
             return true;
@@ -558,6 +598,111 @@ std::vector<FANGCHENGSHI> derive_molecular_forms(const ChemLibrary& lib, SourceF
     return out;
 }
 
+namespace {
+
+std::string pair_text(const IonPair& p)
+{
+    return p.first + " + " + p.second + (p.requirement.empty() ? "" : "（" + p.requirement + "）");
+}
+
+// Every form of one reaction obeys the same conditions and runs at one
+// pace: a hand-written molecular equation that stands for a pair runs at
+// the speed the derivation gives it and asks what its ionic equations ask
+// of a vessel without ions (their absences of substances that are no
+// ions); and one that asks a condition while the pair also reacts without
+// it never runs, as the other takes its reagents first.
+void check_pairs(const ChemLibrary& lib, int hand_written, SourceFaults& faults)
+{
+    const std::vector<IonPair> pairs = derive_ion_pairs(lib);
+    std::set<std::pair<std::string, std::string>> plain;
+    for (const IonPair& p : pairs)
+        if (p.requirement.empty())
+            plain.emplace(p.first, p.second);
+    const Deriver deriver(lib);
+    for (const IonPair& p : pairs) {
+        const int m = molecular_for(lib, p);
+        if (m < 0 || m >= hand_written)
+            continue;
+        const FANGCHENGSHI& f = lib.allfcs[m];
+        if (condition_requirement(f.condition) != p.requirement)
+            continue; // the equation without a condition stands for this one too
+        const std::string head = f.name + "（" + pair_text(p) + "）：";
+        FANGCHENGSHI d;
+        std::string fault;
+        if (deriver.derive(p, d, fault) && std::fabs(d.speed - f.speed) > 1e-9 * d.speed)
+            faults.lines.push_back(head + "速度应当是离子方程式的" + platform::FormatReal(d.speed) + "，不是" +
+                                   platform::FormatReal(f.speed));
+        const std::vector<std::string> has = condition_absences(f.condition);
+        for (const int i : p.ionic)
+            for (const std::string& a : condition_absences(lib.allfcs[i].condition))
+                if (!names_ion(a) && std::find(has.begin(), has.end(), a) == has.end())
+                    faults.lines.push_back(head + "缺少离子方程式" + lib.allfcs[i].name + "的条件“无" + a + "”");
+    }
+    for (int m = 0; m < hand_written; ++m) {
+        const FANGCHENGSHI& f = lib.allfcs[m];
+        if (f.type == kTypeIonic || condition_requirement(f.condition).empty())
+            continue;
+        std::set<std::string> two;
+        for (int j = 0; j < f.fyw_count; ++j)
+            if (f.fyw[static_cast<size_t>(j)] != kWaterName)
+                two.insert(f.fyw[static_cast<size_t>(j)]);
+        if (two.size() == 2 && plain.count({*two.begin(), *two.rbegin()}) + plain.count({*two.rbegin(), *two.begin()}))
+            faults.lines.push_back(f.name + "（" + *two.begin() + " + " + *two.rbegin() +
+                                   "）永远不会进行：这两种药品不加条件就反应，先用完了");
+    }
+}
+
+// Whether equation e's absences bar it where `other` has run: they name one
+// of its products or their ions.
+bool barred_after(const FANGCHENGSHI& e, const FANGCHENGSHI& other, const Pool& other_ions)
+{
+    for (const std::string& a : condition_absences(e.condition)) {
+        for (int j = 0; j < other.scw_count; ++j)
+            if (is_named(other.scw[static_cast<size_t>(j)], a))
+                return true;
+        for (const auto& [name, v] : other_ions)
+            if (is_named(name, a))
+                return true;
+    }
+    return false;
+}
+
+// A reaction runs at one pace whatever the ions option: an ionic equation
+// whose reactants hold no ion runs beside the molecular equation of the
+// same reactants when an indicator is there, so one that makes what that
+// molecular equation makes once its salts have dissociated doubles the
+// pace. The molecular one alone does it all.
+void check_twins(const ChemLibrary& lib, SourceFaults& faults)
+{
+    const Deriver deriver(lib);
+    auto reactants = [](const FANGCHENGSHI& f) {
+        Terms t = side_terms(f.fyw, f.fyw_xs, f.fyw_count);
+        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return t;
+    };
+    for (const FANGCHENGSHI& r : lib.allfcs) {
+        if (r.type != kTypeIonic || r.mode != kModeOneWay || splits_into_ions(r))
+            continue;
+        bool ion = false;
+        for (int j = 0; j < r.fyw_count; ++j)
+            ion = ion || yp_phase(r.fyw[static_cast<size_t>(j)]) == YpPhase::Ion;
+        if (ion)
+            continue;
+        const Terms rr = reactants(r);
+        const Pool rp = deriver.as_ions(r.scw, r.scw_xs, r.scw_count);
+        for (const FANGCHENGSHI& m : lib.allfcs) {
+            if (m.type == kTypeIonic || m.mode != kModeOneWay || reactants(m) != rr)
+                continue;
+            const Pool mp = deriver.as_ions(m.scw, m.scw_xs, m.scw_count);
+            if (mp == rp && !barred_after(r, m, mp) && !barred_after(m, r, rp))
+                faults.lines.push_back(r.name + "与" + m.name + "是同一个反应：有指示剂时两个都进行，反应快了一倍，" +
+                                       "只写分子方程式");
+        }
+    }
+}
+
+} // namespace
+
 bool make_equation_library(ChemLibrary& lib, const std::string& source_folder, SourceFaults& faults)
 {
     const size_t before = faults.lines.size();
@@ -582,6 +727,7 @@ bool make_equation_library(ChemLibrary& lib, const std::string& source_folder, S
     ++lib.revision;
     if (faults.lines.size() != before)
         return false;
+    const int hand_written = lib.allfcs_count();
     for (FANGCHENGSHI& f : derive_molecular_forms(lib, faults))
         if (lib.allfcs.append(std::make_unique<FANGCHENGSHI>(std::move(f))) < 0) {
             faults.lines.push_back("方程式超过" + std::to_string(kMaxFcs) + "个");
@@ -589,6 +735,8 @@ bool make_equation_library(ChemLibrary& lib, const std::string& source_folder, S
         }
     for (int k = 0; k < lib.allfcs_count(); ++k)
         normalise_fcs(lib.allfcs[k], k);
+    check_pairs(lib, hand_written, faults);
+    check_twins(lib, faults);
     return faults.lines.size() == before;
 }
 

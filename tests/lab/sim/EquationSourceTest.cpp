@@ -165,6 +165,64 @@ TEST_F(LabMolecularForms, AHandWrittenMolecularFormStandsForItsPair)
     EXPECT_EQ(silver, 1) << ::testing::PrintToString(made);
 }
 
+// Every form of one reaction obeys the same conditions at one pace: a
+// hand-written molecular equation of a pair that does not is said.
+TEST_F(LabMolecularForms, AHandWrittenFormThatDisagreesWithItsIonicFormIsSaid)
+{
+    struct Row {
+        const char* line;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"AgNO3(溶解) + KBr(溶解) == AgBr(固体) + KNO3(溶解) | 速度 1", "速度应当是离子方程式的10，不是1"},
+        // Taken over by the derived form that asks nothing.
+        {"AgNO3(溶解) + KBr(溶解) == AgBr(固体) + KNO3(溶解) | 速度 10 | 条件 加热", "永远不会进行"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        Source("30-手写.txt", {r.line});
+        SourceFaults faults;
+        EXPECT_FALSE(make_equation_library(lib, dir.path().string(), faults));
+        ASSERT_EQ(faults.lines.size(), 1u) << ::testing::PrintToString(faults.lines);
+        EXPECT_NE(faults.lines[0].find(r.says), std::string::npos) << faults.lines[0];
+    }
+    // The ionic form's absence of a substance holds without ions too; an
+    // absence of ions does not.
+    Source("20-反应.txt", {"Ag+(离子) + Br-(离子) == AgBr(固体) | 速度 10 | 条件 无AgI(固体) 无I-(离子)"});
+    Source("30-手写.txt", {"AgNO3(溶解) + KBr(溶解) == AgBr(固体) + KNO3(溶解) | 速度 10"});
+    SourceFaults faults;
+    EXPECT_FALSE(make_equation_library(lib, dir.path().string(), faults));
+    EXPECT_EQ(faults.lines, std::vector<std::string>{
+                                "方程式9（AgNO3(溶解) + KBr(溶解)）：缺少离子方程式方程式8的条件“无AgI(固体)”"});
+    Source("30-手写.txt", {"AgNO3(溶解) + KBr(溶解) == AgBr(固体) + KNO3(溶解) | 速度 10 | 条件 无AgI(固体)"});
+    faults = {};
+    EXPECT_TRUE(make_equation_library(lib, dir.path().string(), faults)) << ::testing::PrintToString(faults.lines);
+}
+
+// An ionic equation without ions among its reactants that makes what the
+// molecular one of the same reactants makes runs beside it with an
+// indicator: it is said, unless one bars the other.
+TEST_F(LabMolecularForms, AnIonicTwinOfAMolecularEquationIsSaid)
+{
+    lib.allyp.clear();
+    for (const char* name : {"Na(固体)", "NaOH(固体)", "NaOH(溶解)", "H2(气体)", "H2O(液体)", "Na+(离子)", "OH-(离子)"})
+        AddReagent(lib, Reagent(name, 1, 1, 100));
+    Source("20-反应.txt", {});
+    Source("10-电离.txt", {"NaOH(溶解) == Na+(离子) + OH-(离子) | 速度 100000000",
+                           "2Na(固体) + 2H2O(液体) == 2NaOH(溶解) + H2(气体) | 速度 0.0002",
+                           "2Na(固体) + 2H2O(液体) == 2Na+(离子) + 2OH-(离子) + H2(气体) | 速度 0.0002"});
+    SourceFaults faults;
+    EXPECT_FALSE(make_equation_library(lib, dir.path().string(), faults));
+    EXPECT_EQ(faults.lines, std::vector<std::string>{
+                                "方程式2与方程式1是同一个反应：有指示剂时两个都进行，反应快了一倍，只写分子方程式"});
+
+    Source("10-电离.txt", {"NaOH(溶解) == Na+(离子) + OH-(离子) | 速度 100000000",
+                         "2Na(固体) + 2H2O(液体) == 2NaOH(溶解) + H2(气体) | 速度 0.0002 | 条件 无OH-(离子)",
+                         "2Na(固体) + 2H2O(液体) == 2Na+(离子) + 2OH-(离子) + H2(气体) | 速度 0.0002"});
+    faults = {};
+    EXPECT_TRUE(make_equation_library(lib, dir.path().string(), faults)) << ::testing::PrintToString(faults.lines);
+}
+
 TEST_F(LabMolecularForms, APairWhoseIonsFormNoSaltOfTheLibraryIsSaid)
 {
     // Potassium nitrate gone: the potassium and nitrate left over form
