@@ -137,7 +137,7 @@ bool MainWindowModel::SaveDocument(const std::string& path)
     StoreWindowState(doc_);
     const platform::TextResult r2 = tesmora::SaveModelFile(doc_, path);
     if (!r2.ok()) {
-        platform::CurrentMessageSink().Error(r2.detail.empty() ? path : r2.detail, "");
+        platform::CurrentMessageSink().Error(CannotSaveModelText(path, r2), "");
         return false;
     }
     caption_ = std::string(kInitialCaption) + "-[" + path + "]";

@@ -3,6 +3,7 @@
 // marks, the run snapshot, and damaged or mutated documents.
 #include "lab/app/LabDocument.h"
 #include "DocKit.h"
+#include "platform/FileStamp.h"
 #include "platform/Messages.h"
 #include "support/InterruptedSave.h"
 #include "support/SpecialFiles.h"
@@ -12,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -463,6 +465,71 @@ TEST(LabDocumentFile, ASaveThatCannotBeWrittenSaysWhy)
         if (c.fileMode)
             EXPECT_EQ(test::ReadBytes(path), "the old lesson");
     }
+}
+
+// Two windows on one experiment. Each save of a file that the other window
+// saved since this one read or last saved it asks first: "否" keeps the other
+// window's save (the save fails, nothing more is said), "是" replaces it. No
+// question when only this window saved, after it opened the file again, or
+// when the file was deleted meanwhile.
+TEST(LabDocumentFile, ASaveOverAnotherWindowsSaveAsksFirst)
+{
+    test::ScratchDir dir("labtwo");
+    const std::string path = dir / "lesson.cem";
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scoped(sink);
+    Laboratory lab_a, lab_b;
+    LabDocument a(lab_a), b(lab_b);
+    dockit::RandomExperiment(3, lab_a.exp);
+    ASSERT_TRUE(a.save_file(path, 1).ok());
+    ASSERT_TRUE(b.open_file(path, 1).ok());
+    auto asks = [&] {
+        return std::count_if(sink.entries.begin(), sink.entries.end(),
+                             [](const auto& e) { return e.kind == platform::RecordingMessageSink::Kind::Ask; });
+    };
+
+    dockit::RandomExperiment(4, lab_a.exp); // the first window moves things and saves
+    ASSERT_TRUE(a.save_file(path, 1).ok());
+    ASSERT_TRUE(a.save_file(path, 1).ok());
+    const std::string first = test::ReadBytes(path);
+    EXPECT_EQ(asks(), 0) << "only this window saved";
+
+    dockit::RandomExperiment(5, lab_b.exp); // the second moves others and saves
+    sink.answers = {platform::Answer::No};
+    const DocResult kept = b.save_file(path, 1);
+    EXPECT_EQ(kept.status, DocStatus::CannotSave);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].kind, platform::RecordingMessageSink::Kind::Ask);
+    EXPECT_EQ(sink.entries[0].text, platform::ChangedOnDiskQuestion(path));
+    EXPECT_EQ(sink.entries[0].buttons, platform::AskButtons::YesNo);
+    EXPECT_EQ(test::ReadBytes(path), first);
+    EXPECT_EQ(dir.FileCount(), 1);
+
+    sink.answers = {platform::Answer::Yes};
+    ASSERT_TRUE(b.save_file(path, 1).ok());
+    EXPECT_EQ(asks(), 2);
+    const std::string second = test::ReadBytes(path);
+    EXPECT_NE(second, first);
+
+    // The first window still shows its own change: its next save asks.
+    sink.answers = {platform::Answer::No};
+    EXPECT_FALSE(a.save_file(path, 1).ok());
+    EXPECT_EQ(asks(), 3);
+    EXPECT_EQ(test::ReadBytes(path), second);
+
+    // Opened again, it holds the file as it is: no question.
+    ASSERT_TRUE(a.open_file(path, 1).ok());
+    ASSERT_TRUE(a.save_file(path, 1).ok());
+    // A program that writes the file in place, keeping its inode.
+    { std::ofstream(path, std::ios::app) << "\r\n"; }
+    sink.answers = {platform::Answer::No};
+    EXPECT_FALSE(a.save_file(path, 1).ok());
+    EXPECT_EQ(asks(), 4);
+    // A file deleted meanwhile is saved again without a question.
+    std::filesystem::remove(path);
+    EXPECT_TRUE(b.save_file(path, 1).ok());
+    EXPECT_EQ(asks(), 4);
+    EXPECT_EQ(sink.unscriptedAsks, 0);
 }
 
 // 1e308 mol of a gas has a mass of infinity: such an experiment is not saved
