@@ -501,7 +501,7 @@ LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& r
     if (!w.ok())
         return refused(path, w);
     if (const std::string given = platform::OwnerChangeText(w); !given.empty())
-        rep.messages.push_back(given); // a colleague's library is the saver's now
+        rep.notes.push_back(given); // a colleague's library is the saver's now
     keep_backup = false;
     return rep;
 }

@@ -518,6 +518,7 @@ TEST_F(Documents, ASaveThatGivesTheFileToTheSaverSaysSo)
     const auto save = [&] { return commands.SaveTo(path); };
     EXPECT_EQ(test::SaveAndSayAs(test::kTeacherUser, sink, save), "saved");
     EXPECT_EQ(test::OwnerAndGroup(path), "41001:41050");
+    ASSERT_TRUE(commands.ReadFile(path, true)); // the colleague opens the teacher's save
     EXPECT_EQ(test::SaveAndSayAs(test::kColleagueUser, sink, save), "saved" + test::TakenByTheColleague(path));
     EXPECT_EQ(test::OwnerAndGroup(path), "41002:41050");
 }

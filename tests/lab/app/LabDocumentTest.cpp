@@ -466,8 +466,9 @@ TEST(LabDocumentFile, ASaveThatCannotBeWrittenSaysWhy)
         const std::string why = c.why == kFolderNotWritable ? "文件所在的文件夹“" + folder + c.why : c.why;
         EXPECT_EQ(b.sink.texts(), std::vector<std::string>{kMsgCannotSaveDoc + path + "\n" + why + "。"});
         EXPECT_EQ(test::FolderNames(folder), c.fileMode ? std::set<std::string>{"lesson.cem"} : std::set<std::string>{});
-        if (c.fileMode)
+        if (c.fileMode) {
             EXPECT_EQ(test::ReadBytes(path), "the old lesson");
+        }
     }
 }
 
@@ -571,6 +572,7 @@ TEST(LabDocumentFile, ASaveThatGivesTheFileToTheSaverSaysSo)
     const auto save = [&] { return b.doc.save_file(path, 1).ok(); };
     EXPECT_EQ(test::SaveAndSayAs(test::kTeacherUser, b.sink, save), "saved");
     EXPECT_EQ(test::OwnerAndGroup(path), "41001:41050");
+    ASSERT_TRUE(b.doc.open_file(path, 1).ok()); // the colleague opens the teacher's save
     EXPECT_EQ(test::SaveAndSayAs(test::kColleagueUser, b.sink, save), "saved" + test::TakenByTheColleague(path));
     EXPECT_EQ(test::OwnerAndGroup(path), "41002:41050");
 }

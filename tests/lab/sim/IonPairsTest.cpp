@@ -165,13 +165,6 @@ TColor LiquidAsIons(Laboratory& lab, int b)
     return calc_liquid_color(lab, copy, 1);
 }
 
-// The largest difference of one channel of two colours.
-int ChannelGap(TColor a, TColor b)
-{
-    return std::max({std::abs(color_r(a) - color_r(b)), std::abs(color_g(a) - color_g(b)),
-                     std::abs(color_b(a) - color_b(b))});
-}
-
 std::string Rgb(TColor c)
 {
     return "(" + std::to_string(color_r(c)) + ", " + std::to_string(color_g(c)) + ", " + std::to_string(color_b(c)) +
@@ -261,7 +254,7 @@ TEST(LabIonPairs, EveryPairReactsAlikeWithTheIonicOptionOnAndOff)
         slowest = std::max({slowest, on_took, off_took});
         EXPECT_TRUE(on_took < kLongest && off_took < kLongest) << "does not settle";
         EXPECT_TRUE(Same(on.tally, off.tally, 1e-6)) << "ions on: " << Show(on.tally) << "\nions off: " << Show(off.tally);
-        EXPECT_LE(ChannelGap(on.liquid, off.liquid), kColourGap)
+        EXPECT_LE(labkit::ChannelGap(on.liquid, off.liquid), kColourGap)
             << "liquid with ions on " << Rgb(on.liquid) << ", off " << Rgb(off.liquid);
     }
     RecordProperty("slowest_settling_seconds", std::to_string(slowest));

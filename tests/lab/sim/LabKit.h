@@ -2,7 +2,9 @@
 // objects with species, and library files written as code page 936 lines.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
@@ -149,6 +151,13 @@ struct CountingCurve : CurvePicture {
     explicit CountingCurve(int* f) : freed(f) {}
     ~CountingCurve() override { ++*freed; }
 };
+
+// The largest difference of one channel of two colours.
+inline int ChannelGap(TColor a, TColor b)
+{
+    return std::max({std::abs(color_r(a) - color_r(b)), std::abs(color_g(a) - color_g(b)),
+                     std::abs(color_b(a) - color_b(b))});
+}
 
 // Writes UTF-8 lines as a code page 936 file with CR LF ends.
 inline void WriteLines(const std::string& path, const std::vector<std::string>& lines)
