@@ -402,6 +402,7 @@ void store_liquid_column(Laboratory& lab, int i, const LiquidColumn& col)
 
 void store_liquid_columns(Laboratory& lab)
 {
+    lib_index(lab); // what the indicators' settled ions look their equations up in
     const int n = lab.exp.myrq_count();
     for (int i = 0; i < n; ++i) {
         const RONGQI& o = lab.exp.myrq[i];

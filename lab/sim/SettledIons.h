@@ -18,9 +18,13 @@
 // on.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "lab/sim/Experiment.h"
+#include "lab/sim/RecordTable.h"
 
 namespace tesmora::lab {
 
@@ -34,9 +38,30 @@ bool is_reversible_water_ionisation(const FANGCHENGSHI& f);
 bool is_solution_equilibrium(const FANGCHENGSHI& f);
 // A hydrolysis (tagged "水解").
 bool is_hydrolysis(const FANGCHENGSHI& f);
+// Whether equation f takes part in settling an indicator's ions: a
+// dissociation, the reversible water ionisation or an equilibrium in
+// solution.
+bool settles_ions(const FANGCHENGSHI& f);
+
+// The library's equations that take part (library positions, ascending),
+// and by species name those of them (as positions in that list) that can be
+// present through it: naming it among their reactants, or a reversible one
+// among its products; `always` those present whatever a vessel holds. A
+// library holds far more equations than these.
+struct SettlingIndex {
+    std::vector<int> equations;
+    std::unordered_map<std::string, std::vector<int>, NameHash, std::equal_to<>> by_species;
+    std::vector<int> always;
+};
+SettlingIndex settling_index(const ChemLibrary& lib);
 
 // The mol of "H+(离子)" in object o once the equilibria above have settled.
-// False when none applies: the amounts as they stand decide.
+// False when none applies: the amounts as they stand decide. Worked out
+// again only when what it depends on changed by more than an indicator
+// could show (a billionth of an amount the equilibria move, a
+// hundred-thousandth of the water or of a phase's volume), and with the
+// equations found before while only amounts changed; a run asks for it in
+// every step.
 bool settled_hydrogen_ions(const Laboratory& lab, const RONGQI& o, double& mol);
 
 // An indicator reads only ions, so a vessel that is given one considers

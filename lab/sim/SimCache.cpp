@@ -102,6 +102,7 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
     }
     build_ion_salts(idx, lib);
     idx.ion_carriers = ion_carriers(lib);
+    idx.settling = settling_index(lib);
 }
 
 } // namespace
@@ -119,6 +120,14 @@ const LibIndex& lib_index(Laboratory& lab)
     if (!(st.index.stamp == lib_stamp(lab.lib)))
         build_index(st.index, lab.lib);
     return st.index;
+}
+
+const LibIndex* built_lib_index(const Laboratory& lab)
+{
+    if (!lab.sim_cache)
+        return nullptr;
+    const LibIndex& idx = static_cast<const LabSimState&>(*lab.sim_cache).index;
+    return idx.stamp == lib_stamp(lab.lib) ? &idx : nullptr;
 }
 
 RqSimState& rq_sim_state(const RONGQI& r)

@@ -9,6 +9,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/Reaction.h"
 #include "lab/sim/Receivers.h"
+#include "lab/sim/SettledIons.h"
 
 namespace tesmora::lab {
 
@@ -63,6 +65,8 @@ struct LibIndex {
     std::vector<int> always;
     // Per equation: its condition as the search tests it.
     std::vector<SearchCondition> conditions;
+    // The equations that take part in settling an indicator's ions.
+    SettlingIndex settling;
     // What an absence of an ion also names (Reaction.h).
     IonCarriers ion_carriers;
     // The salts ions form, the least soluble first (then in library
@@ -139,18 +143,23 @@ struct ObjectLayout {
     std::vector<int32_t> counts;
 };
 
-// The hydrogen ions a stopped vessel's indicators read (SettledIons.h),
-// with everything they were worked out from: the library, the species and
-// their amounts and volumes, the listed equations, the search's options
-// and what the conditions test. Kept until any of it changes.
+// The hydrogen ions a vessel's indicators read (SettledIons.h), with
+// everything they were worked out from: the library, the search's options,
+// what the conditions test, the species names and the listed equations
+// (its setting), the plan of the settling they gave (SettledIons.cpp), the
+// amounts of the species it counts and the volumes of the phases. Kept
+// until any of it changes by more than an indicator could show; when only
+// amounts change, the plan is kept.
+struct SettledPlan;
 struct SettledIons {
-    bool valid = false;
     LibStamp stamp;
     int32_t smart_fcs = 0, lizi_fcs = 0, heated = 0;
     double wendu = 0;
     std::vector<std::string> names;
-    std::vector<double> mol, ml;
     std::vector<FANGCHENGSHI> listed;
+    std::shared_ptr<const SettledPlan> plan; // null until worked out
+    std::vector<double> mol;
+    std::array<double, 3> volumes{}; // ml of the liquid, gas and solid phases
     bool found = false; // some equilibrium applies
     double h_mol = 0;
     int solved = 0;     // times worked out (the tests count them)
@@ -194,6 +203,8 @@ public:
 // rebuilt when the library changed since it was built.
 LabSimState& lab_sim_state(Laboratory& lab);
 const LibIndex& lib_index(Laboratory& lab);
+// The library index when it is built for the library as it is, else null.
+const LibIndex* built_lib_index(const Laboratory& lab);
 RqSimState& rq_sim_state(const RONGQI& r);
 
 // Species k of object r (0 <= k < its count): library position and state.

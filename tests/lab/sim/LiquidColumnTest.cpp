@@ -2,6 +2,7 @@
 // of each kind, and what painting stores back into the objects.
 #include "lab/sim/Amounts.h"
 #include "lab/sim/LiquidColumn.h"
+#include "lab/sim/SettledIons.h"
 #include "lab/sim/SimCache.h"
 #include "SimKit.h"
 
@@ -338,6 +339,63 @@ TEST(LabLiquid, AStoppedVesselSettlesItsIonsOnceUntilItsContentsChange)
         EXPECT_EQ(colour(), c.colour) << c.what;
         EXPECT_EQ(solved, ++expected) << c.what << ": settled again once";
     }
+}
+
+// While only amounts change, a vessel's settling keeps the equations it
+// found and gives what a settling worked out afresh gives, through a weak
+// acid titrated with a strong base; a change no indicator could show (a
+// trillionth of the acid, a millionth of the water) or of a species no
+// equilibrium moves settles nothing again.
+TEST(LabLiquid, AKeptSettlingFollowsTheAmountsAsAFreshOneWould)
+{
+    const FANGCHENGSHI water = WaterIonisation();
+    const FANGCHENGSHI weak = Ionic(simkit::Reversible({{"C(溶解)", 1}}, {{"H+(离子)", 1}, {"Q-(离子)", 1}}, 1.8e-5));
+    const FANGCHENGSHI base = Ionic(labkit::Equation({{"A(溶解)", 1}}, {{"K+(离子)", 1}, {"OH-(离子)", 1}}));
+    SimLab s;
+    s.Reset({weak, base, water});
+    const std::initializer_list<std::pair<const char*, double>> contents = {
+        {"H2O(液体)", kWaterMol}, {"C(溶解)", 0.01}, {"A(溶解)", 0}, {"S(固体)", 0.01}, {"酚酞(指示剂)", 0.001}};
+    const int v = s.Vessel(RQ_SB, 500, contents), fresh = s.Vessel(RQ_SB, 500, contents);
+    for (const int i : {v, fresh}) {
+        s.Rq(i).smart_fcs = 1;
+        s.Rq(i).lizi_fcs = 1;
+    }
+    calc_all_rq(s.lab);
+    s.lab.exp.run_state = kStopped;
+    RONGQI& r = s.Rq(v);
+    const SettledIons& kept = rq_sim_state(r).settled;
+    double h = 0;
+    ASSERT_TRUE(settled_hydrogen_ions(s.lab, r, h));
+    const SettledPlan* plan = kept.plan.get();
+    int solved = kept.solved;
+    for (int step = 1; step <= 12; ++step) {
+        SCOPED_TRACE(step);
+        for (const int i : {v, fresh})
+            s.Rq(i).yp_mol[2] = 0.001 * step; // the base
+        rq_sim_state(s.Rq(fresh)).settled = {};
+        double h_fresh = 0;
+        ASSERT_TRUE(settled_hydrogen_ions(s.lab, r, h));
+        ASSERT_TRUE(settled_hydrogen_ions(s.lab, s.Rq(fresh), h_fresh));
+        EXPECT_NEAR(h, h_fresh, 1e-9 * h_fresh);
+        EXPECT_EQ(kept.plan.get(), plan) << "the equations found before";
+        EXPECT_EQ(kept.solved, ++solved);
+    }
+    const std::vector<std::pair<const char*, std::function<void()>>> unseen = {
+        {"a trillionth more acid", [&] { r.yp_mol[1] *= 1 + 1e-12; }},
+        {"a millionth more water", [&] {
+             r.yp_mol[0] *= 1 + 1e-6;
+             r.yp_ml[0] *= 1 + 1e-6;
+         }},
+        {"twice the solid", [&] { r.yp_mol[3] *= 2; }},
+    };
+    for (const auto& [what, make] : unseen) {
+        make();
+        ASSERT_TRUE(settled_hydrogen_ions(s.lab, r, h));
+        EXPECT_EQ(kept.solved, solved) << what;
+    }
+    r.yp_mol[1] *= 1.001;
+    ASSERT_TRUE(settled_hydrogen_ions(s.lab, r, h));
+    EXPECT_EQ(kept.solved, solved + 1) << "a thousandth more acid";
 }
 
 } // namespace
