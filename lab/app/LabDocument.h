@@ -139,9 +139,4 @@ inline constexpr const char* kMsgDocNotRegular = "它不是一个普通的文件
 inline constexpr const char* kMsgDocTooLarge = "文件大于64 MB，不是一个实验文件。";
 inline constexpr const char* kMsgCannotRun = "不能运行实验：";
 
-// Reads a whole file's bytes when it is a regular file within the bound
-// every file of the programs has (a FIFO, a device or a folder is refused
-// without waiting on it); false with the file and the reason in `why`.
-bool read_file_bytes(const std::string& path, std::string& bytes, std::string& why);
-
 } // namespace tesmora::lab
