@@ -674,6 +674,20 @@ TEST_F(WindowTest, PicturesOfAPageStayWithinItsPixels)
     EXPECT_NE(PaneText().find("十二张大图："), std::string::npos);
     EXPECT_LE(pane.pictureBudget().decodedPixels, kMaxPagePicturePixels);
     EXPECT_EQ(pane.pictureBudget().leftOut, 11);
+    // A picture left out leaves a mark that says so, at the size of the
+    // mark when the page gives none.
+    const std::string first = "data:image/png;name=a;base64," + png.toBase64().toStdString();
+    const std::string second = "data:image/png;name=b;base64," + png.toBase64().toStdString();
+    test::WriteBytes(folder.work / "两张大图.htm",
+                     "<html><body><p>第一张大图缩小显示：</p><img width=160 height=160 src='" + first +
+                         "'><p>第二张超出了一页的像素：</p><img src='" + second + "'><p>图片后面的文字。</p></body></html>");
+    form->OpenResourceFile(folder.work / "两张大图.htm");
+    pane.document()->size();
+    EXPECT_EQ(pane.pictureBudget().leftOut, 1);
+    const QImage mark =
+        pane.document()->resource(QTextDocument::ImageResource, QUrl(QString::fromStdString(second))).value<QImage>();
+    EXPECT_EQ(mark.size(), QSize(kLeftOutMarkHeight, kLeftOutMarkHeight));
+    Shot(*form, "factshelf-left-out-picture.png");
     QImage small(30, 20, QImage::Format_RGB32);
     small.fill(Qt::darkGreen);
     ASSERT_TRUE(small.save(QString::fromStdString(folder.work / "绿.png")));

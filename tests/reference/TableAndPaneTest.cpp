@@ -280,10 +280,21 @@ TEST(PagePictures, APageDecodesAtMostItsBudgetOfPixels)
     for (const QUrl& url : pictures) {
         const QImage picture = doc.resource(QTextDocument::ImageResource, url).value<QImage>();
         held += int64_t(picture.width()) * picture.height();
-        shown += picture.size() == huge.size();
+        if (picture.size() == huge.size()) {
+            ++shown;
+            continue;
+        }
+        // A picture left out leaves its mark: a box of its proportions that
+        // the reader sees, the same as LeftOutPictureMark draws.
+        EXPECT_EQ(picture.size(), QSize(kLeftOutMarkHeight, kLeftOutMarkHeight));
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() - 4).alpha(), 255);
+        EXPECT_EQ(picture.convertToFormat(QImage::Format_ARGB32),
+                  LeftOutPictureMark(huge.size()).convertToFormat(QImage::Format_ARGB32));
     }
     EXPECT_LE(held, kMaxPagePicturePixels);
     EXPECT_EQ(shown, 1);
+    EXPECT_EQ(LeftOutPictureMark(QSize(6000, 3000)).size(), QSize(320, 160));
+    EXPECT_EQ(LeftOutPictureMark(QSize(100, 20000)).size(), QSize(48, 240));
     EXPECT_LE(doc.pictureBudget().decodedPixels, kMaxPagePicturePixels);
     EXPECT_EQ(doc.pictureBudget().leftOut, 11);
     const QUrl smallUrl = QUrl::fromLocalFile(QString::fromStdString(dir / "小图.png"));
