@@ -198,6 +198,39 @@ TEST_F(WindowTest, ScriptedSession)
     EXPECT_NE(opened.back().find("index.htm"), std::string::npos);
 }
 
+// "导出全部元素资料" into a folder that holds a teacher's own 1.htm and
+// 5.htm asks first, naming them: 否 leaves the folder as it was, 是 writes
+// every page. Exporting the same pages again asks nothing.
+TEST_F(WindowTest, ExportOfAllElementsAsksBeforeReplacingATeachersFiles)
+{
+    test::WriteBytes(folder.work / "1.htm", "我的第一页");
+    test::WriteBytes(folder.work / "5.htm", "我的第五页");
+    form->chooseFolder = [&](const QString&) { return std::optional<std::string>(folder.work.path().string()); };
+    sink.clear();
+    sink.answers = {platform::Answer::No};
+    ChooseMenu(*form, "文件", "导出全部元素资料…");
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].kind, platform::RecordingMessageSink::Kind::Ask);
+    EXPECT_EQ(sink.entries[0].buttons, platform::AskButtons::YesNo);
+    EXPECT_EQ(sink.entries[0].text, "文件夹 " + folder.work.path().string() +
+                                        " 中已经有下面的文件，导出全部元素资料会替换它们：\n1.htm\n5.htm\n是否替换？");
+    EXPECT_EQ(test::ReadBytes(folder.work / "1.htm"), "我的第一页");
+    EXPECT_EQ(test::ReadBytes(folder.work / "5.htm"), "我的第五页");
+    EXPECT_FALSE(std::filesystem::exists(folder.work / "2.htm"));
+
+    sink.clear();
+    sink.answers = {platform::Answer::Yes};
+    ChooseMenu(*form, "文件", "导出全部元素资料…");
+    EXPECT_EQ(sink.texts().back(), "已把118个元素页面导出到 " + folder.work.path().string() + "。");
+    std::string hydrogen;
+    ASSERT_TRUE(platform::Cp936ToUtf8(test::ReadBytes(folder.work / "1.htm"), hydrogen));
+    EXPECT_NE(hydrogen.find("元素名称：</b>氢"), std::string::npos);
+
+    sink.clear();
+    ChooseMenu(*form, "文件", "导出全部元素资料…");
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"已把118个元素页面导出到 " + folder.work.path().string() + "。"});
+}
+
 // The menu bar is there and its commands are reached through it, as a
 // teacher reaches them; F1 and Ctrl+P work as well.
 TEST_F(WindowTest, CommandsThroughTheMenuBar)
