@@ -53,7 +53,8 @@ extern const char* const kReferenceTables[9];
 class Connection {
 public:
     // Opens an existing database for reading and writing (read-only when the
-    // file is write-protected); never creates a file. Checks that the nine
+    // file is write-protected, for root too: when nobody may write it);
+    // never creates a file. Checks that the nine
     // tables are there. Throws DbError when the file is missing, is no
     // database or lacks a table.
     static std::unique_ptr<Connection> OpenExisting(const std::string& path);
