@@ -227,6 +227,8 @@ std::string FileCannotBeReadLine(const std::string& path, const platform::TextRe
 std::string DatabaseStartMessage(const std::string& path, const platform::TextResult& file, const db::DbError* error)
 {
     std::string line;
+    // The headline says what the line under it says: a lock is no fault of the file.
+    const char* headline = db::kDatabaseErrorMessage;
     if (!file.ok()) {
         LogProblem(file.detail);
         line = FileCannotBeReadLine(path, file);
@@ -236,10 +238,12 @@ std::string DatabaseStartMessage(const std::string& path, const platform::TextRe
                               code == SQLITE_BUSY || code == SQLITE_LOCKED;
         line = path + (unopened ? "：无法打开（" : "：文件已损坏（") +
                (error ? DbErrorReason(*error) : std::string("资料库出错")) + "）。";
+        if (error && error->busy())
+            headline = db::kDatabaseLockedMessage;
         if (error)
             LogProblem(error->what());
     }
-    return std::string(db::kDatabaseErrorMessage) + "\n" + line;
+    return std::string(headline) + "\n" + line;
 }
 
 std::string SkinStartMessage(const std::string& path, const platform::TextResult& file, SkinFault fault)

@@ -103,7 +103,9 @@ std::string FileCannotBeReadLine(const std::string& path, const platform::TextRe
 // 无法运行程序!" and a second line naming the file and whether it is
 // missing, cannot be opened (`file`: the check before the engine opens it)
 // or is damaged, with the reason in the user's words (`error`, the engine's
-// error, may be null when only the file is known).
+// error, may be null when only the file is known). A database that another
+// program holds locked has the headline "资料文件被另一个程序锁定,无法运行
+// 程序!" instead.
 std::string DatabaseStartMessage(const std::string& path, const platform::TextResult& file, const db::DbError* error);
 // The start-up message of the default skin: missing, cannot be opened
 // (`file`, as the reader found it), a picture too large or damaged

@@ -72,9 +72,12 @@ public:
     const std::string& path() const { return path_; }
     sqlite3* handle() const { return db_; }
 
-    // How long a statement waits for another program's lock, in ms.
-    static constexpr int kBusyTimeoutMs = 5000;
-    // Another wait (tests that meet a held lock need not wait 5 s).
+    // How long a statement waits for another program's lock, in ms: long
+    // enough for another program's save to end, short enough that a click
+    // made while a lock is held is answered at once ("资料库正在被另一个
+    // 程序修改").
+    static constexpr int kBusyTimeoutMs = 500;
+    // Another wait (tests that meet a held lock need not wait).
     void SetBusyTimeout(int ms);
 
 private:

@@ -8,6 +8,7 @@
 #include "reference/MainWindow.h"
 #include "reference/FactshelfWindowKit.h"
 #include "reference/PageHtml.h"
+#include "support/BoundedCall.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,28 @@ TEST_F(WindowTest, ScriptedSession)
     test::WriteBytes(folder.program / "使用说明/index.htm", "<html></html>");
     form->N25Click();
     EXPECT_NE(opened.back().find("index.htm"), std::string::npos);
+}
+
+// A click on the table while another program holds the database locked is
+// answered at once with the message that says so; the window does not hang
+// for seconds first. Once the lock is gone the click shows the page.
+TEST_F(WindowTest, AClickWhileAnotherProgramLocksTheDatabaseIsAnsweredAtOnce)
+{
+    auto other = db::Connection::OpenExisting(folder.program / "chems.qdx");
+    other->ExecScript("BEGIN EXCLUSIVE");
+    sink.clear();
+    {
+        test::BoundedCall call("a click while the database is locked", std::chrono::milliseconds(1500));
+        QTest::mouseClick(form->Frame31->Image1, Qt::LeftButton, {}, QPoint(30, 40));
+    }
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{kBusyMessage});
+    EXPECT_EQ(form->nowelenum(), 0);
+    other->ExecScript("COMMIT");
+    sink.clear();
+    QTest::mouseClick(form->Frame31->Image1, Qt::LeftButton, {}, QPoint(30, 40));
+    EXPECT_TRUE(sink.entries.empty());
+    EXPECT_EQ(form->nowelenum(), 1);
+    EXPECT_NE(PaneText().find("元素名称：氢"), std::string::npos);
 }
 
 // "导出全部元素资料" into a folder that holds a teacher's own 1.htm and
