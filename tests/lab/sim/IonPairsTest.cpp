@@ -2,14 +2,14 @@
 // the same way without an indicator: mixed in the ratio of its molecular
 // equation in a new stoppered vessel, with the ionic option on and off, the
 // same solids and gases form. The pairs come from the library itself
-// (IonPairs.h), so a reagent added later is checked too.
+// (lab/sim/IonPairs.h), so a reagent added later is checked too.
 #include "lab/sim/Heating.h"
 #include "lab/sim/LabStep.h"
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/Reaction.h"
+#include "lab/sim/IonPairs.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
-#include "IonPairs.h"
 #include "LabKit.h"
 
 #include <gtest/gtest.h>
@@ -187,11 +187,11 @@ TEST(LabIonPairs, EveryPairReactsAlikeWithTheIonicOptionOnAndOff)
     lab.app_dir = TESMORA_SHIPPED_DATA_DIR;
     ASSERT_TRUE(load_libraries(lab).empty());
     const ChemLibrary& lib = lab.lib;
-    const std::vector<labkit::IonPair> pairs = labkit::DeriveIonPairs(lib);
+    const std::vector<IonPair> pairs = derive_ion_pairs(lib);
     ASSERT_GT(pairs.size(), 300u);
     double slowest = 0;
-    for (const labkit::IonPair& p : pairs) {
-        const int m = labkit::MolecularFor(lib, p);
+    for (const IonPair& p : pairs) {
+        const int m = molecular_for(lib, p);
         if (m < 0)
             continue; // the library test reports it
         const FANGCHENGSHI& eq = lib.allfcs[m];

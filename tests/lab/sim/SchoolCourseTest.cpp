@@ -198,7 +198,7 @@ const std::vector<Case>& Cases()
          {{"Na+(离子)", 0.004}, {"HCO3-(离子)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 2,
          {A(kCO2, 0.004), A({"CH3COOH(溶解)", "CH3COO-(离子)"}, 0.02)}},
         {"CaCO3 + 2CH3COOH == Ca2+ + 2CH3COO- + H2O + CO2", kIonic, 20,
-         {{"CaCO3(固体)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 19, {A("Ca2+(离子)", 0.004), A(kCO2, 0.004)}},
+         {{"CaCO3(固体)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 32, {A("Ca2+(离子)", 0.004), A(kCO2, 0.004)}},
 
         // Neutralisations.
         {"HCl + NaOH == NaCl + H2O", kPlain, 20, {{"HCl(溶解)", 0.01}, {"NaOH(溶解)", 0.004}}, 1,
@@ -499,13 +499,13 @@ const std::vector<Case>& Cases()
         // Sodium and sodium peroxide.
         {"2Na + 2H2O == 2NaOH + H2", kPlain, 20, {{"Na(固体)", 0.004}}, 11,
          {A("NaOH(溶解)", 0.004), A("H2(气体)", 0.002), A("Na(固体)", 0)}},
-        {"2Na + 2H2O == 2Na+ + 2OH- + H2", kIonic, 20, {{"Na(固体)", 0.004}}, 6,
+        {"2Na + 2H2O == 2Na+ + 2OH- + H2", kIonic, 20, {{"Na(固体)", 0.004}}, 11,
          {A("Na+(离子)", 0.004), A("OH-(离子)", 0.004), A("H2(气体)", 0.002)}},
         {"2Na + O2 == Na2O2 (heated)", kHeat, 0, {{"Na(固体)", 0.004}, {"O2(气体)", 0.003}}, 14,
          {A("Na2O2(固体)", 0.002), A("Na(固体)", 0), A("O2(气体)", 0.001)}},
         {"2Na2O2 + 2H2O == 4NaOH + O2", kPlain, 20, {{"Na2O2(固体)", 0.002}}, 5,
          {A("NaOH(溶解)", 0.004), A("O2(气体)", 0.001), A("Na2O2(固体)", 0)}},
-        {"2Na2O2 + 2H2O == 4Na+ + 4OH- + O2", kIonic, 20, {{"Na2O2(固体)", 0.002}}, 3,
+        {"2Na2O2 + 2H2O == 4Na+ + 4OH- + O2", kIonic, 20, {{"Na2O2(固体)", 0.002}}, 5,
          {A("Na+(离子)", 0.004), A("OH-(离子)", 0.004), A("O2(气体)", 0.001)}},
         {"2Na2O2 + 2CO2 == 2Na2CO3 + O2", kPlain, 0, {{"Na2O2(固体)", 0.002}, {"CO2(气体)", 0.003}}, 6,
          {A("Na2CO3(固体)", 0.002), A("O2(气体)", 0.001), A("CO2(气体)", 0.001)}},
@@ -1103,6 +1103,12 @@ const std::vector<Never>& NeverCases()
         for (const char* solid : {"BaSO4(固体)", "AgCl(固体)"})
             for (const char* acid : {"HCl(溶解)", "H2SO4(溶解)", "HNO3(溶解)"})
                 v.push_back({std::string(solid) + " in " + acid, kPlain, 20, {{solid, 0.002}, {acid, 0.02}}, 5, {solid}});
+        // Marble covered with calcium sulfate stays in any acid, as the
+        // hydrogen ions' own equation says.
+        for (const char* acid : {"HCl(溶解)", "HNO3(溶解)", "CH3COOH(溶解)"})
+            v.push_back({std::string("marble covered with CaSO4 in ") + acid, kPlain, 20,
+                         {{"CaCO3(固体)", 0.002}, {"CaSO4(固体)", 0.002}, {acid, 0.02}}, 20,
+                         {"CaCO3(固体)", "CO2(气体)"}});
         return v;
     }();
     return cases;
@@ -1252,6 +1258,44 @@ TEST_F(SchoolCourse, MarbleInSulfuricAcidStopsOnceCalciumSulfateCoversIt)
         const double marble = Mol(o, "CaCO3(固体)");
         Step(60);
         EXPECT_EQ(Mol(o, "CaCO3(固体)"), marble) << "it has stopped";
+    }
+}
+
+// A reaction runs at one pace whatever the ions option: a little marble in
+// dilute acid is used up as fast without an indicator as with one.
+TEST_F(SchoolCourse, MarbleDissolvesAtOnePaceWithIonsOrWithout)
+{
+    for (const char* acid : {"HCl(溶解)", "H2SO4(溶解)"}) {
+        SCOPED_TRACE(acid);
+        double used[2] = {0, 0};
+        for (const int options : {kPlain, kIonic}) {
+            clear_lab(lab);
+            const int b = Fill(options, 20, {{"CaCO3(固体)", 0.0002}, {acid, 0.01}});
+            RunFor(0.5);
+            used[options] = 0.0002 - Mol(lab.exp.myrq[b], "CaCO3(固体)");
+        }
+        EXPECT_GT(used[kPlain], 0);
+        EXPECT_NEAR(used[kPlain], used[kIonic], 0.05 * used[kIonic]);
+    }
+}
+
+// Sodium and its oxides in water are used up as fast with an indicator (the
+// ionic option on) as without one.
+TEST_F(SchoolCourse, SolidsInWaterReactAtOnePaceWithAnIndicator)
+{
+    const std::vector<std::pair<const char*, double>> cases = {{"Na(固体)", 0.004}, {"Na2O2(固体)", 0.002},
+                                                               {"Na2O(固体)", 0.002}};
+    for (const auto& [solid, mol] : cases) {
+        SCOPED_TRACE(solid);
+        double used[2] = {0, 0};
+        for (const int options : {kPlain, kIonic}) {
+            clear_lab(lab);
+            const int b = Fill(options, 20, {{solid, mol}});
+            RunFor(1);
+            used[options] = mol - Mol(lab.exp.myrq[b], solid);
+        }
+        EXPECT_GT(used[kPlain], 0);
+        EXPECT_NEAR(used[kPlain], used[kIonic], 0.05 * used[kIonic]);
     }
 }
 

@@ -3,16 +3,18 @@
 // species, balanced equations, molar masses that fit the formulas,
 // solubilities that agree between the forms of one substance.
 #include "lab/sim/Amounts.h"
+#include "lab/sim/EquationSource.h"
+#include "lab/sim/LibraryText.h"
 #include "lab/sim/Heating.h"
 #include "lab/sim/Library.h"
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/Reaction.h"
+#include "lab/sim/IonPairs.h"
 #include "platform/NumberText.h"
 #include "platform/TextLines.h"
 #include "support/TestFiles.h"
 #include "support/TextFileLines.h"
 #include "Formulas.h"
-#include "IonPairs.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,33 @@ TEST_F(LabShippedLibraries, ReadWithoutAReportAndAreInTheWritersForm)
     lab.app_dir = TESMORA_SHIPPED_DATA_DIR;
     EXPECT_TRUE(load_libraries(lab).empty());
     EXPECT_EQ(lab.water_color, lab.lib.allyp[find_yp(lab.lib, "H2O(液体)")].color);
+}
+
+// The equation library is what its source makes (the equations of
+// data/reactbench/source and the molecular forms derived from the ionic
+// ones, by reactbench_equations): a hand edit of either side fails here.
+TEST_F(LabShippedLibraries, TheEquationLibraryIsWhatItsSourceMakes)
+{
+    SourceFaults faults;
+    ChemLibrary made;
+    ASSERT_TRUE(load_yp_lib(made, kResDir + "/allyp.txt").empty());
+    ASSERT_TRUE(make_equation_library(made, std::string(TESMORA_SHIPPED_DATA_DIR) + "/source", faults))
+        << ::testing::PrintToString(faults.lines);
+    test::ScratchDir dir("madefcs");
+    ASSERT_TRUE(save_fcs_lib(made, dir / "allfcs.txt").ok);
+    const std::string shipped = test::ReadBytes(kResDir + "/allfcs.txt");
+    const std::string written = test::ReadBytes(dir / "allfcs.txt");
+    if (written != shipped) {
+        // Name the first equation that differs.
+        for (int i = 0; i < std::min(made.allfcs_count(), lib.allfcs_count()); ++i)
+            if (!(made.allfcs[i] == lib.allfcs[i])) {
+                ADD_FAILURE() << "first difference at " << lib.allfcs[i].name << ": shipped "
+                              << equation_text(lib.allfcs[i]) << ", made " << equation_text(made.allfcs[i]);
+                break;
+            }
+        FAIL() << "res/allfcs.txt is not what reactbench_equations writes of data/reactbench/source ("
+               << made.allfcs_count() << " equations made, " << lib.allfcs_count() << " shipped)";
+    }
 }
 
 // The colour strengths shipped beside the libraries read without a word,
@@ -329,16 +358,16 @@ TEST_F(LabShippedLibraries, NitricAcidNeverGivesHydrogen)
 // lab_sim_ion_pairs_tests).
 TEST_F(LabShippedLibraries, EveryPairTheIonicEquationsMakeReactHasItsMolecularEquation)
 {
-    const std::vector<labkit::IonPair> pairs = labkit::DeriveIonPairs(lib);
+    const std::vector<IonPair> pairs = derive_ion_pairs(lib);
     EXPECT_GT(pairs.size(), 300u);
-    for (const labkit::IonPair& p : pairs) {
-        EXPECT_GE(labkit::MolecularFor(lib, p), 0)
+    for (const IonPair& p : pairs) {
+        EXPECT_GE(molecular_for(lib, p), 0)
             << p.first << " + " << p.second << (p.requirement.empty() ? "" : " (" + p.requirement + ")") << " by "
             << lib.allfcs[p.ionic[0]].name;
     }
     // The course's ion tests among them.
     auto has = [&](const char* a, const char* b) {
-        return std::any_of(pairs.begin(), pairs.end(), [&](const labkit::IonPair& p) {
+        return std::any_of(pairs.begin(), pairs.end(), [&](const IonPair& p) {
             return (p.first == a && p.second == b) || (p.first == b && p.second == a);
         });
     };
