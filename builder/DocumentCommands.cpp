@@ -1,5 +1,6 @@
 #include "builder/DocumentCommands.h"
 
+#include "platform/FileWrite.h"
 #include "platform/Messages.h"
 
 #include <algorithm>
@@ -64,6 +65,7 @@ bool DocumentCommands::ReadFile(const std::string& path, bool opened)
     f_.lastCaption = caption;
     if (hooks.storeWindowState)
         hooks.storeWindowState(doc_);
+    file_.Remember(path);
     const ModelReadResult r = ReadModelFile(path, doc_);
     // A file that failed is never the current document: Save asks for a name
     // instead of overwriting it with what was read.
@@ -99,13 +101,17 @@ bool DocumentCommands::StartupLoad(const std::string& commandLine)
 
 bool DocumentCommands::SaveTo(const std::string& path)
 {
+    if (!platform::MayReplace(file_, path))
+        return false; // the other save stays
     if (hooks.storeWindowState)
         hooks.storeWindowState(doc_);
     const platform::TextResult r = SaveModelFile(doc_, path);
     if (!r.ok()) {
-        platform::CurrentMessageSink().Error(r.detail.empty() ? "不能保存文件\n" + path : r.detail, "");
+        platform::CurrentMessageSink().Error(CannotSaveModelText(path, r), "");
         return false;
     }
+    file_.Remember(path);
+    platform::SayOwnerChange(r);
     SetCaption(SavedCaption(path));
     f_.editCount = 0;
     return true;

@@ -10,6 +10,7 @@
 #include "builder/MainWindowModel.h"
 #include "modelfile/ModelDocument.h"
 #include "modelfile/ModelFile.h"
+#include "platform/FileStamp.h"
 
 #include <functional>
 #include <optional>
@@ -94,6 +95,9 @@ public:
 
     // Writes the document to `path`; on success the caption names it with one
     // hyphen and EditCount is 0. A failure is reported and changes nothing.
+    // When `path` is the file last read or saved here and another window or
+    // program saved it since, the user is asked first; "否" keeps that file
+    // and the save fails.
     bool SaveTo(const std::string& path);
     // Reads `path` with the given caption style (Open: two hyphens).
     bool ReadFile(const std::string& path, bool opened);
@@ -109,6 +113,7 @@ private:
     DocumentFields f_;
     std::string programDir_;
     bool cancelled_ = false;
+    platform::KnownFile file_; // the file last read or saved, as it was then
 };
 
 // Hooks that bind the commands to a main window model (everything but the

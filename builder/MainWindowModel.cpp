@@ -7,6 +7,7 @@
 #include "molecule/Geometry.h"
 #include "molecule/Names.h"
 #include "molecule/NewMolecule.h"
+#include "platform/FileWrite.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "scene/SceneModelSync.h"
@@ -137,9 +138,10 @@ bool MainWindowModel::SaveDocument(const std::string& path)
     StoreWindowState(doc_);
     const platform::TextResult r2 = tesmora::SaveModelFile(doc_, path);
     if (!r2.ok()) {
-        platform::CurrentMessageSink().Error(r2.detail.empty() ? path : r2.detail, "");
+        platform::CurrentMessageSink().Error(CannotSaveModelText(path, r2), "");
         return false;
     }
+    platform::SayOwnerChange(r2);
     caption_ = std::string(kInitialCaption) + "-[" + path + "]";
     st_.editCount = 0;
     return true;

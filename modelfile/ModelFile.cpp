@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/FileRead.h"
 #include "platform/NumberText.h"
 
 namespace tesmora {
@@ -408,6 +409,12 @@ platform::TextResult ModelToBytes(const ModelDocument& doc, std::string& bytes)
 platform::TextResult SaveModelFile(const ModelDocument& doc, const std::string& path)
 {
     return ModelToLines(doc).Save(path);
+}
+
+std::string CannotSaveModelText(const std::string& path, const platform::TextResult& r)
+{
+    const std::string why = platform::RefusalReason(path, r);
+    return kMsgCannotSaveModel + path + (why.empty() ? std::string() : "\n" + why + "。");
 }
 
 namespace {

@@ -32,6 +32,11 @@ platform::TextResult ModelToBytes(const ModelDocument& doc, std::string& bytes);
 // and a rename: a failed save leaves the old file as it was.
 platform::TextResult SaveModelFile(const ModelDocument& doc, const std::string& path);
 
+// The message of a save that failed: "不能保存模型文件：" with the file, then
+// why, as the file layer says it.
+inline constexpr const char* kMsgCannotSaveModel = "不能保存模型文件：";
+std::string CannotSaveModelText(const std::string& path, const platform::TextResult& r);
+
 // ---- Reading ---------------------------------------------------------------
 
 // What differs between the readers of molforge (a path chosen in the open

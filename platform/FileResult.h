@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tesmora::platform {
 
@@ -16,12 +17,23 @@ std::string SystemErrorText(int error);
 // its text rather than in the file).
 enum class FileProblem { None, Missing, CannotOpen, NotRegular, TooLarge };
 
+// A file a save replaced that its owner or group could not keep: the saver
+// may not give the new file to them (only root may give a file to another
+// user; a user may give it only to a group of their own), so it belongs to
+// the saver now.
+struct OwnerChange {
+    std::string path;                      // the file, as the caller named it
+    unsigned owner = 0, group = 0;         // before the save
+    unsigned new_owner = 0, new_group = 0; // after it
+};
+
 struct TextResult {
     TextStatus status = TextStatus::Ok;
     std::string detail; // file name and what went wrong, for the caller's message
     FileProblem problem = FileProblem::None;
     int error = 0; // the system's error number behind Missing or CannotOpen
     std::string reason = {}; // why a file could not be read or written, without its name
+    std::vector<OwnerChange> owner_changes = {}; // files a save gave to the saver
     bool ok() const { return status == TextStatus::Ok; }
 };
 

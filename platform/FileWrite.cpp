@@ -1,14 +1,23 @@
 #include "platform/FileWrite.h"
 
+#include "platform/Messages.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace tesmora::platform {
@@ -48,50 +57,94 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
-// How following the links of a name to the file a save replaces went.
+// How following the links of a path to the file a save replaces went.
 enum class Followed { Ok, Broken, Untrusted };
 
 // A link may be followed when it lies outside a shared sticky folder (one
 // anybody may write in, like /tmp), or was made by this user or by the
-// folder's owner: in such a folder anyone may plant a link under the name a
-// user is about to save, to send the save into another file the user may
-// write. The kernel refuses such links on the same terms where that is
-// switched on; a save refuses them wherever it runs.
-bool MayFollowLink(const std::string& link, const struct stat& linkStat)
+// folder's owner: in such a folder anyone may plant a link under a name a
+// user is about to save, or under a folder on its way, to send the save into
+// another file the user may write. The kernel refuses such links on the same
+// terms where that is switched on; a save refuses them wherever it runs.
+// `folder` is the folder the link lies in, with no link on its own path.
+bool MayFollowLink(const std::string& folder, const struct stat& linkStat)
 {
     const uid_t uid = ::geteuid();
     if (linkStat.st_uid == uid)
         return true;
-    struct stat folder{};
-    if (::stat(DirectoryOf(link).c_str(), &folder) != 0)
+    struct stat st{};
+    if (::stat(folder.empty() ? "/" : folder.c_str(), &st) != 0)
         return false;
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return !shared || linkStat.st_uid == folder.st_uid;
+    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    return !shared || linkStat.st_uid == st.st_uid;
 }
 
-// Follows the links that the last part of `path` names, to the file a save
-// must replace, checking every link on the way; Broken (with the reason in
-// `err`) for a loop or a link that cannot be read.
+// Follows every link on `path`, its folders' as well as its own name's, to
+// the file a save must replace, judging each link where it lies; `target`
+// is then the absolute path with no link on it (a name that is not there yet
+// at its end, or at the first part that is missing, stays as written: the
+// save then makes the file or fails there). Broken, with the reason in
+// `err`, for a loop or a link that cannot be read.
 Followed FollowLinks(const std::string& path, std::string& target, int& err)
 {
-    target = path;
-    for (int hops = 0; hops < 40; ++hops) {
+    std::string resolved; // absolute, no link on it, no '/' at its end ("" is the root)
+    if (path.empty() || path[0] != '/') {
+        char* cwd = ::getcwd(nullptr, 0);
+        if (!cwd) {
+            err = errno;
+            return Followed::Broken;
+        }
+        resolved = cwd;
+        std::free(cwd);
+        if (resolved == "/")
+            resolved.clear();
+    }
+    std::string rest = path; // what is still to be walked
+    int hops = 0;
+    for (;;) {
+        const size_t start = rest.find_first_not_of('/');
+        if (start == std::string::npos)
+            break;
+        const size_t end = std::min(rest.find('/', start), rest.size());
+        const std::string part = rest.substr(start, end - start);
+        rest.erase(0, end);
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            resolved.resize(std::min(resolved.rfind('/'), resolved.size()));
+            continue;
+        }
+        const std::string next = resolved + "/" + part;
         struct stat st{};
-        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return Followed::Ok;
-        if (!MayFollowLink(target, st))
+        if (::lstat(next.c_str(), &st) != 0) {
+            resolved = next;
+            if (rest.find_first_not_of('/') != std::string::npos)
+                resolved += rest;
+            break;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            resolved = next;
+            continue;
+        }
+        if (++hops > 40) {
+            err = ELOOP;
+            return Followed::Broken;
+        }
+        if (!MayFollowLink(resolved, st))
             return Followed::Untrusted;
         std::string to(4096, '\0');
-        const ssize_t n = ::readlink(target.c_str(), to.data(), to.size());
-        if (n < 0 || static_cast<size_t>(n) >= to.size()) {
-            err = n < 0 ? errno : ENAMETOOLONG;
+        const ssize_t n = ::readlink(next.c_str(), to.data(), to.size());
+        if (n <= 0 || static_cast<size_t>(n) >= to.size()) {
+            err = n < 0 ? errno : n == 0 ? ENOENT : ENAMETOOLONG;
             return Followed::Broken;
         }
         to.resize(static_cast<size_t>(n));
-        target = !to.empty() && to[0] == '/' ? to : DirectoryOf(target) + "/" + to;
+        if (to[0] == '/')
+            resolved.clear();
+        rest = to + rest; // `rest` is empty or begins with '/'
     }
-    err = ELOOP;
-    return Followed::Broken;
+    target = resolved.empty() ? "/" : resolved;
+    return Followed::Ok;
 }
 
 // What a save puts between the file's name and the six letters and digits of
@@ -99,53 +152,75 @@ Followed FollowLinks(const std::string& path, std::string& target, int& err)
 // their own such a name, so the clean-up of interrupted saves never takes a
 // user's hidden file (".lesson.cem.backup", ".lesson.cem.Ab3dE9").
 constexpr std::string_view kTemporaryMarker = "~tesmora-save~";
+constexpr size_t kRandomChars = 6; // what mkstemp puts in place of XXXXXX
 
-bool IsSaveTemporaryOf(const std::string& base, const char* name)
+// The longest name a folder entry may have there.
+size_t NameMax(const std::string& folder)
 {
-    // "." + base + marker + the six characters mkstemp puts in place of XXXXXX.
+    const long n = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return n > 0 ? static_cast<size_t>(n) : 255;
+}
+
+// The name of a temporary of the file `base` less its random characters:
+// "." + base + the marker. A name too long to take them (a name of 235 bytes
+// or more, about 78 Chinese characters) is cut, at a whole character, and a
+// fingerprint of the whole name follows the cut, so that the temporaries of
+// two long names that begin alike stay apart: ".<cut>~1a2b3c4d~tesmora-save~".
+std::string TemporaryStem(const std::string& base, size_t nameMax)
+{
+    const std::string marker(kTemporaryMarker);
+    if (1 + base.size() + marker.size() + kRandomChars <= nameMax)
+        return "." + base + marker;
+    uint32_t hash = 2166136261u; // FNV-1a
+    for (const unsigned char c : base)
+        hash = (hash ^ c) * 16777619u;
+    char print[16];
+    std::snprintf(print, sizeof print, "~%08x", hash);
+    const size_t room = nameMax - 1 - std::strlen(print) - marker.size() - kRandomChars;
+    size_t keep = std::min(room, base.size());
+    while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+        --keep; // not inside a character of UTF-8
+    return "." + base.substr(0, keep) + print + marker;
+}
+
+bool IsSaveTemporary(const std::string& stem, const char* name)
+{
     const std::string_view n(name);
-    const size_t stem = 1 + base.size() + kTemporaryMarker.size();
-    if (n.size() != stem + 6 || n[0] != '.' || n.substr(1, base.size()) != base ||
-        n.substr(1 + base.size(), kTemporaryMarker.size()) != kTemporaryMarker)
+    if (n.size() != stem.size() + kRandomChars || n.substr(0, stem.size()) != stem)
         return false;
-    for (const char c : n.substr(stem))
+    for (const char c : n.substr(stem.size()))
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
             return false;
     return true;
 }
 
-bool InGroup(gid_t gid)
+// Whether this user may write the file. The kernel lets root write any file,
+// and a save replaces a file by a rename that needs only the folder's
+// permission; a file that is marked read-only is still never replaced, by
+// root neither: for root, when its permission bits let nobody write it. For
+// any other user the system judges, access lists included.
+bool MayWrite(const std::string& target, const struct stat& st)
 {
-    if (::getegid() == gid)
-        return true;
-    std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
-    const int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
-    return n > 0 && std::find(groups.begin(), groups.begin() + n, gid) != groups.begin() + n;
-}
-
-// Whether the file's permission bits let this user write it. The kernel lets
-// root write any file, and a save replaces a file by a rename that needs only
-// the folder's permission; a file that is marked read-only for this user is
-// still never replaced, by root neither (for root: when nobody may write it).
-bool WriteBitsAllow(const struct stat& st)
-{
-    const uid_t uid = ::geteuid();
-    if (uid == 0)
+    if (::geteuid() == 0)
         return (st.st_mode & 0222) != 0;
-    if (uid == st.st_uid)
-        return (st.st_mode & S_IWUSR) != 0;
-    if (InGroup(st.st_gid))
-        return (st.st_mode & S_IWGRP) != 0;
-    return (st.st_mode & S_IWOTH) != 0;
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0)
+        return true;
+    // A read-only disk or a program that is running: the save itself says so.
+    return errno != EACCES && errno != EPERM;
 }
 
 // One file of a save: where it goes and what it holds.
 struct SavePart {
+    SavePart(const std::string& p, std::string_view b, unsigned m) : path(p), bytes(b), mode(m) {}
     const std::string& path;
     std::string_view bytes;
     unsigned mode;
-    std::string target; // `path` with its links followed
-    std::string temp;   // the temporary beside the target, once made
+    std::string target;    // `path` with its links followed
+    std::string temp;      // the temporary beside the target, once made
+    bool replaces = false; // a file is there: `old` is its status
+    bool keepsPermissions = false; // the file keeps its mode and access list
+    struct stat old{};
+    std::optional<OwnerChange> ownerChange; // the saver could not keep the owner or group
 };
 
 TextResult CannotWrite(const std::string& path, const std::string& what, int err = 0)
@@ -169,18 +244,72 @@ TextResult PrepareTarget(SavePart& part)
     case Followed::Broken: return CannotWrite(path, "无法找到链接所指的文件", err);
     case Followed::Untrusted: return CannotWrite(path, kUntrustedLinkText);
     }
-    struct stat st{};
-    if (::stat(part.target.c_str(), &st) == 0) {
+    if (BaseNameOf(part.target).size() > NameMax(DirectoryOf(part.target)))
+        return CannotWrite(path, ErrnoText(ENAMETOOLONG));
+    struct stat& st = part.old;
+    part.replaces = ::stat(part.target.c_str(), &st) == 0;
+    if (part.replaces) {
         if (!S_ISREG(st.st_mode))
             return CannotWrite(path, S_ISDIR(st.st_mode) ? "这是一个文件夹" : "不是一个普通的文件");
-        if (!WriteBitsAllow(st))
+        if (!MayWrite(part.target, st))
             return CannotWrite(path, kReadOnlyFileText);
-        if (part.mode == kUsualFileMode)
+        if (part.mode == kUsualFileMode) {
             part.mode = st.st_mode & 0777;
+            part.keepsPermissions = true;
+        }
     } else if (part.mode == kUsualFileMode) {
         part.mode = UserFileMode();
     }
     return {};
+}
+
+// Gives the new file the owner and group of the file it replaces, as far as
+// the system lets this user (root may give it to anybody; another user may
+// keep himself as its owner and give it a group of his own); what could not
+// be kept goes into `ownerChange`.
+void KeepOwnerAndGroup(int fd, SavePart& part)
+{
+    const struct stat& old = part.old;
+    struct stat now{};
+    if (::fstat(fd, &now) != 0)
+        return;
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid)
+            ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        if (::fstat(fd, &now) != 0)
+            return;
+    }
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid)
+        part.ownerChange = OwnerChange{part.path, old.st_uid, old.st_gid, now.st_uid, now.st_gid};
+}
+
+// Gives the new file the access list of the file it replaces (or none, when
+// that had none and the folder would give it one), so that the users it
+// names may still write it.
+void KeepAccessList(int fd, const SavePart& part)
+{
+    constexpr const char* kAccessList = "system.posix_acl_access";
+    std::string list(256, '\0');
+    ssize_t n = ::getxattr(part.target.c_str(), kAccessList, list.data(), list.size());
+    if (n < 0 && errno == ERANGE) {
+        n = ::getxattr(part.target.c_str(), kAccessList, nullptr, 0);
+        list.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        n = n > 0 ? ::getxattr(part.target.c_str(), kAccessList, list.data(), list.size()) : -1;
+    }
+    if (n >= 0)
+        ::fsetxattr(fd, kAccessList, list.data(), static_cast<size_t>(n), 0);
+    else if (errno == ENODATA)
+        ::fremovexattr(fd, kAccessList);
+}
+
+// Why a save cannot make the new file beside the old one. A save never
+// writes over the file itself, which a crash, a kill or a full disk would
+// leave half-written: it needs a folder it may write in.
+TextResult CannotMakeFile(const SavePart& part, int err)
+{
+    if (err == EACCES || err == EPERM)
+        return CannotWrite(part.path, "文件所在的文件夹“" + DirectoryOf(part.target) + "”不能写入；要保存，这个文件夹必须能写入，或者另存到别的文件夹");
+    return CannotWrite(part.path, "无法写入", err);
 }
 
 // Writes the part into a fresh temporary beside its target, flushed to disk.
@@ -188,19 +317,26 @@ TextResult WriteTemporary(SavePart& part)
 {
     // The temporary lives in the target's folder so that the rename is
     // atomic (same file system); mkstemp picks a fresh, unguessable name.
-    std::string tmpl =
-        DirectoryOf(part.target) + "/." + BaseNameOf(part.target) + std::string(kTemporaryMarker) + "XXXXXX";
+    const std::string folder = DirectoryOf(part.target);
+    std::string tmpl = folder + "/" + TemporaryStem(BaseNameOf(part.target), NameMax(folder)) + "XXXXXX";
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
-        return CannotWrite(part.path, "无法创建临时文件", errno);
+        return CannotMakeFile(part, errno);
     part.temp = tmpl;
     const char* failed = nullptr;
-    if (::fchmod(fd, static_cast<mode_t>(part.mode & 07777)) != 0)
-        failed = "无法设置权限";
-    else if (!WriteAll(fd, part.bytes.data(), part.bytes.size()))
+    if (!WriteAll(fd, part.bytes.data(), part.bytes.size())) {
         failed = "无法写入";
-    else if (::fsync(fd) != 0)
-        failed = "无法写到磁盘上";
+    } else {
+        // Owner and group first: a change of owner takes away set-id bits.
+        if (part.replaces)
+            KeepOwnerAndGroup(fd, part);
+        if (::fchmod(fd, static_cast<mode_t>(part.mode & 07777)) != 0)
+            failed = "无法设置权限";
+        else if (part.keepsPermissions)
+            KeepAccessList(fd, part);
+        if (!failed && ::fsync(fd) != 0)
+            failed = "无法写到磁盘上";
+    }
     const int err = errno;
     if (::close(fd) != 0 && !failed)
         return CannotWrite(part.path, "无法写入", errno);
@@ -236,7 +372,10 @@ TextResult SaveParts(std::vector<SavePart>& parts)
         }
         p.temp.clear();
     }
+    TextResult done;
     for (const SavePart& p : parts) {
+        if (p.ownerChange)
+            done.owner_changes.push_back(*p.ownerChange);
         // Make the rename itself durable; a failure here loses nothing.
         const int dirFd = ::open(DirectoryOf(p.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dirFd >= 0) {
@@ -245,7 +384,7 @@ TextResult SaveParts(std::vector<SavePart>& parts)
         }
         RemoveStaleSaveTemporaries(p.target);
     }
-    return {};
+    return done;
 }
 
 
@@ -258,14 +397,15 @@ void RemoveStaleSaveTemporaries(const std::string& path)
     int err = 0;
     if (path.empty() || path.back() == '/' || FollowLinks(path, target, err) != Followed::Ok)
         return;
-    const std::string folder = DirectoryOf(target), base = BaseNameOf(target);
+    const std::string folder = DirectoryOf(target);
+    const std::string stem = TemporaryStem(BaseNameOf(target), NameMax(folder));
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
     const int dirFd = ::dirfd(dir);
     const time_t now = ::time(nullptr);
     while (const dirent* e = ::readdir(dir)) {
-        if (!IsSaveTemporaryOf(base, e->d_name))
+        if (!IsSaveTemporary(stem, e->d_name))
             continue;
         struct stat st{};
         if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
@@ -276,9 +416,60 @@ void RemoveStaleSaveTemporaries(const std::string& path)
     ::closedir(dir);
 }
 
+namespace {
+
+// A user's or group's name, or its number when it has none.
+std::string UserName(unsigned uid)
+{
+    std::vector<char> buf(16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found)
+        return found->pw_name;
+    return std::to_string(uid);
+}
+
+std::string GroupName(unsigned gid)
+{
+    std::vector<char> buf(16384);
+    group gr{};
+    group* found = nullptr;
+    if (::getgrgid_r(gid, &gr, buf.data(), buf.size(), &found) == 0 && found)
+        return found->gr_name;
+    return std::to_string(gid);
+}
+
+} // namespace
+
+std::string OwnerChangeText(const TextResult& saved)
+{
+    std::string text;
+    for (const OwnerChange& c : saved.owner_changes) {
+        const std::string owner = "用户“" + UserName(c.owner) + "”", group = "组“" + GroupName(c.group) + "”";
+        const std::string newOwner = "用户“" + UserName(c.new_owner) + "”",
+                          newGroup = "组“" + GroupName(c.new_group) + "”";
+        if (!text.empty())
+            text += "\n\n";
+        text += "已保存：" + c.path + "\n";
+        if (c.owner != c.new_owner && c.group != c.new_group)
+            text += "这个文件原来属于" + owner + "和" + group + "，现在属于保存它的您（" + newOwner + "）和" + newGroup + "。";
+        else if (c.owner != c.new_owner)
+            text += "这个文件原来属于" + owner + "，现在属于保存它的您（" + newOwner + "）；它的" + group + "没有变。";
+        else
+            text += "这个文件原来属于" + group + "，现在属于" + newGroup + "。";
+    }
+    return text;
+}
+
+void SayOwnerChange(const TextResult& saved)
+{
+    if (const std::string text = OwnerChangeText(saved); !text.empty())
+        CurrentMessageSink().Info(text, "");
+}
+
 TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode)
 {
-    std::vector<SavePart> parts{SavePart{path, bytes, mode, {}, {}}};
+    std::vector<SavePart> parts{SavePart{path, bytes, mode}};
     return SaveParts(parts);
 }
 
@@ -287,7 +478,7 @@ TextResult WriteFilesTogether(const std::vector<FileToWrite>& files)
     std::vector<SavePart> parts;
     parts.reserve(files.size());
     for (const FileToWrite& f : files)
-        parts.push_back(SavePart{f.path, f.bytes, f.mode, {}, {}});
+        parts.emplace_back(f.path, f.bytes, f.mode);
     return SaveParts(parts);
 }
 

@@ -22,22 +22,31 @@ inline constexpr const char* kUntrustedLinkText = "这是别的用户在公用�
 // Writes bytes to path through a temporary file in the same folder and a
 // rename; on failure the old file is untouched and the temporary removed.
 // The data is flushed to disk before the rename, so the file gets a new
-// inode: another hard link to the old file keeps the old contents. A path
-// that is a symbolic link is saved to the file it points at (the link
-// stays), but a link in a shared sticky folder (mode 1777) is followed only
-// when this user or the folder's owner made it. Something that is not a
-// regular file is never replaced, nor a file whose permission bits say this
-// user may not write it (kReadOnlyFileText; judged by the bits, so root is
-// refused too). The file gets `mode`, or with kUsualFileMode the permissions
-// described there. A failure names the file in `detail` and says why, without
-// the name, in `reason`. A save also removes what interrupted saves of the
-// same file left (RemoveStaleSaveTemporaries).
+// inode: another hard link to the old file keeps the old contents. A save
+// needs a folder it may write in (it never writes over the file itself, which
+// a crash or a full disk would leave half-written), and says so, naming the
+// folder, when it has none. The path's symbolic links are followed, those of
+// its folders as well as its own name's (the links stay), but a link in a
+// shared sticky folder (mode 1777) is followed only when this user or the
+// folder's owner made it (kUntrustedLinkText). Something that is not a
+// regular file is never replaced, nor a file this user may not write
+// (kReadOnlyFileText): the system judges, access lists included, except for
+// root, who is refused a file whose permission bits let nobody write it. The
+// file gets `mode`, or with kUsualFileMode the permissions described there
+// (a replaced file keeps its access list too). A replaced file keeps its
+// owner and group as far as the saver may give them (root always; another
+// user may keep a group he belongs to); each file that could not is listed
+// in `owner_changes` of the result (OwnerChangeText says it). A failure names
+// the file in `detail` and says why, without the name, in `reason`. A save
+// also removes what interrupted saves of the same file left
+// (RemoveStaleSaveTemporaries).
 TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = kUsualFileMode);
 
 // The temporary files of saves of `path` (after following links) that were
 // interrupted, by a kill or a crash, before they were renamed into place:
 // hidden files beside it named "." + its name + a marker of the writers' own
-// + six letters and digits, as the writers here name them. Only a regular
+// + six letters and digits, as the writers here name them (a name too long
+// for that is cut, and a fingerprint of the whole name follows it). Only a regular
 // file of that naming, owned by this user and not written for a minute (so
 // no save still running can be writing it), is removed; nothing else is
 // touched, the user's own hidden files beside it neither.
@@ -47,13 +56,21 @@ void RemoveStaleSaveTemporaries(const std::string& path);
 // each is written to a temporary file beside its target first, and only when
 // all of them are complete are they renamed into place. A failure to write
 // leaves every target as it was and removes the temporaries; so does a refusal
-// of any one of them. Links, read-only files, modes and what interrupted
-// saves left are handled as WriteFileAtomically does.
+// of any one of them. Links, read-only files, modes, owners and what
+// interrupted saves left are handled as WriteFileAtomically does.
 struct FileToWrite {
     std::string path;
     std::string bytes;
     unsigned mode = kUsualFileMode;
 };
 TextResult WriteFilesTogether(const std::vector<FileToWrite>& files);
+
+// What a caller tells the saver after a save that gave files to the saver
+// ("已保存：<file>" and who it belonged to before and belongs to now), one
+// paragraph per file; empty when every file kept its owner and group.
+std::string OwnerChangeText(const TextResult& saved);
+// Shows OwnerChangeText, when there is any, in an information box of the
+// current message sink.
+void SayOwnerChange(const TextResult& saved);
 
 } // namespace tesmora::platform

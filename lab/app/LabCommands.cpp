@@ -323,8 +323,7 @@ void LabCommands::mark_saved()
 
 bool LabCommands::unchanged_since_saved() const
 {
-    return saved_known_ && !doc_.doc_path.empty() && saved_path_ == doc_.doc_path &&
-           experiment_lines(lab_.exp) == saved_lines_;
+    return saved_known_ && saved_path_ == doc_.doc_path && experiment_lines(lab_.exp) == saved_lines_;
 }
 
 bool LabCommands::save_question()
@@ -346,7 +345,9 @@ void LabCommands::new_experiment()
     host_.align_image();
     clear_lab(lab_);
     doc_.doc_path.clear();
-    saved_known_ = false;
+    doc_.disk_file.Forget();
+    // An empty bench that nobody changes is not worth a question.
+    mark_saved();
     host_.experiment_replaced();
     host_.redraw();
 }
@@ -389,6 +390,7 @@ void LabCommands::browse_open()
     doc_.save_file("", 0);
     const std::vector<std::string> backup = doc_.doc_lines;
     const std::string path_before = doc_.doc_path;
+    const platform::KnownFile file_before = doc_.disk_file;
     bool previewed = false;
     const auto chosen = dialogs_.browse_file(request(FileDialogUse::BrowseDocument), [&](const std::string& name) {
         if (!is_document_name(name) || !is_regular_file(name))
@@ -405,6 +407,7 @@ void LabCommands::browse_open()
         }
     });
     doc_.doc_path = path_before;
+    doc_.disk_file = file_before; // the previews were read, not opened
     host_.reset_zoom_buttons();
     if (chosen && open_into_bench(absolute_path(*chosen), DocMessages::Show))
         return;
@@ -692,32 +695,14 @@ void LabCommands::about()
 
 void LabCommands::reread_library(int which)
 {
-    ChemLibrary fresh;
-    const std::string path = lib_path(lab_.app_dir, which == 0 ? "res/allyp.txt" : "res/allfcs.txt");
-    const LibReport report = which == 0 ? load_yp_lib(fresh, path) : load_fcs_lib(fresh, path);
-    if (!report.ok) {
-        std::string text = std::string(kMsgLibraryNotReread) + path;
-        for (const std::string& m : report.messages)
-            text += "\n" + m;
+    const LibReport report = reload_library(lab_, which == 0 ? LibraryFile::Reagents : LibraryFile::Equations);
+    std::string text;
+    if (!report.ok)
+        text = std::string(kMsgLibraryNotReread) + lib_path(lab_.app_dir, which == 0 ? kYpLibRelPath : kFcsLibRelPath);
+    for (const std::string& m : report.messages)
+        text += (text.empty() ? "" : "\n") + m;
+    if (!text.empty())
         sink().Error(text, "");
-        return;
-    }
-    if (which == 0) {
-        lab_.lib.allyp = std::move(fresh.allyp);
-        lab_.lib.yp_keep_backup = fresh.yp_keep_backup;
-        lab_.lib.yp_unread = fresh.yp_unread;
-    } else {
-        lab_.lib.allfcs = std::move(fresh.allfcs);
-        lab_.lib.fcs_keep_backup = fresh.fcs_keep_backup;
-        lab_.lib.fcs_unread = fresh.fcs_unread;
-    }
-    ++lab_.lib.revision;
-    if (!report.empty()) {
-        std::string text;
-        for (const std::string& m : report.messages)
-            text += (text.empty() ? "" : "\n") + m;
-        sink().Info(text, "");
-    }
 }
 
 void LabCommands::reagent_editor()

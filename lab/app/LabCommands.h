@@ -231,7 +231,8 @@ public:
     // command must end with nothing changed.
     bool save_question();
     // True while the experiment is what was last saved under, or opened
-    // from, the current document: the save question is then not asked.
+    // from, the current document, or the empty bench of "新建" unchanged:
+    // the save question is then not asked.
     bool unchanged_since_saved() const;
 
     ExportWords& export_words() { return words_; }

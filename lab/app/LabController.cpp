@@ -27,6 +27,8 @@ namespace tesmora::lab {
 namespace {
 
 void Say(const std::string& text) { platform::CurrentMessageSink().Info(text, kLabTitle); }
+// What could not be read or written, in an error box.
+void SayFault(const std::string& text) { platform::CurrentMessageSink().Error(text, kLabTitle); }
 
 // The message sink that start-up collects its reports with.
 class Collect final : public platform::MessageSink {
@@ -92,7 +94,7 @@ void LabController::form_show(const std::string& app_dir, const std::string& sta
         std::string text;
         for (const std::string& t : collect.texts)
             text += (text.empty() ? "" : "\n") + t;
-        Say(text);
+        SayFault(text);
     }
 
     lab_.ground_color = kWhite;
@@ -317,26 +319,12 @@ void LabController::command(Cmd cmd)
     case Cmd::ReagentEditor:
     case Cmd::EquationEditor: {
         host_.library_editor(cmd);
-        // The library is read again whether or not the editor saved; one
-        // that cannot be read keeps what is in memory.
-        ChemLibrary before = std::move(lab_.lib);
-        lab_.lib = ChemLibrary{};
-        lab_.lib.revision = before.revision; // caches keep telling the tables apart
-        const TColor water_before = lab_.water_color;
-        Collect collect;
-        {
-            platform::ScopedMessageSink scope(collect);
-            const LibReport rep = load_libraries(lab_);
-            collect.texts.insert(collect.texts.end(), rep.messages.begin(), rep.messages.end());
-            if (!rep.ok) {
-                const uint32_t revision = lab_.lib.revision;
-                lab_.lib = std::move(before);
-                lab_.lib.revision = revision + 1;
-                lab_.water_color = water_before;
-            }
-        }
-        for (const std::string& t : collect.texts)
-            Say(t);
+        // The library of this editor is read again whether or not the editor
+        // saved; one that cannot be read keeps what is in memory.
+        const LibReport rep =
+            reload_library(lab_, cmd == Cmd::ReagentEditor ? LibraryFile::Reagents : LibraryFile::Equations);
+        for (const std::string& t : rep.messages)
+            SayFault(t);
         break;
     }
     case Cmd::Quit: quit(); break;

@@ -37,9 +37,19 @@ DocResult LabDocument::save_file(const std::string& path, int mode, DocMessages 
     std::string bytes;
     if (r.ok())
         r = lab::document_bytes(doc_lines, bytes);
+    if (r.ok() && !platform::MayReplace(disk_file, path)) {
+        // The other window's save stays; this document is not written.
+        r.status = DocStatus::CannotSave;
+        r.detail = path + "：" + kDocKeptOtherSave;
+        return r;
+    }
     if (r.ok()) {
         const platform::TextResult w = platform::WriteFileAtomically(path, bytes);
-        if (!w.ok()) {
+        if (w.ok()) {
+            disk_file.Remember(path);
+            if (messages == DocMessages::Show)
+                platform::SayOwnerChange(w); // a colleague's file is the saver's now
+        } else {
             r.status = DocStatus::CannotSave;
             r.detail = w.detail;
             // Why, as the file layer says it for every save ("文件是只读的",
@@ -69,6 +79,8 @@ DocResult LabDocument::open_file(const std::string& path, int mode, DocMessages 
 
 DocResult LabDocument::read_file_aside(const std::string& path, ReadAside& read, DocMessages messages)
 {
+    platform::KnownFile file;
+    file.Remember(path);
     std::string bytes;
     const platform::TextResult got = platform::ReadFileBytes(path, bytes, kDocMaxBytes);
     if (!got.ok()) {
@@ -97,6 +109,7 @@ DocResult LabDocument::read_file_aside(const std::string& path, ReadAside& read,
     }
     read.exp = std::move(scratch);
     read.lines = std::move(lines);
+    read.file = file;
     return r;
 }
 
@@ -107,6 +120,7 @@ void LabDocument::replace_with(ReadAside&& read)
     install(std::move(*read.exp));
     read.exp.reset();
     doc_lines = std::move(read.lines);
+    disk_file = read.file;
 }
 
 DocResult LabDocument::commit(const std::vector<std::string>& lines, const std::string& source, DocMessages messages)

@@ -29,6 +29,7 @@
 
 #include "lab/app/ExperimentDocument.h"
 #include "lab/sim/Experiment.h"
+#include "platform/FileStamp.h"
 
 namespace tesmora::lab {
 
@@ -56,6 +57,10 @@ public:
 
     std::vector<std::string> doc_lines; // the last document written or read
     std::string doc_path;               // the current document, "" while untitled
+    // The file this document was last read from or saved to, as it was
+    // then: a save over it asks first when another window or program saved
+    // it meanwhile.
+    platform::KnownFile disk_file;
     int32_t snapshot_held = 0;          // 1 while doc_lines holds a run's snapshot
     // The window's moving-layer marks, one per object slot; open_file sets
     // the first myrq_count entries to 1. May be left empty.
@@ -66,8 +71,11 @@ public:
     // Writes the experiment into doc_lines; with mode 1 also to `path`. A
     // failed file save keeps the old file, says why (naming a text that code
     // page 936 cannot hold, or a value the reader would refuse) and leaves
-    // doc_lines holding the document. With mode 0 the result says whether
-    // doc_lines can be read back (nothing is shown).
+    // doc_lines holding the document. When `path` is the file last read or
+    // saved here and another window or program saved it since, the user is
+    // asked first; "否" keeps that file and fails (CannotSave, nothing more
+    // shown). With mode 0 the result says whether doc_lines can be read back
+    // (nothing is shown).
     DocResult save_file(const std::string& path, int mode, DocMessages messages = DocMessages::Show);
 
     // Rebuilds the experiment from doc_lines (mode 0) or from the file at
@@ -84,6 +92,7 @@ public:
     struct ReadAside {
         std::unique_ptr<Experiment> exp;
         std::vector<std::string> lines;
+        platform::KnownFile file; // the file as it was read
     };
     DocResult read_file_aside(const std::string& path, ReadAside& read, DocMessages messages = DocMessages::Show);
     void replace_with(ReadAside&& read);
@@ -138,5 +147,7 @@ inline constexpr uint64_t kDocMaxBytes = 64ull * 1024 * 1024;
 inline constexpr const char* kMsgDocNotRegular = "它不是一个普通的文件。";
 inline constexpr const char* kMsgDocTooLarge = "文件大于64 MB，不是一个实验文件。";
 inline constexpr const char* kMsgCannotRun = "不能运行实验：";
+// The detail of a save the user declined: another window's save was kept.
+inline constexpr const char* kDocKeptOtherSave = "另一个窗口或程序保存的内容保留，没有替换";
 
 } // namespace tesmora::lab

@@ -156,8 +156,8 @@ void titration(Laboratory& lab, const std::string& app_dir)
     burette.y += static_cast<int>(b.extent(flask).top()) + 4 - tip.y;
     b.settle();
     b.note(40, 40, {"酸碱中和滴定", "1. 点“运行”，再单击滴定管选中它，旁边出现“打开”“关闭”“点滴”。",
-                    "2. 每单击一次“点滴”，滴下0.25mL盐酸（约5滴）；“打开”让盐酸连续流下，",
-                    "    “关闭”让它停下。接近终点时只用“点滴”。",
+                    "2. 每单击一次“点滴”，滴下0.25mL盐酸（约5滴）。滴定时只用“点滴”：",
+                    "    “打开”后盐酸连续流下，两三秒就全部流完，来不及“关闭”。",
                     "3. 滴入约5mL盐酸时，溶液的红色恰好褪去，氢氧化钠恰好被中和。"});
 }
 
@@ -296,7 +296,7 @@ void iron_in_copper_sulfate(Laboratory& lab, const std::string& app_dir)
     g.y = 230;
     g.x_scale = 20;  // seconds per 30 pixels: two minutes across
     g.y_scale = 0.2; // grams per 30 pixels
-    g.x_org = 2;     // the last label, "140", stays inside the frame
+    g.x_org = 28;    // room for the grams left of the axis, beside the curve
     g.y_org = 20;
     g.back_color = kWhite;
     g.axis_color = kBlack;

@@ -8,6 +8,41 @@ namespace tesmora::lab {
 
 CurveBitmap::CurveBitmap() : bmp(kFunGraphSize, kFunGraphSize) {}
 
+std::vector<CurveLabelBox> curve_label_boxes(Canvas& c, const FunGraphFrame& frame)
+{
+    std::vector<CurveLabelBox> boxes;
+    boxes.reserve(frame.labels.size());
+    std::vector<bool> moved;
+    for (const FunGraphLabel& l : frame.labels) {
+        const int w = c.text_width(l.text);
+        int x = l.at.x;
+        // Left of the y axis (3 pixels off it, as the label at the right
+        // is) when it fits there.
+        const int left = l.at.x - 6 - w;
+        if (l.beside_y_axis && left >= 0)
+            x = left;
+        // Whole between the picture's sides; one that lies wholly beyond a
+        // side (an origin outside the picture) stays where it is, unseen.
+        const int at = x;
+        if (x < 0 && x + w > 0)
+            x = 0;
+        else if (x < kFunGraphSize && x + w > kFunGraphSize)
+            x = kFunGraphSize - w;
+        boxes.push_back({x, l.at.y, w, c.text_height(l.text), true});
+        moved.push_back(x != at);
+    }
+    // A label moved in from a side that would then lie over another one is
+    // left out: no label is drawn cut, none over another.
+    auto overlap = [](const CurveLabelBox& a, const CurveLabelBox& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (size_t k = 0; k < boxes.size(); ++k)
+        for (size_t j = 0; j < boxes.size() && moved[k]; ++j)
+            if (j != k && overlap(boxes[k], boxes[j]))
+                boxes[k].shown = false;
+    return boxes;
+}
+
 void CurveBitmap::paint_frame(const FunGraphFrame& frame)
 {
     Canvas& c = bmp.canvas();
@@ -27,8 +62,10 @@ void CurveBitmap::paint_frame(const FunGraphFrame& frame)
     f.color = frame.axis_color;
     c.set_font(f);
     c.brush.style = BrushStyle::Clear;
-    for (const FunGraphLabel& l : frame.labels)
-        c.text_out(l.at.x, l.at.y, l.text);
+    const std::vector<CurveLabelBox> boxes = curve_label_boxes(c, frame);
+    for (size_t k = 0; k < boxes.size(); ++k)
+        if (boxes[k].shown)
+            c.text_out(boxes[k].x, boxes[k].y, frame.labels[k].text);
     c.pen.width = 1;
 }
 

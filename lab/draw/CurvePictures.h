@@ -3,10 +3,22 @@
 // segments are painted.
 #pragma once
 
+#include <vector>
+
 #include "lab/draw/Bitmap.h"
 #include "lab/sim/Curves.h"
 
 namespace tesmora::lab {
+
+// Where a frame's scale labels lie when drawn on `c` in its font: the top-
+// left corner and the size of each, in the frame's order (see
+// FunGraphLabel), and whether it is drawn: a label that had to be moved in
+// from a side of the picture and would then lie over another is not.
+struct CurveLabelBox {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool shown = true;
+};
+std::vector<CurveLabelBox> curve_label_boxes(Canvas& c, const FunGraphFrame& frame);
 
 class CurveBitmap final : public CurvePicture {
 public:

@@ -18,6 +18,7 @@
 #include "lab/draw/VesselContents.h"
 #include "lab/sim/Carrying.h"
 #include "lab/sim/Dispensers.h"
+#include "lab/sim/GasPaths.h"
 #include "lab/sim/Heating.h"
 #include "lab/sim/Random.h"
 #include "lab/sim/ReagentNames.h"
@@ -29,6 +30,14 @@
 namespace tesmora::lab {
 
 namespace {
+
+// Bubbles of gas formed in a liquid: those owed beyond kBubleBacklog are
+// not shown (a burst fizzes for a while, not for minutes); a gas forming
+// at kVisibleGasRate mol per second or faster shows at least one bubble a
+// step; at most kBubleBatch come at once.
+constexpr double kBubleBacklog = 200;
+constexpr double kVisibleGasRate = 1e-6;
+constexpr int kBubleBatch = 10;
 
 constexpr TColor kRed = rgb(255, 0, 0);
 
@@ -1011,11 +1020,25 @@ void BenchPainter::feed_bubbles(int i, int W, int H)
     RONGQI& r = exp.myrq[i];
     TBuble* b = r.rq_buble.get();
     b->set_surface(tr(H - r.liquid_h - 5.0));
-    r.buble_acc = std::min(r.buble_acc + r.qiti_new * 200000, 10.0);
-    if (r.buble_acc >= 1.0) {
-        b->add_buble(10, W, 5, tr(r.buble_acc), 1, 3, 0, 0, 0);
-        r.buble_acc = 0;
+    // Gas formed in the liquid: the bubbles it owes, at least one a step
+    // while it forms at all, let out as the bubble system takes them; a
+    // shallow liquid has them start within it.
+    double owed = r.buble_acc + r.qiti_new * kBublesPerMol;
+    if (r.qiti_new > 0 && r.qiti_new >= kVisibleGasRate * exp.sim_dt)
+        owed = std::max(owed, r.buble_acc + 1.0);
+    owed = std::min(owed, kBubleBacklog);
+    if (owed >= 1.0) {
+        // From across the bottom (a narrow vessel's middle), or from under a
+        // floating solid that gives the gas off, sodium on water.
+        int margin = std::min(10, W / 4), bottom = std::clamp(tr(r.liquid_h / 2), 1, 5);
+        LumpSpan lump;
+        if (gas_from_floating_lump(*lab_, i, W, H, lump)) {
+            margin = std::clamp(std::min(lump.left - 2, W - lump.right - 2), 0, W / 2);
+            bottom = std::max(1, H - lump.bottom - 3);
+        }
+        owed -= b->add_buble(margin, W, bottom, std::min(tr(owed), kBubleBatch), 1, 3, 0, 0, 0);
     }
+    r.buble_acc = owed;
     const int free_rise = r.kind == RQ_JQP && r.pour_state == 1 ? 1 : 0;
     const int n = exp.dg_count();
     for (int j = 0; j < n; ++j) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "lab/draw/PixelOps.h"
+#include "lab/sim/ReagentNames.h"
 #include "lab/sim/SafeTrunc.h"
 
 namespace tesmora::lab {
@@ -284,6 +285,38 @@ void draw_rq_solid(const Laboratory& lab, int i, Bitmap& pic, const Bitmap& guti
     }
     if (parts.afloat)
         lay_solid(lump_of(r, parts.surface.volume, W, H, tr(H - r.liquid_h)), parts.surface.fill, pic, guti, scratch);
+}
+
+bool gas_from_floating_lump(const Laboratory& lab, int i, int W, int H, LumpSpan& out)
+{
+    const RONGQI& r = lab.exp.myrq[i];
+    double density = 0;
+    if (!(r.liquid_h > 1.0) || !has_level_surface(r) || !liquid_density(lab, r, density) || !(r.capacity > 0))
+        return false;
+    const SolidLayerParts parts = solid_layer_parts(lab, i, density);
+    if (!parts.afloat)
+        return false;
+    auto floating = [&](const std::string& name) {
+        if (get_yp_state(name) != "(固体)")
+            return false;
+        const int k = find_rq_yp(r, name), y = find_yp(lab.lib, name);
+        return k >= 0 && y >= 0 && r.yp_mol[static_cast<size_t>(k)] > 1e-10 && lab.lib.allyp[y].density > 0 &&
+               lab.lib.allyp[y].density < density;
+    };
+    bool source = false;
+    for (int e = 0; e < r.fcs_count && e < kRqFcsMax && !source; ++e) {
+        const FANGCHENGSHI& f = r.fcs[static_cast<size_t>(e)];
+        bool gas = false;
+        for (int p = 0; p < f.scw_count && p < kFcsSideMax; ++p)
+            gas = gas || get_yp_state(f.scw[static_cast<size_t>(p)]) == "(气体)";
+        for (int j = 0; gas && j < f.fyw_count && j < kFcsSideMax && !source; ++j)
+            source = floating(f.fyw[static_cast<size_t>(j)]);
+    }
+    if (!source)
+        return false;
+    const Heap h = lump_of(r, parts.surface.volume, W, H, tr(H - r.liquid_h));
+    out = {tr(h.cl), tr(h.cr), tr(h.cb)};
+    return true;
 }
 
 } // namespace tesmora::lab

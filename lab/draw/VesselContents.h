@@ -35,4 +35,14 @@ void draw_rq_gas(const Laboratory& lab, int i, Bitmap& pic);
 // caller's reusable bitmap.
 void draw_rq_solid(const Laboratory& lab, int i, Bitmap& pic, const Bitmap& guti, Bitmap& scratch);
 
+// Where the gas that a solid floating on object i's liquid gives off comes
+// up: the floating lump (as draw_rq_solid lays it in a picture W x H) from
+// column `left` to `right`, its lower edge on row `bottom`. False when
+// nothing floats, or no equation listed for the object that forms a gas
+// has a floating solid it holds among its reactants.
+struct LumpSpan {
+    int left = 0, right = 0, bottom = 0;
+};
+bool gas_from_floating_lump(const Laboratory& lab, int i, int W, int H, LumpSpan& out);
+
 } // namespace tesmora::lab

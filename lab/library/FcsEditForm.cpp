@@ -138,6 +138,14 @@ void TForm_fcs_edit::pull()
     apply_focus(this, rules_.focus);
 }
 
+void TForm_fcs_edit::reject()
+{
+    bool may_close = false;
+    run([&] { may_close = rules_.FormCloseQuery(); });
+    if (may_close)
+        QDialog::reject();
+}
+
 void TForm_fcs_edit::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);

@@ -1,7 +1,8 @@
 // The equation library editor's window, "方程式编辑器": a thin form over
 // FcsEditRules. Its opener shows it modally and frees it; a successful
 // "保存" or "确定" has by then written the library file and replaced the
-// laboratory's equation table, and every other change is dropped.
+// laboratory's equation table; closing it otherwise asks first whether to
+// save changes that were not saved.
 #pragma once
 
 #include <functional>
@@ -28,6 +29,9 @@ public:
     std::function<void()> openYpEditor;
 
     void pull();
+
+    // "取消", the close box and Esc: asks first when changes were not saved.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -52,6 +52,7 @@ void FcsEditRules::FormShow(const std::string& program_dir)
 {
     if (!program_dir.empty())
         lab_.app_dir = program_dir;
+    reload_fcs_lib_if_changed(lab_);
     work_ = lab_.lib.allfcs.clone();
     select_active = 1;
     list_mode = 0;
@@ -361,8 +362,11 @@ bool FcsEditRules::BitBtn1Click()
             if (find_yp(lab_.lib, f.scw[static_cast<size_t>(k)]) < 0)
                 say("方程式中存在没有定义的药品名称: " + f.scw[static_cast<size_t>(k)]);
     }
+    const FcsTable before = work_.clone();
     if (!commit_fcs_table(lab_, work_))
         return false;
+    if (differs(before, work_)) // what another window saved came in
+        list_for_mode();
     say("保存完成。");
     return true;
 }
@@ -370,6 +374,16 @@ bool FcsEditRules::BitBtn1Click()
 bool FcsEditRules::BitBtn3Click()
 {
     return commit_fcs_table(lab_, work_);
+}
+
+bool FcsEditRules::unsaved() const
+{
+    return differs(work_, lab_.lib.allfcs);
+}
+
+bool FcsEditRules::FormCloseQuery()
+{
+    return library_close_query(unsaved(), [this] { return BitBtn3Click(); });
 }
 
 } // namespace tesmora::lab

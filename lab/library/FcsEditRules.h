@@ -3,8 +3,8 @@
 // edit area with the two species grids and the parameters, and the
 // commands of its buttons. It edits a copy of the laboratory's equation
 // table; only a successful "保存" or "确定" makes the copy the laboratory's
-// table and its file. Species are checked against the laboratory's reagent
-// table.
+// table and its file, and closing it with unsaved changes asks first.
+// Species are checked against the laboratory's reagent table.
 #pragma once
 
 #include <functional>
@@ -60,6 +60,11 @@ public:
     void BitBtn8Click();  // 按字母排序
     bool BitBtn1Click();  // 保存; true when written
     bool BitBtn3Click();  // 确定; true when the dialog may close
+    // The table differs from the laboratory's (what the last save wrote).
+    bool unsaved() const;
+    // Closing without "确定" (the close box, "取消", Esc): with unsaved
+    // changes "保存修改吗？" asks first; true when the dialog may close.
+    bool FormCloseQuery();
 
     // 1 when every reactant (product) typed, down to the first row with an
     // empty coefficient or name, is among those of equation i; else -1.

@@ -4,18 +4,30 @@
 // fails leaves the laboratory's table and the file as they were and says
 // which file, and which record, could not be written.
 //
+// Another window (another reactbench) may have saved the library since this
+// laboratory read or saved it. A save then keeps what that window saved: its
+// new, changed and deleted records are taken into the copy, with this
+// editor's own changes on top, and the user is told. Where both changed the
+// same reagent differently, or the file as it is now cannot be read whole,
+// the user is asked whether to replace it or not to save.
+//
 // The re-reads after an editor closes go through a table read aside: a file
 // that cannot be read leaves the table in memory as it was, with a message.
 #pragma once
+
+#include <functional>
 
 #include "lab/sim/Experiment.h"
 
 namespace tesmora::lab {
 
+// The question of a library editor that is closed with unsaved changes.
+inline constexpr const char* kMsgSaveLibraryChanges = "保存修改吗？";
+
 // Saves `work` as the reagent (equation) library under lab.app_dir and, on
 // success, replaces the laboratory's table with it; `work` then holds the
-// normalised records too. Every message of the save is shown. True when the
-// file was written.
+// normalised records too (and what another window saved meanwhile). Every
+// message of the save is shown. True when the file was written.
 bool commit_yp_table(Laboratory& lab, YpTable& work);
 bool commit_fcs_table(Laboratory& lab, FcsTable& work);
 
@@ -23,5 +35,21 @@ bool commit_fcs_table(Laboratory& lab, FcsTable& work);
 // False (and the table unchanged) when the file cannot be read.
 bool reload_yp_lib(Laboratory& lab);
 bool reload_fcs_lib(Laboratory& lab);
+
+// The file was saved by another window since the laboratory read or saved
+// it: read it again, so that an editor starts from what is on disk.
+void reload_yp_lib_if_changed(Laboratory& lab);
+void reload_fcs_lib_if_changed(Laboratory& lab);
+
+// Whether the working copy differs from the laboratory's table.
+bool differs(const YpTable& work, const YpTable& lab_table);
+bool differs(const FcsTable& work, const FcsTable& lab_table);
+
+// An editor is closed (its close box, "取消", Esc) while its copy differs
+// from the laboratory's table: "保存修改吗？" with Yes, No and Cancel. Yes
+// saves (`save`, which shows its own messages) and closes only when that
+// worked, No closes without saving, Cancel keeps the editor open. True when
+// the editor may close.
+bool library_close_query(bool changed, const std::function<bool()>& save);
 
 } // namespace tesmora::lab

@@ -147,6 +147,14 @@ void TForm_yp_edit::pull()
     apply_focus(this, rules_.focus);
 }
 
+void TForm_yp_edit::reject()
+{
+    bool may_close = false;
+    run([&] { may_close = rules_.FormCloseQuery(); });
+    if (may_close)
+        QDialog::reject();
+}
+
 void TForm_yp_edit::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);

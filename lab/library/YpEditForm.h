@@ -1,7 +1,8 @@
 // The reagent library editor's window, "药品编辑器": a thin form over
 // YpEditRules. Its opener shows it modally and frees it; a successful
 // "保存" or "确定" has by then written the library file and replaced the
-// laboratory's reagent table, and every other change is dropped.
+// laboratory's reagent table; closing it otherwise asks first whether to
+// save changes that were not saved.
 #pragma once
 
 #include <array>
@@ -33,6 +34,9 @@ public:
 
     // Shows the rules' state in the controls.
     void pull();
+
+    // "取消", the close box and Esc: asks first when changes were not saved.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -34,6 +34,7 @@ void YpEditRules::FormShow(const std::string& program_dir)
 {
     if (!program_dir.empty())
         lab_.app_dir = program_dir;
+    reload_yp_lib_if_changed(lab_);
     work_ = lab_.lib.allyp.clone();
     filter = 0;
     rebuild_list();
@@ -287,6 +288,16 @@ bool YpEditRules::BitBtn1Click()
 bool YpEditRules::BitBtn3Click()
 {
     return commit_yp_table(lab_, work_);
+}
+
+bool YpEditRules::unsaved() const
+{
+    return differs(work_, lab_.lib.allyp);
+}
+
+bool YpEditRules::FormCloseQuery()
+{
+    return library_close_query(unsaved(), [this] { return BitBtn3Click(); });
 }
 
 } // namespace tesmora::lab

@@ -2,7 +2,8 @@
 // reagents under one of six state filters, the edit row, and the commands
 // of its buttons. It edits a copy of the laboratory's reagent table; only a
 // successful "保存" or "确定" makes the copy the laboratory's table and its
-// file, so "取消" and the close box drop every change.
+// file. "取消" and the close box ask "保存修改吗？" first when the copy holds
+// changes that were not saved.
 //
 // The list is a view: a row is tied to its reagent only by the name in its
 // second cell, and every command finds the reagent by that name.
@@ -64,6 +65,11 @@ public:
     bool BitBtn1Click();
     // "确定": saves; true when the dialog may close.
     bool BitBtn3Click();
+    // The table differs from the laboratory's (what the last save wrote).
+    bool unsaved() const;
+    // Closing without "确定" (the close box, "取消", Esc): with unsaved
+    // changes "保存修改吗？" asks first; true when the dialog may close.
+    bool FormCloseQuery();
 
 private:
     void rebuild_list();

@@ -93,7 +93,7 @@ int build_zinc_example(ProgramRunner& runner, TextMeasurer& measurer)
     g.y = 260;
     g.x_scale = 10;
     g.y_scale = 0.004;
-    g.x_org = 30;
+    g.x_org = 44; // the moles left of the axis, beside the curve
     g.y_org = 30;
     g.back_color = rgb(255, 255, 225);
     g.series_color[0] = rgb(255, 0, 0);

@@ -102,8 +102,8 @@ FunGraphFrame fun_graph_frame(const FUN_GRAPH& g)
 
     if (!std::isfinite(x0) || !std::isfinite(y0))
         return f;
-    auto label = [&](double value, double x, double y) {
-        f.labels.push_back({platform::FormatReal(value), {safe_trunc(x), safe_trunc(y)}});
+    auto label = [&](double value, double x, double y, bool beside_y_axis = false) {
+        f.labels.push_back({platform::FormatReal(value), {safe_trunc(x), safe_trunc(y)}, beside_y_axis});
     };
     label(0, x0 + 2, y0);
     each_step(x0, +1, 0, size, true, [&](double k, double x) { label(k * g.x_scale, x - 2, y0); });
@@ -113,8 +113,8 @@ FunGraphFrame fun_graph_frame(const FUN_GRAPH& g)
         if (x - 2 < size)
             label(-k * g.x_scale, x - 2, y0);
     });
-    each_step(y0, -1, 0, size, true, [&](double k, double y) { label(k * g.y_scale, x0 + 3, y - 8); });
-    each_step(y0, +1, 0, size, true, [&](double k, double y) { label(-k * g.y_scale, x0 + 3, y - 8); });
+    each_step(y0, -1, 0, size, true, [&](double k, double y) { label(k * g.y_scale, x0 + 3, y - 8, true); });
+    each_step(y0, +1, 0, size, true, [&](double k, double y) { label(-k * g.y_scale, x0 + 3, y - 8, true); });
     return f;
 }
 

@@ -25,10 +25,15 @@ struct FunGraphLine {
     bool operator==(const FunGraphLine&) const = default;
 };
 // A scale label: its text and its top-left corner. The painter uses the
-// curve font (Arial, bold, height -12) in the axis colour, hollow.
+// curve font (Arial, bold, height -12) in the axis colour, hollow, and
+// keeps every label whole between the picture's sides. A label of the y axis
+// (beside_y_axis) goes to the axis's left instead, its right end 3 pixels
+// from the axis, wherever it fits there: beside the curves that rise from
+// the axis, not across them.
 struct FunGraphLabel {
     std::string text;
     FunGraphPoint at;
+    bool beside_y_axis = false;
     bool operator==(const FunGraphLabel&) const = default;
 };
 

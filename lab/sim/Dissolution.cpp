@@ -148,6 +148,25 @@ void dissolve_rq(Laboratory& lab, int i)
         }
     }
 
+    // No gas dissolves in a liquid that only moistens the solids. Told
+    // once, when the first gas is met, from the amounts as they are.
+    std::optional<bool> moisture;
+    auto moistens = [&] {
+        if (!moisture) {
+            double liquid = 0, solid = 0;
+            for (int j = 0; j < known; ++j) {
+                const YpPhase p = slots[static_cast<size_t>(j)].phase;
+                const int y = slots[static_cast<size_t>(j)].yp;
+                if ((p != YpPhase::Liquid && p != YpPhase::Solid) || !usable(y) || !(lib.allyp[y].density > 0))
+                    continue;
+                const double ml = o.yp_mol[static_cast<size_t>(j)] * lib.allyp[y].mol_mass / lib.allyp[y].density;
+                (p == YpPhase::Liquid ? liquid : solid) += ml;
+            }
+            moisture = only_moistens(liquid, solid);
+        }
+        return *moisture;
+    };
+
     // The count is read afresh: species appended here are visited too.
     for (int k = 0; k < known; ++k) {
         const size_t kk = static_cast<size_t>(k);
@@ -181,7 +200,9 @@ void dissolve_rq(Laboratory& lab, int i)
             continue;
         }
         // Dissolution, at most 0.1 mol per second; a gas takes less in
-        // warm water.
+        // warm water, and none in moisture.
+        if (ph == YpPhase::Gas && moistens())
+            continue;
         const int d = partner[kPartnerDissolved];
         if (!usable(d))
             continue;

@@ -243,14 +243,50 @@ void restore_rq_fcs(Laboratory& lab)
     lab.myrq_fcs.shrink_to_fit();
 }
 
+namespace {
+
+void take_water_color(Laboratory& lab)
+{
+    const int water = find_yp(lab.lib, kWaterName);
+    lab.water_color = water >= 0 ? lab.lib.allyp[water].color : kDefaultWaterColor;
+}
+
+} // namespace
+
 LibReport load_libraries(Laboratory& lab)
 {
     LibReport rep = load_yp_lib(lab.lib, lib_path(lab.app_dir, kYpLibRelPath));
-    const int water = find_yp(lab.lib, kWaterName);
-    lab.water_color = water >= 0 ? lab.lib.allyp[water].color : kDefaultWaterColor;
+    take_water_color(lab);
     LibReport fcs = load_fcs_lib(lab.lib, lib_path(lab.app_dir, kFcsLibRelPath));
     rep.ok = rep.ok && fcs.ok;
     rep.messages.insert(rep.messages.end(), fcs.messages.begin(), fcs.messages.end());
+    const LibReport strengths = load_color_strengths(lab.lib, lib_path(lab.app_dir, kColorStrengthRelPath));
+    rep.messages.insert(rep.messages.end(), strengths.messages.begin(), strengths.messages.end());
+    return rep;
+}
+
+LibReport reload_library(Laboratory& lab, LibraryFile which)
+{
+    ChemLibrary aside;
+    const bool reagents = which == LibraryFile::Reagents;
+    const std::string path = lib_path(lab.app_dir, reagents ? kYpLibRelPath : kFcsLibRelPath);
+    LibReport rep = reagents ? load_yp_lib(aside, path) : load_fcs_lib(aside, path);
+    if (rep.ok) {
+        ChemLibrary& lib = lab.lib;
+        if (reagents) {
+            lib.allyp = std::move(aside.allyp);
+            lib.yp_keep_backup = aside.yp_keep_backup;
+            lib.yp_unread = aside.yp_unread;
+            lib.yp_file = aside.yp_file;
+            take_water_color(lab);
+        } else {
+            lib.allfcs = std::move(aside.allfcs);
+            lib.fcs_keep_backup = aside.fcs_keep_backup;
+            lib.fcs_unread = aside.fcs_unread;
+            lib.fcs_file = aside.fcs_file;
+        }
+    }
+    ++lab.lib.revision;
     const LibReport strengths = load_color_strengths(lab.lib, lib_path(lab.app_dir, kColorStrengthRelPath));
     rep.messages.insert(rep.messages.end(), strengths.messages.begin(), strengths.messages.end());
     return rep;

@@ -154,4 +154,12 @@ void restore_rq_fcs(Laboratory& lab);
 // (whether the strengths could be read does not change `ok`).
 LibReport load_libraries(Laboratory& lab);
 
+// After a library editor closed: reads that one library file again aside
+// and, when it could be read, makes it the laboratory's table (with its
+// backup and read flags, and for the reagents water_color); a file that
+// cannot be read leaves the table in memory as it was (`ok` false). The
+// colour strengths are read again too. The other library is not touched.
+enum class LibraryFile { Reagents, Equations };
+LibReport reload_library(Laboratory& lab, LibraryFile which);
+
 } // namespace tesmora::lab

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "lab/sim/Dissolution.h"
 #include "lab/sim/Reaction.h"
 #include "lab/sim/SafeTrunc.h"
 
@@ -173,7 +174,7 @@ void heat_rq(Laboratory& lab)
             continue;
         const double f = speed_factor(r.speed);
         if (r.heated == 1) {
-            if (r.all_yeti_ml > 0.001) {
+            if (r.all_yeti_ml > 0.001 && !only_moistens(r.all_yeti_ml, r.all_guti_ml)) {
                 r.wendu += 5 * dt * f;
                 if (!(r.wendu <= kMaxLiquidTemperature))
                     r.wendu = kMaxLiquidTemperature;

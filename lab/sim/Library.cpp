@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "lab/sim/ReagentNames.h"
+#include "platform/BackupFile.h"
+#include "platform/FileWrite.h"
 #include "platform/NumberText.h"
 #include "platform/TextLines.h"
 
@@ -29,6 +31,9 @@ struct LibTexts {
     const char* record_word;   // names the record that cannot be encoded
     const char* nothing_read;  // file + this: no record in a file that holds other lines
     const char* not_replaced;  // file + this: a save over a file that could not be read
+    const char* backup_kept;   // + the backup: the old file of a damaged read was kept
+    const char* backup_failed; // + the backup + why + backup_stop: the save stopped there
+    const char* backup_stop;
 };
 
 constexpr LibTexts kYpTexts{
@@ -42,6 +47,9 @@ constexpr LibTexts kYpTexts{
     "药品",
     "已损坏，其中没有一种药品可以读入。",
     "没有读入，保存会替换其中的全部药品，所以没有保存。请检查这个文件，然后重新打开药品编辑器。",
+    "药品库文件读入时有损坏的数据，原来的文件已经另存为：",
+    "不能建立药品库文件的备份：",
+    "药品库没有保存，药品库文件没有改变。",
 };
 
 constexpr LibTexts kFcsTexts{
@@ -55,6 +63,9 @@ constexpr LibTexts kFcsTexts{
     "方程式",
     "已损坏，其中没有一个方程式可以读入。",
     "没有读入，保存会替换其中的全部方程式，所以没有保存。请检查这个文件，然后重新打开方程式编辑器。",
+    "方程式库文件读入时有损坏的数据，原来的文件已经另存为：",
+    "不能建立方程式库文件的备份：",
+    "方程式库没有保存，方程式库文件没有改变。",
 };
 
 // The lines of a library file, taken from its bytes one by one as they are
@@ -430,9 +441,9 @@ double finite_or_zero(double v)
     return std::isfinite(v) ? v : 0.0;
 }
 
-// Writes the lines, keeping the old file as "<file>.bak" first when the last
-// read lost records. `record_starts` holds the first line of each record,
-// `record_name` names record k for a message.
+// Writes the lines, keeping the old file as a backup under a free name first
+// when the last read lost records. `record_starts` holds the first line of
+// each record, `record_name` names record k for a message.
 template <class NameOf>
 LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& record_starts, NameOf record_name,
                     bool& keep_backup, bool unread, const std::string& path, const LibTexts& t)
@@ -469,15 +480,23 @@ LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& r
         return rep;
     };
     if (keep_backup) {
-        std::string old;
+        std::string old, kept;
         if (platform::ReadFileBytes(path, old).ok()) {
-            const platform::TextResult w = platform::WriteFileAtomically(path + ".bak", old);
-            if (!w.ok())
-                return refused(path + ".bak", w);
+            const platform::TextResult w = platform::WriteBackup(path, old, kept);
+            if (!w.ok()) {
+                // The backup is what could not be written, not the library.
+                rep.ok = false;
+                rep.messages.push_back(t.backup_failed + kept + "\n" + w.reason + "。\n" + t.backup_stop);
+                return rep;
+            }
+            rep.notes.push_back(t.backup_kept + kept);
         }
     }
-    if (const platform::TextResult w = platform::WriteFileAtomically(path, bytes); !w.ok())
+    const platform::TextResult w = platform::WriteFileAtomically(path, bytes);
+    if (!w.ok())
         return refused(path, w);
+    if (const std::string given = platform::OwnerChangeText(w); !given.empty())
+        rep.notes.push_back(given); // a colleague's library is the saver's now
     keep_backup = false;
     return rep;
 }
@@ -501,6 +520,7 @@ std::string lib_path(const std::string& app_dir, const char* rel)
 LibReport load_yp_lib(ChemLibrary& lib, const std::string& path)
 {
     ++lib.revision;
+    lib.yp_file.Remember(path);
     return load_lib(lib.allyp, lib.yp_keep_backup, lib.yp_unread, path, kYpTexts, [](RecordCursor& c, YAOPIN& y, bool& odd) {
         if (!read_yp_record(c, y))
             return false;
@@ -512,6 +532,7 @@ LibReport load_yp_lib(ChemLibrary& lib, const std::string& path)
 LibReport load_fcs_lib(ChemLibrary& lib, const std::string& path)
 {
     ++lib.revision;
+    lib.fcs_file.Remember(path);
     return load_lib(lib.allfcs, lib.fcs_keep_backup, lib.fcs_unread, path, kFcsTexts,
                     [](RecordCursor& c, FANGCHENGSHI& f, bool& odd) {
                         if (!read_fcs_record(c, f, odd))
@@ -697,6 +718,8 @@ LibReport save_yp_lib(ChemLibrary& lib, const std::string& path)
     lib.allyp.reindex(); // the name check may have changed names
     LibReport rep = write_lib(out, starts, [&lib](size_t k) { return lib.allyp[static_cast<int>(k)].name; },
                               lib.yp_keep_backup, lib.yp_unread, path, kYpTexts);
+    if (rep.ok)
+        lib.yp_file.Remember(path);
     rep.messages.insert(rep.messages.begin(), name_faults.begin(), name_faults.end());
     return rep;
 }
@@ -732,8 +755,11 @@ LibReport save_fcs_lib(ChemLibrary& lib, const std::string& path)
             out.Add(one_line(e));
     }
     out.Add(kEndMarker);
-    return write_lib(out, starts, [&lib](size_t k) { return lib.allfcs[static_cast<int>(k)].name; },
-                     lib.fcs_keep_backup, lib.fcs_unread, path, kFcsTexts);
+    LibReport rep = write_lib(out, starts, [&lib](size_t k) { return lib.allfcs[static_cast<int>(k)].name; },
+                              lib.fcs_keep_backup, lib.fcs_unread, path, kFcsTexts);
+    if (rep.ok)
+        lib.fcs_file.Remember(path);
+    return rep;
 }
 
 } // namespace tesmora::lab

@@ -25,6 +25,7 @@
 
 #include "lab/sim/RecordTable.h"
 #include "lab/sim/Records.h"
+#include "platform/FileStamp.h"
 
 namespace tesmora::lab {
 
@@ -72,7 +73,7 @@ struct ChemLibrary {
     FcsTable allfcs;
     ColorStrengths strengths;
     // Set by a read that lost records; the next save keeps the old file
-    // beside the new one as "<file>.bak".
+    // beside the new one as "<file>.bak" (or the first free name after it).
     bool yp_keep_backup = false;
     bool fcs_keep_backup = false;
     // Set by a read that found the file but could not read it (no read
@@ -80,6 +81,10 @@ struct ChemLibrary {
     // the table, so the writer refuses to replace it until a read succeeds.
     bool yp_unread = false;
     bool fcs_unread = false;
+    // Each file as the last read or save of it found or left it: a save
+    // can tell whether another window saved the file since.
+    platform::KnownFile yp_file;
+    platform::KnownFile fcs_file;
     // Counts the reads: what the simulation derives from the tables (its
     // lookup indices) is rebuilt when this or a table's count changes.
     uint32_t revision = 0;
@@ -92,6 +97,9 @@ struct ChemLibrary {
 struct LibReport {
     bool ok = true; // false when a save failed or a file could not be read
     std::vector<std::string> messages;
+    // What went well but should be known (where a backup was kept); not a
+    // fault.
+    std::vector<std::string> notes;
     bool empty() const { return messages.empty(); }
 };
 
@@ -127,7 +135,10 @@ LibReport load_color_strengths(ChemLibrary& lib, const std::string& path);
 // the file only when the new one is complete. On failure the old file stays
 // and the report says so; the normalised records stay in memory. A file
 // that the last read found but could not read is never replaced: the save
-// fails, saying so.
+// fails, saying so. When the last read lost records, the old file is first
+// kept as a backup under a name no file has yet ("<file>.bak", else
+// "<file>.2.bak" ...), said in a note; a backup that cannot be written stops
+// the save, with a message naming the backup.
 LibReport save_yp_lib(ChemLibrary& lib, const std::string& path);
 LibReport save_fcs_lib(ChemLibrary& lib, const std::string& path);
 

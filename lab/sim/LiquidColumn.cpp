@@ -69,12 +69,62 @@ TColor indicator_blend(TColor c, TColor target)
                (color_b(c) + color_b(target)) / 2);
 }
 
-// The base a dilute solute fades towards: a pale blue-white.
-constexpr std::array<double, 3> kSoluteBase = {235, 245, 248};
+// How strongly the solutes of a liquid show: W, the sum over the coloured
+// solutes of their concentration over the one at which each shows its own
+// colour (its strength). At W = 1 the liquid is a third the liquid's own
+// colour and two thirds the solutes' colour; a weaker liquid is paler, in
+// the same hue; a stronger one deeper, through the solutes' own colour at
+// kFullStrength up to its darkest shade, kDarkestShade of it, at
+// kDarkestStrength.
+constexpr double kFullStrength = 10;
+constexpr double kDarkestStrength = 100;
+constexpr double kDarkestShade = 0.5;
+// Below this strength a solute is a trace: the liquid goes over to its own
+// colour, which a trace does not change.
+constexpr double kTraceStrength = 0.05;
+// A channel that the solutes take out wholly still lets this much through
+// when they are dilute.
+constexpr double kLeastTransmitted = 8;
 
 std::array<double, 3> channels(TColor c)
 {
     return {static_cast<double>(color_r(c)), static_cast<double>(color_g(c)), static_cast<double>(color_b(c))};
+}
+
+// The colour of a liquid of colour `lc` holding solutes of colour `s` at
+// strength w (see kFullStrength).
+TColor solute_shade(const std::array<int, 3>& lc, const std::array<int, 3>& s, double w)
+{
+    std::array<int, 3> m{};
+    for (size_t ch = 0; ch < 3; ++ch)
+        m[ch] = (lc[ch] + 2 * s[ch]) / 3;
+    if (w >= 1) {
+        // Deeper by the tenfold: through the solutes' own colour down to
+        // its darkest shade.
+        const double t = std::min(1.0, std::log10(w) / std::log10(kDarkestStrength));
+        const double half = std::log10(kFullStrength) / std::log10(kDarkestStrength);
+        for (size_t ch = 0; ch < 3; ++ch) {
+            const double from = t < half ? m[ch] : s[ch];
+            const double to = t < half ? s[ch] : s[ch] * kDarkestShade;
+            const double u = t < half ? t / half : (t - half) / (1 - half);
+            m[ch] = channel(from + (to - from) * u);
+        }
+        return rgb(m[0], m[1], m[2]);
+    }
+    // Paler by the strength: the solutes' colour as light through less of
+    // them (each channel, as a share of white, to the power w) mixed with
+    // the liquid's as at strength 1; a trace goes over to the liquid's own
+    // colour.
+    const double r = std::min(1.0, w / kTraceStrength);
+    std::array<int, 3> p{};
+    for (size_t ch = 0; ch < 3; ++ch) {
+        const double through = 255 * std::pow(std::max<double>(s[ch], kLeastTransmitted) / 255, w);
+        p[ch] = channel(lc[ch] + ((lc[ch] + 2 * through) / 3 - lc[ch]) * r);
+    }
+    // Never the pure white that pictures leave transparent.
+    if (p[0] == 255 && p[1] == 255 && p[2] == 255)
+        p = {254, 254, 254};
+    return rgb(p[0], p[1], p[2]);
 }
 
 // The fill colour and the liquid volume L of object o; false without liquid.
@@ -111,13 +161,13 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
     // its whole volume as the solvent.
     const double solvent = water > 0 ? water : l;
 
-    // Each coloured solute shows by its strength w, its concentration over
-    // the one from which its colour is full: from w = 1 up its own colour,
-    // below that faded towards the base by w. The solutes mix weighted by
-    // w, so a strongly coloured one shows over more of a weakly coloured
-    // one. (A solute without a strength of its own is full from 0.5 mol/L.)
-    std::array<double, 3> solute{};
-    double wsum = 0;
+    // Each coloured solute counts by its strength w, its concentration over
+    // the one at which it shows its colour (a solute without a strength of
+    // its own shows it from 0.5 mol/L): the solutes' colour is their colours
+    // weighted by w, so that a strongly coloured one shows over more of a
+    // weakly coloured one, and the sum of w says how deep it is.
+    std::array<double, 3> hue{};
+    double strength = 0;
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
         const SpeciesInfo& slot = slots[kk];
@@ -128,19 +178,17 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
             continue;
         const double c = o.yp_mol[kk] / solvent * 1000;
         const double w = c / species_slot(lab, o, k).color_full;
-        if (!std::isfinite(w))
+        if (!std::isfinite(w) || !(w > 0))
             continue;
         const std::array<double, 3> col = channels(lib.allyp[y].color);
-        for (size_t ch = 0; ch < 3; ++ch) {
-            const double contrib = w > 1 ? col[ch] : kSoluteBase[ch] - (kSoluteBase[ch] - col[ch]) * w;
-            solute[ch] += contrib * w;
-        }
-        wsum += w;
+        for (size_t ch = 0; ch < 3; ++ch)
+            hue[ch] += col[ch] * w;
+        strength += w;
     }
-    std::array<int, 3> s = lc;
-    if (wsum > 0)
-        s = {channel(solute[0] / wsum), channel(solute[1] / wsum), channel(solute[2] / wsum)};
-    TColor m = rgb((lc[0] + 2 * s[0]) / 3, (lc[1] + 2 * s[1]) / 3, (lc[2] + 2 * s[2]) / 3);
+    TColor m = rgb(lc[0], lc[1], lc[2]);
+    if (strength > 0 && std::isfinite(strength))
+        m = solute_shade(lc, {channel(hue[0] / strength), channel(hue[1] / strength), channel(hue[2] / strength)},
+                         strength);
 
     double ph = 7.0;
     for (int k = 0; k < n; ++k) {
@@ -250,7 +298,13 @@ bool liquid_column_height(int kind, double v, double capacity, double picture_h,
     case RQ_SHUIC:
         h = v / capacity * H + 0.5;
         return true;
-    case RQ_ZXP:
+    case RQ_ZXP: {
+        // A cone standing on the flask's glass floor: its first pixel of
+        // liquid lifts the column onto the floor.
+        const double c = (H - kConicalFlaskFloor) * (1 - cube_root((capacity - v) / capacity));
+        h = c + kConicalFlaskFloor * std::min(1.0, c);
+        return true;
+    }
     case RQ_YDSP:
     case RQ_PDSP:
         h = H - H * cube_root((capacity - v) / capacity);

@@ -40,7 +40,9 @@ TColor calc_liquid_color(const Laboratory& lab, int i, int mode);
 // liquid volume v (already clipped to the capacity) in a picture H rows
 // high, and the rows at the bottom it stands on unfilled (the foot of a
 // burette or funnel). False for a kind without a column or a capacity not
-// above 0.
+// above 0. A conical flask's liquid fills a cone standing on its glass
+// floor, kConicalFlaskFloor rows thick, up to the top of the picture.
+inline constexpr double kConicalFlaskFloor = 2;
 bool liquid_column_height(int kind, double v, double capacity, double picture_h, double& h, int& foot);
 
 struct LiquidColumn {

@@ -31,7 +31,7 @@ TBuble::TBuble(LabRect bounds, TColor color)
 {
 }
 
-void TBuble::add_buble(int m, int /*r*/, int b, int n, int v, int s, int px, int py, int f)
+int TBuble::add_buble(int m, int /*r*/, int b, int n, int v, int s, int px, int py, int f)
 {
     src_x_ = px;
     src_y_ = py;
@@ -40,12 +40,13 @@ void TBuble::add_buble(int m, int /*r*/, int b, int n, int v, int s, int px, int
         n = 1;
     ++calls_;
     if (calls_ % 3 != 0 || count_ >= kMaxBubles)
-        return;
+        return 0;
+    const int before = count_;
     bool from_bottom = px == 0 && py == 0;
     for (int i = 0; i < n && count_ < kMaxBubles; ++i) {
         Buble& u = table_[static_cast<size_t>(count_)];
         if (from_bottom) {
-            u.x = static_cast<float>(m + below(w_ - m - 10));
+            u.x = static_cast<float>(m + below(w_ - 2 * m));
             u.y = static_cast<float>(h_ - b);
             u.from_point = false;
         } else {
@@ -74,6 +75,7 @@ void TBuble::add_buble(int m, int /*r*/, int b, int n, int v, int s, int px, int
         }
         ++count_;
     }
+    return count_ - before;
 }
 
 void TBuble::move_buble()

@@ -45,13 +45,15 @@ public:
     TBuble(LabRect bounds, TColor color);
 
     // A batch of up to n bubbles from the bottom (point (0, 0)) or from the
-    // point (px, py), emitted on every third call only. m: left margin; r:
-    // right bound (unused: the bounds' width decides); b: distance of the
+    // point (px, py), emitted on every third call only. m: the margin kept
+    // free at either side; r: right bound (unused: the bounds' width
+    // decides); b: distance of the
     // start row above the bottom; v: speed base; s: largest size; f: the
     // bubbles rise at once even from a point. Random calls per bubble, in
     // order: the position (two for x and two for y from a point, one for x
-    // from the bottom), the angle, the wobble, the size.
-    void add_buble(int m, int r, int b, int n, int v, int s, int px, int py, int f);
+    // from the bottom), the angle, the wobble, the size. Gives the number of
+    // bubbles emitted.
+    int add_buble(int m, int r, int b, int n, int v, int s, int px, int py, int f);
     // Drops dead bubbles, then moves every live one a step. Random calls: one
     // per bubble, for the turn.
     void move_buble();

@@ -539,6 +539,10 @@ double power(double c, double n)
 // One side's product of concentrations (mol per litre of each species' own
 // phase) to their coefficients. A species in a phase of no volume, or of no
 // named state, has concentration 0, so that such a side counts as absent.
+// A solid takes part as a pure solid, whatever else is solid beside it: it
+// counts 1, so that an equilibrium with solids (iron, its oxide, steam and
+// hydrogen) is set by the other species alone. Whether it can go on is the
+// amounts' matter: a side whose solid is used up moves no further.
 struct SideQuotient {
     const ResolvedSide& s;
     std::array<double, kFcsSideMax> volume{};
@@ -553,6 +557,8 @@ struct SideQuotient {
         double q = 1;
         for (int j = 0; j < s.n; ++j) {
             const size_t jj = static_cast<size_t>(j);
+            if (s.phase[jj] == YpPhase::Solid)
+                continue;
             const double vol = volume[jj];
             const double c = vol > 1e-10 ? o.yp_mol[static_cast<size_t>(s.pos[jj])] / vol * 1000 : 0.0;
             q *= power(c, s.coef[jj]);

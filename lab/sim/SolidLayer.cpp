@@ -35,24 +35,55 @@ namespace {
 // when `floats` says so of a species, into part 1.
 struct SolidSums {
     double volume[2] = {0, 0};
+    double shown[2] = {0, 0}; // the weights of the colour: the volumes, a coat's more
     std::array<double, 3> sum[2] = {{}, {}};
     bool amount(int part, SolidLayerAmount& out) const
     {
-        const double s = volume[part];
+        const double s = volume[part], w = shown[part];
         if (!(s >= 1e-10))
             return false;
         out.volume = s;
-        // Each channel: the sum of channel x weight over S, kept within a byte.
-        out.fill = rgb(channel(sum[part][0] / s), channel(sum[part][1] / s), channel(sum[part][2] / s));
+        // Each channel: the sum of channel x weight over the weights, kept within a byte.
+        out.fill = rgb(channel(sum[part][0] / w), channel(sum[part][1] / w), channel(sum[part][2] / w));
         return true;
     }
 };
+
+// A solid that a reaction in the liquid forms on another solid, such as
+// copper on iron in copper sulfate solution, coats it: it colours the
+// layer as if it took this many times its volume, so that a thin coat
+// soon covers what it lies on.
+constexpr double kCoatShare = 50;
+
+// Whether species `name` (a solid) is formed on a solid by an equation
+// listed for object o: a product of one that has a solid among its
+// reactants.
+bool formed_on_a_solid(const RONGQI& o, const std::string& name)
+{
+    for (int e = 0; e < o.fcs_count && e < kRqFcsMax; ++e) {
+        const FANGCHENGSHI& f = o.fcs[static_cast<size_t>(e)];
+        bool product = false, on_solid = false;
+        for (int p = 0; p < f.scw_count && p < kFcsSideMax && !product; ++p)
+            product = same_name(f.scw[static_cast<size_t>(p)], name);
+        for (int j = 0; product && j < f.fyw_count && j < kFcsSideMax && !on_solid; ++j)
+            on_solid = get_yp_state(f.fyw[static_cast<size_t>(j)]) == "(固体)" &&
+                       !same_name(f.fyw[static_cast<size_t>(j)], name);
+        if (on_solid)
+            return true;
+    }
+    return false;
+}
 
 template <class Floats>
 SolidSums solid_sums(const Laboratory& lab, const RONGQI& o, Floats floats)
 {
     SolidSums t;
     const int n = species_count(o);
+    // With more than one solid in a liquid, one may coat another.
+    int solids = 0;
+    for (int k = 0; k < n && solids < 2; ++k)
+        solids += species_slot(lab, o, k).phase == YpPhase::Solid && o.yp_ml[static_cast<size_t>(k)] > 0;
+    const bool coats = solids > 1 && o.liquid_h > 1.0;
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
         const SpeciesSlot& slot = species_slot(lab, o, k);
@@ -67,9 +98,11 @@ SolidSums solid_sums(const Laboratory& lab, const RONGQI& o, Floats floats)
         const double w = p >= o.all_yeti_ml ? std::max(0.0, o.yp_ml[kk]) : std::max(0.0, o.yp_ml[kk] - p);
         const int part = floats(y) ? 1 : 0;
         t.volume[part] += w;
-        t.sum[part][0] += color_r(y.color) * w;
-        t.sum[part][1] += color_g(y.color) * w;
-        t.sum[part][2] += color_b(y.color) * w;
+        const double shown = coats && w > 0 && formed_on_a_solid(o, o.yp_name[kk]) ? kCoatShare * w : w;
+        t.shown[part] += shown;
+        t.sum[part][0] += color_r(y.color) * shown;
+        t.sum[part][1] += color_g(y.color) * shown;
+        t.sum[part][2] += color_b(y.color) * shown;
     }
     return t;
 }

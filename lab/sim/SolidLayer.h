@@ -16,8 +16,11 @@ struct SolidLayerAmount {
 // guti_all x molar mass / density counts out of it: the whole yp_ml stays
 // when p reaches the liquid volume, else yp_ml - p (never below 0). The
 // colour weighs each species by what it counts into the volume, so a
-// precipitate lying whole in the layer shows its own colour. False, and
-// nothing, when less than 1e-10 ml remain.
+// precipitate lying whole in the layer shows its own colour; in a vessel
+// holding liquid, a solid that an equation listed for it forms from
+// another solid (copper on iron in copper sulfate solution) coats that
+// solid and counts fifty times. False, and nothing, when less than 1e-10 ml
+// remain.
 bool solid_layer_amount(const Laboratory& lab, int i, SolidLayerAmount& out);
 
 // The density of object o's liquid, g/ml: its liquid species' library

@@ -7,6 +7,9 @@
 #include "molecule/Geometry.h"
 #include "molecule/Names.h"
 #include "platform/Messages.h"
+#include "support/OtherUser.h"
+#include "support/InterruptedSave.h"
+#include "support/TestFiles.h"
 #include "scene/SceneModelSync.h"
 
 #include <gtest/gtest.h>
@@ -902,6 +905,45 @@ TEST_F(BuilderWindowModel, StartUpFileIsReadAndAFailedOneLeavesTheDocumentUntitl
     EXPECT_EQ(missing.table().moleculeCount, 0);
     EXPECT_TRUE(missing.state().currentFileName.empty());
     std::filesystem::remove_all(dir);
+}
+
+// A model in a folder whose name is not UTF-8 (code page 936, as a Windows
+// computer writes it on a USB stick), which the open dialog cannot show, is
+// opened by its name, as the command line gives it, and saved under it.
+TEST_F(BuilderWindowModel, AModelInAFolderWhoseNameIsNotUtf8OpensAndSavesByItsName)
+{
+    test::ScratchDir dir("molforge-model");
+    const std::string folder = dir / "\xBB\xAF\xD1\xA7"; // 化学
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/\xBC\xD7\xCD\xE9.mq3"; // 甲烷.mq3
+    PlaceMethaneAtCentre();
+    ASSERT_TRUE(model.SaveDocument(path));
+    MainWindowModel other(800, 600);
+    other.Show(path);
+    EXPECT_EQ(other.table().moleculeCount, 1);
+    EXPECT_EQ(other.state().currentFileName, path);
+    ASSERT_TRUE(other.SaveDocument(other.state().currentFileName));
+    EXPECT_EQ(test::FolderNames(folder), std::set<std::string>{"\xBC\xD7\xCD\xE9.mq3"});
+    EXPECT_TRUE(sink.entries.empty());
+}
+
+// A teacher's model in the staff's shared folder: his own save keeps it in
+// the staff group and says nothing; a colleague's save keeps the group, and
+// since the file is the colleague's now, says so.
+TEST_F(BuilderWindowModel, ASaveThatGivesTheFileToTheSaverSaysSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as other users needs root";
+    test::ScratchDir dir("molforge-model");
+    const std::string path = test::StaffFolder(dir.path()) + "/甲烷.mq3";
+    PlaceMethaneAtCentre();
+    ASSERT_TRUE(model.SaveDocument(path));
+    ASSERT_TRUE(test::GiveToTeacher(path));
+    const auto save = [&] { return model.SaveDocument(path); };
+    EXPECT_EQ(test::SaveAndSayAs(test::kTeacherUser, sink, save), "saved");
+    EXPECT_EQ(test::OwnerAndGroup(path), "41001:41050");
+    EXPECT_EQ(test::SaveAndSayAs(test::kColleagueUser, sink, save), "saved" + test::TakenByTheColleague(path));
+    EXPECT_EQ(test::OwnerAndGroup(path), "41002:41050");
 }
 
 } // namespace

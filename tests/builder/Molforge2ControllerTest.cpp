@@ -6,7 +6,10 @@
 #include "builder/ViewCommands.h"
 #include "modelfile/LibraryFiles.h"
 #include "molecule/NewMolecule.h"
+#include "platform/FileStamp.h"
 #include "platform/Messages.h"
+#include "support/OtherUser.h"
+#include "support/TestFiles.h"
 #include "scene/PrecisionDialog.h"
 
 #include "builder/Molforge2TestKit.h"
@@ -18,6 +21,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace tesmora::builder {
 namespace {
@@ -435,7 +439,88 @@ TEST_F(Documents, AFailedWriteChangesNoDocumentState)
     EXPECT_FALSE(commands.Save());
     EXPECT_EQ(caption, "before");
     EXPECT_EQ(edits, 4);
-    EXPECT_EQ(sink.entries.size(), 1u);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    // The headline names the model file, the next line says why.
+    EXPECT_EQ(sink.entries[0].kind, RecordingMessageSink::Kind::Error);
+    EXPECT_EQ(sink.entries[0].text.rfind("不能保存模型文件：" + current + "\n", 0), 0u) << sink.entries[0].text;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Two windows on one model: a save of a file that the other window saved
+// since this one read or last saved it asks first; "否" keeps the other save
+// and changes no document state, "是" replaces it. No question when only this
+// window saved, nor after it read the file again.
+TEST_F(Documents, ASaveOverAnotherWindowsSaveAsksFirst)
+{
+    PutMethane();
+    const std::string path = folder / "shared.mq3";
+    ASSERT_TRUE(commands.SaveTo(path));
+    current = path;
+    ModelDocument otherDoc;
+    std::string otherCurrent, otherLast;
+    int otherEdits = 0;
+    DocumentCommands other(otherDoc, {otherCurrent, otherLast, otherEdits}, folder.dir());
+    ASSERT_TRUE(other.StartupLoad(path));
+
+    otherDoc.view.rotation[0] = 30; // the other window turns the model and saves
+    ASSERT_TRUE(other.Save());
+    ASSERT_TRUE(other.Save());
+    EXPECT_TRUE(sink.entries.empty()) << "only the other window saved";
+    const std::string theirs = FileBytes(path);
+
+    doc.view.rotation[1] = 45; // this window turns it another way and saves
+    edits = 2;
+    sink.answers = {platform::Answer::No};
+    EXPECT_FALSE(commands.Save());
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].kind, RecordingMessageSink::Kind::Ask);
+    EXPECT_EQ(sink.entries[0].text, platform::ChangedOnDiskQuestion(path));
+    EXPECT_EQ(FileBytes(path), theirs);
+    EXPECT_EQ(edits, 2);
+    // The save prompt's "是" goes the same way.
+    sink.answers = {platform::Answer::No};
+    EXPECT_EQ(commands.SaveForPrompt(), SaveChoice::Cancelled);
+    EXPECT_EQ(FileBytes(path), theirs);
+
+    sink.answers = {platform::Answer::Yes};
+    ASSERT_TRUE(commands.Save());
+    EXPECT_EQ(edits, 0);
+    const std::string mine = FileBytes(path);
+    EXPECT_NE(mine, theirs);
+    EXPECT_EQ(sink.entries.size(), 3u);
+
+    sink.answers = {platform::Answer::No};
+    EXPECT_FALSE(other.Save());
+    EXPECT_EQ(FileBytes(path), mine);
+    ASSERT_TRUE(other.ReadFile(path, true)); // read again: the file as it is
+    ASSERT_TRUE(other.Save());
+    EXPECT_EQ(sink.entries.size(), 4u);
+    EXPECT_EQ(sink.unscriptedAsks, 0);
+}
+
+// A teacher's model in the staff's shared folder: his own save keeps it in
+// the staff group and says nothing; a colleague's save keeps the group, and
+// since the file is the colleague's now, says so.
+TEST_F(Documents, ASaveThatGivesTheFileToTheSaverSaysSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as other users needs root";
+    test::ScratchDir dir("molforge-model");
+    const std::string path = test::StaffFolder(dir.path()) + "/甲烷.mq3";
+    PutMethane();
+    ASSERT_TRUE(commands.SaveTo(path));
+    ASSERT_TRUE(test::GiveToTeacher(path));
+    const auto save = [&] { return commands.SaveTo(path); };
+    EXPECT_EQ(test::SaveAndSayAs(test::kTeacherUser, sink, save), "saved");
+    EXPECT_EQ(test::OwnerAndGroup(path), "41001:41050");
+    ASSERT_TRUE(commands.ReadFile(path, true)); // the colleague opens the teacher's save
+    EXPECT_EQ(test::SaveAndSayAs(test::kColleagueUser, sink, save), "saved" + test::TakenByTheColleague(path));
+    EXPECT_EQ(test::OwnerAndGroup(path), "41002:41050");
 }
 
 TEST_F(Documents, OpenGivesTwoHyphensAndSavingGivesOne)

@@ -5,17 +5,24 @@
 #include "platform/TextLines.h"
 
 #include "support/InterruptedSave.h"
+#include "support/OtherUser.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include <filesystem>
 #include <functional>
 
 using namespace tesmora::platform;
+using tesmora::test::AsUser;
 using tesmora::test::ReadBytes;
 using tesmora::test::ScratchDir;
 using tesmora::test::WriteBytes;
@@ -60,6 +67,17 @@ TEST(FileWrite, ALinkIsSavedThroughToItsTargetAndStays)
         ASSERT_TRUE(w.save(dir / "ahead.cem", "first").ok());
         EXPECT_TRUE(fs::is_symlink(dir / "ahead.cem"));
         EXPECT_EQ(ReadBytes(dir / "lessons/later.cem"), "first");
+
+        // A folder on the path may be a link too, and ".." after it leads up
+        // from where it points, as the system reads the path.
+        fs::create_directories(dir / "deep/inner");
+        fs::create_symlink("deep/inner", dir / "jump");
+        ASSERT_TRUE(w.save(dir / "jump/inside.cem", "inside").ok());
+        EXPECT_EQ(ReadBytes(dir / "deep/inner/inside.cem"), "inside");
+        ASSERT_TRUE(w.save(dir / "jump/../beside.cem", "beside").ok());
+        EXPECT_EQ(ReadBytes(dir / "deep/beside.cem"), "beside");
+        EXPECT_TRUE(fs::is_symlink(dir / "jump"));
+        EXPECT_EQ(tesmora::test::FolderNames(dir / "deep"), (std::set<std::string>{"inner", "beside.cem"}));
     }
 }
 
@@ -166,7 +184,7 @@ TEST(FileWrite, ASaveRemovesWhatInterruptedSavesOfTheFileLeft)
     }
     std::set<std::string> all = kept;
     all.insert(ours);
-    for (const std::string stale : {stem + "Ab3dE9", stem + "000000"}) {
+    for (const std::string& stale : {stem + "Ab3dE9", stem + "000000"}) {
         WriteBytes(dir / stale, "temporary");
         tesmora::test::Age(dir / stale, 61);
         all.insert(stale);
@@ -233,9 +251,11 @@ TEST(FileWrite, AReadOnlyFileIsRefusedAndKept)
 }
 
 // In a shared sticky folder (mode 1777, like /tmp) anybody may plant a link
-// under the name a user is about to save. A link there is followed only when
-// the saver or the folder's owner made it; elsewhere any link is followed.
-// Every link of a chain is judged.
+// under the name a user is about to save, or under a folder on the way to it.
+// A link there is followed only when the saver or the folder's owner made it;
+// elsewhere any link is followed. Every link of a chain is judged, and every
+// link of the path: a planted folder link sends the save nowhere, neither to
+// replace a file nor to make one.
 TEST(FileWrite, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed)
 {
     if (::geteuid() != 0)
@@ -254,34 +274,52 @@ TEST(FileWrite, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed)
         {"a stranger's link in a shared folder that is not sticky", 0777, kStranger, true},
         {"a stranger's link in an ordinary folder", 0755, kStranger, true},
     };
+    enum class Planted { AsTheFile, AsItsFolder, AsItsFolderForANewFile };
+    const std::pair<Planted, const char*> planted[] = {
+        {Planted::AsTheFile, "the file's name"},
+        {Planted::AsItsFolder, "a folder on its path"},
+        {Planted::AsItsFolderForANewFile, "a folder on the path of a new file"},
+    };
     for (const Writer& w : kWriters)
         for (const auto& c : cases)
-            for (const bool chained : {false, true}) {
-                SCOPED_TRACE(std::string(w.name) + ": " + c.what + (chained ? ", behind a link of the saver" : ""));
-                ScratchDir dir("filewrite");
-                const std::string target = dir / "marks.txt";
-                WriteBytes(target, "the marks");
-                const std::string shared = dir / "shared";
-                fs::create_directory(shared);
-                ASSERT_EQ(::chown(shared.c_str(), kFolderOwner, kFolderOwner), 0);
-                ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
-                fs::create_symlink(target, shared + "/作业.cem");
-                ASSERT_EQ(::lchown((shared + "/作业.cem").c_str(), c.linkOwner, c.linkOwner), 0);
-                std::string saved = shared + "/作业.cem";
-                if (chained) { // the saver's own link, in the saver's folder, to the planted one
-                    fs::create_symlink(saved, dir / "mine.cem");
-                    saved = dir / "mine.cem";
+            for (const auto& [how, where] : planted)
+                for (const bool chained : {false, true}) {
+                    SCOPED_TRACE(std::string(w.name) + ": " + c.what + " as " + where +
+                                 (chained ? ", behind a link of the saver" : ""));
+                    ScratchDir dir("filewrite");
+                    const std::string root = dir / "root";
+                    fs::create_directory(root);
+                    const std::string target = root + "/作业.cem";
+                    if (how != Planted::AsItsFolderForANewFile)
+                        WriteBytes(target, "the marks");
+                    const std::string shared = dir / "shared";
+                    fs::create_directory(shared);
+                    ASSERT_EQ(::chown(shared.c_str(), kFolderOwner, kFolderOwner), 0);
+                    ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+                    const std::string link = shared + (how == Planted::AsTheFile ? "/作业.cem" : "/class");
+                    fs::create_symlink(how == Planted::AsTheFile ? target : root, link);
+                    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+                    std::string saved = shared + (how == Planted::AsTheFile ? "/作业.cem" : "/class/作业.cem");
+                    if (chained) { // the saver's own link, in the saver's folder, to the planted one
+                        fs::create_symlink(saved, dir / "mine.cem");
+                        saved = dir / "mine.cem";
+                    }
+                    const TextResult r = w.save(saved, "new");
+                    EXPECT_EQ(r.ok(), c.followed) << r.detail;
+                    if (c.followed)
+                        EXPECT_EQ(ReadBytes(target), "new");
+                    else if (how == Planted::AsItsFolderForANewFile)
+                        EXPECT_FALSE(fs::exists(target));
+                    else
+                        EXPECT_EQ(ReadBytes(target), "the marks");
+                    EXPECT_TRUE(fs::is_symlink(link));
+                    if (!c.followed) {
+                        EXPECT_EQ(r.reason, kUntrustedLinkText);
+                        EXPECT_EQ(r.detail, saved + "：" + kUntrustedLinkText);
+                    }
+                    EXPECT_EQ(dir.FileCount(), chained ? 3 : 2) << "no temporary left behind";
+                    EXPECT_EQ(tesmora::test::FolderNames(root).size(), c.followed || how != Planted::AsItsFolderForANewFile ? 1u : 0u);
                 }
-                const TextResult r = w.save(saved, "new");
-                EXPECT_EQ(r.ok(), c.followed) << r.detail;
-                EXPECT_EQ(ReadBytes(target), c.followed ? "new" : "the marks");
-                EXPECT_TRUE(fs::is_symlink(shared + "/作业.cem"));
-                if (!c.followed) {
-                    EXPECT_EQ(r.reason, kUntrustedLinkText);
-                    EXPECT_EQ(r.detail, saved + "：" + kUntrustedLinkText);
-                }
-                EXPECT_EQ(dir.FileCount(), chained ? 3 : 2) << "no temporary left behind";
-            }
 }
 
 // A save writes a new file and renames it over the name, so it never leaves
@@ -350,16 +388,12 @@ TEST(FileWrite, FailedSaveKeepsTheOldFile)
     std::string bytes;
     EXPECT_FALSE(Utf8ToCp936("\xC3", bytes)); // cut-off UTF-8 is no text either
 
-    // The temporary's name cannot be made (the target's name is already the
-    // longest a folder entry may have): root is not stopped by permissions,
-    // but this fails for everybody.
-    const fs::path longTarget = dir / std::string(250, 'm');
-    WriteBytes(longTarget, old);
+    // A name longer than a folder entry may have: root is not stopped by
+    // permissions, but this fails for everybody.
     TextLines good;
     good.Add("new");
-    r = good.Save(longTarget.string());
+    r = good.Save((dir / std::string(256, 'm')).string());
     EXPECT_EQ(r.status, TextStatus::CannotWrite);
-    EXPECT_EQ(ReadBytes(longTarget), old);
 
     // The rename cannot replace a folder of that name: the temporary goes.
     fs::create_directory(dir / "folder");
@@ -367,7 +401,7 @@ TEST(FileWrite, FailedSaveKeepsTheOldFile)
     r = good.Save((dir / "folder").string());
     EXPECT_EQ(r.status, TextStatus::CannotWrite);
     EXPECT_NE(r.detail.find("folder"), std::string::npos) << r.detail;
-    EXPECT_EQ(tesmora::test::FolderNames(dir.string()), (std::set<std::string>{"model.mq3", longTarget.filename().string(), "folder"}));
+    EXPECT_EQ(tesmora::test::FolderNames(dir.string()), (std::set<std::string>{"model.mq3", "folder"}));
 
     // A missing folder.
     EXPECT_EQ(good.Save((dir / "nofolder" / "a.txt").string()).status, TextStatus::CannotWrite);
@@ -385,6 +419,266 @@ TEST(FileWrite, AtomicWriteReplacesContentAndSetsMode)
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
     EXPECT_EQ(tesmora::test::FolderNames(dir.string()), std::set<std::string>{"data.obj"});
+}
+
+// ---- Files of a class: other users, long names, locked folders ----------------
+
+// A save as `user`, in a child: "ok" and the owner changes it reported, or
+// why it failed.
+std::string SaveAs(const tesmora::test::TestUser& user, const Writer& w, const std::string& path, const std::string& bytes)
+{
+    return AsUser(user, [&] {
+        const TextResult r = w.save(path, bytes);
+        if (!r.ok())
+            return r.reason;
+        std::string out = "ok";
+        for (const OwnerChange& c : r.owner_changes)
+            out += " " + c.path + " " + std::to_string(c.owner) + ":" + std::to_string(c.group) + "->" +
+                   std::to_string(c.new_owner) + ":" + std::to_string(c.new_group);
+        return out;
+    });
+}
+
+// A save keeps the owner and group of the file it replaces where the saver
+// may give them: root both, a user the group he belongs to. Where the saver
+// may not, the file belongs to the saver and the result says so, naming the
+// file and who it belonged to.
+TEST(FileWrite, ASaveKeepsTheOwnerAndGroupWhereTheSaverMayGiveThem)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as other users needs root";
+    using namespace tesmora::test;
+    const TestUser root{0, 0, {0}};
+    const struct {
+        const char* what;
+        TestUser saver;
+        unsigned mode;
+        uid_t owner;
+        gid_t group;
+        bool reported;
+    } cases[] = {
+        {"root saves a teacher's file", root, 0664, kTeacher, kStaff, false},
+        {"the teacher saves his file of the shared group", kTeacherUser, 0664, kTeacher, kStaff, false},
+        {"a colleague of the group saves it", kColleagueUser, 0664, kColleague, kStaff, true},
+        {"a stranger saves a file anybody may write", kStrangerUser, 0666, kStranger, kStrangerGroup, true},
+    };
+    for (const Writer& w : kWriters)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ": " + c.what);
+            ScratchDir dir("filewrite");
+            ::chmod(dir.path().c_str(), 0755);
+            const std::string shared = dir / "staff", file = shared + "/lesson.cem";
+            fs::create_directory(shared);
+            ::chmod(shared.c_str(), 0777);
+            WriteBytes(file, "the teacher's lesson");
+            ASSERT_EQ(::chown(file.c_str(), kTeacher, kStaff), 0);
+            ::chmod(file.c_str(), c.mode);
+            std::string expected = "ok";
+            if (c.reported)
+                expected += " " + file + " " + std::to_string(kTeacher) + ":" + std::to_string(kStaff) + "->" +
+                            std::to_string(c.owner) + ":" + std::to_string(c.group);
+            EXPECT_EQ(SaveAs(c.saver, w, file, "saved"), expected);
+            EXPECT_EQ(ReadBytes(file), "saved");
+            EXPECT_EQ(OwnerAndGroup(file), std::to_string(c.owner) + ":" + std::to_string(c.group));
+            EXPECT_EQ(ModeOf(file), c.mode);
+            EXPECT_EQ(tesmora::test::FolderNames(shared), std::set<std::string>{"lesson.cem"});
+        }
+
+    // What the callers tell the saver, for each change.
+    TextResult saved;
+    saved.owner_changes = {{"/class/a.cem", kTeacher, kStaff, kColleague, kStaff},
+                           {"/class/b.cem", kTeacher, kStaff, kStranger, kStrangerGroup}};
+    EXPECT_EQ(OwnerChangeText(saved), "已保存：/class/a.cem\n这个文件原来属于用户“41001”，现在属于保存它的您（用户“41002”）；它的组“41050”没有变。"
+                                      "\n\n已保存：/class/b.cem\n这个文件原来属于用户“41001”和组“41050”，现在属于保存它的您（用户“41003”）和组“41003”。");
+    saved.owner_changes = {{"/mine/c.cem", kTeacher, kStaff, kTeacher, kTeacherGroup}};
+    EXPECT_EQ(OwnerChangeText(saved), "已保存：/mine/c.cem\n这个文件原来属于组“41050”，现在属于组“41001”。");
+    EXPECT_EQ(OwnerChangeText(TextResult{}), "");
+}
+
+// A name as long as a folder entry may be (255 bytes, about 85 Chinese
+// characters) is saved under its own name: the temporary's name is cut to
+// fit. What an interrupted save of such a name left goes at its next save,
+// and only that: not what a save of another long name that begins alike left.
+TEST(FileWrite, ALongNameIsSavedUnderItsOwnName)
+{
+    std::string hydrogen;
+    for (int i = 0; i < 83; ++i)
+        hydrogen += "氢";
+    const std::string names[] = {
+        std::string(231, 'a') + ".cem", std::string(236, 'b') + ".cem", std::string(251, 'c') + ".cem",
+        hydrogen + ".cem", hydrogen.substr(0, 78 * 3) + ".cem", hydrogen.substr(0, 249) + "x.cem",
+    };
+    for (const Writer& w : kWriters)
+        for (const std::string& name : names) {
+            SCOPED_TRACE(std::string(w.name) + ": a name of " + std::to_string(name.size()) + " bytes");
+            ScratchDir dir("filewrite");
+            const std::string path = dir / name;
+            TextResult r = w.save(path, "first");
+            ASSERT_TRUE(r.ok()) << r.detail;
+            r = w.save(path, "second");
+            ASSERT_TRUE(r.ok()) << r.detail;
+            EXPECT_EQ(ReadBytes(path), "second");
+            EXPECT_EQ(tesmora::test::FolderNames(dir.path()), std::set<std::string>{name});
+        }
+
+    ScratchDir dir("filewrite");
+    const std::string mine = dir / (hydrogen + ".cem"), other = dir / (hydrogen + ".txt");
+    WriteBytes(mine, "mine");
+    WriteBytes(other, "other");
+    std::vector<std::string> left;
+    for (const std::string& path : {mine, other}) {
+        const auto cut = tesmora::test::LeaveInterruptedSave(dir.path().string(), [&] { WriteFileAtomically(path, std::string(4096, 'x')); });
+        ASSERT_EQ(cut.size(), 1u) << path;
+        const std::string temp = fs::path(cut[0]).filename().string();
+        EXPECT_LE(temp.size(), 255u);
+        EXPECT_EQ(temp.rfind("." + hydrogen.substr(0, 150), 0), 0u) << "recognisable: " << temp;
+        tesmora::test::Age(cut[0], 120);
+        left.push_back(temp);
+    }
+    ASSERT_NE(left[0], left[1]);
+    ASSERT_TRUE(WriteFileAtomically(mine, "saved").ok());
+    EXPECT_EQ(tesmora::test::FolderNames(dir.path()),
+              (std::set<std::string>{hydrogen + ".cem", hydrogen + ".txt", left[1]}));
+
+    // A name longer than any a folder entry may have is no name.
+    const TextResult r = WriteFileAtomically(dir / (std::string(256, 'n')), "text");
+    EXPECT_EQ(r.status, TextStatus::CannotWrite);
+    EXPECT_EQ(r.reason, "文件名太长");
+}
+
+// A file the user may write, in a folder he may not write, cannot be saved: a
+// save makes the new file beside the old one and never writes over the file
+// itself, which a crash or a full disk would leave half-written. The refusal
+// names the folder in plain words (no temporary file the user never asked
+// for), and the file stays as it was.
+TEST(FileWrite, AFileInAFolderTheUserMayNotWriteIsRefusedNamingTheFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    for (const Writer& w : kWriters)
+        for (const bool exists : {true, false}) {
+            SCOPED_TRACE(std::string(w.name) + (exists ? ": a writable file" : ": a new file"));
+            ScratchDir dir("filewrite");
+            ::chmod(dir.path().c_str(), 0755);
+            const std::string folder = dir / "作业", file = folder + "/lesson.cem";
+            fs::create_directory(folder);
+            if (exists) {
+                WriteBytes(file, "the lesson");
+                ASSERT_EQ(::chown(file.c_str(), tesmora::test::kTeacher, tesmora::test::kTeacherGroup), 0);
+                ::chmod(file.c_str(), 0644);
+            }
+            ASSERT_EQ(::chown(folder.c_str(), tesmora::test::kTeacher, tesmora::test::kTeacherGroup), 0);
+            ::chmod(folder.c_str(), 0555);
+            EXPECT_EQ(SaveAs(tesmora::test::kTeacherUser, w, file, "new"),
+                      "文件所在的文件夹“" + folder + "”不能写入；要保存，这个文件夹必须能写入，或者另存到别的文件夹");
+            EXPECT_EQ(tesmora::test::FolderNames(folder), exists ? std::set<std::string>{"lesson.cem"} : std::set<std::string>{});
+            if (exists) {
+                EXPECT_EQ(ReadBytes(file), "the lesson");
+            }
+        }
+}
+
+// An access list as the system keeps it in a file's attribute
+// "system.posix_acl_access": entries of tag, permission and id, in order.
+constexpr uint16_t kAclUserObj = 0x01, kAclUser = 0x02, kAclGroupObj = 0x04, kAclGroup = 0x08, kAclMask = 0x10,
+                   kAclOther = 0x20;
+struct AclEntry {
+    uint16_t tag, perm;
+    uint32_t id = 0xFFFFFFFFu;
+};
+std::string AccessList(const std::vector<AclEntry>& entries)
+{
+    std::string bytes;
+    const auto put = [&bytes](uint32_t v, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(2, 4); // the version
+    for (const AclEntry& e : entries) {
+        put(e.tag, 2);
+        put(e.perm, 2);
+        put(e.id, 4);
+    }
+    return bytes;
+}
+std::string AccessListOf(const std::string& path)
+{
+    std::string bytes(1024, '\0');
+    const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", bytes.data(), bytes.size());
+    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return bytes;
+}
+
+// Whether a user may write a file is the system's judgement, access lists
+// included: a file an access list lets the user write is saved, and keeps
+// the list; one the list (or its mask) keeps from him is refused as
+// read-only. Root keeps the rule of the permission bits.
+TEST(FileWrite, AFileAnAccessListLetsTheUserWriteIsSaved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as other users needs root";
+    using namespace tesmora::test;
+    const uint32_t colleague = kColleague, staff = kStaff;
+    const struct {
+        const char* what;
+        unsigned mode;
+        std::vector<AclEntry> list; // empty: none
+        bool saved;
+    } cases[] = {
+        {"the list lets the colleague write", 0664,
+         {{kAclUserObj, 6}, {kAclUser, 6, colleague}, {kAclGroupObj, 4}, {kAclMask, 6}, {kAclOther, 4}}, true},
+        {"the list lets the colleague's group write", 0664,
+         {{kAclUserObj, 6}, {kAclGroupObj, 4}, {kAclGroup, 6, staff}, {kAclMask, 6}, {kAclOther, 4}}, true},
+        {"the list lets the colleague read only", 0644,
+         {{kAclUserObj, 6}, {kAclUser, 4, colleague}, {kAclGroupObj, 4}, {kAclMask, 4}, {kAclOther, 4}}, false},
+        {"the mask takes away the colleague's write", 0644,
+         {{kAclUserObj, 6}, {kAclUser, 6, colleague}, {kAclGroupObj, 4}, {kAclMask, 4}, {kAclOther, 4}}, false},
+        {"no list, bits that let others read", 0644, {}, false},
+        {"no list, bits that let others write", 0646, {}, true},
+    };
+    for (const Writer& w : kWriters)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ": " + c.what);
+            ScratchDir dir("filewrite");
+            ::chmod(dir.path().c_str(), 0755);
+            const std::string folder = dir / "class", file = folder + "/lesson.cem";
+            fs::create_directory(folder);
+            ::chmod(folder.c_str(), 0777);
+            WriteBytes(file, "the lesson");
+            ASSERT_EQ(::chown(file.c_str(), kTeacher, kTeacherGroup), 0);
+            ::chmod(file.c_str(), c.mode);
+            if (!c.list.empty()) {
+                const std::string list = AccessList(c.list);
+                if (::setxattr(file.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0) {
+                    if (errno == ENOTSUP)
+                        GTEST_SKIP() << "the file system of " << dir.path() << " keeps no access lists";
+                    FAIL() << "cannot set the access list: " << std::strerror(errno);
+                }
+            }
+            const std::string before = AccessListOf(file);
+            const std::string got = SaveAs(kColleagueUser, w, file, "new");
+            if (!c.saved) {
+                EXPECT_EQ(got, kReadOnlyFileText);
+                EXPECT_EQ(ReadBytes(file), "the lesson");
+                continue;
+            }
+            EXPECT_EQ(got.substr(0, 2), "ok") << got;
+            EXPECT_EQ(ReadBytes(file), "new");
+            EXPECT_EQ(AccessListOf(file), before) << "the access list is kept";
+            EXPECT_EQ(ModeOf(file), c.mode);
+            EXPECT_EQ(tesmora::test::FolderNames(folder), std::set<std::string>{"lesson.cem"});
+        }
+
+    // Root keeps the rule of the bits: a file whose bits and list let nobody
+    // write it is refused.
+    ScratchDir dir("filewrite");
+    const std::string file = dir / "lesson.cem";
+    WriteBytes(file, "the lesson");
+    ::chmod(file.c_str(), 0444);
+    const std::string list = AccessList({{kAclUserObj, 4}, {kAclUser, 6, colleague}, {kAclGroupObj, 4}, {kAclMask, 4}, {kAclOther, 4}});
+    if (::setxattr(file.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) == 0) {
+        EXPECT_EQ(WriteFileAtomically(file, "new").reason, kReadOnlyFileText);
+    }
 }
 
 } // namespace

@@ -155,10 +155,11 @@ Drawing ConicalFlask(int ml)
         in.lineTo(0, bottom - 2);
         s.Vessel(outer, Mirror(in));
         // Approximate volume marks at a quarter, a half and three quarters,
-        // the half labelled.
+        // the half labelled, where the liquid's cone standing on the floor
+        // (2 thick) reaches.
         const double x0 = f.bore * 0.2, major = f.bore * 1.3, minor = f.bore * 0.8;
         for (int q = 1; q <= 3; ++q) {
-            const double y = MarkRow(f.height - f.height * std::cbrt(1.0 - q / 4.0), f.height);
+            const double y = MarkRow(2 + (f.height - 2) * (1 - std::cbrt(1.0 - q / 4.0)), f.height);
             s.MarkLine({x0, y + 0.5}, {x0 + (q == 2 ? major : minor), y + 0.5}, 1.0);
             if (q == 2) {
                 const std::string n = std::to_string(ml / 2);

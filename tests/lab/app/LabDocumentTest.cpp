@@ -3,8 +3,10 @@
 // marks, the run snapshot, and damaged or mutated documents.
 #include "lab/app/LabDocument.h"
 #include "DocKit.h"
+#include "platform/FileStamp.h"
 #include "platform/Messages.h"
 #include "support/InterruptedSave.h"
+#include "support/OtherUser.h"
 #include "support/SpecialFiles.h"
 #include "support/TestFiles.h"
 
@@ -12,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -420,25 +423,27 @@ TEST(LabDocumentFile, AFailedSaveKeepsTheOldFileAndSaysWhy)
     b.lab.exp.myrq[0].name = "容器0";
     EXPECT_EQ(b.doc.save_file(dir / "no/such/folder.cem", 1).status, DocStatus::CannotSave);
     EXPECT_EQ(b.sink.texts(), std::vector<std::string>{kMsgCannotSaveDoc + (dir / "no/such/folder.cem") +
-                                                       "\n无法创建临时文件：文件或文件夹不存在。"});
+                                                       "\n无法写入：文件或文件夹不存在。"});
     EXPECT_EQ(dir.FileCount(), 1);
 }
 
 // A save the file system refuses says why, in the words the file layer has
-// for every save, and changes nothing.
+// for every save, and changes nothing. A folder the user may not write is
+// named, in plain words.
 TEST(LabDocumentFile, ASaveThatCannotBeWrittenSaysWhy)
 {
+    static constexpr const char* kFolderNotWritable = "”不能写入；要保存，这个文件夹必须能写入，或者另存到别的文件夹";
     const struct {
         const char* what;
         const char* name;
         unsigned fileMode;   // 0: no file there yet
         unsigned folderMode;
-        const char* why;
+        const char* why; // after the folder's name, when it begins with "”"
     } cases[] = {
         {"a read-only document", "lesson.cem", 0444, 0755, "文件是只读的"},
-        {"a new document in a read-only folder", "lesson.cem", 0, 0555, "无法创建临时文件：没有访问权限"},
-        {"a document in a read-only folder", "lesson.cem", 0644, 0555, "无法创建临时文件：没有访问权限"},
-        {"a document in a missing folder", "missing/lesson.cem", 0, 0755, "无法创建临时文件：文件或文件夹不存在"},
+        {"a new document in a read-only folder", "lesson.cem", 0, 0555, kFolderNotWritable},
+        {"a document in a read-only folder", "lesson.cem", 0644, 0555, kFolderNotWritable},
+        {"a document in a missing folder", "missing/lesson.cem", 0, 0755, "无法写入：文件或文件夹不存在"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -458,11 +463,118 @@ TEST(LabDocumentFile, ASaveThatCannotBeWrittenSaysWhy)
         }
         ::chmod(folder.c_str(), 0755);
         EXPECT_EQ(r.status, DocStatus::CannotSave);
-        EXPECT_EQ(b.sink.texts(), std::vector<std::string>{kMsgCannotSaveDoc + path + "\n" + c.why + "。"});
+        const std::string why = c.why == kFolderNotWritable ? "文件所在的文件夹“" + folder + c.why : c.why;
+        EXPECT_EQ(b.sink.texts(), std::vector<std::string>{kMsgCannotSaveDoc + path + "\n" + why + "。"});
         EXPECT_EQ(test::FolderNames(folder), c.fileMode ? std::set<std::string>{"lesson.cem"} : std::set<std::string>{});
-        if (c.fileMode)
+        if (c.fileMode) {
             EXPECT_EQ(test::ReadBytes(path), "the old lesson");
+        }
     }
+}
+
+// Two windows on one experiment. Each save of a file that the other window
+// saved since this one read or last saved it asks first: "否" keeps the other
+// window's save (the save fails, nothing more is said), "是" replaces it. No
+// question when only this window saved, after it opened the file again, or
+// when the file was deleted meanwhile.
+TEST(LabDocumentFile, ASaveOverAnotherWindowsSaveAsksFirst)
+{
+    test::ScratchDir dir("labtwo");
+    const std::string path = dir / "lesson.cem";
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scoped(sink);
+    Laboratory lab_a, lab_b;
+    LabDocument a(lab_a), b(lab_b);
+    dockit::RandomExperiment(3, lab_a.exp);
+    ASSERT_TRUE(a.save_file(path, 1).ok());
+    ASSERT_TRUE(b.open_file(path, 1).ok());
+    auto asks = [&] {
+        return std::count_if(sink.entries.begin(), sink.entries.end(),
+                             [](const auto& e) { return e.kind == platform::RecordingMessageSink::Kind::Ask; });
+    };
+
+    dockit::RandomExperiment(4, lab_a.exp); // the first window moves things and saves
+    ASSERT_TRUE(a.save_file(path, 1).ok());
+    ASSERT_TRUE(a.save_file(path, 1).ok());
+    const std::string first = test::ReadBytes(path);
+    EXPECT_EQ(asks(), 0) << "only this window saved";
+
+    dockit::RandomExperiment(5, lab_b.exp); // the second moves others and saves
+    sink.answers = {platform::Answer::No};
+    const DocResult kept = b.save_file(path, 1);
+    EXPECT_EQ(kept.status, DocStatus::CannotSave);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].kind, platform::RecordingMessageSink::Kind::Ask);
+    EXPECT_EQ(sink.entries[0].text, platform::ChangedOnDiskQuestion(path));
+    EXPECT_EQ(sink.entries[0].buttons, platform::AskButtons::YesNo);
+    EXPECT_EQ(test::ReadBytes(path), first);
+    EXPECT_EQ(dir.FileCount(), 1);
+
+    sink.answers = {platform::Answer::Yes};
+    ASSERT_TRUE(b.save_file(path, 1).ok());
+    EXPECT_EQ(asks(), 2);
+    const std::string second = test::ReadBytes(path);
+    EXPECT_NE(second, first);
+
+    // The first window still shows its own change: its next save asks.
+    sink.answers = {platform::Answer::No};
+    EXPECT_FALSE(a.save_file(path, 1).ok());
+    EXPECT_EQ(asks(), 3);
+    EXPECT_EQ(test::ReadBytes(path), second);
+
+    // Opened again, it holds the file as it is: no question.
+    ASSERT_TRUE(a.open_file(path, 1).ok());
+    ASSERT_TRUE(a.save_file(path, 1).ok());
+    // A program that writes the file in place, keeping its inode.
+    { std::ofstream(path, std::ios::app) << "\r\n"; }
+    sink.answers = {platform::Answer::No};
+    EXPECT_FALSE(a.save_file(path, 1).ok());
+    EXPECT_EQ(asks(), 4);
+    // A file deleted meanwhile is saved again without a question.
+    std::filesystem::remove(path);
+    EXPECT_TRUE(b.save_file(path, 1).ok());
+    EXPECT_EQ(asks(), 4);
+    EXPECT_EQ(sink.unscriptedAsks, 0);
+}
+
+// A document in a folder whose name is not UTF-8 (code page 936, as a Windows
+// computer writes it on a USB stick), which the open dialog cannot show, is
+// opened by its name, as the command line gives it, and saved under it.
+TEST(LabDocumentFile, ADocumentInAFolderWhoseNameIsNotUtf8OpensAndSavesByItsName)
+{
+    test::ScratchDir dir("labdoc");
+    const std::string folder = dir / "\xBB\xAF\xD1\xA7"; // 化学
+    std::filesystem::create_directory(folder);
+    const std::string path = folder + "/\xCB\xE1.cem";     // 酸.cem
+    Bench b;
+    ASSERT_TRUE(b.doc.save_file(path, 1).ok());
+    const std::string saved = test::ReadBytes(path);
+    Bench other(8);
+    ASSERT_TRUE(other.doc.open_file(path, 1).ok());
+    ASSERT_TRUE(other.doc.save_file(path, 1).ok());
+    EXPECT_EQ(test::ReadBytes(path), saved);
+    EXPECT_EQ(test::FolderNames(folder), std::set<std::string>{"\xCB\xE1.cem"});
+    EXPECT_TRUE(other.sink.entries.empty());
+}
+
+// A teacher's experiment in the staff's shared folder: his own save keeps it
+// in the staff group and says nothing; a colleague's save keeps the group,
+// and since the file is the colleague's now, says so.
+TEST(LabDocumentFile, ASaveThatGivesTheFileToTheSaverSaysSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as other users needs root";
+    test::ScratchDir dir("labdoc");
+    const std::string path = test::StaffFolder(dir.path()) + "/lesson.cem";
+    Bench b;
+    ASSERT_TRUE(b.doc.save_file(path, 1).ok());
+    ASSERT_TRUE(test::GiveToTeacher(path));
+    const auto save = [&] { return b.doc.save_file(path, 1).ok(); };
+    EXPECT_EQ(test::SaveAndSayAs(test::kTeacherUser, b.sink, save), "saved");
+    EXPECT_EQ(test::OwnerAndGroup(path), "41001:41050");
+    ASSERT_TRUE(b.doc.open_file(path, 1).ok()); // the colleague opens the teacher's save
+    EXPECT_EQ(test::SaveAndSayAs(test::kColleagueUser, b.sink, save), "saved" + test::TakenByTheColleague(path));
+    EXPECT_EQ(test::OwnerAndGroup(path), "41002:41050");
 }
 
 // 1e308 mol of a gas has a mass of infinity: such an experiment is not saved

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 #include <utility>
 
 #include <QImage>
@@ -95,6 +96,7 @@ TEST_F(LabRun, MissingStartUpFilesAreNamedInOneMessageAndTheBenchWorks)
     tesmora::test::ScratchDir dir("labstart");
     ctl_.form_show(dir.path().string(), "");
     ASSERT_EQ(sink_.entries.size(), 1u);
+    EXPECT_EQ(sink_.entries[0].kind, platform::RecordingMessageSink::Kind::Error);
     EXPECT_NE(sink_.entries[0].text.find("allyp.txt"), std::string::npos);
     EXPECT_NE(sink_.entries[0].text.find("allfcs.txt"), std::string::npos);
     EXPECT_EQ(lab_.water_color, kDefaultWaterColor);
@@ -142,12 +144,18 @@ TEST_F(LabRun, StartUpSaysWhichProgramFileCannotBeOpenedAndWhy)
     }
 }
 
-TEST_F(LabRun, ALibraryThatCannotBeReadAfterItsEditorKeepsWhatIsInMemory)
+// A program folder of its own holding copies of the shipped libraries.
+void CopyLibraries(const tesmora::test::ScratchDir& dir)
 {
-    tesmora::test::ScratchDir dir("labreread");
     std::filesystem::create_directories(dir.path() / "res");
     for (const char* f : {"res/allyp.txt", "res/allfcs.txt"})
         std::filesystem::copy_file(std::filesystem::path(ProgramFolder()) / f, dir.path() / f);
+}
+
+TEST_F(LabRun, ALibraryThatCannotBeReadAfterItsEditorKeepsWhatIsInMemory)
+{
+    tesmora::test::ScratchDir dir("labreread");
+    CopyLibraries(dir);
     Start(dir.path().string());
     const int reagents = lab_.lib.allyp_count();
     ASSERT_GT(reagents, 10);
@@ -156,6 +164,29 @@ TEST_F(LabRun, ALibraryThatCannotBeReadAfterItsEditorKeepsWhatIsInMemory)
     EXPECT_EQ(lab_.lib.allyp_count(), reagents);
     ASSERT_FALSE(sink_.entries.empty());
     EXPECT_NE(sink_.entries[0].text.find("allyp.txt"), std::string::npos);
+}
+
+// With both libraries gone, closing one editor reads again only its own
+// library: one error box, about that library alone.
+TEST_F(LabRun, AnEditorThatClosesReadsOnlyItsOwnLibraryAgain)
+{
+    tesmora::test::ScratchDir dir("labreread");
+    CopyLibraries(dir);
+    Start(dir.path().string());
+    const int equations = lab_.lib.allfcs_count();
+    for (const char* f : {"res/allyp.txt", "res/allfcs.txt"})
+        std::filesystem::remove(dir.path() / f);
+    for (const auto& [cmd, file, other] : {std::tuple{Cmd::ReagentEditor, "allyp.txt", "allfcs.txt"},
+                                           std::tuple{Cmd::EquationEditor, "allfcs.txt", "allyp.txt"}}) {
+        SCOPED_TRACE(file);
+        sink_.clear();
+        ctl_.command(cmd);
+        ASSERT_EQ(sink_.entries.size(), 1u);
+        EXPECT_EQ(sink_.entries[0].kind, platform::RecordingMessageSink::Kind::Error);
+        EXPECT_NE(sink_.entries[0].text.find(file), std::string::npos);
+        EXPECT_EQ(sink_.entries[0].text.find(other), std::string::npos) << sink_.entries[0].text;
+    }
+    EXPECT_EQ(lab_.lib.allfcs_count(), equations);
 }
 
 TEST_F(LabRun, IdlePassesThrottleAndHoldWhileTheButtonIsDown)

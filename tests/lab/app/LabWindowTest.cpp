@@ -17,7 +17,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -35,10 +37,12 @@
 #include "lab/app/ToolBox.h"
 #include "lab/draw/BenchCanvas.h"
 #include "lab/library/AddYpForm.h"
+#include "lab/sim/ReagentNames.h"
 #include "lab/library/VesselForm.h"
 #include "lab/script/Cxeform.h"
 #include "lab/script/ZincExample.h"
 #include "lab/sim/Receivers.h"
+#include "platform/FileStamp.h"
 #include "platform/NumberText.h"
 #include "CommandKit.h"
 #include "support/FormDriving.h"
@@ -217,6 +221,28 @@ protected:
         m->close();
         ADD_FAILURE() << "no item " << item;
         return false;
+    }
+    // A change on the bench (a beaker), then "新建": the save question comes,
+    // and is answered "否".
+    void ChangeThenNewAsks()
+    {
+        ClickPalette("SpeedButton1", 1, 0);
+        ClickBench(60, 650);
+        sink_.answers = {platform::Answer::No};
+        ASSERT_TRUE(MenuBarItem("文件(&F)", "新建"));
+        ASSERT_EQ(sink_.entries.size(), 1u);
+        EXPECT_EQ(sink_.entries[0].text, "您是否保存当前的实验？");
+    }
+    // A copy of the titration example in `dir`, which the file dialogs
+    // choose from now on.
+    std::string TitrationCopy(const cmdkit::ScratchDir& dir)
+    {
+        const std::string copy = dir / "滴定.cem";
+        std::filesystem::copy_file(ProgramFolder() + "/例子/酸碱中和滴定.cem", copy);
+        auto owned = std::make_unique<cmdkit::FakeDialogs>();
+        owned->files = {copy};
+        w_.set_dialogs(std::move(owned));
+        return copy;
     }
     // Opens an experiment of the examples folder with "打开" of the file menu.
     void OpenExample(const char* name)
@@ -536,11 +562,7 @@ TEST_F(LabWindowTest, SavesAndReopensAnExperimentAndOpensTheVesselDialog)
 TEST_F(LabWindowTest, AnExperimentThatCannotBeStoredIsNeitherSavedNorRun)
 {
     cmdkit::ScratchDir dir("labunstorable");
-    const std::string copy = dir / "滴定.cem";
-    std::filesystem::copy_file(ProgramFolder() + "/例子/酸碱中和滴定.cem", copy);
-    auto owned = std::make_unique<cmdkit::FakeDialogs>();
-    owned->files = {copy};
-    w_.set_dialogs(std::move(owned));
+    const std::string copy = TitrationCopy(dir);
     w_.action(Cmd::Open)->trigger();
     QApplication::processEvents();
     ASSERT_EQ(w_.controller().doc_path(), copy);
@@ -905,6 +927,49 @@ TEST_F(LabWindowTest, TheSavePictureDialogTakesTheChosenFiltersExtension)
     EXPECT_TRUE(sink_.entries.empty());
 }
 
+// The open dialog lists a folder as the window toolkit lists it, and the
+// toolkit leaves out every name that is not UTF-8 (a folder a Windows
+// computer wrote on a USB stick, in code page 936): the README's list of what
+// the system does not do says so. Should a toolkit show such names, this
+// fails, and the line can go.
+TEST_F(LabWindowTest, TheOpenDialogLeavesOutNamesThatAreNotUtf8)
+{
+    cmdkit::ScratchDir dir("labnames");
+    std::filesystem::create_directory(dir / "化学");
+    std::filesystem::create_directory(dir / "\xBB\xAF\xD1\xA7"); // 化学 in code page 936
+    tesmora::test::WriteBytes(dir / "甲.cem", "");
+    QStringList listed;
+    QElapsedTimer settled;
+    Watcher dialog([&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* model = d ? d->findChild<QFileSystemModel*>() : nullptr;
+        if (!d || !d->isVisible() || !model)
+            return false;
+        const QString folder = QString::fromStdString(dir.str());
+        if (d->directory().absolutePath() != folder) {
+            d->setDirectory(folder);
+            return false;
+        }
+        const QModelIndex at = model->index(folder);
+        if (model->rowCount(at) < 2)
+            return false; // still reading the folder
+        if (!settled.isValid())
+            settled.start();
+        if (settled.elapsed() < 500)
+            return false; // time for a late name to come
+        listed.clear();
+        for (int r = 0; r < model->rowCount(at); ++r)
+            listed << model->index(r, 0, at).data().toString();
+        d->grab().save(QString("%1/open-dialog-names.png").arg(kArtefacts));
+        d->reject();
+        return true;
+    });
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "打开"));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"化学", "甲.cem"}));
+    EXPECT_EQ(w_.controller().doc_path(), "");
+}
+
 // A save leaves the document unchanged: "打开" right after "保存" asks
 // nothing; a change afterwards brings the question back.
 TEST_F(LabWindowTest, NoSaveQuestionRightAfterASave)
@@ -926,13 +991,118 @@ TEST_F(LabWindowTest, NoSaveQuestionRightAfterASave)
     EXPECT_TRUE(sink_.entries.empty()) << sink_.entries.front().text;
     ASSERT_EQ(w_.controller().doc_path(), example);
 
-    ClickPalette("SpeedButton1", 1, 0); // a change
-    ClickBench(60, 650);
+    ChangeThenNewAsks();
+    EXPECT_EQ(w_.controller().doc_path(), "");
+}
+
+// "查找" in "添加药品", opened from a beaker's pop-up menu: on every page, for
+// names from the end, the middle and the top of the page's list, the found
+// reagent's row is selected and scrolled into view.
+TEST_F(LabWindowTest, FindInAddReagentShowsTheFoundRow)
+{
+    ClickPalette("SpeedButton1", 1, 1);
+    ClickBench(400, 400);
+    ASSERT_EQ(exp().myrq_count(), 1);
+    PopupDialog<TForm5>(400, 400, "添加药品", [&](TForm5& d) {
+        for (int p = 0; p < kAddYpPages; ++p) {
+            const AddYpPageInfo& info = add_yp_page_info(p);
+            ClickTab(d.pages(), p);
+            StringGridView* grid = d.grid(p);
+            const StringGrid& cells = d.rules().pages[static_cast<size_t>(p)].grid;
+            const int rows = cells.row_count() - 1;
+            for (const int row : {rows, rows / 2 + 1, 1, rows - 1}) {
+                const std::string name = cells.cell(1, row);
+                SCOPED_TRACE(std::string(info.caption) + ": " + name);
+                Type(d, info.name_field, QString::fromStdString(get_yp_formula(name)).toLower().toUtf8().constData());
+                QTest::mouseClick(Child<QWidget>(d, QStringLiteral("SpeedButton%1").arg(p + 1).toUtf8().constData()),
+                                  Qt::LeftButton);
+                QApplication::processEvents();
+                if (!sink_.entries.empty()) {
+                    sink_.clear();
+                    continue;
+                }
+                const std::string found = d.rules().pages[static_cast<size_t>(p)].name;
+                const QModelIndexList selected = grid->selectionModel()->selectedRows();
+                ASSERT_EQ(selected.size(), 1);
+                const QModelIndex shown = grid->model()->index(selected.front().row(), 1);
+                EXPECT_EQ(shown.data().toString().toStdString(), found);
+                EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(shown)))
+                    << "row " << selected.front().row() + 1 << " of " << rows;
+            }
+        }
+        d.grab().save(QString("%1/add-reagent-found.png").arg(kArtefacts));
+        Click(d, "BitBtn2");
+    });
+}
+
+// "新建" gives an empty bench: left as it is, the next "新建" or "打开" asks
+// nothing (a click that changes nothing included); a change brings the
+// question back.
+TEST_F(LabWindowTest, AnUntouchedNewBenchIsNotWorthAQuestion)
+{
+    auto owned = std::make_unique<cmdkit::FakeDialogs>();
+    cmdkit::FakeDialogs& dialogs = *owned;
+    w_.set_dialogs(std::move(owned));
+    ClickPalette("SpeedButton1", 1, 1);
+    ClickBench(300, 300); // the bench was touched
     sink_.answers = {platform::Answer::No};
     ASSERT_TRUE(MenuBarItem("文件(&F)", "新建"));
     ASSERT_EQ(sink_.entries.size(), 1u);
-    EXPECT_EQ(sink_.entries[0].text, "您是否保存当前的实验？");
-    EXPECT_EQ(w_.controller().doc_path(), "");
+    sink_.clear();
+
+    ClickBench(700, 600);
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "新建"));
+    const std::string example = ProgramFolder() + "/例子/酸碱中和滴定.cem";
+    dialogs.files = {example};
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "打开"));
+    EXPECT_TRUE(sink_.entries.empty()) << sink_.entries.front().text;
+    ASSERT_EQ(w_.controller().doc_path(), example);
+
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "新建"));
+    ChangeThenNewAsks();
+}
+
+// Two windows on one experiment. Another window opens the file this window
+// opened, moves a vessel and saves; this window places a beaker and chooses
+// "保存" in its file menu: it asks before replacing the other save, "否"
+// keeps it, "是" replaces it, and the next "保存" asks nothing.
+TEST_F(LabWindowTest, SavingOverAnotherWindowsSaveAsksFirst)
+{
+    cmdkit::ScratchDir dir("labtwo");
+    const std::string path = TitrationCopy(dir);
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "打开"));
+    ASSERT_EQ(w_.controller().doc_path(), path);
+
+    Laboratory other;
+    LabDocument other_doc(other);
+    ASSERT_TRUE(other_doc.open_file(path, 1).ok());
+    ASSERT_GT(other.exp.myrq_count(), 0);
+    other.exp.myrq[0].x += 40;
+    ASSERT_TRUE(other_doc.save_file(path, 1).ok());
+    const std::string theirs = tesmora::test::ReadBytes(path);
+
+    ClickPalette("SpeedButton1", 1, 1);
+    ClickBench(700, 600);
+    const int objects = exp().myrq_count();
+    sink_.answers = {platform::Answer::No};
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "保存"));
+    ASSERT_EQ(sink_.entries.size(), 1u);
+    EXPECT_EQ(sink_.entries[0].kind, platform::RecordingMessageSink::Kind::Ask);
+    EXPECT_EQ(sink_.entries[0].text, platform::ChangedOnDiskQuestion(path));
+    EXPECT_EQ(tesmora::test::ReadBytes(path), theirs);
+    EXPECT_EQ(exp().myrq_count(), objects) << "the window keeps its own change";
+
+    sink_.answers = {platform::Answer::Yes};
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "保存"));
+    EXPECT_EQ(sink_.entries.size(), 2u);
+    EXPECT_NE(tesmora::test::ReadBytes(path), theirs);
+    LabDocument reread(other);
+    ASSERT_TRUE(reread.open_file(path, 1).ok());
+    EXPECT_EQ(other.exp.myrq_count(), objects);
+
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "保存"));
+    EXPECT_EQ(sink_.entries.size(), 2u);
+    EXPECT_EQ(sink_.unscriptedAsks, 0);
 }
 
 // "输出动画": the status bar counts the frames, taken at most 10 a second of

@@ -153,6 +153,20 @@ TEST_P(SchoolExamples, ARunShowsWhatTheExperimentIsAbout)
         EXPECT_EQ(f.liquid_color, lab.water_color) << "colourless once neutralised";
         EXPECT_NEAR(Mol(lab, kTitrationBeaker, "OH-(离子)"), 0, 1e-9);
         EXPECT_EQ(d.tap(), 1) << "the tap stays closed between drops";
+
+        // Opened, the burette runs far past the end point (5 ml) in the half
+        // second a class needs to click "关闭": the note has the class
+        // titrate with "点滴" alone and asks for no "关闭" to stop a flow.
+        const double before = d.all_yeti_ml;
+        lab.exp.sel_part = 1;
+        dispenser_mouse_up(lab);
+        Run(5);
+        EXPECT_GT(before - d.all_yeti_ml, 5 * 1.5) << "in half a second";
+        std::string note;
+        for (const std::string& line : lab.exp.myzhu_shi_s[0].lines)
+            note += line;
+        EXPECT_NE(note.find("只用“点滴”"), std::string::npos) << note;
+        EXPECT_EQ(note.find("“关闭”让它停下"), std::string::npos) << note;
     } else if (file == "硫酸铜与氢氧化钠.cem") {
         // The mixture pours along the glass rod, whose lower end is in the
         // funnel.

@@ -175,6 +175,59 @@ TEST_F(ExampleOnTheBench, TheFilterPaperShowsTheCopperHydroxideItHolds)
     EXPECT_TRUE(sink.texts().empty());
 }
 
+// The filtrate the flask receives, some 20 ml in a 100 ml conical flask,
+// stands as a layer of liquid on the flask's floor, several pixels deep.
+TEST_F(ExampleOnTheBench, TheFiltrateStandsInTheFlaskAsALayer)
+{
+    Open("硫酸铜与氢氧化钠.cem");
+    const int flask = Labelled(kFilterFlask);
+    const RONGQI& f = lab.exp.myrq[flask];
+    // Up the middle of the flask from its floor: the rows that show the
+    // liquid, rows that differ from the empty flask's.
+    auto middle = [&] {
+        std::vector<TColor> column;
+        for (int y = f.y + f.pic_h / 2 - 1; y > f.y; --y)
+            column.push_back(canvas.pixel(f.x, y));
+        return column;
+    };
+    const std::vector<TColor> empty = middle();
+    lab_begin_run(lab, hooks);
+    for (int step = 0; step < 100; ++step)
+        lab_step(lab, 0.1, hooks);
+    ASSERT_NEAR(f.all_yeti_ml, 20, 2);
+    Save("filtrate_in_the_flask");
+    const std::vector<TColor> filled = middle();
+    int rows = 0;
+    for (size_t k = 0; k < filled.size(); ++k)
+        rows += std::abs(color_r(filled[k]) - color_r(empty[k])) + std::abs(color_g(filled[k]) - color_g(empty[k])) +
+                    std::abs(color_b(filled[k]) - color_b(empty[k])) >
+                20;
+    EXPECT_GE(rows, 4) << "the filtrate, not a line";
+    EXPECT_TRUE(sink.texts().empty());
+}
+
+// Iron in copper sulfate solution: the heap of iron, grey at first, turns
+// the red of the copper that forms on it.
+TEST_F(ExampleOnTheBench, CopperFormsRedOnTheIron)
+{
+    Open("铁与硫酸铜溶液.cem");
+    const int beaker = Labelled(kIronBeaker);
+    const RONGQI& r = lab.exp.myrq[beaker];
+    auto heap = [&] { return MeanAround(canvas, r.x, r.y + r.pic_h / 2 - 4, 5, 1); };
+    const Mean grey = heap();
+    Save("iron_in_copper_sulfate_0");
+    EXPECT_GE(grey.b, grey.r) << grey.r << "," << grey.g << "," << grey.b << ": grey iron in the blue solution";
+    lab_begin_run(lab, hooks);
+    for (int step = 0; step < 1200 && Mol(r, "Cu(固体)") < 0.5 / 63.55; ++step)
+        lab_step(lab, 0.1, hooks);
+    ASSERT_GE(Mol(r, "Cu(固体)"), 0.5 / 63.55) << "half a gram of copper";
+    Save("iron_in_copper_sulfate_1");
+    const Mean red = heap();
+    EXPECT_TRUE(red.r > red.g + 20 && red.r - red.b > grey.r - grey.b + 50)
+        << red.r << "," << red.g << "," << red.b << ": copper red";
+    EXPECT_TRUE(sink.texts().empty());
+}
+
 // Through the add-reagent dialog into the selected vessel: `ml` of a
 // solution of `solute` ("CuSO4(溶液)") at `mol_per_l`.
 void AddSolution(AddYpRules& dialog, const char* solute, const char* ml, const char* mol_per_l)
@@ -421,6 +474,136 @@ TEST_F(AtTheBench, StrongColoursShowAndSodiumFloatsAsItReacts)
     EXPECT_LT(Mol(Rq(sodium), "Na(固体)"), 0.0049) << "the floating sodium reacts";
     EXPECT_GT(Mol(Rq(sodium), "OH-(离子)") + Mol(Rq(sodium), "NaOH(溶解)"), 0.0001);
     EXPECT_EQ(Rq(sodium).liquid_color, rgb(240, 127, 157)) << "phenolphthalein pink";
+    EXPECT_TRUE(sink_.texts().empty());
+}
+
+// A row of beakers a teacher fills through the dialog, each with 50 ml of a
+// solution: permanganate at 0.001, 0.01 and 0.1 mol/L, copper sulfate at
+// 0.1 and 1 mol/L, iron(III) chloride at 0.01, 0.1 and 1 mol/L. On the
+// bench each stronger one is darker than the weaker one of its salt, and
+// the weakest iron chloride is a pale yellow.
+TEST_F(AtTheBench, StrongerSolutionsAreDarkerOnTheBench)
+{
+    struct Beaker {
+        const char* solute;
+        const char* mol_per_l;
+        int i = -1;
+    };
+    Beaker row[] = {{"KMnO4(溶液)", "0.001"}, {"KMnO4(溶液)", "0.01"}, {"KMnO4(溶液)", "0.1"},
+                    {"CuSO4(溶液)", "0.1"},   {"CuSO4(溶液)", "1"},     {"FeCl3(溶液)", "0.01"},
+                    {"FeCl3(溶液)", "0.1"},   {"FeCl3(溶液)", "1"}};
+    int x = 60;
+    for (Beaker& b : row) {
+        b.i = Place(RQ_SB, 100, x, 300);
+        Solution(b.solute, "50", b.mol_per_l);
+        x += 70;
+    }
+    exp().sel_kind = 0;
+    ctl_.prepar();
+    Save("solution_strengths");
+
+    auto brightness = [](const Mean& m) { return m.r + m.g + m.b; };
+    for (size_t k = 1; k < std::size(row); ++k) {
+        if (std::string(row[k].solute) != row[k - 1].solute)
+            continue;
+        const Mean weak = MeanOfLiquid(row[k - 1].i), strong = MeanOfLiquid(row[k].i);
+        EXPECT_LT(brightness(strong), brightness(weak) - 40)
+            << row[k].solute << " " << row[k].mol_per_l << ": " << strong.r << "," << strong.g << "," << strong.b
+            << " after " << weak.r << "," << weak.g << "," << weak.b;
+    }
+    const Mean pale = MeanOfLiquid(row[5].i);
+    EXPECT_TRUE(pale.r - pale.b >= 30 && pale.g - pale.b >= 20 && pale.r >= 190)
+        << "iron(III) chloride 0.01 mol/L: " << pale.r << "," << pale.g << "," << pale.b << ", pale yellow";
+    EXPECT_TRUE(sink_.texts().empty());
+}
+
+// Gas formed in a liquid rises as brisk bubbles for as long as it forms:
+// hydrochloric acid added to sodium carbonate solution in a test tube and in
+// a beaker while the experiment runs (the carbon dioxide forms at once and
+// fizzes for a while), and 1 g of barium carbonate in hydrochloric acid,
+// which gives its gas off for many seconds. Once no more gas forms, the
+// bubbles are gone.
+TEST_F(AtTheBench, CarbonatesAndAcidFizz)
+{
+    const int tube = Place(RQ_SG, 0, 100, 340);
+    Solution("Na2CO3(溶液)", "5", "1");
+    const int beaker = Place(RQ_SB, 100, 250, 330);
+    Solution("Na2CO3(溶液)", "20", "0.25");
+    const int barium = Place(RQ_SB, 100, 400, 330);
+    Solution("HCl(溶液)", "30", "1");
+    dialog.FormShow();
+    AddOnPage(dialog, AddYpPage::Solid, "BaCO3(固体)", 0, "0.005");
+    exp().sel_kind = 0;
+    ctl_.run();
+    Idle(5);
+    Select(tube);
+    Solution("HCl(溶液)", "5", "2");
+    Select(beaker);
+    Solution("HCl(溶液)", "10", "1");
+    exp().sel_kind = 0;
+
+    auto live = [&](int i) {
+        int n = 0;
+        for (const Buble& u : Rq(i).rq_buble->bubles())
+            n += u.life > 0;
+        return n;
+    };
+    // The most bubbles seen in each tenth of a second, over two seconds.
+    std::vector<int> most[3];
+    const int vessels[3] = {tube, beaker, barium};
+    for (int tenth = 0; tenth < 20; ++tenth) {
+        for (auto& m : most)
+            m.push_back(0);
+        for (int step = 0; step < 5; ++step) {
+            Idle(1);
+            for (int v = 0; v < 3; ++v)
+                most[v].back() = std::max(most[v].back(), live(vessels[v]));
+        }
+        if (tenth == 2)
+            Save("carbonates_and_acid_fizz");
+    }
+    ASSERT_LT(Mol(Rq(tube), "Na2CO3(溶解)") + Mol(Rq(tube), "CO32-(离子)"), 1e-6) << "the carbonate has reacted";
+    for (int v = 0; v < 2; ++v)
+        for (int tenth = 0; tenth < 6; ++tenth)
+            EXPECT_GE(most[v][static_cast<size_t>(tenth)], 8)
+                << (v == 0 ? "test tube" : "beaker") << ", " << tenth << " tenths of a second after the acid";
+    ASSERT_GT(Mol(Rq(barium), "BaCO3(固体)"), 0.001) << "the barium carbonate is still reacting";
+    for (int tenth = 0; tenth < 20; ++tenth)
+        EXPECT_GE(most[2][static_cast<size_t>(tenth)], 6) << "barium carbonate, " << tenth << " tenths of a second";
+
+    Idle(50);
+    EXPECT_EQ(live(tube), 0) << "no gas forms any more";
+    EXPECT_EQ(live(beaker), 0);
+    EXPECT_GT(live(barium), 0);
+    EXPECT_TRUE(sink_.texts().empty());
+}
+
+// Sodium on water gives its hydrogen off where it floats: the bubbles come
+// up under and beside the lump at the surface, not from the bottom.
+TEST_F(AtTheBench, SodiumsBubblesRiseFromTheFloatingLump)
+{
+    const int sodium = Place(RQ_SB, 100, 300, 330);
+    dialog.FormShow();
+    AddOnPage(dialog, AddYpPage::Liquid, "H2O(液体)", 2, "50");
+    AddOnPage(dialog, AddYpPage::Solid, "Na(固体)", 0, "0.005");
+    exp().sel_kind = 0;
+    ctl_.run();
+    const RONGQI& r = Rq(sodium);
+    int seen = 0;
+    for (int step = 0; step < 100 && Mol(r, "Na(固体)") > 0.001; ++step) {
+        Idle(1);
+        if (step == 30)
+            Save("sodium_bubbles");
+        const int surface = r.pic_h - static_cast<int>(r.liquid_h);
+        for (const Buble& u : r.rq_buble->bubles()) {
+            if (!(u.life > 0))
+                continue;
+            ++seen;
+            EXPECT_LE(u.y, surface + 10) << "at the lump, below the surface at row " << surface;
+            EXPECT_NEAR(u.x, r.pic_w / 2.0, 9.0) << "under or beside the lump in the middle";
+        }
+    }
+    EXPECT_GT(seen, 30) << "it fizzes";
     EXPECT_TRUE(sink_.texts().empty());
 }
 

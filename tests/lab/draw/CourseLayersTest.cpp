@@ -4,6 +4,7 @@
 #include "DrawKit.h"
 
 #include "lab/draw/CurvePictures.h"
+#include "lab/draw/Fonts.h"
 #include "lab/sim/Curves.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,99 @@ TEST(CourseLayersTest, ASampledSegmentLandsWhereTheCurvesFrameSaysAndTheBackgrou
     b.canvas.fill(rgb(10, 20, 30));
     b.painter.draw_fun_graph();
     EXPECT_EQ(b.canvas.pixel(80 + 200, 30 + 20), rgb(10, 20, 30));
+}
+
+// A curve whose origin leaves room to the left of its y axis (the zinc
+// example's: 44 pixels in, the hydrogen in steps of 0.004 mol, 10 s a
+// cell) has its y labels there, so that a curve rising steeply from the
+// origin crosses none of them; its "-10" left of the origin lies whole
+// inside the picture. Without that room the labels stay right of the axis.
+TEST(CourseLayersTest, ScaleLabelsLieWholeInsideAndBesideTheCurves)
+{
+    Bench b;
+    for (const char* name : {"t", "h2"}) {
+        bl var;
+        var.name = name;
+        var.current = "0";
+        add_bl(b.exp().allbl, var);
+    }
+    FUN_GRAPH& g = b.exp().myfun_graph[0];
+    g.used = 1;
+    g.x = 200, g.y = 150;
+    g.x_scale = 10, g.y_scale = 0.004;
+    g.x_org = 44, g.y_org = 30;
+    g.back_color = kWhite;
+    g.axis_color = kBlack;
+    g.series_color[0] = kRed;
+    g.x_var[0] = "t";
+    g.y_var[0] = "h2";
+    for (int s = 1; s < kFunGraphSeries; ++s)
+        g.x_var[static_cast<size_t>(s)] = g.y_var[static_cast<size_t>(s)] = kNoVariable;
+    make_fun_graph_pictures(b.exp());
+    check_fun_graph_vars(b.exp());
+    // The hydrogen of a brisk start: 0.024 mol within 5 s.
+    for (int k = 1; k <= 5; ++k) {
+        b.exp().allbl.items[0].current = std::to_string(k);
+        b.exp().allbl.items[1].current = std::to_string(0.0048 * k);
+        sample_fun_graphs(b.exp());
+    }
+    Bitmap& pic = curve_bitmap(g)->bmp;
+    const FunGraphFrame frame = fun_graph_frame(g);
+    const std::vector<CurveLabelBox> boxes = curve_label_boxes(pic.canvas(), frame);
+    ASSERT_EQ(boxes.size(), frame.labels.size());
+    // Each label's ink alone, where the picture has it.
+    Bitmap ink(kFunGraphSize, kFunGraphSize);
+    ink.fill(kWhite);
+    LabFont font = curve_label_font();
+    font.color = kBlack;
+    ink.canvas().set_font(font);
+    ink.canvas().brush.style = BrushStyle::Clear;
+    int beside = 0;
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        const CurveLabelBox& box = boxes[k];
+        const std::string& text = frame.labels[k].text;
+        EXPECT_TRUE(box.x >= 0 && box.x + box.w <= kFunGraphSize) << text << " at " << box.x;
+        if (frame.labels[k].beside_y_axis) {
+            ++beside;
+            EXPECT_LE(box.x + box.w, 44 - 3) << text << ": left of the y axis";
+        }
+        ink.fill(kWhite);
+        ink.canvas().text_out(box.x, box.y, text);
+        int crossed = 0;
+        for (int y = std::max(0, box.y); y < std::min(kFunGraphSize, box.y + box.h); ++y)
+            for (int x = box.x; x < box.x + box.w; ++x)
+                crossed += ink.pixel(x, y) != kWhite && pic.pixel(x, y) == kRed;
+        EXPECT_EQ(crossed, 0) << text << ": the curve does not cross it";
+    }
+    EXPECT_EQ(beside, 6);
+
+    // The iron example's: 28 pixels in, 20 s a cell. The 140 s at the
+    // right edge could only be moved in over the 120 s: it is left out;
+    // nothing is drawn cut or over another label.
+    g.x_org = 28;
+    g.x_scale = 20;
+    const FunGraphFrame iron = fun_graph_frame(g);
+    const std::vector<CurveLabelBox> placed = curve_label_boxes(pic.canvas(), iron);
+    for (size_t k = 0; k < placed.size(); ++k) {
+        const std::string& text = iron.labels[k].text;
+        EXPECT_EQ(placed[k].shown, text != "140") << text;
+        if (!placed[k].shown)
+            continue;
+        EXPECT_TRUE(placed[k].x >= 0 && placed[k].x + placed[k].w <= kFunGraphSize) << text;
+        for (size_t j = 0; j < k; ++j)
+            EXPECT_FALSE(placed[j].shown && placed[k].x < placed[j].x + placed[j].w &&
+                         placed[j].x < placed[k].x + placed[k].w && placed[k].y < placed[j].y + placed[j].h &&
+                         placed[j].y < placed[k].y + placed[k].h)
+                << text << " over " << iron.labels[j].text;
+    }
+
+    // No room: an origin 10 pixels in keeps the labels right of the axis.
+    g.x_org = 10;
+    const FunGraphFrame tight = fun_graph_frame(g);
+    const std::vector<CurveLabelBox> right = curve_label_boxes(pic.canvas(), tight);
+    for (size_t k = 0; k < right.size(); ++k)
+        if (tight.labels[k].beside_y_axis)
+            EXPECT_EQ(right[k].x, 13) << tight.labels[k].text;
 }
 
 TEST(CourseLayersTest, TheRubberBandNeedsWidthAndHeight)

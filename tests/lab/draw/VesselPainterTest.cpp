@@ -128,8 +128,12 @@ TEST_F(VesselPainterTest, GasFromTheLiquidBubblesOnlyWhileTheExperimentRuns)
     b.exp().run_state = kRunning;
     for (int k = 0; k < 3; ++k)
         b.painter.draw_rq();
-    EXPECT_DOUBLE_EQ(r.buble_acc, 0.0);
-    EXPECT_EQ(r.rq_buble->count(), 4) << "a batch every third call";
+    EXPECT_EQ(r.rq_buble->count(), 10) << "a batch every third call, of up to ten of the bubbles owed so far";
+    EXPECT_DOUBLE_EQ(r.buble_acc, 2.0) << "the rest still owed";
+    r.qiti_new = 0;
+    for (int k = 0; k < 3; ++k)
+        b.painter.draw_rq();
+    EXPECT_DOUBLE_EQ(r.buble_acc, 0.0) << "let out in the next batch";
 }
 
 // A step that shows no picture still feeds and moves the bubbles and grains

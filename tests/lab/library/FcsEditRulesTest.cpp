@@ -314,6 +314,54 @@ TEST_F(FcsEdit, SaveReportsEachUndefinedSpeciesAndStillSaves)
     EXPECT_TRUE(Said().empty());
 }
 
+// Two windows on one equation library: a save keeps the equations that the
+// other window added and deleted meanwhile, with its own on top, and an
+// editor closed with changes it did not save asks first.
+TEST_F(FcsEdit, ASaveKeepsWhatAnotherWindowSavedAndClosingAsks)
+{
+    ThreeEquations();
+    Show();
+    ASSERT_TRUE(editor.BitBtn1Click());
+    Laboratory other_lab;
+    other_lab.app_dir = lab.app_dir;
+    other_lab.lib.allyp = lab.lib.allyp.clone();
+    ASSERT_TRUE(load_fcs_lib(other_lab.lib, FcsFile()).empty());
+    FcsEditRules other(other_lab);
+    other.FormShow("");
+
+    // The other window deletes the burning of hydrogen and saves.
+    other.StringGrid1SelectCell(1);
+    sink.answers = {platform::Answer::Ok};
+    other.BitBtn6Click();
+    ASSERT_TRUE(other.BitBtn1Click());
+
+    // This window adds zinc burning in oxygen, and may not close unasked.
+    Valid();
+    Side(editor.StringGrid2, {{"2", "Zn(固体)"}, {"1", "O2(气体)"}});
+    Side(editor.StringGrid3, {{"2", "ZnCl2(溶解)"}});
+    sink.answers = {platform::Answer::Ok}; // the atoms do not balance: add all the same
+    editor.BitBtn4Click();
+    ASSERT_EQ(editor.table().count(), 4);
+    sink.clear();
+    sink.answers = {platform::Answer::Cancel};
+    EXPECT_FALSE(editor.FormCloseQuery());
+    EXPECT_EQ(Said(), std::vector<std::string>{"保存修改吗？"});
+
+    sink.clear();
+    sink.answers = {platform::Answer::Yes};
+    EXPECT_TRUE(editor.FormCloseQuery());
+    Laboratory reread;
+    ASSERT_TRUE(load_fcs_lib(reread.lib, FcsFile()).empty());
+    std::vector<std::string> texts;
+    for (const FANGCHENGSHI& f : reread.lib.allfcs)
+        texts.push_back(equation_text(f));
+    EXPECT_EQ(texts, (std::vector<std::string>{"1Zn(固体) + 2HCl(溶解) == 1ZnCl2(溶解) + 1H2(气体)",
+                                                "1HCl(溶解) == 1H+(离子) + 1Cl-(离子)",
+                                                "2Zn(固体) + 1O2(气体) == 2ZnCl2(溶解)"}));
+    EXPECT_EQ(Said().size(), 2u) << "the question, then the merge said";
+    EXPECT_EQ(lab.lib.allfcs_count(), 3);
+}
+
 TEST_F(FcsEdit, OpeningTheReagentEditorReadsTheReagentsAgain)
 {
     UseShippedLibraries();

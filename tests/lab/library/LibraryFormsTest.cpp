@@ -16,6 +16,7 @@
 #include "platform/NumberText.h"
 #include "LibraryKit.h"
 #include "support/FormDriving.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -111,6 +112,62 @@ TEST_F(Forms, ReagentEditor)
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(lab.lib.allyp[1].mol_mass, 18.5);
+}
+
+// The editors closed with changes not saved, by "取消", by the close box and
+// by Esc, ask "保存修改吗？" first: "取消" keeps the editor open with its
+// changes, "否" closes it and the library stays as it was.
+TEST_F(Forms, TheEditorsAskBeforeDroppingChanges)
+{
+    const std::string file = test::ReadBytes(YpFile());
+    TForm_yp_edit yp(lab);
+    yp.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&yp));
+    Type(yp, "Edit1", "RbF(固体)");
+    Type(yp, "Edit2", "104.5");
+    Type(yp, "Edit3", "1");
+    Type(yp, "Edit4", "144");
+    Click(yp, "BitBtn4");
+    ASSERT_EQ(LastSaid(), "添加完成。");
+    sink.clear();
+    sink.answers = {platform::Answer::Cancel, platform::Answer::Cancel, platform::Answer::Cancel};
+    Click(yp, "BitBtn2");
+    EXPECT_TRUE(yp.isVisible());
+    yp.close();
+    EXPECT_TRUE(yp.isVisible());
+    QTest::keyClick(&yp, Qt::Key_Escape);
+    EXPECT_TRUE(yp.isVisible());
+    EXPECT_EQ(Said(), (std::vector<std::string>(3, "保存修改吗？")));
+    EXPECT_GE(yp.rules().table().find("RbF(固体)"), 0);
+    sink.answers = {platform::Answer::No};
+    yp.close();
+    EXPECT_FALSE(yp.isVisible());
+    EXPECT_EQ(yp.result(), QDialog::Rejected);
+    EXPECT_EQ(test::ReadBytes(YpFile()), file);
+    EXPECT_LT(find_yp(lab.lib, "RbF(固体)"), 0);
+
+    TForm_fcs_edit fcs(lab);
+    fcs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fcs));
+    sink.clear();
+    Click(fcs, "BitBtn2"); // nothing changed: closes unasked
+    EXPECT_FALSE(fcs.isVisible());
+    EXPECT_TRUE(Said().empty());
+    fcs.show();
+    const int equations = lab.lib.allfcs_count();
+    ClickRow(fcs.list(), 1);
+    sink.answers = {platform::Answer::Ok};
+    Click(fcs, "BitBtn6"); // delete the first equation
+    sink.clear();
+    sink.answers = {platform::Answer::Yes};
+    fcs.close();
+    EXPECT_FALSE(fcs.isVisible()) << "saved and closed";
+    ASSERT_FALSE(Said().empty());
+    EXPECT_EQ(Said().front(), "保存修改吗？");
+    EXPECT_EQ(lab.lib.allfcs_count(), equations - 1);
+    Laboratory reread;
+    ASSERT_TRUE(load_fcs_lib(reread.lib, FcsFile()).empty());
+    EXPECT_EQ(reread.lib.allfcs_count(), equations - 1);
 }
 
 TEST_F(Forms, EquationEditorOpensTheReagentEditorModally)

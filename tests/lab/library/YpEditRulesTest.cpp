@@ -5,6 +5,9 @@
 #include "lab/library/YpEditRules.h"
 #include "lab/sim/ReagentNames.h"
 #include "LibraryKit.h"
+#include "platform/FileStamp.h"
+#include "platform/NumberText.h"
+#include "support/OtherUser.h"
 #include "support/SpecialFiles.h"
 
 #include <csignal>
@@ -275,6 +278,164 @@ TEST_F(YpEdit, LeavingWithoutSavingKeepsTableAndFileByteForByte)
     EXPECT_EQ(test::ReadBytes(YpFile()), file);
 }
 
+// Closing the editor (its close box, "取消", Esc) with changes that were not
+// saved asks "保存修改吗？": "是" saves and closes (not when the save fails),
+// "否" closes and drops them, "取消" keeps the editor open. Without unsaved
+// changes, also right after a save, nothing is asked.
+TEST_F(YpEdit, ClosingWithUnsavedChangesAsksWhetherToSave)
+{
+    const struct {
+        const char* what;
+        bool change;
+        int answer; // 0: no question expected
+        bool closes;
+        bool saved;
+    } cases[] = {
+        {"nothing changed", false, 0, true, false},
+        {"是", true, platform::Answer::Yes, true, true},
+        {"否", true, platform::Answer::No, true, false},
+        {"取消", true, platform::Answer::Cancel, false, false},
+    };
+    UseShippedLibraries();
+    const std::string file = test::ReadBytes(YpFile());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteBytes(YpFile(), file);
+        ASSERT_TRUE(load_yp_lib(lab.lib, YpFile()).empty());
+        Show();
+        if (c.change) {
+            Type("RbF(固体)", "104.5", "1", "300");
+            editor.BitBtn4Click();
+            ASSERT_EQ(LastSaid(), "添加完成。");
+            sink.clear();
+        }
+        if (c.answer)
+            sink.answers = {c.answer};
+        EXPECT_EQ(editor.FormCloseQuery(), c.closes);
+        ASSERT_EQ(sink.entries.empty(), c.answer == 0);
+        if (c.answer) {
+            EXPECT_EQ(sink.entries[0].text, "保存修改吗？");
+            EXPECT_EQ(sink.entries[0].buttons, platform::AskButtons::YesNoCancel);
+        }
+        EXPECT_EQ(test::ReadBytes(YpFile()) != file, c.saved);
+        EXPECT_EQ(find_yp(lab.lib, "RbF(固体)") >= 0, c.saved);
+        EXPECT_EQ(editor.table().find("RbF(固体)") >= 0, c.change) << "the editor keeps what it holds";
+    }
+    // After "保存" the changes are saved: nothing to ask.
+    Show();
+    Type("CsI(固体)", "259.8", "1", "85");
+    editor.BitBtn4Click();
+    ASSERT_EQ(LastSaid(), "添加完成。");
+    ASSERT_TRUE(editor.BitBtn1Click());
+    sink.clear();
+    EXPECT_TRUE(editor.FormCloseQuery());
+    EXPECT_TRUE(sink.entries.empty());
+}
+
+// Two reactbench windows on one reagent library. Each editor's save keeps
+// what the other window saved meanwhile (its new, changed and deleted
+// reagents) with its own changes on top, and says so; where both changed one
+// reagent it asks, and "否" leaves the file as the other window saved it. A
+// file that another program damaged meanwhile is asked about too, and kept
+// as a backup when replaced.
+TEST_F(YpEdit, ASaveKeepsWhatAnotherWindowSavedMeanwhile)
+{
+    Small();
+    Show();
+    ASSERT_TRUE(editor.BitBtn1Click());
+    Laboratory other_lab;
+    other_lab.app_dir = lab.app_dir;
+    ASSERT_TRUE(load_yp_lib(other_lab.lib, YpFile()).empty());
+    YpEditRules other(other_lab);
+    other.FormShow("");
+    auto select = [](YpEditRules& e, const char* name) {
+        for (int r = 1; r < e.StringGrid1.row_count(); ++r)
+            if (e.StringGrid1.cell(1, r) == name)
+                e.StringGrid1SelectCell(r);
+        ASSERT_EQ(e.Edit1, name);
+    };
+    auto file_names = [&] {
+        Laboratory reread;
+        EXPECT_TRUE(load_yp_lib(reread.lib, YpFile()).empty());
+        std::vector<std::string> names;
+        for (const YAOPIN& y : reread.lib.allyp)
+            names.push_back(y.name + " " + platform::FormatReal(y.mol_mass));
+        return names;
+    };
+
+    // The other window adds KCl, changes Zn and deletes CO2, and saves.
+    other.Edit1 = "KCl(固体)", other.Edit2 = "74.5", other.Edit3 = "1", other.Edit4 = "34";
+    other.BitBtn4Click();
+    select(other, "Zn(固体)");
+    other.Edit2 = "65.4";
+    other.BitBtn5Click();
+    select(other, "CO2(气体)");
+    sink.answers = {platform::Answer::Ok};
+    other.BitBtn6Click();
+    ASSERT_TRUE(other.BitBtn1Click());
+
+    // This window, open all along, adds NaOH and changes water.
+    Type("NaOH(固体)", "40", "1", "109");
+    editor.BitBtn4Click();
+    select(editor, "H2O(液体)");
+    editor.Edit2 = "18";
+    editor.BitBtn5Click();
+    sink.clear();
+    ASSERT_TRUE(editor.BitBtn1Click());
+    EXPECT_EQ(Said(), (std::vector<std::string>{"药品库文件在这个窗口读入之后，已被另一个窗口保存过。那里保存的药品已经"
+                                                 "和您的修改合并，一起保存了。",
+                                                 "保存完成。"}));
+    const std::vector<std::string> merged{"NaCl(固体) 10", "H2O(液体) 18", "Zn(固体) 65.4", "酚酞(指示剂) 10",
+                                          "NaOH(固体) 40", "KCl(固体) 74.5"};
+    EXPECT_EQ(file_names(), merged);
+    EXPECT_EQ(editor.StringGrid1.row_count(), 7) << "the list shows the merged library";
+    EXPECT_EQ(lab.lib.allyp_count(), 6);
+
+    // Both change NaCl, the other window first.
+    select(other, "NaCl(固体)");
+    other.Edit2 = "58.44";
+    other.BitBtn5Click();
+    ASSERT_TRUE(other.BitBtn1Click());
+    select(editor, "NaCl(固体)");
+    editor.Edit2 = "60";
+    editor.BitBtn5Click();
+    sink.clear();
+    sink.answers = {platform::Answer::No};
+    EXPECT_FALSE(editor.BitBtn1Click());
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].buttons, platform::AskButtons::YesNo);
+    EXPECT_NE(sink.entries[0].text.find("1种药品两边都作了不同的修改（第一种是“NaCl(固体)”）"), std::string::npos)
+        << sink.entries[0].text;
+    EXPECT_EQ(file_names()[0], "NaCl(固体) 58.44");
+    sink.answers = {platform::Answer::Yes};
+    EXPECT_TRUE(editor.BitBtn1Click());
+    EXPECT_EQ(file_names()[0], "NaCl(固体) 60");
+
+    // Only this window saved: no question.
+    sink.clear();
+    ASSERT_TRUE(editor.BitBtn1Click());
+    EXPECT_EQ(Said(), std::vector<std::string>{"保存完成。"});
+
+    // Another program leaves a file that cannot be read whole.
+    test::WriteBytes(YpFile(), "h\r\nNaCl(固体)\r\n");
+    sink.clear();
+    sink.answers = {platform::Answer::No};
+    EXPECT_FALSE(editor.BitBtn1Click());
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].text, platform::ChangedOnDiskQuestion(YpFile()));
+    EXPECT_EQ(test::ReadBytes(YpFile()), "h\r\nNaCl(固体)\r\n");
+    sink.answers = {platform::Answer::Yes};
+    EXPECT_TRUE(editor.BitBtn1Click());
+    EXPECT_EQ(test::ReadBytes(YpFile() + ".bak"), "h\r\nNaCl(固体)\r\n");
+    EXPECT_EQ(file_names().size(), 6u);
+
+    // A window that opens its editor after another saved starts from the file.
+    YpEditRules later(other_lab);
+    later.FormShow("");
+    EXPECT_EQ(later.table().count(), 6);
+    EXPECT_EQ(later.table()[0].mol_mass, 60);
+}
+
 // Makes every write of this process fail for a scope: a read-only folder,
 // or for root (who writes there anyway) a file size limit of nothing.
 class UnwritableFolder {
@@ -324,6 +485,7 @@ TEST_F(YpEdit, ASaveIntoAReadOnlyFolderKeepsTheOldFileAndSaysSo)
     // The file, then why (as root a full disk stands in for the folder).
     const std::string said = LastSaid(), named = "不能保存药品库文件：" + YpFile() + "\n";
     EXPECT_EQ(said.rfind(named, 0), 0u) << said;
+    EXPECT_EQ(sink.entries.back().kind, platform::RecordingMessageSink::Kind::Error) << "an error, not a note";
     EXPECT_GT(said.size(), named.size() + std::string("。").size()) << said;
     EXPECT_TRUE(said.ends_with("。")) << said;
     EXPECT_EQ(test::ReadBytes(YpFile()), file);
@@ -331,6 +493,28 @@ TEST_F(YpEdit, ASaveIntoAReadOnlyFolderKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(std::distance(begin(res), end(res)), 2); // no temporary file left beside it
     EXPECT_EQ(lab.lib.allyp[0].mol_mass, 18.02);
     EXPECT_EQ(editor.table()[0].mol_mass, 19); // the edits stay in the dialog
+}
+
+// The reagent library is the teacher's, in the staff group: the teacher's own
+// save keeps it so and says only that it is done; a colleague's save keeps
+// the group, and since the file is the colleague's now, says so too.
+TEST_F(YpEdit, ASaveThatGivesTheLibraryToTheSaverSaysSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as other users needs root";
+    UseShippedLibraries();
+    lab.app_dir = test::StaffFolder(dir.path());
+    std::filesystem::rename(dir.path() / "res", lab.app_dir + "/res");
+    ::chmod((lab.app_dir + "/res").c_str(), 0777);
+    const std::string file = lab.app_dir + "/res/allyp.txt";
+    ASSERT_TRUE(test::GiveToTeacher(file));
+    Show();
+    const auto save = [&] { return editor.BitBtn1Click(); };
+    EXPECT_EQ(test::SaveAndSayAs(test::kTeacherUser, sink, save), "saved|info:保存完成。");
+    EXPECT_EQ(test::OwnerAndGroup(file), "41001:41050");
+    EXPECT_EQ(test::SaveAndSayAs(test::kColleagueUser, sink, save),
+              "saved" + test::TakenByTheColleague(file) + "|info:保存完成。");
+    EXPECT_EQ(test::OwnerAndGroup(file), "41002:41050");
 }
 
 // A library that is there but could not be read at start-up reached the

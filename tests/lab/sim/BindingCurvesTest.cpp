@@ -283,7 +283,7 @@ TEST(LabCurves, TheFrameOfANewCurve)
     for (int k = 1; k <= 7; ++k)
         labels.push_back({std::to_string(k), {30 * k - 2, 227}});
     for (int k = 1; k <= 7; ++k)
-        labels.push_back({std::to_string(k), {3, 227 - 30 * k - 8}});
+        labels.push_back({std::to_string(k), {3, 227 - 30 * k - 8}, true});
     EXPECT_EQ(f.labels, labels);
 }
 

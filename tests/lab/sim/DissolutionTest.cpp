@@ -107,6 +107,38 @@ TEST(LabDissolution, AGasDissolvesLessInWarmWaterAndNotInBoilingWater)
     EXPECT_EQ(gas_solubility_share(std::nan("")), 1.0);
 }
 
+// A few drops of water on a heap of salt only moisten it: no gas dissolves
+// in them, while the salt still does; once the water is more than the
+// solid the gas dissolves again.
+TEST(LabDissolution, NoGasDissolvesInWaterThatOnlyMoistensTheSolids)
+{
+    struct Case {
+        const char* what;
+        double water_g, salt_mol; // NaCl(固体): 27 ml a mol
+        bool gas_dissolves;
+    };
+    const Case cases[] = {
+        {"0.1 g of water on 0.27 ml of salt", 0.1, 0.01, false},
+        {"0.5 g of water on 0.27 ml of salt", 0.5, 0.01, true},
+        {"0.1 g of water and no salt", 0.1, 0, true},
+    };
+    SimLab s;
+    for (const Case& c : cases) {
+        s.Reset({});
+        s.lab.exp.sim_dt = 100;
+        const int v = s.Vessel(RQ_SB, 200, {{"H2O(液体)", c.water_g / 18}, {"NaCl(固体)", c.salt_mol}, {"NH3(气体)", 1}});
+        dissolve_rq(s.lab, v);
+        const double nh3 = find_rq_yp(s.Rq(v), "NH3(溶解)") < 0 ? 0.0 : s.Mol(v, "NH3(溶解)");
+        EXPECT_NEAR(nh3 * 17, c.gas_dissolves ? 0.5 * c.water_g : 0, 1e-12) << c.what;
+        if (c.salt_mol > 0) {
+            EXPECT_NEAR(s.Mol(v, "NaCl(溶解)") * 58.5, 0.36 * c.water_g, 1e-12) << c.what;
+        }
+    }
+    EXPECT_TRUE(only_moistens(0.1, 0.1));
+    EXPECT_FALSE(only_moistens(0.2, 0.1));
+    EXPECT_TRUE(only_moistens(0, 0));
+}
+
 TEST(LabDissolution, AFullListKeepsTheExcessWhereItIs)
 {
     SimLab s;

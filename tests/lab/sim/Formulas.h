@@ -36,7 +36,7 @@ inline const std::map<std::string, std::pair<std::string, int>>& IonTable()
         {"HCO3-", {"HCO3", -1}},  {"SO32-", {"SO3", -2}},    {"MnO42-", {"MnO4", -2}}, {"AlO2-", {"AlO2", -1}},
         {"ClO-", {"ClO", -1}},    {"SCN-", {"SCN", -1}},     {"I-", {"I", -1}},      {"HSO3-", {"HSO3", -1}},
         {"Mn2+", {"Mn", 2}},      {"S2-", {"S", -2}},        {"HS-", {"HS", -1}},    {"I3-", {"I3", -1}},
-        {"Br-", {"Br", -1}}};
+        {"Br-", {"Br", -1}},      {"ClO3-", {"ClO3", -1}}};
     return t;
 }
 

@@ -18,6 +18,7 @@ TEST(LabHeating, TemperaturesRiseWhileHeatedAndFallToRoomTemperature)
         const char* what;
         int kind, heated, speed;
         double wendu, liquid_ml, after;
+        double solid_ml = 0;
     };
     const Case cases[] = {
         {"speed 10", RQ_SB, 1, 10, 20, 50, 20.1},
@@ -32,6 +33,11 @@ TEST(LabHeating, TemperaturesRiseWhileHeatedAndFallToRoomTemperature)
         {"a gas jar keeps its temperature", RQ_JQP, 1, 10, 20, 50, 20.0},
         {"a bottle too", RQ_GKP, 0, 10, 5, 50, 5.0},
         {"no temperature becomes 100", RQ_SB, 1, 10, std::nan(""), 50, 100.0},
+        // Liquid that only moistens the solid in the vessel is no liquid to
+        // boil: the vessel heats as a dry one.
+        {"a moist solid climbs", RQ_SG, 1, 10, 100, 0.03, 101.0, 0.05},
+        {"as much liquid as solid climbs", RQ_SG, 1, 10, 100, 0.05, 101.0, 0.05},
+        {"a wet solid boils", RQ_SG, 1, 10, 100, 0.06, 100.0, 0.05},
     };
     SimLab s;
     s.lab.exp.sim_dt = 0.02;
@@ -43,6 +49,7 @@ TEST(LabHeating, TemperaturesRiseWhileHeatedAndFallToRoomTemperature)
         r.speed = c.speed;
         r.wendu = c.wendu;
         r.all_yeti_ml = c.liquid_ml;
+        r.all_guti_ml = c.solid_ml;
         heat_rq(s.lab);
         EXPECT_NEAR(r.wendu, c.after, 1e-9) << c.what;
     }

@@ -4,11 +4,14 @@
 #include "LabKit.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
+#include "support/InterruptedSave.h"
 #include "support/SpecialFiles.h"
 #include "support/TestFiles.h"
 #include "support/TextFileLines.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <functional>
 #include <random>
@@ -577,6 +580,57 @@ TEST_F(LabLibraryFiles, TheFirstSaveAfterADamagedReadKeepsABackup)
     EXPECT_EQ(ReadBytes(yp + ".bak"), damaged);
     ASSERT_TRUE(load_yp_lib(lib, yp).empty());
     EXPECT_EQ(lib.allyp_count(), 2);
+}
+
+// A backup that is already there is the teacher's own good copy: the save
+// after a damaged read leaves it byte for byte and keeps the damaged file
+// under the next free name, which it says. When no backup can be written the
+// save stops, and its message names the backup, not the library.
+TEST_F(LabLibraryFiles, ABackupNeverReplacesAFileAndItsFailureNamesTheBackup)
+{
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "reagents" : "equations");
+        const std::string path = k == 0 ? yp : fcs;
+        const std::string word = k == 0 ? "药品库" : "方程式库";
+        auto damage = [&] {
+            WriteLines(path, k == 0 ? Join({{"h"}, YpRecord("A(固体)"), YpRecord("坏(固体)", "x"), {"</over>"}})
+                                    : Join({{"h"}, FcsRecord({"A(固体)"}, {"B(气体)"}, {"1", "1"}),
+                                            FcsRecord({"A(固体)"}, {"B(气体)"}, {"x", "1"}), {"</over>"}}));
+            ChemLibrary read;
+            EXPECT_FALSE((k == 0 ? load_yp_lib(read, path) : load_fcs_lib(read, path)).empty());
+            return read;
+        };
+        auto save = [&](ChemLibrary& l) { return k == 0 ? save_yp_lib(l, path) : save_fcs_lib(l, path); };
+        WriteBytes(path + ".bak", "老师自己保存的好文件");
+        WriteBytes(path + ".2.bak", "another copy");
+
+        ChemLibrary read = damage();
+        const std::string damaged = ReadBytes(path);
+        LibReport r = save(read);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(ReadBytes(path + ".bak"), "老师自己保存的好文件");
+        EXPECT_EQ(ReadBytes(path + ".2.bak"), "another copy");
+        EXPECT_EQ(ReadBytes(path + ".3.bak"), damaged);
+        EXPECT_EQ(r.notes, Lines{word + "文件读入时有损坏的数据，原来的文件已经另存为：" + path + ".3.bak"});
+        EXPECT_TRUE(r.messages.empty());
+
+        // No folder to write the backup in: the save stops before the library.
+        read = damage();
+        const auto names_before = test::FolderNames(dir.path().string());
+        {
+            test::WithFilePermissions as_a_user;
+            ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+            r = save(read);
+            ::chmod(dir.path().c_str(), 0755);
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.messages, Lines{"不能建立" + word + "文件的备份：" + path + ".4.bak\n无法建立文件：没有访问权限。\n" +
+                                    word + "没有保存，" + word + "文件没有改变。"});
+        EXPECT_EQ(ReadBytes(path), damaged);
+        EXPECT_EQ(test::FolderNames(dir.path().string()), names_before);
+        for (const char* n : {".bak", ".2.bak", ".3.bak", ".4.bak"})
+            std::filesystem::remove(path + n);
+    }
 }
 
 std::string RandomText(std::mt19937& rng)

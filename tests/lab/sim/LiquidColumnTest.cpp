@@ -50,8 +50,15 @@ TEST(LabLiquid, TheColourOfWaterSolutesAndIndicators)
          rgb((255 + 220) / 2, 25, 25)},
         {"a solute at 0.5 mol/l shows fully", {{"H2O(液体)", kWaterMol}, {"CuSO4(溶解)", 0.05}},
          rgb(200 / 3, 225 / 3, (255 + 2 * 255) / 3)},
-        {"a solute at 0.25 mol/l halfway to the base", {{"H2O(液体)", kWaterMol}, {"CuSO4(溶解)", 0.025}},
-         rgb((200 + 2 * 117) / 3, (225 + 2 * 122) / 3, (255 + 2 * 251) / 3)},
+        // Half the strength: each channel of the solute's colour, as a share
+        // of white, to the power 1/2 (at least 8 of 255 let through).
+        {"a solute at 0.25 mol/l paler in its hue", {{"H2O(液体)", kWaterMol}, {"CuSO4(溶解)", 0.025}},
+         rgb((200 + 2 * 45) / 3, (225 + 2 * 45) / 3, 255)},
+        // Ten times the strength: the solute's own colour; a hundred times
+        // and more: half of it, its darkest shade.
+        {"a solute at 5 mol/l in its own colour", {{"H2O(液体)", kWaterMol}, {"CuSO4(溶解)", 0.5}}, rgb(0, 0, 255)},
+        {"a solute at 50 mol/l at its darkest", {{"H2O(液体)", kWaterMol}, {"CuSO4(溶解)", 5}}, rgb(0, 0, 127)},
+        {"and no darker beyond", {{"H2O(液体)", kWaterMol}, {"CuSO4(溶解)", 50}}, rgb(0, 0, 127)},
         {"colourless solutes and ions", {{"H2O(液体)", kWaterMol}, {"A(溶解)", 1}, {"OH-(离子)", 1}}, kWater},
         {"no liquid", {{"NaCl(固体)", 1}, {"CuSO4(溶解)", 1}}, kWhite},
     };
@@ -71,10 +78,11 @@ TEST(LabLiquid, TheColourOfWaterSolutesAndIndicators)
     }
 }
 
-// A solute the colour strengths list shows in full from its own
-// concentration and fades below it by its share of that; solutes mix by
-// those shares, so a strong red shows over more of a weak yellow. One the
-// file does not list keeps the colour it always had, alone and mixed.
+// A solute the colour strengths list shows in full at its own
+// concentration, paler below it and deeper above it by its share of that;
+// solutes mix by those shares, so a strong red shows over more of a weak
+// yellow, and show as deep as their shares together. One the file does not
+// list shows in full at 0.5 mol/L.
 TEST(LabLiquid, SolutesShowByTheirOwnStrength)
 {
     std::vector<YAOPIN> reagents = simkit::FixtureReagents();
@@ -88,14 +96,22 @@ TEST(LabLiquid, SolutesShowByTheirOwnStrength)
         TColor fill;
     };
     const Case cases[] = {
-        {"half its strength: halfway from the base", {{"Red(溶解)", 0.00005}}, rgb(211, 156, 167)},
-        {"ten times its strength: its own colour", {{"Red(溶解)", 0.001}}, rgb(200, 75, 85)},
-        // Weights 5 and 2: the red shows through.
+        // Half: each channel of the red as a share of white to the power 1/2
+        // (at least 8 of 255 let through), 255 x sqrt(200 / 255) = 225.8
+        // and 45.2, one part water in three.
+        {"half its strength: paler, still red", {{"Red(溶解)", 0.00005}}, rgb(217, 105, 115)},
+        {"its strength: a third water", {{"Red(溶解)", 0.0001}}, rgb((200 + 2 * 200) / 3, 225 / 3, 255 / 3)},
+        {"ten times its strength: its own colour", {{"Red(溶解)", 0.001}}, rgb(200, 0, 0)},
+        // Weights 5 and 2, the colour (205, 57, 0) at a strength of 7: the
+        // red shows through, log 7 / log 10 of the way from a third water to
+        // the colour itself.
         {"a strong red over twenty times as much yellow", {{"Red(溶解)", 0.0005}, {"Yellow(溶解)", 0.01}},
-         rgb(203, 113, 85)},
-        {"unlisted, at 0.25 mol/l as always", {{"CuSO4(溶解)", 0.025}},
-         rgb((200 + 2 * 117) / 3, (225 + 2 * 122) / 3, (255 + 2 * 251) / 3)},
-        {"two unlisted solutes mix as always", {{"CuSO4(溶解)", 0.01}, {"FeSO4(溶解)", 0.02}}, rgb(202, 224, 238)},
+         rgb(204, 65, 13)},
+        {"unlisted, at 0.5 mol/l as always", {{"CuSO4(溶解)", 0.05}}, rgb(200 / 3, 225 / 3, 255)},
+        // Weights 0.2 and 0.4 (full at 0.5 mol/L), the colour (120, 153, 205)
+        // at a strength of 0.6.
+        {"two unlisted solutes mix by their shares", {{"CuSO4(溶解)", 0.01}, {"FeSO4(溶解)", 0.02}},
+         rgb(174, 200, 234)},
     };
     for (const Case& c : cases) {
         s.Reset({});
@@ -117,13 +133,17 @@ TEST(LabLiquid, ColumnHeightsByKind)
         int foot;
     };
     const double cube_half = 100 - 100 * std::cbrt(0.5);
+    // A conical flask's cone stands on its floor of 2 rows.
+    const double cone_half = 2 + 98 * (1 - std::cbrt(0.5));
     const Case cases[] = {
         {RQ_SG, 50, 100, true, 50.5, 0},      {RQ_SB, 100, 100, true, 100.5, 0},
         {RQ_BLG, 0, 100, true, 0.5, 0},       {RQ_JQP, 50, 100, true, 50.5, 0},
         {RQ_UXG, 50, 100, true, 50.5, 0},     {RQ_ZFM, 50, 100, true, 50.5, 0},
         {RQ_GKP, 50, 100, true, 50.5, 0},     {RQ_XKP, 50, 100, true, 50.5, 0},
-        {RQ_SHUIC, 50, 100, true, 50.5, 0},   {RQ_ZXP, 50, 100, true, cube_half, 0},
+        {RQ_SHUIC, 50, 100, true, 50.5, 0},   {RQ_ZXP, 50, 100, true, cone_half, 0},
+        {RQ_ZXP, 0, 100, true, 0, 0},         {RQ_ZXP, 100, 100, true, 100, 0},
         {RQ_YDSP, 100, 100, true, 100, 0},    {RQ_PDSP, 0, 100, true, 0, 0},
+        {RQ_PDSP, 50, 100, true, cube_half, 0},
         {RQ_JTDG, 50, 100, true, 50.5, 0},    {RQ_JTDG, 100, 100, true, 53.7, 0},
         {RQ_SSDDG, 10, 50, true, 62, 22},     {RQ_JSDDG, 0, 50, true, 22, 22},
         {RQ_LD, 50, 100, true, 55, 30},       {RQ_LD, 20, 100, true, std::cbrt(0.7) * 25 + 30, 30},

@@ -57,7 +57,7 @@ TEST(BubleEmission, EveryThirdCallEmitsFromTheBottomOrAPoint)
     ScopedRandom use(low);
     TBuble b = Vessel();
     for (int call = 1; call <= 3; ++call) {
-        b.add_buble(10, 40, 5, 5, 1, 3, 0, 0, 0);
+        EXPECT_EQ(b.add_buble(10, 40, 5, 5, 1, 3, 0, 0, 0), call == 3 ? 5 : 0) << "the bubbles emitted";
         EXPECT_EQ(b.count(), call == 3 ? 5 : 0);
     }
     // A gas source and an immersed tube end call in turn: the third call
@@ -76,9 +76,11 @@ TEST(BubleEmission, EveryThirdCallEmitsFromTheBottomOrAPoint)
     for (int i = 0; i < 3; ++i)
         full.add_buble(10, 40, 5, -7, 1, 3, 0, 0, 0);
     EXPECT_EQ(full.count(), 1);
+    int emitted = 0;
     for (int i = 0; i < 3; ++i)
-        full.add_buble(10, 40, 5, 1000, 1, 3, 0, 0, 0);
+        emitted += full.add_buble(10, 40, 5, 1000, 1, 3, 0, 0, 0);
     EXPECT_EQ(full.count(), 400);
+    EXPECT_EQ(emitted, 399);
 }
 
 TEST(BubleEmission, RangesAtBothEnds)
@@ -88,7 +90,8 @@ TEST(BubleEmission, RangesAtBothEnds)
         float x, angle_deg, wobble_deg;
         int size;
     };
-    // From the bottom of a 40 x 90 picture: x in 10 .. W - 11, y = H - 5;
+    // From the bottom of a 40 x 90 picture with margins of 10: x in
+    // 10 .. W - 11, y = H - 5;
     // angle 80 .. 100 degrees, wobble 358 .. 362, size 1 or 2, speed 1.
     for (const Case& c : {Case{0, 10, 80, 358, 1}, Case{kTop, 29, 100, 362, 2}}) {
         ScriptedRandom script{c.script};
@@ -106,6 +109,16 @@ TEST(BubleEmission, RangesAtBothEnds)
         EXPECT_EQ(u.speed, 1.0f);
         EXPECT_EQ(u.life, 1.0f);
         EXPECT_EQ(u.color, kBlack);
+    }
+    // A test tube 16 wide with margins of 4 at either side: x in 4 .. 11.
+    for (const auto& [script, x] : {std::pair{0, 4.0f}, std::pair{kTop, 11.0f}}) {
+        ScriptedRandom s{script};
+        ScopedRandom use(s);
+        TBuble tube(LabRect{0, 0, 16, 96}, kBlack);
+        for (int i = 0; i < 3; ++i)
+            tube.add_buble(4, 16, 5, 1, 1, 3, 0, 0, 0);
+        ASSERT_EQ(tube.count(), 1);
+        EXPECT_EQ(tube.bubles()[0].x, x);
     }
     // From a point the position jitters by one pixel either way; the largest
     // size 4 gives sizes 1 to 4; s <= 0 gives size 1 and speed 1 + random(v - 5).

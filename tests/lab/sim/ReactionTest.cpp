@@ -1,6 +1,7 @@
 // The reaction step: the speed factor, the condition tokens, the automatic
 // equation search and the three passes over an object's equation list, with
 // the guards that keep odd library data from hanging or poisoning a run.
+#include "lab/sim/Amounts.h"
 #include "lab/sim/Reaction.h"
 #include "lab/sim/SimCache.h"
 #include "SimKit.h"
@@ -620,6 +621,38 @@ TEST(LabReaction, ReversibleEquationsSettleAtTheirDegreeOrMoveByTheStepExtent)
     s.List(back, Reversible({{"A(溶解)", 1}}, {{"B(溶解)", 1}}, 2, 1e6));
     react_rq(s.lab, back);
     EXPECT_NEAR(s.Mol(back, "A(溶解)"), 0.1, 1e-5);
+}
+
+// A solid takes part in an equilibrium as a pure solid: it counts 1,
+// however much of it there is and whatever else is solid, so the gases
+// alone set where the equilibrium lies (G over H2O at 2). A side whose solid
+// is used up moves no further.
+TEST(LabReaction, ASolidCountsOneInAnEquilibrium)
+{
+    struct Case {
+        const char* what;
+        double s, d, g, steam; // mol of S(固体), D(固体), G(气体), H2O(气体)
+        double steam_after;
+    };
+    const Case cases[] = {
+        {"little solid", 0.5, 0.001, 0.3, 0, 0.1},
+        {"much solid, its product too", 5, 3, 0.3, 0, 0.1},
+        {"from the other side", 5, 3, 0, 0.3, 0.1},
+        {"the solid runs out", 0.05, 0, 0.3, 0, 0.05},
+        {"nothing of the product to go back", 0.5, 0, 0.1, 0.2, 0.2},
+    };
+    for (const Case& c : cases) {
+        SimLab s;
+        const int v = s.Vessel(RQ_SB, 100,
+                               {{"S(固体)", c.s}, {"G(气体)", c.g}, {"D(固体)", c.d}, {"H2O(气体)", c.steam}});
+        calc_all_rq(s.lab);
+        s.List(v, Reversible({{"S(固体)", 1}, {"G(气体)", 1}}, {{"D(固体)", 1}, {"H2O(气体)", 1}}, 0.5, 1e6));
+        react_rq(s.lab, v);
+        EXPECT_NEAR(s.Mol(v, "H2O(气体)"), c.steam_after, 1e-4 * c.steam_after) << c.what;
+        EXPECT_NEAR(s.Mol(v, "G(气体)") + s.Mol(v, "H2O(气体)"), c.g + c.steam, 1e-12) << c.what;
+        EXPECT_GE(s.Mol(v, "S(固体)"), 0) << c.what;
+        EXPECT_GE(s.Mol(v, "D(固体)"), 0) << c.what;
+    }
 }
 
 // Amounts of about 1e-99 mol cannot be settled to the tolerance: the

@@ -294,8 +294,11 @@ const std::vector<Case>& Cases()
          {A("K2MnO4(固体)", 0.002), A("MnO2(固体)", 0.002), A("O2(气体)", 0.002)}},
         {"2KClO3 == 2KCl + 3O2 (MnO2, heated)", kHeat, 0, {{"KClO3(固体)", 0.004}, {"MnO2(固体)", 0.001}}, 16,
          {A("KCl(固体)", 0.004), A("O2(气体)", 0.006), A("MnO2(固体)", 0.001)}},
-        {"CaCO3 == CaO + CO2 (high temperature)", kHeat, 0, {{"CaCO3(固体)", 0.002}}, 26,
-         {A("CaO(固体)", 0.002), A("CO2(气体)", 0.002)}},
+        // Limestone decomposes at a kiln's 900 °C, which no lamp gives a vessel
+        // (ASpiritLampDoesNotDecomposeLimestone); a vessel brought so hot
+        // cools by 5 °C a second without one.
+        {"CaCO3 == CaO + CO2 (a kiln's 900 °C)", kPlain, 0, {{"CaCO3(固体)", 0.001}}, 6,
+         {A("CaO(固体)", 0.001), A("CO2(气体)", 0.001), A("CaCO3(固体)", 0)}, 900},
         {"H2 + CuO == Cu + H2O (heated)", kHeat, 0, {{"H2(气体)", 0.003}, {"CuO(固体)", 0.002}}, 13,
          {A("Cu(固体)", 0.002), A(kWater, 0.002), A("H2(气体)", 0.001)}},
         {"C + 2CuO == 2Cu + CO2 (high temperature)", kHeat, 0, {{"C(固体)", 0.001}, {"CuO(固体)", 0.004}}, 17,
@@ -493,8 +496,11 @@ const std::vector<Case>& Cases()
          {A("FeCl3(溶解)", 0.002), A("FeCl2(溶解)", 0.002), A(kCl2, 0)}},
         {"2Fe2+ + Cl2 == 2Fe3+ + 2Cl-", kIonic, 20, {{"Fe2+(离子)", 0.004}, {"Cl-(离子)", 0.008}, {"Cl2(气体)", 0.001}},
          1, {A("Fe3+(离子)", 0.002), A("Cl-(离子)", 0.010), A(kCl2, 0)}},
-        {"3Fe + 4H2O(g) == Fe3O4 + 4H2 (red heat)", kHeat, 0, {{"Fe(固体)", 0.003}, {"H2O(气体)", 0.004}}, 22,
-         {A("Fe3O4(固体)", 0.001), A("H2(气体)", 0.004), A("Fe(固体)", 0)}, 760},
+        // Steam passing over red-hot iron: the steam is more than twice the
+        // hydrogen it leaves (HydrogenOverHotIronOxideLeavesIron).
+        {"3Fe + 4H2O(g) == Fe3O4 + 4H2 (red heat, steam passing)", kHeat, 0,
+         {{"Fe(固体)", 0.003}, {"H2O(气体)", 0.02}}, 22,
+         {A("Fe3O4(固体)", 0.001), A("H2(气体)", 0.004), A("Fe(固体)", 0), A("H2O(气体)", 0.016)}, 760},
 
         // Sodium and sodium peroxide.
         {"2Na + 2H2O == 2NaOH + H2", kPlain, 20, {{"Na(固体)", 0.004}}, 11,
@@ -608,7 +614,9 @@ const std::vector<Case>& Cases()
         {"NH4HCO3 + 2NaOH == Na2CO3 + NH3 + 2H2O (heated)", kHeat, 20,
          {{"NH4HCO3(溶解)", 0.001}, {"NaOH(溶解)", 0.003}}, 12,
          {A("Na2CO3(溶解)", 0.001), A(kNH3, 0.001), A("NaOH(溶解)", 0.001), A("NH4HCO3(溶解)", 0)}},
-        {"NH4HCO3 == NH3 + H2O + CO2 (heated)", kHeat, 0, {{"NH4HCO3(固体)", 0.002}}, 5,
+        // (The water it makes only moistens it: the tube heats on as a dry
+        // one, and the salt goes at its own pace.)
+        {"NH4HCO3 == NH3 + H2O + CO2 (heated)", kHeat, 0, {{"NH4HCO3(固体)", 0.002}}, 8,
          {A(kNH3, 0.002), A(kCO2, 0.002), A({"H2O(液体)", "H2O(气体)", "NH3·H2O(溶解)"}, 0.002),
           A("NH4HCO3(固体)", 0)}},
 
@@ -645,13 +653,13 @@ const std::vector<Case>& Cases()
          {A("BaSO4(固体)", 0.002), A("Ba2+(离子)", 0), A("SO42-(离子)", 0), A("H+(离子)", 0)}},
 
         // Sulfur trioxide; sulfurous acid.
-        {"SO3 + H2O == H2SO4", kPlain, 20, {{"SO3(固体)", 0.002}}, 2, {A("H2SO4(溶解)", 0.002), A("SO3(固体)", 0)}},
-        {"SO3 + 2NaOH == Na2SO4 + H2O", kPlain, 20, {{"SO3(固体)", 0.002}, {"NaOH(溶解)", 0.006}}, 2,
-         {A("Na2SO4(溶解)", 0.002), A("NaOH(溶解)", 0.002), A("SO3(固体)", 0)}},
-        {"SO3 + 2OH- == SO42- + H2O", kIonic, 20, {{"SO3(固体)", 0.002}, {"Na+(离子)", 0.006}, {"OH-(离子)", 0.006}}, 2,
+        {"SO3 + H2O == H2SO4", kPlain, 20, {{"SO3(液体)", 0.002}}, 2, {A("H2SO4(溶解)", 0.002), A("SO3(液体)", 0)}},
+        {"SO3 + 2NaOH == Na2SO4 + H2O", kPlain, 20, {{"SO3(液体)", 0.002}, {"NaOH(溶解)", 0.006}}, 2,
+         {A("Na2SO4(溶解)", 0.002), A("NaOH(溶解)", 0.002), A("SO3(液体)", 0)}},
+        {"SO3 + 2OH- == SO42- + H2O", kIonic, 20, {{"SO3(液体)", 0.002}, {"Na+(离子)", 0.006}, {"OH-(离子)", 0.006}}, 2,
          {A("SO42-(离子)", 0.002), A("OH-(离子)", 0.002)}},
-        {"SO3 + CaO == CaSO4", kPlain, 0, {{"SO3(固体)", 0.002}, {"CaO(固体)", 0.003}}, 8,
-         {A("CaSO4(固体)", 0.002), A("CaO(固体)", 0.001), A("SO3(固体)", 0)}},
+        {"SO3 + CaO == CaSO4", kPlain, 0, {{"SO3(液体)", 0.002}, {"CaO(固体)", 0.003}}, 8,
+         {A("CaSO4(固体)", 0.002), A("CaO(固体)", 0.001), A("SO3(液体)", 0)}},
         {"SO2 + H2O <=> H2SO3", kPlain, 20, {{"SO2(气体)", 0.002}}, 1,
          {A(kSO2, 0.002), A("SO2(气体)", 0), A("H2SO3(溶解)", 0.002 * kSulfurousShare)}},
         {"H2SO3 + 2NaOH == Na2SO3 + 2H2O", kPlain, 20, {{"H2SO3(溶解)", 0.001}, {"NaOH(溶解)", 0.004}}, 2,
@@ -903,6 +911,158 @@ const std::vector<Case>& Cases()
          {A("H2SO4(溶解)", 0.0005), A("HBr(溶解)", 0.001), A("Br2(溶解)", 0), A(kSO2, 0.0005)}},
         {"Br2 + SO2 + 2H2O == 4H+ + SO42- + 2Br-", kIonic, 20, {{"Br2(溶解)", 0.0005}, {"SO2(气体)", 0.001}}, 2,
          {A("SO42-(离子)", 0.0005), A("Br-(离子)", 0.001), A("Br2(溶解)", 0)}},
+
+        // Halogens: chlorine frees bromine, bromine frees iodine.
+        {"Cl2 + 2KBr == 2KCl + Br2", kPlain, 20, {{"KBr(溶解)", 0.002}, {"Cl2(气体)", 0.0005}}, 1,
+         {A("KCl(溶解)", 0.001), A("Br2(溶解)", 0.0005), A("KBr(溶解)", 0.001), A(kCl2, 0)}},
+        {"Cl2 (chlorine water) + 2NaBr == 2NaCl + Br2", kPlain, 20, {{"NaBr(溶解)", 0.002}, {"Cl2(溶解)", 0.0005}}, 1,
+         {A("NaCl(溶解)", 0.001), A("Br2(溶解)", 0.0005), A("NaBr(溶解)", 0.001), A(kCl2, 0)}},
+        {"Cl2 + 2Br- == 2Cl- + Br2", kIonic, 20, {{"KBr(溶解)", 0.002}, {"Cl2(气体)", 0.0005}}, 1,
+         {A("Br2(溶解)", 0.0005), A("Br-(离子)", 0.001), A(kCl2, 0)}},
+        {"Br2 + 2KI == 2KBr + I2", kPlain, 20, {{"KI(溶解)", 0.002}, {"Br2(溶解)", 0.0005}}, 1,
+         {A("KBr(溶解)", 0.001), A({"I2(溶解)", "I2(固体)", "KI3(溶解)"}, 0.0005), A({"KI(溶解)", "KI3(溶解)"}, 0.001),
+          A("Br2(溶解)", 0)}},
+        {"Br2 + 2I- == 2Br- + I2", kIonic, 20, {{"KI(溶解)", 0.002}, {"Br2(溶解)", 0.0005}}, 1,
+         {A("Br-(离子)", 0.001), A({"I2(溶解)", "I2(固体)", "I3-(离子)"}, 0.0005), A("Br2(溶解)", 0)}},
+        {"Br2 + 2KI3 == 2KBr + 3I2 (more bromine)", kPlain, 20, {{"KI(溶解)", 0.002}, {"Br2(溶解)", 0.001}}, 2,
+         {A({"I2(溶解)", "I2(固体)"}, 0.001), A({"KI(溶解)", "KI3(溶解)"}, 0), A("KBr(溶解)", 0.002)}},
+        // Silver bromide and iodide (they stay in dilute nitric acid:
+        // SilverHalidesStayInDiluteAcid).
+        {"AgNO3 + KBr == AgBr + KNO3", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"KBr(溶解)", 0.003}}, 1,
+         {A("AgBr(固体)", 0.002), A("KNO3(溶解)", 0.002), A("KBr(溶解)", 0.001), A("AgNO3(溶解)", 0)}},
+        {"AgNO3 + NaBr == AgBr + NaNO3", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"NaBr(溶解)", 0.003}}, 1,
+         {A("AgBr(固体)", 0.002), A("NaNO3(溶解)", 0.002), A("NaBr(溶解)", 0.001)}},
+        {"AgNO3 + KI == AgI + KNO3", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"KI(溶解)", 0.003}}, 1,
+         {A("AgI(固体)", 0.002), A("KNO3(溶解)", 0.002), A("KI(溶解)", 0.001), A("AgNO3(溶解)", 0)}},
+        {"Ag+ + Br- == AgBr", kIonic, 20, {{"AgNO3(溶解)", 0.002}, {"NaBr(溶解)", 0.003}}, 1,
+         {A("AgBr(固体)", 0.002), A("Br-(离子)", 0.001), A("Ag+(离子)", 0)}},
+        {"Ag+ + I- == AgI", kIonic, 20, {{"AgNO3(溶解)", 0.002}, {"KI(溶解)", 0.003}}, 1,
+         {A("AgI(固体)", 0.002), A("I-(离子)", 0.001), A("Ag+(离子)", 0)}},
+
+        // Metals heated in chlorine, iron with sulfur: a lamp's heat, since
+        // "点燃" never runs. Iron gives iron(III) chloride, in excess too.
+        {"2Na + Cl2 == 2NaCl (heated)", kHeat, 0, {{"Na(固体)", 0.002}, {"Cl2(气体)", 0.002}}, 10,
+         {A("NaCl(固体)", 0.002), A("Na(固体)", 0), A("Cl2(气体)", 0.001)}},
+        {"2Fe + 3Cl2 == 2FeCl3 (heated)", kHeat, 0, {{"Fe(固体)", 0.002}, {"Cl2(气体)", 0.004}}, 18,
+         {A("FeCl3(固体)", 0.002), A("Fe(固体)", 0), A("Cl2(气体)", 0.001), Salt("FeCl2", 0)}},
+        {"2Fe + 3Cl2 == 2FeCl3, iron in excess (heated)", kHeat, 0, {{"Fe(固体)", 0.004}, {"Cl2(气体)", 0.003}}, 60,
+         {A("FeCl3(固体)", 0.002), A("Fe(固体)", 0.002), A("Cl2(气体)", 0), Salt("FeCl2", 0)}},
+        {"Cu + Cl2 == CuCl2 (heated)", kHeat, 0, {{"Cu(固体)", 0.002}, {"Cl2(气体)", 0.003}}, 18,
+         {A("CuCl2(固体)", 0.002), A("Cu(固体)", 0), A("Cl2(气体)", 0.001)}},
+        {"Fe + S == FeS (heated)", kHeat, 0, {{"Fe(固体)", 0.002}, {"S(固体)", 0.003}}, 18,
+         {A("FeS(固体)", 0.002), A("Fe(固体)", 0), A("S(固体)", 0.001)}},
+
+        // Sulfur dioxide with hydrogen sulfide, with chlorine water, with
+        // acidified permanganate (SulfurDioxideDecoloursAcidifiedPermanganate).
+        {"SO2 + 2H2S == 3S + 2H2O", kPlain, 0, {{"SO2(气体)", 0.001}, {"H2S(气体)", 0.002}}, 1,
+         {A("S(固体)", 0.003), A("H2O(液体)", 0.002), A("SO2(气体)", 0), A("H2S(气体)", 0)}},
+        {"SO2 + 2H2S == 3S + 2H2O, in water", kPlain, 20, {{"SO2(气体)", 0.001}, {"H2S(气体)", 0.003}}, 2,
+         {A("S(固体)", 0.003), A({"H2S(气体)", "H2S(溶解)"}, 0.001), A(kSO2, 0)}},
+        {"SO2 + Cl2 + 2H2O == H2SO4 + 2HCl, then BaCl2 gives BaSO4", kPlain, 20,
+         {{"SO2(气体)", 0.0005}, {"Cl2(气体)", 0.0005}, {"BaCl2(溶解)", 0.001}}, 3,
+         {A("BaSO4(固体)", 0.0005), A("HCl(溶解)", 0.002), A("BaCl2(溶解)", 0.0005), A(kSO2, 0), A(kCl2, 0)}},
+        {"SO2 + Cl2 + 2H2O == 4H+ + SO42- + 2Cl-, then Ba2+ gives BaSO4", kIonic, 20,
+         {{"SO2(气体)", 0.0005}, {"Cl2(气体)", 0.0005}, {"BaCl2(溶解)", 0.001}}, 3,
+         {A("BaSO4(固体)", 0.0005), A("H+(离子)", 0.002), A("Ba2+(离子)", 0.0005), A(kSO2, 0), A(kCl2, 0)}},
+        {"5SO2 + 2KMnO4 + 2H2O == K2SO4 + 2MnSO4 + 2H2SO4", kPlain, 20,
+         {{"KMnO4(溶解)", 0.0002}, {"H2SO4(溶解)", 0.001}, {"SO2(气体)", 0.001}}, 2,
+         {A("KMnO4(溶解)", 0), A("MnSO4(溶解)", 0.0002), A("K2SO4(溶解)", 0.0001), A("H2SO4(溶解)", 0.0012),
+          A(kSO2, 0.0005)}},
+        {"5SO2 + 2MnO4- + 2H2O == 5SO42- + 2Mn2+ + 4H+", kIonic, 20,
+         {{"KMnO4(溶解)", 0.0002}, {"H2SO4(溶解)", 0.001}, {"SO2(气体)", 0.001}}, 2,
+         {A("MnO4-(离子)", 0), A("Mn2+(离子)", 0.0002), A("SO42-(离子)", 0.0015), A(kSO2, 0.0005)}},
+
+        // Concentrated nitric acid decomposes on heating, nothing of it
+        // left once the tube is dry.
+        {"4HNO3(conc) == 4NO2 + O2 + 2H2O (heated)", kHeat, 0, {{"HNO3(液体)", 0.01}}, 60,
+         {A("NO2(气体)", 0.01), A("O2(气体)", 0.0025), A({"HNO3(溶解)", "HNO3(液体)"}, 0), A("NO(气体)", 0)}},
+        {"4H+ + 4NO3- == 4NO2 + O2 + 2H2O (conc, heated)", kIonic | kHeat, 0, {{"HNO3(液体)", 0.01}}, 60,
+         {A("NO2(气体)", 0.01), A("O2(气体)", 0.0025), A({"H+(离子)", "HNO3(溶解)"}, 0), A("NO3-(离子)", 0)}},
+
+        // Silver carbonate and silver oxide precipitate, and dissolve in
+        // dilute nitric acid (the chloride test adds it for that).
+        {"2AgNO3 + Na2CO3 == Ag2CO3 + 2NaNO3", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"Na2CO3(溶解)", 0.002}}, 1,
+         {A("Ag2CO3(固体)", 0.001), A("NaNO3(溶解)", 0.002), A("Na2CO3(溶解)", 0.001), A("AgNO3(溶解)", 0)}},
+        {"2Ag+ + CO32- == Ag2CO3", kIonic, 20, {{"AgNO3(溶解)", 0.002}, {"Na2CO3(溶解)", 0.002}}, 1,
+         {A("Ag2CO3(固体)", 0.001), A("Ag+(离子)", 0)}},
+        {"Ag2CO3 + 2HNO3 == 2AgNO3 + H2O + CO2", kPlain, 20, {{"Ag2CO3(固体)", 0.001}, {"HNO3(溶解)", 0.01}}, 8,
+         {A("AgNO3(溶解)", 0.002), A(kCO2, 0.001), A("Ag2CO3(固体)", 0), A("HNO3(溶解)", 0.008)}},
+        {"Ag2CO3 + 2H+ == 2Ag+ + H2O + CO2", kIonic, 20, {{"Ag2CO3(固体)", 0.001}, {"HNO3(溶解)", 0.01}}, 8,
+         {A("Ag+(离子)", 0.002), A(kCO2, 0.001), A("Ag2CO3(固体)", 0)}},
+        {"Ag2CO3 + 2HCl == 2AgCl + H2O + CO2", kPlain, 20, {{"Ag2CO3(固体)", 0.001}, {"HCl(溶解)", 0.01}}, 8,
+         {A("AgCl(固体)", 0.002), A(kCO2, 0.001), A("Ag2CO3(固体)", 0)}},
+        {"2AgNO3 + 2NaOH == Ag2O + 2NaNO3 + H2O", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"NaOH(溶解)", 0.004}}, 1,
+         {A("Ag2O(固体)", 0.001), A("NaNO3(溶解)", 0.002), A("NaOH(溶解)", 0.002), A("AgNO3(溶解)", 0)}},
+        {"2Ag+ + 2OH- == Ag2O + H2O", kIonic, 20, {{"AgNO3(溶解)", 0.002}, {"NaOH(溶解)", 0.004}}, 1,
+         {A("Ag2O(固体)", 0.001), A("OH-(离子)", 0.002), A("Ag+(离子)", 0)}},
+        {"Ag2O + 2HNO3 == 2AgNO3 + H2O", kPlain, 20, {{"Ag2O(固体)", 0.001}, {"HNO3(溶解)", 0.01}}, 8,
+         {A("AgNO3(溶解)", 0.002), A("Ag2O(固体)", 0)}},
+        {"Ag2O + 2H+ == 2Ag+ + H2O", kIonic, 20, {{"Ag2O(固体)", 0.001}, {"HNO3(溶解)", 0.01}}, 8,
+         {A("Ag+(离子)", 0.002), A("Ag2O(固体)", 0)}},
+
+        // Basic copper carbonate, magnesium carbonate; iron(III) and
+        // aluminium salts with carbonates give the hydroxide and carbon
+        // dioxide (the foam extinguisher).
+        {"2CuSO4 + 2Na2CO3 + H2O == Cu2(OH)2CO3 + 2Na2SO4 + CO2", kPlain, 20,
+         {{"CuSO4(溶解)", 0.002}, {"Na2CO3(溶解)", 0.002}}, 1,
+         {A("Cu2(OH)2CO3(固体)", 0.001), A("Na2SO4(溶解)", 0.002), A(kCO2, 0.001), A("CuSO4(溶解)", 0)}},
+        {"2Cu2+ + 2CO32- + H2O == Cu2(OH)2CO3 + CO2", kIonic, 20, {{"CuSO4(溶解)", 0.002}, {"Na2CO3(溶解)", 0.002}}, 1,
+         {A("Cu2(OH)2CO3(固体)", 0.001), A(kCO2, 0.001)}},
+        {"MgCl2 + Na2CO3 == MgCO3 + 2NaCl", kPlain, 20, {{"MgCl2(溶解)", 0.002}, {"Na2CO3(溶解)", 0.002}}, 1,
+         {A("MgCO3(固体)", 0.002 - 0.039 * 0.2 / 84.31), Salt("MgCO3", 0.002), A("NaCl(溶解)", 0.004)}},
+        {"Mg2+ + CO32- == MgCO3", kIonic, 20, {{"MgCl2(溶解)", 0.002}, {"Na2CO3(溶解)", 0.002}}, 1,
+         {A("MgCO3(固体)", 0.002 - 0.039 * 0.2 / 84.31), Salt("MgCO3", 0.002)}},
+        {"2FeCl3 + 3Na2CO3 + 3H2O == 2Fe(OH)3 + 6NaCl + 3CO2", kPlain, 20,
+         {{"FeCl3(溶解)", 0.002}, {"Na2CO3(溶解)", 0.003}}, 1,
+         {A("Fe(OH)3(固体)", 0.002), A("NaCl(溶解)", 0.006), A(kCO2, 0.003), A("FeCl3(溶解)", 0)}},
+        // (Carbonic acid takes a little of the carbonate: a little more of it.)
+        {"2Fe3+ + 3CO32- + 3H2O == 2Fe(OH)3 + 3CO2", kIonic, 20, {{"FeCl3(溶解)", 0.002}, {"Na2CO3(溶解)", 0.0036}}, 1,
+         {A("Fe(OH)3(固体)", 0.002), A("Fe3+(离子)", 0)}},
+        {"AlCl3 + 3NaHCO3 == Al(OH)3 + 3NaCl + 3CO2", kPlain, 20, {{"AlCl3(溶解)", 0.001}, {"NaHCO3(溶解)", 0.003}},
+         1, {A("Al(OH)3(固体)", 0.001), A("NaCl(溶解)", 0.003), A(kCO2, 0.003), A("AlCl3(溶解)", 0)}},
+        {"Al2(SO4)3 + 6NaHCO3 == 2Al(OH)3 + 3Na2SO4 + 6CO2 (foam extinguisher)", kPlain, 20,
+         {{"Al2(SO4)3(溶解)", 0.001}, {"NaHCO3(溶解)", 0.006}}, 1,
+         {A("Al(OH)3(固体)", 0.002), A("Na2SO4(溶解)", 0.003), A(kCO2, 0.006)}},
+        {"Al3+ + 3HCO3- == Al(OH)3 + 3CO2", kIonic, 20, {{"AlCl3(溶解)", 0.001}, {"NaHCO3(溶解)", 0.003}}, 1,
+         {A("Al(OH)3(固体)", 0.001), A(kCO2, 0.003)}},
+
+        // Calcium sulfate and calcium hydroxide hardly dissolve: from strong
+        // solutions they precipitate, with ions as without.
+        {"CaCl2 + MgSO4 == CaSO4 + MgCl2", kPlain, 20, {{"CaCl2(溶解)", 0.01}, {"MgSO4(溶解)", 0.01}}, 1,
+         {A("CaSO4(固体)", 0.01 - 0.04 / 136.14), A("MgCl2(溶解)", 0.01)}},
+        {"CaCl2 + CuSO4 == CaSO4 + CuCl2", kPlain, 20, {{"CaCl2(溶解)", 0.01}, {"CuSO4(溶解)", 0.01}}, 1,
+         {A("CaSO4(固体)", 0.01 - 0.04 / 136.14), A("CuCl2(溶解)", 0.01)}},
+        {"CaCl2 + ZnSO4 == CaSO4 + ZnCl2", kPlain, 20, {{"CaCl2(溶解)", 0.01}, {"ZnSO4(溶解)", 0.01}}, 1,
+         {A("CaSO4(固体)", 0.01 - 0.04 / 136.14), A("ZnCl2(溶解)", 0.01)}},
+        {"CaCl2 + FeSO4 == CaSO4 + FeCl2", kPlain, 20, {{"CaCl2(溶解)", 0.01}, {"FeSO4(溶解)", 0.01}}, 1,
+         {A("CaSO4(固体)", 0.01 - 0.04 / 136.14), A("FeCl2(溶解)", 0.01)}},
+        {"Ca2+ + SO42- == CaSO4 (CaCl2 + MgSO4, beyond its solubility)", kIonic, 20,
+         {{"CaCl2(溶解)", 0.01}, {"MgSO4(溶解)", 0.01}}, 1,
+         {A("CaSO4(固体)", 0.01 - 0.04 / 136.14), A("Ca2+(离子)", 0.04 / 136.14)}},
+        {"CaCl2 + 2NaOH == Ca(OH)2 + 2NaCl (1 mol/L)", kPlain, 20, {{"CaCl2(溶解)", 0.02}, {"NaOH(溶解)", 0.04}}, 1,
+         {A("Ca(OH)2(固体)", 0.02 - 0.034 / 74.09), A("NaCl(溶解)", 0.04), A("NaOH(溶解)", 0)}},
+        {"Ca2+ + 2OH- == Ca(OH)2 (1 mol/L, beyond its solubility)", kIonic, 20,
+         {{"CaCl2(溶解)", 0.02}, {"NaOH(溶解)", 0.04}}, 1,
+         {A("Ca(OH)2(固体)", 0.02 - 0.034 / 74.09), A("Ca2+(离子)", 0.034 / 74.09)}},
+
+        // Potassium in water, faster than sodium
+        // (PotassiumFloatsAndFizzesFasterThanSodium).
+        {"2K + 2H2O == 2KOH + H2", kPlain, 20, {{"K(固体)", 0.004}}, 4,
+         {A("KOH(溶解)", 0.004), A("H2(气体)", 0.002), A("K(固体)", 0)}},
+        {"2K + 2H2O == 2K+ + 2OH- + H2", kIonic, 20, {{"K(固体)", 0.004}}, 4,
+         {A("K+(离子)", 0.004), A("OH-(离子)", 0.004), A("H2(气体)", 0.002), A("K(固体)", 0)}},
+
+        // What the library records: magnesium carbonate dissolves a little
+        // (0.039 g in 100 g of water), ammonium acetate much (148 g);
+        // hydrobromic acid and potassium chlorate are strong electrolytes.
+        {"MgCO3 in water: 0.039 g per 100 g", kPlain, 20, {{"MgCO3(固体)", 0.001}}, 1,
+         {A("MgCO3(溶解)", 0.039 * 0.2 / 84.31), A("MgCO3(固体)", 0.001 - 0.039 * 0.2 / 84.31)}},
+        {"CH3COONH4 in water: 148 g per 100 g", kPlain, 1, {{"CH3COONH4(固体)", 0.05}}, 2,
+         {A("CH3COONH4(溶解)", 1.48 / 77.08), A("CH3COONH4(固体)", 0.05 - 1.48 / 77.08)}},
+        {"HBr == H+ + Br-", kIonic, 20, {{"HBr(溶解)", 0.002}}, 1,
+         {A("H+(离子)", 0.002), A("Br-(离子)", 0.002), A("HBr(溶解)", 0)}},
+        {"KClO3 == K+ + ClO3-", kIonic, 20, {{"KClO3(溶解)", 0.002}}, 1,
+         {A("K+(离子)", 0.002), A("ClO3-(离子)", 0.002), A("KClO3(溶解)", 0)}},
     };
     return cases;
 }
@@ -1350,6 +1510,225 @@ TEST_F(SchoolCourse, MagentaIsBleachedBySulfurDioxideUntilHeatedAndByHypochlorou
         EXPECT_NEAR(Mol(o, c.bleached), 1e-4, 1e-9) << "bleached at once";
         Step(28);
         EXPECT_NEAR(Mol(o, "品红(溶解)"), c.magenta_after, 1e-9);
+    }
+}
+
+// Vessels of other kinds over the lamp, and runs that go on until the
+// vessel settles: nothing in it changes for ten seconds.
+class SettlingVessel : public NewVessel, public ::testing::Test {
+protected:
+    // A stoppered vessel of `kind` whose picture is w x h pixels, placed
+    // where the lamp at (100, 300) heats it when `heated`.
+    int Place(int kind, double capacity, int w, int h, int options, double water_ml,
+              const std::vector<std::pair<const char*, double>>& put)
+    {
+        const int b = Fill(options, water_ml, put);
+        RONGQI& r = lab.exp.myrq[b];
+        r.kind = kind;
+        r.variant = 0;
+        r.capacity = capacity;
+        r.pic_w = w;
+        r.pic_h = h;
+        // The bottom 18 pixels above the top of the flame (y 288).
+        r.y = 288 - 18 - h / 2;
+        return b;
+    }
+    // Runs until object b settles, at most `most` seconds; the seconds it
+    // took, or a failure when it did not settle.
+    double RunUntilSettled(int b, double most = 180)
+    {
+        lab_begin_run(lab, {});
+        std::vector<double> last;
+        double last_c = -1, still = 0;
+        for (double t = 1; t <= most; t += 1) {
+            Step(1);
+            const RONGQI& o = lab.exp.myrq[b];
+            std::vector<double> now(o.yp_mol.begin(), o.yp_mol.begin() + o.yp_count);
+            bool same = now.size() == last.size() && o.wendu == last_c;
+            for (size_t k = 0; same && k < now.size(); ++k)
+                same = std::fabs(now[k] - last[k]) <= 1e-12;
+            still = same ? still + 1 : 0;
+            if (still >= 10) {
+                EXPECT_EQ(lab.exp.run_state, kRunning);
+                EXPECT_TRUE(sink.texts().empty()) << ::testing::PrintToString(sink.texts());
+                return t;
+            }
+            last = std::move(now);
+            last_c = o.wendu;
+        }
+        ADD_FAILURE() << "the vessel has not settled in " << most << " s";
+        return most;
+    }
+};
+
+// A spirit lamp heats a dry test tube to 800 °C; limestone needs a kiln's
+// 800 to 900 °C, and stays limestone however long the lamp burns.
+TEST_F(SettlingVessel, ASpiritLampDoesNotDecomposeLimestone)
+{
+    const int b = Place(RQ_SG, 100, 16, 96, kHeat, 0, {{"CaCO3(固体)", 0.002}});
+    RunUntilSettled(b);
+    const RONGQI& o = lab.exp.myrq[b];
+    EXPECT_EQ(o.heated, 1);
+    EXPECT_EQ(o.wendu, 800.0) << "as hot as a lamp makes it";
+    EXPECT_EQ(Mol(o, "CaCO3(固体)"), 0.002);
+    EXPECT_EQ(Mol(o, "CaO(固体)"), 0.0);
+    EXPECT_EQ(Mol(o, "CO2(气体)"), 0.0);
+}
+
+// Hydrogen over iron oxide in the hard glass tube on the lamp gives iron,
+// and while hydrogen is there, iron is what stays: the steam it makes does
+// not turn the hot iron into Fe3O4, neither with hydrogen passing (in
+// excess) nor from the three parts of hydrogen the oxide takes alone.
+TEST_F(SettlingVessel, HydrogenOverHotIronOxideLeavesIron)
+{
+    for (const double h2 : {0.01, 0.006}) {
+        SCOPED_TRACE(h2);
+        clear_lab(lab);
+        const int b = Place(RQ_BLG, 100, 108, 16, kHeat, 0, {{"H2(气体)", h2}, {"Fe2O3(固体)", 0.001}});
+        RunUntilSettled(b);
+        const RONGQI& o = lab.exp.myrq[b];
+        EXPECT_EQ(o.heated, 1);
+        EXPECT_EQ(o.wendu, 800.0);
+        EXPECT_NEAR(Mol(o, "Fe(固体)"), 0.002, 1e-12);
+        EXPECT_NEAR(Mol(o, "Fe3O4(固体)"), 0, 1e-12);
+        EXPECT_NEAR(Mol(o, "Fe2O3(固体)"), 0, 1e-12);
+        EXPECT_NEAR(Mol(o, "H2O(气体)"), 0.003, 1e-12);
+        EXPECT_NEAR(Mol(o, "H2(气体)"), h2 - 0.003, 1e-12);
+    }
+}
+
+// Ground in a dry vessel, ammonium chloride and a base give ammonia that a
+// class smells: the few drops of water the reaction makes only moisten the
+// solids, and the ammonia is gas.
+TEST_F(SettlingVessel, GroundAmmoniumSaltsGiveAmmoniaGas)
+{
+    for (const char* base : {"Ca(OH)2(固体)", "Ba(OH)2(固体)"}) {
+        SCOPED_TRACE(base);
+        clear_lab(lab);
+        const int b = Fill(kPlain, 0, {{"NH4Cl(固体)", 0.002}, {base, 0.001}});
+        RunUntilSettled(b);
+        const RONGQI& o = lab.exp.myrq[b];
+        double ammonia = 0;
+        for (const std::string& n : kNH3)
+            ammonia += Mol(o, n);
+        const double water_ml = Mol(o, "H2O(液体)") * kWaterMolarMass;
+        EXPECT_GT(water_ml, 0.02);
+        EXPECT_LT(water_ml, 0.04) << "the reaction's own water";
+        EXPECT_GT(ammonia, 0.0015);
+        EXPECT_GT(Mol(o, "NH3(气体)"), 0.9 * ammonia) << "most of it gas";
+    }
+}
+
+// The activity series: 0.3 g of magnesium, zinc and iron in 20 ml of
+// 1 mol/L sulfuric acid. Magnesium is clearly the most vigorous (its
+// hydrogen comes fastest, and it is gone in less than half the time of the
+// zinc), then zinc, then iron.
+TEST_F(SettlingVessel, TheActivitySeriesIsSeenInSulfuricAcid)
+{
+    struct Metal {
+        const char* name;
+        double molar_mass;
+        double first_second = 0; // mol of hydrogen
+        double gone = 0;         // s
+    } metals[] = {{"Mg(固体)", 24.305}, {"Zn(固体)", 65.38}, {"Fe(固体)", 55.845}};
+    for (Metal& m : metals) {
+        SCOPED_TRACE(m.name);
+        clear_lab(lab);
+        const int b = Fill(kPlain, 20, {{m.name, 0.3 / m.molar_mass}, {"H2SO4(溶解)", 0.02}});
+        lab_begin_run(lab, {});
+        Step(1);
+        m.first_second = Mol(lab.exp.myrq[b], "H2(气体)");
+        for (double t = 1.1; t < 120 && !m.gone; t += 0.1) {
+            Step(0.1);
+            if (Mol(lab.exp.myrq[b], m.name) < 1e-10)
+                m.gone = t;
+        }
+        ASSERT_GT(m.gone, 0);
+        EXPECT_NEAR(Mol(lab.exp.myrq[b], "H2(气体)"), 0.3 / m.molar_mass, 1e-9);
+    }
+    const Metal &mg = metals[0], &zn = metals[1], &fe = metals[2];
+    EXPECT_GT(mg.first_second, 3 * zn.first_second);
+    EXPECT_GT(zn.first_second, fe.first_second);
+    EXPECT_LT(mg.gone, 0.5 * zn.gone);
+    EXPECT_LT(zn.gone, 0.5 * fe.gone);
+}
+
+// Potassium floats on water as sodium does, fizzes, and is gone sooner.
+TEST_F(SettlingVessel, PotassiumFloatsAndFizzesFasterThanSodium)
+{
+    const double water_density = lab.lib.allyp[find_yp(lab.lib, "H2O(液体)")].density;
+    double gone[2] = {0, 0};
+    int i = 0;
+    for (const char* metal : {"K(固体)", "Na(固体)"}) {
+        SCOPED_TRACE(metal);
+        const int y = find_yp(lab.lib, metal);
+        ASSERT_GE(y, 0);
+        EXPECT_LT(lab.lib.allyp[y].density, water_density) << "it floats";
+        clear_lab(lab);
+        const int b = Fill(kPlain, 20, {{metal, 0.004}});
+        lab_begin_run(lab, {});
+        Step(0.1);
+        EXPECT_GT(lab.exp.myrq[b].qiti_new, 0) << "hydrogen bubbles";
+        for (double t = 0.1; t < 60 && !gone[i]; t += 0.1) {
+            Step(0.1);
+            if (Mol(lab.exp.myrq[b], metal) < 1e-10)
+                gone[i] = t + 0.1;
+        }
+        EXPECT_GT(gone[i], 0);
+        ++i;
+    }
+    EXPECT_LT(gone[0], 0.5 * gone[1]);
+}
+
+// Acidified potassium permanganate, purple, loses its colour in sulfur
+// dioxide, with ions as without.
+TEST_F(SettlingVessel, SulfurDioxideDecoloursAcidifiedPermanganate)
+{
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(options == kIonic ? "ionic" : "plain");
+        clear_lab(lab);
+        const int b = Fill(options, 20, {{"KMnO4(溶解)", 0.0002}, {"H2SO4(溶解)", 0.001}});
+        lab_begin_run(lab, {});
+        Step(0.5);
+        const TColor purple = calc_liquid_color(lab, b, 1);
+        EXPECT_LT(color_g(purple) + 80, std::min(color_r(purple), color_b(purple))) << "purple";
+        RONGQI& r = lab.exp.myrq[b];
+        r.yp_mol[static_cast<size_t>(append_rq_yp(r, "SO2(气体)"))] = 0.001;
+        Step(2);
+        const TColor after = calc_liquid_color(lab, b, 1);
+        EXPECT_GT(std::min({color_r(after), color_g(after), color_b(after)}), 200) << "colourless";
+        EXPECT_LT(std::abs(color_r(after) - color_g(after)), 30);
+    }
+}
+
+// Silver bromide and silver iodide stay in dilute acid, nitric acid too,
+// however long they stand, with ions as without.
+TEST_F(SettlingVessel, SilverHalidesStayInDiluteAcid)
+{
+    for (const char* solid : {"AgBr(固体)", "AgI(固体)"})
+        for (const char* acid : {"HNO3(溶解)", "HCl(溶解)", "H2SO4(溶解)"})
+            for (const int options : {kPlain, kIonic}) {
+                SCOPED_TRACE(std::string(solid) + " in " + acid + (options == kIonic ? ", ionic" : ""));
+                clear_lab(lab);
+                const int b = Fill(options, 20, {{solid, 0.002}, {acid, 0.02}});
+                RunUntilSettled(b);
+                EXPECT_EQ(Mol(lab.exp.myrq[b], solid), 0.002);
+            }
+}
+
+// The reagents as the library records them: sulfur trioxide, which melts
+// at 16.8 °C, is a liquid at 20 °C; magnesium carbonate and ammonium
+// acetate have their solubilities, ammonium acetate its solid.
+TEST_F(SettlingVessel, TheLibraryRecordsTheReagentsAsTheyAreAt20Degrees)
+{
+    EXPECT_GE(find_yp(lab.lib, "SO3(液体)"), 0);
+    EXPECT_LT(find_yp(lab.lib, "SO3(固体)"), 0);
+    const std::pair<const char*, double> solubility[] = {
+        {"MgCO3(固体)", 0.039}, {"MgCO3(溶解)", 0.039}, {"CH3COONH4(固体)", 148}, {"CH3COONH4(溶解)", 148}};
+    for (const auto& [name, g] : solubility) {
+        const int y = find_yp(lab.lib, name);
+        ASSERT_GE(y, 0) << name;
+        EXPECT_EQ(lab.lib.allyp[y].solubility, g) << name;
     }
 }
 

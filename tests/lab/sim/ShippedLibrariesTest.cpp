@@ -266,12 +266,16 @@ TEST_F(LabShippedLibraries, EquationsBalanceAndNameKnownReagents)
 // solids and gases that is heated. A lamp's "加热" stays for reactions in
 // solution, which a lit lamp warms. A reaction of a liquid or in solution
 // asks for no more than a heated liquid reaches (it is held at the boil).
+// Only what needs a kiln's heat, which no spirit lamp gives, names a
+// temperature above the one a lamp gives a dry vessel, so that it never
+// runs on a lamp.
 // The steps test a condition of several words only in the search, unless
 // it names a concentration ("浓度>8") or what must be absent ("无NO3-"),
 // when they test it word by word; no other condition has more than one
 // word.
 TEST_F(LabShippedLibraries, HeatedReactionsNameTheTemperatureTheyNeed)
 {
+    const std::set<std::string> kiln = {"1CaCO3(固体) == 1CaO(固体) + 1CO2(气体)"};
     int temperatures = 0;
     for (const FANGCHENGSHI& f : lib.allfcs) {
         SCOPED_TRACE(f.name + ": " + f.condition);
@@ -301,8 +305,12 @@ TEST_F(LabShippedLibraries, HeatedReactionsNameTheTemperatureTheyNeed)
             if (w.starts_with("温度>")) {
                 ++temperatures;
                 const double x = platform::ParseReal(w.substr(std::strlen("温度>"))).value_or(-1);
-                EXPECT_TRUE(x >= 20 && x <= (dry ? kMaxDryTemperature : kMaxLiquidTemperature))
-                    << "a heated vessel reaches it";
+                if (kiln.count(equation_text(f))) {
+                    EXPECT_GT(x, kMaxDryTemperature) << "a lamp never heats a vessel so hot";
+                } else {
+                    EXPECT_TRUE(x >= 20 && x <= (dry ? kMaxDryTemperature : kMaxLiquidTemperature))
+                        << "a heated vessel reaches it";
+                }
             }
         }
     }

@@ -29,6 +29,11 @@ double Distance(TColor a, TColor b)
     return std::sqrt(dr * dr + dg * dg + db * db);
 }
 
+int Brightness(TColor c)
+{
+    return color_r(c) + color_g(c) + color_b(c);
+}
+
 std::string Rgb(TColor c)
 {
     return "(" + std::to_string(color_r(c)) + ", " + std::to_string(color_g(c)) + ", " + std::to_string(color_b(c)) +
@@ -167,18 +172,85 @@ TEST_F(ShippedColours, SolutionsAtClassStrengthShowTheirColour)
 }
 
 // A reagent the teacher added to the library has no strength of its own: it
-// shows as every solute did, in full from 0.5 mol/L and faded linearly
-// towards (235, 245, 248) below it.
-TEST_F(ShippedColours, AUsersOwnReagentShowsAsItAlwaysDid)
+// shows its colour from 0.5 mol/L, as every solute did, paler below that
+// and deeper above, like the shipped ones.
+TEST_F(ShippedColours, AUsersOwnReagentShowsItsColourFromHalfAMolePerLitre)
 {
     labkit::AddReagent(lab.lib, labkit::Reagent("紫色(溶解)", 100, 0, 100, rgb(120, 0, 160)));
     ++lab.lib.revision;
-    // 0.1 mol/L: the base less a fifth of the way to the colour,
-    // (212, 196, 230.4); then mixed with the water, one part in three.
-    const int b = Beaker(90, {{"紫色(溶解)", 0.009}});
+    // 0.5 mol/L: mixed with the water, one part in three.
     const TColor w = lab.water_color;
-    EXPECT_EQ(calc_liquid_color(lab, b, 1),
-              rgb((color_r(w) + 2 * 212) / 3, (color_g(w) + 2 * 196) / 3, (color_b(w) + 2 * 230) / 3));
+    const TColor full = Alone(90, {{"紫色(溶解)", 0.045}});
+    EXPECT_EQ(full, rgb((color_r(w) + 2 * 120) / 3, (color_g(w) + 2 * 0) / 3, (color_b(w) + 2 * 160) / 3));
+    const TColor pale = Alone(90, {{"紫色(溶解)", 0.009}}), deep = Alone(90, {{"紫色(溶解)", 0.45}});
+    EXPECT_GT(Brightness(pale), Brightness(full) + 60) << Rgb(pale);
+    EXPECT_LT(Brightness(deep), Brightness(full) - 60) << Rgb(deep);
+    for (const TColor c : {pale, deep})
+        EXPECT_TRUE(color_g(c) + 20 < color_r(c) && color_r(c) < color_b(c)) << Rgb(c) << ": purple";
+}
+
+// A stronger solution is drawn darker, up to a darkest shade of its colour:
+// permanganate at 0.001, 0.01 and 0.1 mol/L, copper sulfate at 0.1 and
+// 1 mol/L. A weaker one is paler in the same hue: iron(III) salts at
+// 0.01 mol/L are pale yellow, a little copper sulfate a pale blue.
+TEST_F(ShippedColours, AStrongerSolutionIsDrawnDarkerUpToItsDarkestShade)
+{
+    // mol in 100 ml of water
+    const std::vector<std::vector<std::pair<const char*, double>>> permanganate = {
+        {{"KMnO4(溶解)", 0.0001}}, {{"KMnO4(溶解)", 0.001}}, {{"KMnO4(溶解)", 0.01}}, {{"KMnO4(溶解)", 0.1}}};
+    std::vector<TColor> seen;
+    for (const auto& species : permanganate)
+        seen.push_back(Alone(100, species));
+    for (size_t k = 1; k < 3; ++k)
+        EXPECT_LT(Brightness(seen[k]), Brightness(seen[k - 1]) - 100)
+            << Rgb(seen[k]) << " after " << Rgb(seen[k - 1]) << ": ten times as strong, clearly darker";
+    EXPECT_EQ(seen[3], seen[2]) << "1 mol/L as dark as 0.1 mol/L: its darkest shade";
+    for (const TColor c : seen)
+        EXPECT_TRUE(color_g(c) + 40 < color_r(c) && color_g(c) + 40 < color_b(c)) << Rgb(c) << ": purple, not black";
+
+    const TColor copper = Alone(100, {{"CuSO4(溶解)", 0.01}}), strong = Alone(100, {{"CuSO4(溶解)", 0.1}});
+    EXPECT_LT(Brightness(strong), Brightness(copper) - 60) << Rgb(strong) << " after " << Rgb(copper);
+    EXPECT_GT(color_b(strong), color_r(strong) + 100) << Rgb(strong) << ": blue";
+    const TColor dilute = Alone(100, {{"CuSO4(溶解)", 0.002}});
+    const TColor w = lab.water_color;
+    EXPECT_GT(color_b(dilute) - color_r(dilute), color_b(w) - color_r(w)) << Rgb(dilute) << ": bluer than water";
+    EXPECT_GT(Brightness(dilute), Brightness(copper)) << Rgb(dilute);
+
+    const std::vector<std::pair<const char*, std::vector<std::pair<const char*, double>>>> iron = {
+        {"FeCl3", {{"FeCl3(溶解)", 0.001}}},
+        {"Fe2(SO4)3", {{"Fe2(SO4)3(溶解)", 0.001}}},
+        {"Fe(NO3)3", {{"Fe(NO3)3(溶解)", 0.001}}},
+        {"iron(III) ions", {{"Fe3+(离子)", 0.001}, {"Cl-(离子)", 0.003}}},
+    };
+    for (const auto& [what, species] : iron) {
+        const TColor c = Alone(100, species);
+        EXPECT_TRUE(color_r(c) >= 205 && color_r(c) - color_b(c) >= 40 && color_g(c) - color_b(c) >= 25)
+            << what << " 0.01 mol/L: " << Rgb(c) << ", pale yellow, not grey-white";
+    }
+}
+
+// Iodine in potassium iodide solution with starch: 5 ml of 0.01 mol/L
+// starch, or a few drops of it, take up far less iodine than there is,
+// yet the starch-iodine colour shows over the brown of the rest.
+TEST_F(ShippedColours, AFewDropsOfStarchTurnTheIodineBlueBlack)
+{
+    for (const double starch_ml : {5.0, 0.2}) {
+        const int b = Beaker(10, {{"KI(溶解)", 0.005}, {"KI3(溶解)", 0.001}});
+        const TColor brown = calc_liquid_color(lab, b, 1);
+        ASSERT_GT(color_r(brown), color_b(brown) + 40) << Rgb(brown);
+        Add(b, "H2O(液体)", starch_ml / kWaterMolarMass);
+        Add(b, "淀粉(溶解)", starch_ml * 0.01 / 1000);
+        lab_begin_run(lab, hooks);
+        RunUntil([&] { return Mol(b, "淀粉(溶解)") < 1e-9; });
+        ASSERT_NEAR(Mol(b, "淀粉碘(溶解)"), starch_ml * 0.01 / 1000, 1e-9) << "the starch takes its iodine";
+        ASSERT_GT(Mol(b, "KI3(溶解)"), 0.0009) << "most of the iodine stays as it was";
+        const TColor c = calc_liquid_color(lab, b, 1);
+        EXPECT_TRUE(color_b(c) > color_r(c) + 20 && color_b(c) > color_g(c) + 20 && color_b(c) < 120)
+            << starch_ml << " ml of starch: " << Rgb(c) << ", blue-black";
+        lab.exp.run_state = kStopped;
+        delete_rq(lab.exp, b);
+    }
+    EXPECT_TRUE(sink.texts().empty());
 }
 
 } // namespace
