@@ -4,6 +4,7 @@
 // program itself.
 #include "modelfile/SuiteSettings.h"
 #include "platform/Messages.h"
+#include "platform/SafeApplication.h"
 #include "platform/TextLines.h"
 #include "reference/MainWindow.h"
 #include "reference/FactshelfWindowKit.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScrollBar>
 #include <QToolTip>
@@ -252,6 +254,29 @@ TEST_F(WindowTest, ExportOfAllElementsAsksBeforeReplacingATeachersFiles)
     sink.clear();
     ChooseMenu(*form, "文件", "导出全部元素资料…");
     EXPECT_EQ(sink.texts(), std::vector<std::string>{"已把118个元素页面导出到 " + folder.work.path().string() + "。"});
+
+    // The question as the teacher sees it, in the program's own box, with
+    // Qt's buttons in Chinese; 否 keeps the file.
+    test::WriteBytes(folder.work / "5.htm", "我的第五页");
+    platform::SafeApplication::InstallChineseTranslations();
+    platform::QtMessageSink boxes;
+    platform::ScopedMessageSink shown(boxes);
+    QString asked;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+            poll.stop();
+            asked = box->text();
+            Shot(*box, "factshelf-export-question.png");
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    poll.start(20);
+    ChooseMenu(*form, "文件", "导出全部元素资料…");
+    poll.stop();
+    EXPECT_EQ(asked.toStdString(), "文件夹 " + folder.work.path().string() +
+                                       " 中已经有下面的文件，导出全部元素资料会替换它们：\n5.htm\n是否替换？");
+    EXPECT_EQ(test::ReadBytes(folder.work / "5.htm"), "我的第五页");
 }
 
 // The menu bar is there and its commands are reached through it, as a
