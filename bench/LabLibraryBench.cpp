@@ -6,6 +6,10 @@
 // plain lines (goal: at most 5 times). A 62 MB reagent library of blank
 // lines is read with the memory of its bytes and little more (counter
 // peak_MB, the rise of the peak resident size; goal: below twice the file).
+// A crafted equation library of 1 to 48 MB, every record of which claims
+// about half the lines after it as reactants, is read in time of the order of
+// its size (goal: 48 MB within a few seconds), and so is one of 48 MB whose
+// records claim the most a side may (100).
 #include "bench/PeakResident.h"
 #include "lab/sim/Amounts.h"
 #include "lab/sim/Library.h"
@@ -20,6 +24,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tesmora {
 namespace {
@@ -136,14 +142,25 @@ void BM_ReadLibraries(benchmark::State& state)
 }
 BENCHMARK(BM_ReadLibraries)->Unit(benchmark::kMillisecond);
 
+// A file's lines as plain strings, each converted.
+std::vector<std::string> LoadLines(const std::string& path)
+{
+    std::string bytes;
+    platform::ReadFileBytes(path, bytes);
+    std::vector<std::string> lines;
+    platform::ByteLines taken(bytes);
+    for (std::string_view line; taken.Next(line);)
+        lines.emplace_back(line);
+    return lines;
+}
+
 void BM_LoadLibraryLines(benchmark::State& state)
 {
     const LibraryFiles& f = Files();
     for (auto _ : state) {
-        platform::TextLines a, b;
-        platform::TextLines::Load(f.yp, a);
-        platform::TextLines::Load(f.fcs, b);
-        benchmark::DoNotOptimize(b.lines.size());
+        const std::vector<std::string> a = LoadLines(f.yp);
+        const std::vector<std::string> b = LoadLines(f.fcs);
+        benchmark::DoNotOptimize(a.size() + b.size());
     }
 }
 BENCHMARK(BM_LoadLibraryLines)->Unit(benchmark::kMillisecond);
@@ -170,6 +187,52 @@ void BM_ReadBlankLibraryOf62MB(benchmark::State& state)
     state.counters["peak_MB"] = static_cast<double>(growth) / (1 << 20);
 }
 BENCHMARK(BM_ReadBlankLibraryOf62MB)->Unit(benchmark::kMillisecond);
+
+// An equation library of about `megabytes` MB whose records are all damaged:
+// each claims as reactants all but a few of the lines after it (at most
+// `most`), so that the count line passes the test against the lines left
+// and only the coefficients fail.
+std::string CraftedEquationLibrary(size_t megabytes, size_t most)
+{
+    const std::string head = std::string(kFcsLibHeader) + "\r\n";
+    constexpr size_t kRecordBytes = 24; // "</next>", "x", a count of up to 7 digits, "0"
+    const size_t records = (megabytes << 20) / kRecordBytes;
+    const size_t lines = 1 + 4 * records;
+    std::string bytes;
+    bytes.reserve(head.size() + records * kRecordBytes);
+    bytes += head;
+    for (size_t k = 0; k < records; ++k) {
+        const size_t after = lines - (1 + 4 * k + 4); // the lines after this record's counts
+        const size_t claimed = after > 9 ? (after - 9) / 2 : 0;
+        bytes += "</next>\r\nx\r\n";
+        bytes += std::to_string(std::min(claimed, most)) + "\r\n0\r\n";
+    }
+    return bytes;
+}
+
+// range(0): the size in MB; range(1): the most a record claims (0: no bound,
+// as many as half the lines after it; 100: the most a side may claim).
+void BM_ReadCraftedEquationLibrary(benchmark::State& state)
+{
+    const std::string path = Files().dir + "/crafted.txt";
+    const size_t most = state.range(1) > 0 ? static_cast<size_t>(state.range(1)) : 9'999'999;
+    std::ofstream(path, std::ios::binary) << CraftedEquationLibrary(static_cast<size_t>(state.range(0)), most);
+    for (auto _ : state) {
+        ChemLibrary lib;
+        load_fcs_lib(lib, path);
+        benchmark::DoNotOptimize(lib.allfcs_count());
+    }
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadCraftedEquationLibrary)
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({4, 0})
+    ->Args({48, 0})
+    ->Args({48, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 } // namespace tesmora

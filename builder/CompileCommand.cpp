@@ -42,7 +42,7 @@ void CompileCommand::Report(const CompileResult& result) const
         sink.Info(result.message, "");
         return;
     }
-    // The box carries the command's own text; the reason goes to the log.
+    // The box says why (CompileFailedMessage); the detail goes to the log.
     if (!result.detail.empty())
         std::fprintf(stderr, "molforge: compile failed: %s\n", result.detail.c_str());
     sink.Error(result.message, "");

@@ -32,12 +32,12 @@ public:
     bool TemplateInstalled() const;
 
     // Writes the compiled executable: complete, or the old target is left
-    // as it was. The result's message is "编译已经完成。", the file-system
-    // failure message, or the missing-template message. The document is
-    // only read.
+    // as it was. The result's message is "编译已经完成。", the failure and
+    // why (CompileFailedMessage), or the missing-template message. The
+    // document is only read.
     CompileResult Compile(const ModelDocument& doc, const std::string& targetPath) const;
     // Shows the result's message (information on success, else an error;
-    // the failure's reason goes to the log).
+    // the failure's detail goes to the log as well).
     void Report(const CompileResult& result) const;
     // Both.
     CompileResult Run(const ModelDocument& doc, const std::string& targetPath) const;

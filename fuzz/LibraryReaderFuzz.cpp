@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace tesmora;
 
@@ -24,13 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
 
         ShowStruct& st = store->structures[store->count];
-        platform::TextLines lines;
-        if (!platform::TextLines::FromBytes(file, lines).ok()) {
+        if (!platform::ByteLines::Check(file).ok()) {
             allRead = false;
             break;
         }
+        std::vector<std::string> lines;
+        platform::ByteLines taken(file);
+        for (std::string_view line; taken.Next(line);)
+            lines.emplace_back(line);
         std::string detail;
-        const LibraryLoadStatus status = ReadLibraryStructureLines(lines.lines, "fuzz.txt", st, detail);
+        const LibraryLoadStatus status = ReadLibraryStructureLines(lines, "fuzz.txt", st, detail);
         if (status != LibraryLoadStatus::Ok) {
             TESMORA_FUZZ_CHECK(st.atomCount == 0 && st.bondCount == 0, "a failed structure holds nothing in use");
             TESMORA_FUZZ_CHECK(status == LibraryLoadStatus::WrongMagic || !detail.empty(), "a failure says where");

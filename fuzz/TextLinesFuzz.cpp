@@ -1,12 +1,16 @@
-// Code page 936 text and the line reader on any bytes. Text that converts
-// is split into lines, written back and read again to the same lines; its
-// UTF-8 converts back to the same code page 936 bytes. The line reader walks
-// the lines with the conversions chosen by the line number.
+// Code page 936 text and the line reader on any bytes. The lines taken one
+// by one are as many as the count says, and the check of the bytes finds the
+// first line that is not code page 936 where taking them finds it. Text that
+// converts is split into lines, written back and read again to the same
+// lines; its UTF-8 converts back to the same code page 936 bytes. The line
+// reader walks the lines with the conversions chosen by the line number.
 #include "fuzz/FuzzCheck.h"
 #include "platform/TextLines.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using namespace tesmora::platform;
 
@@ -26,17 +30,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TESMORA_FUZZ_CHECK(Cp936ToUtf8(cp936, back), "converted text converts back");
     }
 
+    const auto take = [](ByteLines& from) {
+        std::vector<std::string> taken;
+        std::string_view line;
+        while (from.Next(line))
+            taken.emplace_back(line);
+        return taken;
+    };
+    for (const LineEnds ends : {LineEnds::CrLfOrLf, LineEnds::AnyCrOrLf}) {
+        ByteLines from(bytes, ends);
+        TESMORA_FUZZ_CHECK(take(from).size() == LineCount(bytes, ends), "the count is the lines taken");
+    }
+    const TextResult read = ByteLines::Check(bytes);
+    ByteLines from(bytes);
     TextLines lines;
-    const TextResult read = TextLines::FromBytes(bytes, lines);
+    lines.lines = take(from);
+    TESMORA_FUZZ_CHECK(read.ok() == (from.FirstBadLine() == 0), "the check finds what taking the lines finds");
     if (!read.ok()) {
-        TESMORA_FUZZ_CHECK(lines.lines.empty() && !read.detail.empty(), "a failed read keeps no line and says why");
+        TESMORA_FUZZ_CHECK(!read.detail.empty(), "a failed check says why");
         return 0;
     }
     std::string written;
     TESMORA_FUZZ_CHECK(lines.ToBytes(written).ok(), "lines that were read can be written");
-    TextLines again;
-    TESMORA_FUZZ_CHECK(TextLines::FromBytes(written, again).ok(), "written lines read back");
-    TESMORA_FUZZ_CHECK(again.lines == lines.lines, "write and read again gives the same lines");
+    TESMORA_FUZZ_CHECK(ByteLines::Check(written).ok(), "written lines read back");
+    ByteLines again(written);
+    TESMORA_FUZZ_CHECK(take(again) == lines.lines, "write and read again gives the same lines");
 
     LineReader reader(lines.lines, "fuzz.txt");
     for (size_t i = 0; i <= lines.lines.size() && !reader.failed(); ++i) {

@@ -82,29 +82,39 @@ bool BuildAttachedModel(std::string_view templateBytes, std::string_view modelBy
 
 unsigned ExecutableMode() { return 0755u & ~platform::ProcessUmask(); }
 
+std::string CompileFailedMessage(const std::string& target, const std::string& why)
+{
+    return kMsgCompileFailed + target + "\n" + why + "。";
+}
+
+namespace {
+
+CompileResult CompileFailed(const std::string& target, const std::string& why, std::string detail)
+{
+    CompileResult res;
+    res.message = CompileFailedMessage(target, why);
+    res.detail = std::move(detail);
+    return res;
+}
+
+} // namespace
+
 CompileResult CompileModelBytesToExe(const std::string& templatePath, std::string_view modelBytes,
                                      const std::string& targetPath)
 {
-    CompileResult res;
-    res.message = kMsgCompileFailed;
     std::string templateBytes;
     if (const platform::TextResult read = platform::ReadFileBytes(templatePath, templateBytes, kMaxTemplateBytes);
-        !read.ok()) {
-        res.detail = read.detail;
-        return res;
-    }
+        !read.ok())
+        return CompileFailed(targetPath, templatePath + "：" + platform::RefusalReason(templatePath, read), read.detail);
     std::string out;
-    if (!BuildAttachedModel(templateBytes, modelBytes, out)) {
-        res.detail = "播放程序或模型大于 4 GB";
-        return res;
-    }
+    if (!BuildAttachedModel(templateBytes, modelBytes, out))
+        return CompileFailed(targetPath, "播放程序或模型大于 4 GB", "播放程序或模型大于 4 GB");
     templateBytes.clear();
     templateBytes.shrink_to_fit();
     const platform::TextResult written = platform::WriteFileAtomically(targetPath, out, ExecutableMode());
-    if (!written.ok()) {
-        res.detail = written.detail;
-        return res;
-    }
+    if (!written.ok())
+        return CompileFailed(targetPath, platform::RefusalReason(targetPath, written), written.detail);
+    CompileResult res;
     res.ok = true;
     res.message = kMsgCompileDone;
     return res;
@@ -114,12 +124,8 @@ CompileResult CompileToExe(const ModelDocument& doc, const std::string& template
 {
     std::string model;
     const platform::TextResult tr = ModelToBytes(doc, model);
-    if (!tr.ok()) {
-        CompileResult res;
-        res.message = kMsgCompileFailed;
-        res.detail = tr.detail;
-        return res;
-    }
+    if (!tr.ok())
+        return CompileFailed(targetPath, "模型中有不能保存到文件里的字符", tr.detail);
     return CompileModelBytesToExe(templatePath, model, targetPath);
 }
 

@@ -18,7 +18,8 @@
 namespace tesmora {
 
 inline constexpr const char* kPlayerTemplatePath = "myres/data.obj"; // under the program folder
-inline constexpr const char* kMsgCompileFailed = "不能正常编译,请检查您的文件系统,目标文件可能是只读属性。";
+// The head of a failed compile's message: CompileFailedMessage.
+inline constexpr const char* kMsgCompileFailed = "不能正常编译：";
 inline constexpr const char* kMsgCompileDone = "编译已经完成。";
 inline constexpr const char* kMsgCannotOpenProgram = "不能打开这个程序文件 ,请检查您的文件系统。";
 // The most the player template may hold before it is refused unread.
@@ -28,9 +29,15 @@ inline constexpr uint64_t kMaxTemplateBytes = 256ull << 20;
 // not fit in 32 bits.
 bool BuildAttachedModel(std::string_view templateBytes, std::string_view modelBytes, std::string& out);
 
+// "不能正常编译：<target>" and, on the next line, why, as a save says it:
+// the file and its reason when it was not the target ("…/data.obj：没有访问
+// 权限"), else the reason alone ("文件是只读的", "磁盘空间不足"). For
+// molforge's and reactbench's compiles alike.
+std::string CompileFailedMessage(const std::string& target, const std::string& why);
+
 struct CompileResult {
     bool ok = false;
-    std::string message; // kMsgCompileDone or kMsgCompileFailed, for the box
+    std::string message; // kMsgCompileDone or CompileFailedMessage, for the box
     std::string detail;  // what failed (file and reason); empty on success
 };
 

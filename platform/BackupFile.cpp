@@ -1,5 +1,6 @@
 #include "platform/BackupFile.h"
 
+#include "platform/FileWrite.h"
 #include "platform/Paths.h"
 
 #include <cerrno>
@@ -20,23 +21,6 @@ TextResult CannotWriteBackup(const std::string& name, const std::string& what, i
     r.reason = what + (err ? "：" + SystemErrorText(err) : std::string());
     r.detail = name + "：" + r.reason;
     return r;
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    const char* data = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 bool NameTaken(const std::string& name)
@@ -95,7 +79,7 @@ TextResult WriteBackup(const std::string& path, const std::string& bytes, std::s
         const char* failed = nullptr;
         if (::fchmod(fd, mode) != 0)
             failed = "无法设置权限";
-        else if (!WriteAll(fd, bytes))
+        else if (!WriteAll(fd, bytes.data(), bytes.size()))
             failed = "无法写入";
         else if (::fsync(fd) != 0)
             failed = "无法写到磁盘上";

@@ -42,21 +42,6 @@ std::string BaseNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // How following the links of a path to the file a save replaces went.
 enum class Followed { Ok, Broken, Untrusted };
 
@@ -480,6 +465,21 @@ TextResult WriteFilesTogether(const std::vector<FileToWrite>& files)
     for (const FileToWrite& f : files)
         parts.emplace_back(f.path, f.bytes, f.mode);
     return SaveParts(parts);
+}
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
 }
 
 } // namespace tesmora::platform

@@ -65,6 +65,10 @@ struct FileToWrite {
 };
 TextResult WriteFilesTogether(const std::vector<FileToWrite>& files);
 
+// Writes all `size` bytes to `fd`, going on after an interruption; false on
+// a failure, with errno telling why.
+bool WriteAll(int fd, const char* data, size_t size);
+
 // What a caller tells the saver after a save that gave files to the saver
 // ("已保存：<file>" and who it belonged to before and belongs to now), one
 // paragraph per file; empty when every file kept its owner and group.

@@ -48,45 +48,34 @@ TextResult TextLines::ToBytes(std::string& out) const
     return {};
 }
 
-namespace {
-
-// The end of the line that starts at `start` (before its CR LF or LF) and
-// where the next one starts. Line ends are CR LF or a bare LF; a CR not
-// followed by LF stays part of the line. The last line needs no line end.
-// So "a\r\nb\r\n" and "a\r\nb" are both two lines, "a\r\n\r\n" is "a"
-// and an empty line, and an empty input is no lines at all. Splitting
-// before converting is safe: in code page 936 the bytes CR and LF never
-// occur inside a double-byte character.
-void LineAt(const std::string& bytes, size_t start, size_t& end, size_t& next)
+LineSpan LineAt(std::string_view bytes, size_t start, LineEnds ends)
 {
     const char* data = bytes.data();
-    const void* found = std::memchr(data + start, '\n', bytes.size() - start);
-    const size_t lf = found ? static_cast<size_t>(static_cast<const char*>(found) - data) : std::string::npos;
-    end = lf == std::string::npos ? bytes.size() : lf;
-    next = lf == std::string::npos ? bytes.size() : lf + 1;
-    if (lf != std::string::npos && end > start && data[end - 1] == '\r')
-        --end;
-}
-
-// The same where a lone CR ends a line too.
-void LineAtAnyEnd(const std::string& bytes, size_t start, size_t& end, size_t& next)
-{
-    const char* data = bytes.data();
-    end = start;
-    while (end < bytes.size() && data[end] != '\r' && data[end] != '\n')
+    const size_t size = bytes.size();
+    if (ends == LineEnds::CrLfOrLf) {
+        const void* found = std::memchr(data + start, '\n', size - start);
+        if (!found)
+            return {size, size};
+        const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - data);
+        return {lf > start && data[lf - 1] == '\r' ? lf - 1 : lf, lf + 1};
+    }
+    size_t end = start;
+    while (end < size && data[end] != '\r' && data[end] != '\n')
         ++end;
-    next = end;
-    if (next < bytes.size())
-        next += data[next] == '\r' && next + 1 < bytes.size() && data[next + 1] == '\n' ? 2 : 1;
+    if (end == size)
+        return {size, size};
+    return {end, end + (data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? 2 : 1)};
 }
 
-void LineAt(const std::string& bytes, size_t start, size_t& end, size_t& next, LineEnds ends)
+size_t LineCount(std::string_view bytes, LineEnds ends)
 {
-    if (ends == LineEnds::AnyCrOrLf)
-        LineAtAnyEnd(bytes, start, end, next);
-    else
-        LineAt(bytes, start, end, next);
+    size_t n = 0;
+    for (size_t start = 0; start < bytes.size(); start = LineAt(bytes, start, ends).next)
+        ++n;
+    return n;
 }
+
+namespace {
 
 TextResult NotCodePage936(size_t lineNo)
 {
@@ -94,34 +83,6 @@ TextResult NotCodePage936(size_t lineNo)
 }
 
 } // namespace
-
-// A plain ASCII line is taken as it is; only the others go through iconv.
-TextResult TextLines::FromBytes(const std::string& bytes, TextLines& out)
-{
-    out.lines.clear();
-    TextConverter conv("UTF-8", kDiskEncoding);
-    if (!conv.valid())
-        return {TextStatus::CannotConvert, "系统缺少代码页 936（GBK）的转换表"};
-    out.lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-    const char* data = bytes.data();
-    size_t start = 0;
-    std::string converted;
-    while (start < bytes.size()) {
-        size_t end = 0, next = 0;
-        LineAt(bytes, start, end, next);
-        if (IsAscii(data + start, end - start)) {
-            out.lines.emplace_back(data + start, end - start);
-        } else if (conv.Convert(data + start, end - start, converted)) {
-            out.lines.emplace_back(converted);
-        } else {
-            const size_t lineNo = out.lines.size() + 1;
-            out.lines.clear();
-            return NotCodePage936(lineNo);
-        }
-        start = next;
-    }
-    return {};
-}
 
 TextResult ByteLines::Check(const std::string& bytes)
 {
@@ -149,13 +110,12 @@ TextResult ByteLines::Check(const std::string& bytes)
         size_t lineStart = high;
         while (lineStart > 0 && data[lineStart - 1] != '\n')
             --lineStart;
-        size_t end = 0, next = 0;
-        LineAt(bytes, lineStart, end, next);
-        if (!conv.Convert(data + lineStart, end - lineStart, converted))
+        const LineSpan line = LineAt(bytes, lineStart);
+        if (!conv.Convert(data + lineStart, line.end - lineStart, converted))
             return NotCodePage936(lineNo);
-        lineNo += static_cast<size_t>(std::count(data + counted, data + next, '\n'));
-        counted = next;
-        start = next;
+        lineNo += static_cast<size_t>(std::count(data + counted, data + line.next, '\n'));
+        counted = line.next;
+        start = line.next;
     }
     return {};
 }
@@ -168,12 +128,12 @@ bool ByteLines::Next(std::string_view& line)
 {
     if (AtEnd())
         return false;
-    size_t end = 0, next = 0;
-    LineAt(bytes_, pos_, end, next, ends_);
+    const LineSpan span = LineAt(bytes_, pos_, ends_);
     const char* data = bytes_.data() + pos_;
-    const size_t size = end - pos_;
-    pos_ = next;
+    const size_t size = span.end - pos_;
+    pos_ = span.next;
     ++taken_;
+    last_bad_ = false;
     if (IsAscii(data, size)) {
         line = std::string_view(data, size);
         return true;
@@ -182,6 +142,7 @@ bool ByteLines::Next(std::string_view& line)
         converter_ = new TextConverter("UTF-8", kDiskEncoding);
     if (!static_cast<TextConverter*>(converter_)->Convert(data, size, converted_)) {
         converted_.clear();
+        last_bad_ = true;
         if (first_bad_ == 0)
             first_bad_ = taken_;
     }
@@ -195,28 +156,16 @@ size_t ByteLines::FirstBadLineLeft() const
     std::string converted;
     size_t lineNo = taken_;
     for (size_t start = pos_; start < bytes_.size();) {
-        size_t end = 0, next = 0;
-        LineAt(bytes_, start, end, next, ends_);
+        const LineSpan line = LineAt(bytes_, start, ends_);
         ++lineNo;
-        if (!IsAscii(bytes_.data() + start, end - start) &&
-            !conv.Convert(bytes_.data() + start, end - start, converted))
+        if (!IsAscii(bytes_.data() + start, line.end - start) &&
+            !conv.Convert(bytes_.data() + start, line.end - start, converted))
             return lineNo;
-        start = next;
+        start = line.next;
     }
     return 0;
 }
-TextResult TextLines::Load(const std::string& path, TextLines& out, uint64_t max_bytes)
-{
-    out.lines.clear();
-    std::string bytes;
-    TextResult r = ReadFileBytes(path, bytes, max_bytes);
-    if (!r.ok())
-        return r;
-    r = FromBytes(bytes, out);
-    if (!r.ok())
-        r.detail = path + "：" + r.detail;
-    return r;
-}
+
 
 TextResult TextLines::Save(const std::string& path) const
 {

@@ -32,35 +32,42 @@ public:
     // A character code page 936 cannot hold is CannotConvert naming the line;
     // it is never dropped or replaced.
     TextResult ToBytes(std::string& out) const;
-    // Splits code-page-936 bytes at CR LF or bare LF and converts to UTF-8.
-    // A last line without a line end is still a line; a lone CR stays in its
-    // line. "" gives no lines, "a\r\nb\r\n" and "a\r\nb" give "a", "b", and
-    // "a\r\n\r\n" gives "a", "". Bytes that are not valid code page 936
-    // are an error naming the line (and `out` is left empty).
-    static TextResult FromBytes(const std::string& bytes, TextLines& out);
-
-    // Reads a file (through ReadFileBytes); accepts CR LF and bare LF.
-    static TextResult Load(const std::string& path, TextLines& out, uint64_t max_bytes = kMaxFileBytes);
     // Writes a temporary file beside the target and renames it over the
     // target, so a failed save never leaves a half-written file.
     TextResult Save(const std::string& path) const;
 };
 
-// Where lines end: at CR LF or a bare LF as FromBytes splits them (a lone CR
-// stays in its line), or at a lone CR too.
+// Where lines end: at CR LF or a bare LF (a lone CR stays in its line), or at
+// a lone CR too.
 enum class LineEnds { CrLfOrLf, AnyCrOrLf };
+
+// The one rule by which the suite's text files are split into lines. The line
+// that starts at `start` ends at `end` (before its line end), and the next
+// one starts at `next`. A last line needs no line end, and an empty piece
+// after the last line end is no line: "" is no lines, "a\r\nb\r\n" and
+// "a\r\nb" are "a" and "b", and "a\r\n\r\n" is "a" and "". Splitting
+// before converting is safe: in code page 936 the bytes CR and LF never occur
+// inside a double-byte character.
+struct LineSpan {
+    size_t end;
+    size_t next;
+};
+LineSpan LineAt(std::string_view bytes, size_t start, LineEnds ends = LineEnds::CrLfOrLf);
+// The number of lines the rule makes of the bytes.
+size_t LineCount(std::string_view bytes, LineEnds ends = LineEnds::CrLfOrLf);
 
 // The lines of a text in code page 936 taken one after the other, without
 // holding them all: a plain ASCII line is a view into the bytes, any other is
 // converted into one reused buffer (valid until the next line is taken).
-// Lines end as FromBytes ends them, or with AnyCrOrLf also at a lone CR (CR
-// LF is still one line end). A line that is not code page 936 is taken as an
-// empty line and counted in FirstBadLine(): check the bytes first, or ask
-// after the lines were taken (and FirstBadLineLeft() for the rest).
+// Lines end as LineAt ends them. A line that is not code page 936 is taken as
+// an empty line, marked by LastLineBad() and counted in FirstBadLine(): check
+// the bytes first, or ask after the lines were taken (and FirstBadLineLeft()
+// for the rest).
 class ByteLines {
 public:
-    // What FromBytes says of the bytes, without keeping any line: Ok, or the
-    // same error naming the same line.
+    // Whether every line of the bytes (split at CR LF or a bare LF) is code
+    // page 936 text, without keeping any line: Ok, or CannotConvert naming
+    // the first line that is not.
     static TextResult Check(const std::string& bytes);
 
     // The bytes must stay as they are while the lines are taken.
@@ -72,6 +79,9 @@ public:
     // The next line; false after the last one.
     bool Next(std::string_view& line);
     bool AtEnd() const { return pos_ >= bytes_.size(); }
+    // Whether the line taken last was not code page 936 (and so was given as
+    // an empty line).
+    bool LastLineBad() const { return last_bad_; }
     // The number (from 1) of the first line taken that is not code page 936;
     // 0 while there is none.
     size_t FirstBadLine() const { return first_bad_; }
@@ -84,6 +94,7 @@ private:
     size_t pos_ = 0;
     size_t taken_ = 0;
     size_t first_bad_ = 0;
+    bool last_bad_ = false;
     std::string converted_;
     void* converter_ = nullptr; // made when the first line needs it
 };

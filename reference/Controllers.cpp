@@ -56,25 +56,75 @@ bool GetElementBrief(db::Connection& db, int elenum, db::EleInfo& brief)
     return true;
 }
 
-int ExportElementPages(ReferenceContext& ctx, const std::string& folder, int* stoppedAt)
+std::string ReplaceElementPagesQuestion(const std::string& folder, const std::vector<std::string>& names)
 {
-    if (stoppedAt)
-        *stoppedAt = 0;
-    int count = 0;
+    std::string text = "文件夹 " + folder + " 中已经有下面的文件，导出全部元素资料会替换它们：";
+    for (size_t i = 0; i < names.size() && i < kNamedReplacements; ++i)
+        text += "\n" + names[i];
+    if (names.size() > kNamedReplacements)
+        text += "\n……共 " + std::to_string(names.size()) + " 个文件";
+    return text + "\n是否替换？";
+}
+
+namespace {
+
+// Whether something of that name is there (a link that leads nowhere too).
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// Whether the file holds exactly these bytes.
+bool Holds(const std::string& path, const std::string& bytes)
+{
+    std::string old;
+    return platform::ReadFileBytes(path, old, bytes.size()).ok() && old == bytes;
+}
+
+} // namespace
+
+ElementExport ExportElementPages(ReferenceContext& ctx, const std::string& folder)
+{
+    struct Page {
+        int elenum;
+        std::string name, bytes;
+        bool made; // false when the data holds text that is no UTF-8
+    };
+    std::vector<Page> pages;
+    std::vector<std::string> replaced;
     db::Query q(ctx.db);
     for (int n = 1; n <= kLastElement; ++n) {
         db::EleInfo info;
         if (!db::GetEleInfo(q, n, info))
             continue;
-        const std::string path = (fs::path(folder) / (std::to_string(n) + ".htm")).string();
-        if (!WritePageFile(path, ElementPageHtml(info, ctx.programDir))) {
-            if (stoppedAt)
-                *stoppedAt = n;
+        Page page{n, std::to_string(n) + ".htm", {}, false};
+        page.made = PageFileBytes(ElementPageHtml(info, ctx.programDir), page.bytes);
+        const std::string path = (fs::path(folder) / page.name).string();
+        if (page.made && Exists(path) && !Holds(path, page.bytes))
+            replaced.push_back(page.name);
+        pages.push_back(std::move(page));
+    }
+    ElementExport done;
+    if (!replaced.empty() &&
+        platform::CurrentMessageSink().Ask(ReplaceElementPagesQuestion(folder, replaced), kProductTitle,
+                                           platform::AskButtons::YesNo) != platform::Answer::Yes) {
+        done.declined = true;
+        return done;
+    }
+    for (const Page& page : pages) {
+        const std::string path = (fs::path(folder) / page.name).string();
+        const platform::TextResult w =
+            page.made ? WritePageFileBytes(path, page.bytes)
+                      : platform::TextResult{platform::TextStatus::CannotConvert, path + "：资料中有无效的文字，不能生成页面"};
+        if (!w.ok()) {
+            done.stoppedAt = page.elenum;
+            done.why = w.detail;
             break;
         }
-        ++count;
+        ++done.written;
     }
-    return count;
+    return done;
 }
 
 PaneTarget RenderSearchHit(ReferenceContext& ctx, int category, const std::string& hitLine)
@@ -177,6 +227,8 @@ std::string FileCannotBeReadLine(const std::string& path, const platform::TextRe
 std::string DatabaseStartMessage(const std::string& path, const platform::TextResult& file, const db::DbError* error)
 {
     std::string line;
+    // The headline says what the line under it says: a lock is no fault of the file.
+    const char* headline = db::kDatabaseErrorMessage;
     if (!file.ok()) {
         LogProblem(file.detail);
         line = FileCannotBeReadLine(path, file);
@@ -186,10 +238,12 @@ std::string DatabaseStartMessage(const std::string& path, const platform::TextRe
                               code == SQLITE_BUSY || code == SQLITE_LOCKED;
         line = path + (unopened ? "：无法打开（" : "：文件已损坏（") +
                (error ? DbErrorReason(*error) : std::string("资料库出错")) + "）。";
+        if (error && error->busy())
+            headline = db::kDatabaseLockedMessage;
         if (error)
             LogProblem(error->what());
     }
-    return std::string(db::kDatabaseErrorMessage) + "\n" + line;
+    return std::string(headline) + "\n" + line;
 }
 
 std::string SkinStartMessage(const std::string& path, const platform::TextResult& file, SkinFault fault)

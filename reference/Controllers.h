@@ -39,10 +39,27 @@ bool ShowElementPage(ReferenceContext& ctx, int elenum, bool* written = nullptr)
 // The summary of element n (table `elements` only); false when missing.
 bool GetElementBrief(db::Connection& db, int elenum, db::EleInfo& brief);
 
+// What the export of all element pages did.
+struct ElementExport {
+    int written = 0;       // pages written
+    int stoppedAt = 0;     // the element whose page could not be written (0: none)
+    std::string why;       // then its file and why, as a save says it
+    bool declined = false; // the user kept the files it would have replaced: nothing written
+};
+
+// The question before the export replaces files that it did not write:
+// the folder, then the names (at most kNamedReplacements, then how many).
+inline constexpr size_t kNamedReplacements = 10;
+std::string ReplaceElementPagesQuestion(const std::string& folder, const std::vector<std::string>& names);
+
 // Button1Click of the periodic table: writes "1.htm" … "118.htm" into
-// `folder`. Answers the number of pages written; stops at the first file that
-// cannot be written and then sets `stoppedAt` to its number.
-int ExportElementPages(ReferenceContext& ctx, const std::string& folder, int* stoppedAt = nullptr);
+// `folder`. The pages are made first; when files of those names are there
+// and the export would change them (a teacher's own "1.htm", or pages of an
+// earlier export whose data has changed since), it asks first
+// (ReplaceElementPagesQuestion, 是 and 否) and writes nothing unless the
+// answer is 是. Files that already hold the very page are left as they are.
+// Stops at the first file that cannot be written.
+ElementExport ExportElementPages(ReferenceContext& ctx, const std::string& folder);
 
 // Where the pane goes after a search-hit or link render.
 enum class PaneTarget { PageFile, Blank, Stay };
@@ -86,7 +103,9 @@ std::string FileCannotBeReadLine(const std::string& path, const platform::TextRe
 // 无法运行程序!" and a second line naming the file and whether it is
 // missing, cannot be opened (`file`: the check before the engine opens it)
 // or is damaged, with the reason in the user's words (`error`, the engine's
-// error, may be null when only the file is known).
+// error, may be null when only the file is known). A database that another
+// program holds locked has the headline "资料文件被另一个程序锁定,无法运行
+// 程序!" instead.
 std::string DatabaseStartMessage(const std::string& path, const platform::TextResult& file, const db::DbError* error);
 // The start-up message of the default skin: missing, cannot be opened
 // (`file`, as the reader found it), a picture too large or damaged

@@ -1322,14 +1322,14 @@ void TMainForm::Button1Click()
     const std::optional<std::string> folder = chooseFolder("导出全部元素资料到文件夹");
     if (!folder)
         return;
-    int stoppedAt = 0, count = 0;
-    if (!Reading([&] { count = ExportElementPages(context(), *folder, &stoppedAt); }, CategoryTables(0)))
+    ElementExport done;
+    if (!Reading([&] { done = ExportElementPages(context(), *folder); }, CategoryTables(0)) || done.declined)
         return;
-    if (stoppedAt > 0)
-        Complain("导出在第" + std::to_string(stoppedAt) + "号元素处停止：无法写入文件夹 " + *folder + "。已导出" +
-                 std::to_string(count) + "个页面。");
+    if (done.stoppedAt > 0)
+        Complain("导出在第" + std::to_string(done.stoppedAt) + "号元素处停止：" + done.why + "。已导出" +
+                 std::to_string(done.written) + "个页面。");
     else
-        Say("已把" + std::to_string(count) + "个元素页面导出到 " + *folder + "。");
+        Say("已把" + std::to_string(done.written) + "个元素页面导出到 " + *folder + "。");
 }
 
 void TMainForm::N11Click() { pane().PageSetup(); }

@@ -18,6 +18,7 @@
 
 class QByteArray;
 class QImage;
+class QSize;
 class QUrl;
 
 namespace tesmora::reference {
@@ -36,14 +37,23 @@ struct PictureBudget {
 
 // Decodes a picture of a page when its header's size fits what is left of
 // the page's budget; otherwise (or when the bytes are no picture, or give no
-// size) a null picture.
-QImage DecodePagePicture(const QByteArray& bytes, PictureBudget& budget);
+// size) a null picture. `size`, when given, gets the size the header gives
+// (invalid without one).
+QImage DecodePagePicture(const QByteArray& bytes, PictureBudget& budget, QSize* size = nullptr);
+
+// What a page shows in the place of a picture left out for its size, so that
+// a reader sees that a picture is missing and why: a pale framed box of the
+// picture's proportions (within 320 by 240 pixels, at least 48 a side) with a
+// crossed-out picture and the words "图片太大，没有显示" and its size in
+// pixels, as far as they fit.
+inline constexpr int kLeftOutMarkWidth = 320, kLeftOutMarkHeight = 240, kLeftOutMarkLeast = 48;
+QImage LeftOutPictureMark(const QSize& picture);
 
 // A resource of a page (`type` a QTextDocument::ResourceType) at `url` as a
-// document takes it. A picture is the decoded picture, and a picture that is
-// refused, left out or does not decode is one transparent pixel (so that
-// nothing tries to read the file by itself instead); a "data:" picture is
-// decoded here as well. Anything else is the file's bytes, or no bytes when
+// document takes it. A picture is the decoded picture; one left out for its
+// size is LeftOutPictureMark, and one that is refused or does not decode is
+// one transparent pixel (so that nothing tries to read the file by itself
+// instead); a "data:" picture is decoded here as well. Anything else is the file's bytes, or no bytes when
 // it is refused. Refused: a file the guarded reader refuses, a relative
 // address and every address but a local file's. An invalid value only for
 // other "data:" resources and the program's compiled-in resources, which Qt

@@ -125,13 +125,18 @@ std::string LinkTargetPageHtml(const std::string& chemname, const std::string& m
     return p + "</body>" + CRLF + "</html>";
 }
 
-namespace {
-bool WritePageBytes(const std::string& path, const std::string& html, std::string* error, unsigned mode)
+bool PageFileBytes(const std::string& html, std::string& bytes)
 {
     // A character that code page 936 cannot hold goes in as a character
     // reference, which the page shows as that character.
+    return platform::Utf8ToCp936Html(html, bytes);
+}
+
+namespace {
+bool WritePageBytes(const std::string& path, const std::string& html, std::string* error, unsigned mode)
+{
     std::string bytes;
-    if (!platform::Utf8ToCp936Html(html, bytes)) {
+    if (!PageFileBytes(html, bytes)) {
         if (error)
             *error = "the page is not valid UTF-8 text";
         return false;
@@ -146,6 +151,11 @@ bool WritePageBytes(const std::string& path, const std::string& html, std::strin
 bool WritePageFile(const std::string& path, const std::string& html, std::string* error)
 {
     return WritePageBytes(path, html, error, platform::UserFileMode());
+}
+
+platform::TextResult WritePageFileBytes(const std::string& path, const std::string& bytes)
+{
+    return platform::WriteFileAtomically(path, bytes, platform::UserFileMode());
 }
 
 PageDirectory::PageDirectory(const std::string& parent)

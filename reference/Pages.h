@@ -71,6 +71,10 @@ private:
 // WritePage does; the file gets the user's usual permissions (0666 less the
 // umask), as an exported page that a teacher may share.
 bool WritePageFile(const std::string& path, const std::string& html, std::string* error = nullptr);
+// The same in two steps: the bytes of a page file (false when the page is
+// not valid UTF-8), then the bytes written.
+bool PageFileBytes(const std::string& html, std::string& bytes);
+platform::TextResult WritePageFileBytes(const std::string& path, const std::string& bytes);
 
 // The message when a page could not be written.
 inline constexpr const char* kPageWriteError = "无法生成页面文件，当前页面未改变。";

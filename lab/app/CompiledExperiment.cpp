@@ -97,26 +97,28 @@ CompileOutcome compile_experiment(const std::string& app_dir, int32_t pic_style,
             return res;
         }
     }
-    res.message = kMsgLabCompileFailed;
+    // Why, as a save says it: the file and its reason, or the target's reason.
+    const auto failed = [&](const std::string& why, std::string detail) {
+        res.message = CompileFailedMessage(target, why);
+        res.detail = std::move(detail);
+        return res;
+    };
     std::string player;
     std::string pack;
-    if (!read_file_bytes(player_path, player, res.detail) || !read_file_bytes(pack_path, pack, res.detail))
-        return res;
+    for (const auto& [path, bytes] : {std::pair{&player_path, &player}, std::pair{&pack_path, &pack}})
+        if (const platform::TextResult read = platform::ReadFileBytes(*path, *bytes); !read.ok())
+            return failed(*path + "：" + platform::RefusalReason(*path, read), read.detail);
     std::string trailer;
-    if (!build_player_trailer(player.size(), document, pack, words, trailer)) {
-        res.detail = "the player, the document or the pack is larger than 4 GB";
-        return res;
-    }
+    if (!build_player_trailer(player.size(), document, pack, words, trailer))
+        return failed("播放程序、实验或图片包大于 4 GB", "the player, the document or the pack is larger than 4 GB");
     pack.clear();
     pack.shrink_to_fit();
     player += trailer;
     trailer.clear();
     trailer.shrink_to_fit();
     const platform::TextResult written = platform::WriteFileAtomically(target, player, ExecutableMode());
-    if (!written.ok()) {
-        res.detail = written.detail;
-        return res;
-    }
+    if (!written.ok())
+        return failed(platform::RefusalReason(target, written), written.detail);
     res.ok = true;
     res.message = kMsgLabCompileDone;
     res.detail.clear();

@@ -30,7 +30,6 @@ inline constexpr const char* kWhitePackRelPath = "res/white/pic.obj";
 
 inline constexpr const char* kMsgCompileMissingHead = "找不到";
 inline constexpr const char* kMsgCompileMissingTail = "，不能编译成可执行文件。";
-inline constexpr const char* kMsgLabCompileFailed = "不能正常编译,请检查您的文件系统,目标文件可能是只读属性。";
 inline constexpr const char* kMsgLabCompileDone = "编译已完成。";
 
 // The settings words that the compile and courseware settings dialogs set
@@ -74,7 +73,8 @@ struct CompileOutcome {
 // Writes the player of `app_dir` with the trailer to `target` (mode 0755 less
 // the umask) through a temporary file beside it: the target is either the
 // complete executable or as it was. A missing player or pack gives
-// "找不到<file>，不能编译成可执行文件。" and writes nothing.
+// "找不到<file>，不能编译成可执行文件。" and writes nothing; any other
+// failure says why as a save does (CompileFailedMessage).
 CompileOutcome compile_experiment(const std::string& app_dir, int32_t pic_style, std::string_view document,
                                   const ExportWords& words, const std::string& target);
 

@@ -179,6 +179,10 @@ CoursewareOutcome write_courseware(std::string_view document, int32_t pic_style,
         {page_path, std::move(page_bytes)},
     });
     if (!w.ok()) {
+        // Why, as a save says it; the page is named when it was the page.
+        const bool page_failed = w.detail.rfind(page_path + "：", 0) == 0;
+        res.message += "\n" + (page_failed ? page_path + "：" : std::string()) +
+                       platform::RefusalReason(page_failed ? page_path : data_path, w) + "。";
         res.detail = w.detail;
         return res;
     }

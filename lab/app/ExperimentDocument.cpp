@@ -69,6 +69,8 @@ public:
     size_t fault_line() const { return fault_line_; }
     const std::string& fault_where() const { return fault_where_; }
     const std::string& fault_value() const { return fault_value_; }
+    // The refusal's own words, or "" when it names the value.
+    const std::string& fault_message() const { return fault_message_; }
     // Names what is being written, for the message about a value it refuses.
     void where(std::string w) { where_ = std::move(w); }
     // Names the cause of any value refused until blame() is called again
@@ -138,9 +140,10 @@ public:
     {
         integer(static_cast<int64_t>(lines.size()));
         // The reader takes no more text lines than the bound, all texts together.
+        // That is no fault of this text: the message says so.
         text_lines_ += lines.size();
         if (text_lines_ > static_cast<size_t>(kDocTextLineLimit))
-            fault();
+            fault(kMsgDocTooManyTextLines);
         for (const std::string& s : lines)
             text(s);
     }
@@ -149,13 +152,16 @@ public:
     void fail_last() { fault(); }
 
 private:
-    void fault()
+    // `message`: what the refusal says instead of naming the value.
+    void fault(const char* message = nullptr)
     {
         if (failed())
             return;
         fault_line_ = out_.size();
         fault_where_ = blame_where_.empty() ? where_ : blame_where_;
         fault_value_ = blame_where_.empty() ? out_.back() : blame_value_;
+        if (message)
+            fault_message_ = message;
     }
 
     std::vector<std::string>& out_;
@@ -166,6 +172,7 @@ private:
     size_t fault_line_ = 0;
     std::string fault_where_;
     std::string fault_value_;
+    std::string fault_message_;
     size_t text_lines_ = 0; // in the text blocks written so far
 };
 
@@ -361,18 +368,16 @@ void write_label(DocWriter& w, const ZHU_SHI_S& label)
 // ---- Reader ----------------------------------------------------------------
 
 // Walks the lines with a running index, from a list of lines or taking them
-// from a file's bytes only as they are needed (each line taken is kept in
-// `taken`, so that a document read from a file holds no more than what was
-// read of it). The first fault sticks: every later read returns a neutral
-// value, and the loops stop at the next check.
+// from a file's bytes only as they are needed. A line taken from the bytes is
+// held only until the next is taken, unless the experiment keeps it (a text
+// line): what the reader holds beside the bytes is what the experiment holds.
+// The first fault sticks: every later read returns a neutral value, and the
+// loops stop at the next check.
 class DocReader {
 public:
     explicit DocReader(const std::vector<std::string>& lines) : lines_(&lines), line_count_(lines.size()) {}
     // `line_count` is the number of lines in the stream.
-    DocReader(platform::ByteLines& stream, size_t line_count, std::vector<std::string>& taken)
-        : stream_(&stream), taken_(&taken), line_count_(line_count)
-    {
-    }
+    DocReader(platform::ByteLines& stream, size_t line_count) : stream_(&stream), line_count_(line_count) {}
 
     bool failed() const { return fault_line_ != 0; }
     size_t fault_line() const { return fault_line_; }
@@ -459,8 +464,10 @@ public:
             pos_ += static_cast<size_t>(n);
             return;
         }
+        out.reserve(static_cast<size_t>(n));
         for (int32_t i = 0; i < n && !failed(); ++i)
-            out.push_back(*next());
+            if (const std::string* line = next())
+                out.push_back(*line);
     }
 
     // The first line, before any other is read: false, and a fault at line
@@ -519,8 +526,8 @@ private:
             return &(*lines_)[pos_ - 1];
         std::string_view line;
         stream_->Next(line);
-        taken_->emplace_back(line);
-        return &taken_->back();
+        current_.assign(line);
+        return &current_;
     }
 
     // After next() has taken the bad line, pos_ is its 1-based number.
@@ -546,7 +553,7 @@ private:
 
     const std::vector<std::string>* lines_ = nullptr;
     platform::ByteLines* stream_ = nullptr;
-    std::vector<std::string>* taken_ = nullptr;
+    std::string current_; // the line taken last from the stream
     size_t line_count_ = 0;
     size_t pos_ = 0;
     int32_t text_lines_ = 0; // in the text blocks taken so far
@@ -907,7 +914,9 @@ DocResult experiment_lines(const Experiment& exp, std::vector<std::string>& line
         return res;
     res.status = DocStatus::CannotSave;
     res.line = w.fault_line();
-    res.message = w.fault_where() + "有一个值“" + w.fault_value() + "”超出了实验文件能保存的范围。";
+    res.message = !w.fault_message().empty()
+                      ? w.fault_message()
+                      : w.fault_where() + "有一个值“" + w.fault_value() + "”超出了实验文件能保存的范围。";
     res.detail = "line " + std::to_string(res.line) + ": the reader refuses \"" + w.fault_value() + "\"";
     return res;
 }
@@ -1044,25 +1053,6 @@ DocResult read_experiment(DocReader& in, Experiment& scratch, const std::string&
 
 } // namespace
 
-namespace {
-
-// The lines ByteLines takes from the bytes with LineEnds::AnyCrOrLf.
-size_t line_count(const std::string& bytes)
-{
-    size_t n = 0, start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r' && bytes[i] != '\n')
-            continue;
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        ++n;
-        start = i + 1;
-    }
-    return start < bytes.size() ? n + 1 : n;
-}
-
-} // namespace
-
 DocResult read_experiment_lines(const std::vector<std::string>& lines, Experiment& scratch, const std::string& source)
 {
     DocReader in(lines);
@@ -1074,15 +1064,16 @@ DocResult read_experiment_bytes(const std::string& bytes, Experiment& scratch, c
 {
     lines.clear();
     platform::ByteLines stream(bytes, platform::LineEnds::AnyCrOrLf);
-    DocReader in(stream, line_count(bytes), lines);
+    DocReader in(stream, platform::LineCount(bytes, platform::LineEnds::AnyCrOrLf));
     DocResult res = read_experiment(in, scratch, source);
     // Bytes that are not code page 936 anywhere in the file are its fault,
     // before any the reader found.
     const size_t bad_line = stream.FirstBadLine() ? stream.FirstBadLine() : stream.FirstBadLineLeft();
     if (bad_line)
         res = damaged_at(bad_line, source, kNotCodePage936);
-    if (!res.ok())
-        lines.clear();
+    // Only a document that was read is kept as lines as well.
+    if (res.ok())
+        split_document_bytes(bytes, lines, source);
     return res;
 }
 

@@ -62,9 +62,13 @@ inline constexpr int32_t kDocPositionLimit = 1'000'000; // |stored position|, |l
 inline constexpr double kDocZoomMin = 1.0;
 inline constexpr double kDocZoomMax = 2.0;
 // The lines all texts of a document (annotations, labels) may hold together:
-// each line held costs a string twice over, so a document of nothing but
-// empty text lines would otherwise need some thirty times its size.
+// each line the reader takes into a text costs a string, so a document of
+// nothing but empty text lines would otherwise need some sixteen times its
+// size.
 inline constexpr int32_t kDocTextLineLimit = 1'000'000;
+// A save whose texts pass that bound together.
+inline constexpr const char* kMsgDocTooManyTextLines =
+    "实验中注释和标签的文字合起来超过了一百万行，实验文件不能保存这么多行。";
 
 enum class DocStatus {
     Ok,
@@ -117,8 +121,9 @@ DocResult read_experiment_lines(const std::vector<std::string>& lines, Experimen
 
 // Reads a document from a file's bytes (split and converted as
 // split_document_bytes does) into `scratch`, taking the lines only as the
-// reader needs them: what it holds beside the bytes is the lines it read,
-// which go to `lines` when the document is read (empty otherwise). Bytes
+// reader needs them and holding each only as long as it needs it: what it
+// holds beside the bytes is what `scratch` keeps, each text line once. Once
+// the document is read, its lines go to `lines` (empty otherwise). Bytes
 // that are not code page 936 anywhere fail with Damaged naming their line,
 // whatever else is wrong.
 DocResult read_experiment_bytes(const std::string& bytes, Experiment& scratch, const std::string& source,

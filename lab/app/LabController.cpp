@@ -512,11 +512,11 @@ void LabController::record_frame()
         end_recording(kMsgRecordingDiskLowHead);
         return;
     }
-    if (!host_.save_frame(bench_, path)) {
+    if (std::string why; !host_.save_frame(bench_, path, why)) {
         rec_on_ = 0;
         rec_frame_no_ = 0;
         ui_.status.clear();
-        Say(std::string(kMsgFrameNotWritten) + path);
+        Say(std::string(kMsgFrameNotWritten) + path + "\n" + why + "。");
         return;
     }
     ++rec_frame_no_;

@@ -150,8 +150,9 @@ public:
     // help); the default says they are not available in this version.
     virtual void command(Cmd cmd);
 
-    // Frames of a recorded run: writes the picture; false when it cannot.
-    virtual bool save_frame(const Bitmap& picture, const std::string& path);
+    // Frames of a recorded run: writes the picture; false when it cannot,
+    // with `why` saying why as a save says it ("磁盘空间不足").
+    virtual bool save_frame(const Bitmap& picture, const std::string& path, std::string& why);
     // The free space, in bytes, of the disk that holds `folder`; nothing
     // when it cannot be told.
     virtual std::optional<uintmax_t> free_disk_space(const std::string& folder);

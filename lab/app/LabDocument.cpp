@@ -20,13 +20,6 @@ void show(const DocResult& r, DocMessages messages)
 
 } // namespace
 
-bool read_file_bytes(const std::string& path, std::string& bytes, std::string& why)
-{
-    const platform::TextResult r = platform::ReadFileBytes(path, bytes);
-    why = r.detail;
-    return r.ok();
-}
-
 LabDocument::LabDocument(Laboratory& lab, DocumentPictures* pictures) : lab_(lab), pictures_(pictures) {}
 
 std::string LabDocument::source_name(const std::string& path) const

@@ -150,9 +150,4 @@ inline constexpr const char* kMsgCannotRun = "不能运行实验：";
 // The detail of a save the user declined: another window's save was kept.
 inline constexpr const char* kDocKeptOtherSave = "另一个窗口或程序保存的内容保留，没有替换";
 
-// Reads a whole file's bytes when it is a regular file within the bound
-// every file of the programs has (a FIFO, a device or a folder is refused
-// without waiting on it); false with the file and the reason in `why`.
-bool read_file_bytes(const std::string& path, std::string& bytes, std::string& why);
-
 } // namespace tesmora::lab

@@ -3,7 +3,12 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "platform/FileRead.h"
+#include "platform/FileWrite.h"
 #include "platform/Messages.h"
+
+#include <QBuffer>
+#include <QByteArray>
 
 namespace tesmora::lab {
 
@@ -73,9 +78,18 @@ void LabHost::command(Cmd)
     platform::CurrentMessageSink().Info("这个命令在本版本中还不能使用。", kLabTitle);
 }
 
-bool LabHost::save_frame(const Bitmap& picture, const std::string& path)
+bool LabHost::save_frame(const Bitmap& picture, const std::string& path, std::string& why)
 {
-    return picture.image().save(QString::fromStdString(path), "BMP");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.image().save(&buffer, "BMP")) {
+        why = "图片不能存成位图";
+        return false;
+    }
+    const platform::TextResult written = platform::WriteFileAtomically(path, bytes.toStdString());
+    why = written.ok() ? std::string() : platform::RefusalReason(path, written);
+    return written.ok();
 }
 
 std::optional<uintmax_t> LabHost::free_disk_space(const std::string& folder)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "lab/sim/ReagentNames.h"
@@ -68,20 +69,15 @@ constexpr LibTexts kFcsTexts{
 };
 
 // The lines of a library file, taken from its bytes one by one as they are
-// asked for, split as TextLines splits them (CR LF or a bare LF ends a
-// line). A line that is not code page 936 is taken as an empty line and
-// marked bad (a record holding one is damaged). Reading may go back to any
-// line not forgotten yet, so only the lines from the one a damaged record
-// would be read past from are kept: what the reader holds beside the bytes is
-// of the order of the record it reads, whatever the file claims.
+// asked for (CR LF or a bare LF ends a line). A line that is not code page
+// 936 is taken as an empty line and marked bad (a record holding one is
+// damaged). Reading may go back to any line not forgotten yet, so only the
+// lines from the one a damaged record would be read past from are kept: what
+// the reader holds beside the bytes is of the order of the record it reads,
+// whatever the file claims.
 class LineSource {
 public:
-    explicit LineSource(const std::string& bytes) : bytes_(bytes), stream_(bytes)
-    {
-        count_ = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-        if (!bytes.empty() && bytes.back() != '\n')
-            ++count_;
-    }
+    explicit LineSource(const std::string& bytes) : stream_(bytes), count_(platform::LineCount(bytes)) {}
 
     size_t size() const { return count_; }
 
@@ -130,20 +126,11 @@ private:
     {
         std::string_view got;
         stream_.Next(got);
-        // The raw line, to tell a bad line from an empty one.
-        const size_t lf = bytes_.find('\n', at_);
-        size_t end = lf == std::string::npos ? bytes_.size() : lf;
-        if (lf != std::string::npos && end > at_ && bytes_[end - 1] == '\r')
-            --end;
-        const bool bad = got.empty() && end > at_;
-        at_ = lf == std::string::npos ? bytes_.size() : lf + 1;
         text_.append(got);
-        ends_.push_back(static_cast<uint32_t>(text_.size()) | (bad ? kBadLine : 0));
+        ends_.push_back(static_cast<uint32_t>(text_.size()) | (stream_.LastLineBad() ? kBadLine : 0));
     }
 
-    const std::string& bytes_;
     platform::ByteLines stream_;
-    size_t at_ = 0;    // where the next line starts in the bytes
     size_t count_ = 0; // lines in the file
     size_t first_ = 0; // the line that ends_[0] ends
     std::string text_; // the lines held, one after the other
@@ -186,11 +173,12 @@ public:
         out = *v;
         return true;
     }
-    bool count(int32_t& out)
+    // A count from 0 to `max`.
+    bool count(int32_t& out, int32_t max = std::numeric_limits<int32_t>::max())
     {
         if (!integer(out))
             return false;
-        return out >= 0 || fail(pos_ - 1);
+        return (out >= 0 && out <= max) || fail(pos_ - 1);
     }
     // The record needs `n` more lines; fails at the end of the file when
     // they are not there.
@@ -293,10 +281,17 @@ bool read_run(RecordCursor& c, int32_t n, std::array<T, kFcsSideMax>& into, Read
     return true;
 }
 
+// The most species one side of an equation may claim. The writer writes at
+// most kFcsSideMax, and a few more are read past; a count far beyond that is
+// damage, found at its line before the names are read, so that a damaged
+// record costs a few hundred lines at most, however many it claims, and a
+// file of such records is read in time of the order of its size.
+constexpr int32_t kFcsSideClaimMax = 10 * kFcsSideMax;
+
 bool read_fcs_record(RecordCursor& c, FANGCHENGSHI& f, bool& odd)
 {
     int32_t nr = 0, np = 0;
-    if (!c.text(f.name) || !c.count(nr) || !c.count(np))
+    if (!c.text(f.name) || !c.count(nr, kFcsSideClaimMax) || !c.count(np, kFcsSideClaimMax))
         return false;
     if (!c.need(2 * (static_cast<int64_t>(nr) + np) + 9))
         return false;

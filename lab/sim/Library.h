@@ -120,10 +120,10 @@ int find_yp(const ChemLibrary& lib, std::string_view name);
 // CRs, so that the whole text is one line): it is said, naming the file,
 // and the next save keeps a backup.
 // A marker line may end in blanks. A damaged record (a number that does not convert or is not
-// finite, a negative count, a record cut off by the end of the file) is
-// dropped and reading goes on at the next "</next>"; a missing "</over>"
-// ends at the end of the file; records beyond 5000 and species beyond 10 a
-// side are read past. Numbers the simulation cannot use are kept and
+// finite, a negative count, a side that claims more than 100 species, a
+// record cut off by the end of the file) is dropped and reading goes on at
+// the line after its marker; a missing "</over>" ends at the end of the
+// file; records beyond 5000 and species beyond 10 a side are read past. Numbers the simulation cannot use are kept and
 // reported once per file.
 LibReport load_yp_lib(ChemLibrary& lib, const std::string& path);
 LibReport load_fcs_lib(ChemLibrary& lib, const std::string& path);

@@ -18,6 +18,8 @@ namespace tesmora::reference::db {
 inline constexpr const char* kDatabaseFileName = "chems.qdx";
 // Start-up message when the database cannot be opened.
 inline constexpr const char* kDatabaseErrorMessage = "资料文件错误,无法运行程序!";
+// The same when another program holds the database locked: no fault of the file.
+inline constexpr const char* kDatabaseLockedMessage = "资料文件被另一个程序锁定,无法运行程序!";
 
 // One element's data as read for a page.
 struct EleInfo {

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tesmora::reference::db {
 
 const char* const kReferenceTables[9] = {"elements", "eleinfo", "chemicals", "concepts", "chemics",
@@ -33,10 +36,26 @@ void Configure(sqlite3* db)
 
 } // namespace
 
+namespace {
+
+// Whether the file is marked read-only for root: nobody may write it. The
+// system lets root write it all the same, but no save of the suite replaces
+// such a file, and the database takes no change either. For other users
+// the system itself refuses the write, and the engine opens the file for
+// reading only.
+bool ReadOnlyForRoot(const std::string& path)
+{
+    struct stat st{};
+    return ::geteuid() == 0 && ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+}
+
+} // namespace
+
 std::unique_ptr<Connection> Connection::OpenExisting(const std::string& path)
 {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &db,
+                                   ReadOnlyForRoot(path) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
     std::unique_ptr<Connection> connection(new Connection(db, path));
     if (rc != SQLITE_OK)
         Fail(db, "cannot open " + path);

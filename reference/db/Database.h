@@ -53,7 +53,8 @@ extern const char* const kReferenceTables[9];
 class Connection {
 public:
     // Opens an existing database for reading and writing (read-only when the
-    // file is write-protected); never creates a file. Checks that the nine
+    // file is write-protected, for root too: when nobody may write it);
+    // never creates a file. Checks that the nine
     // tables are there. Throws DbError when the file is missing, is no
     // database or lacks a table.
     static std::unique_ptr<Connection> OpenExisting(const std::string& path);
@@ -71,9 +72,12 @@ public:
     const std::string& path() const { return path_; }
     sqlite3* handle() const { return db_; }
 
-    // How long a statement waits for another program's lock, in ms.
-    static constexpr int kBusyTimeoutMs = 5000;
-    // Another wait (tests that meet a held lock need not wait 5 s).
+    // How long a statement waits for another program's lock, in ms: long
+    // enough for another program's save to end, short enough that a click
+    // made while a lock is held is answered at once ("资料库正在被另一个
+    // 程序修改").
+    static constexpr int kBusyTimeoutMs = 500;
+    // Another wait (tests that meet a held lock need not wait).
     void SetBusyTimeout(int ms);
 
 private:

@@ -5,6 +5,7 @@
 #include "modelfile/ModelFile.h"
 #include "modelfile/PictureDecode.h"
 #include "molecule/NewMolecule.h"
+#include "platform/FileResult.h"
 #include "platform/Messages.h"
 
 #include <QProcess>
@@ -14,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,15 +96,19 @@ TEST_F(CompileCommandTest, FailuresAreReportedAndWriteNothing)
     EXPECT_FALSE(fs::exists(Path("a.exe")));
     EXPECT_EQ(sink.texts(), std::vector<std::string>{kMsgPlayerTemplateMissing});
 
-    // A target that cannot be written: a missing folder, a name taken by a folder.
+    // A target that cannot be written: a missing folder, a name taken by a
+    // folder. The message says why, as a save does.
     fs::create_directories(dir / "myres");
     std::ofstream(dir / "myres" / "data.obj", std::ios::binary) << "player";
     fs::create_directories(dir / "taken.exe");
     const CompileCommand cmd(dir.string() + "/");
-    for (const char* target : {"no/such/folder/a.exe", "taken.exe"}) {
+    for (const auto& [target, why] : {std::pair{"no/such/folder/a.exe", platform::SystemErrorText(ENOENT)},
+                                      std::pair{"taken.exe", std::string("这是一个文件夹")}}) {
         sink.clear();
         EXPECT_FALSE(cmd.Run(doc, Path(target)).ok) << target;
-        EXPECT_EQ(sink.texts(), std::vector<std::string>{"不能正常编译,请检查您的文件系统,目标文件可能是只读属性。"});
+        ASSERT_EQ(sink.texts().size(), 1u);
+        EXPECT_EQ(sink.texts()[0].rfind("不能正常编译：" + Path(target) + "\n", 0), 0u) << sink.texts()[0];
+        EXPECT_NE(sink.texts()[0].find(why), std::string::npos) << sink.texts()[0];
         EXPECT_EQ(sink.entries[0].kind, RecordingMessageSink::Kind::Error);
     }
     EXPECT_TRUE(fs::is_directory(dir / "taken.exe"));

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "TestFiles.h"
 #include "modelfile/AttachedModel.h"
 #include "modelfile/ModelFile.h"
+#include "platform/FileWrite.h"
 
 namespace tesmora {
 namespace {
@@ -181,7 +183,9 @@ TEST(ModelFileAttached, ResultIsAnExecutableProgram)
     EXPECT_EQ(ExtractAttachedModelFromFile(dir / "run.exe").model, "model");
 }
 
-TEST(ModelFileAttached, FailuresReportTheMessageAndLeaveTheTargetAlone)
+// A failed compile says why, as a save does: the file it could not read or
+// the target's own reason, never a guess.
+TEST(ModelFileAttached, FailuresSayWhyAndLeaveTheTargetAlone)
 {
     ScratchDir dir;
     WriteBytes(dir / "data.obj", Pattern(100, 4));
@@ -189,19 +193,33 @@ TEST(ModelFileAttached, FailuresReportTheMessageAndLeaveTheTargetAlone)
 
     const CompileResult noTemplate = CompileModelBytesToExe(dir / "absent.obj", "m", dir / "old.exe");
     EXPECT_FALSE(noTemplate.ok);
-    EXPECT_EQ(noTemplate.message, "不能正常编译,请检查您的文件系统,目标文件可能是只读属性。");
+    EXPECT_EQ(noTemplate.message, "不能正常编译：" + (dir / "old.exe") + "\n" + (dir / "absent.obj") + "：" +
+                                      platform::SystemErrorText(ENOENT) + "。");
     EXPECT_FALSE(noTemplate.detail.empty());
     EXPECT_EQ(ReadBytes(dir / "old.exe"), "previous result");
 
     const CompileResult noFolder = CompileModelBytesToExe(dir / "data.obj", "m", dir / "no/such/folder.exe");
     EXPECT_FALSE(noFolder.ok);
-    EXPECT_EQ(noFolder.message, "不能正常编译,请检查您的文件系统,目标文件可能是只读属性。");
+    EXPECT_EQ(noFolder.message.rfind("不能正常编译：" + (dir / "no/such/folder.exe") + "\n", 0), 0u);
+    EXPECT_NE(noFolder.message.find(platform::SystemErrorText(ENOENT)), std::string::npos) << noFolder.message;
+
+    // A target marked read-only is refused, root's compile too, with the
+    // words of every save.
+    WriteBytes(dir / "readonly.exe", "kept");
+    ASSERT_EQ(::chmod((dir / "readonly.exe").c_str(), 0444), 0);
+    const CompileResult readOnly = CompileModelBytesToExe(dir / "data.obj", "m", dir / "readonly.exe");
+    EXPECT_FALSE(readOnly.ok);
+    EXPECT_EQ(readOnly.message, "不能正常编译：" + (dir / "readonly.exe") + "\n" + platform::kReadOnlyFileText + "。");
+    EXPECT_EQ(ReadBytes(dir / "readonly.exe"), "kept");
+    ::unlink((dir / "readonly.exe").c_str());
 
     // A model that cannot be written as code page 936 text compiles nothing.
     ModelDocument doc;
     doc.store().count = 1;
     doc.store().structures[0].name = "\xF0\x9F\x98\x80";
-    EXPECT_FALSE(CompileToExe(doc, dir / "data.obj", dir / "old.exe").ok);
+    const CompileResult badText = CompileToExe(doc, dir / "data.obj", dir / "old.exe");
+    EXPECT_FALSE(badText.ok);
+    EXPECT_EQ(badText.message, "不能正常编译：" + (dir / "old.exe") + "\n模型中有不能保存到文件里的字符。");
     EXPECT_EQ(ReadBytes(dir / "old.exe"), "previous result");
     EXPECT_EQ(dir.FileCount(), 2);
 }

@@ -9,6 +9,7 @@
 #include "modelfile/ModelDocument.h"
 #include "platform/NumberText.h"
 #include "platform/TextLines.h"
+#include "support/TextFileLines.h"
 
 namespace tesmora {
 namespace {
@@ -175,7 +176,7 @@ TEST_F(ModelFileLibrary, AFailingFileKeepsTheStructuresReadBeforeIt)
     const std::string wrongMagic = WriteStructure(dir, "magic", "M", {{"C", 0, 0, 0}}, 0, "2108");
     const std::string truncated = [&] {
         platform::TextLines t;
-        platform::TextLines::Load(good, t);
+        t.lines = test::FileLines(good);
         t.lines.resize(t.lines.size() - 2);
         EXPECT_TRUE(t.Save(dir / "cut").ok());
         return dir / "cut";

@@ -45,9 +45,6 @@ TEST(FileRead, EverySpecialFileIsRefusedForItsReason)
         EXPECT_EQ(r.problem, Expected(f.kind)) << f.what << ": " << r.detail;
         EXPECT_TRUE(bytes.empty()) << f.what;
         EXPECT_NE(r.detail.find(f.path), std::string::npos) << r.detail;
-        TextLines lines;
-        EXPECT_EQ(TextLines::Load(f.path, lines, 4096).problem, Expected(f.kind)) << f.what;
-        EXPECT_TRUE(lines.lines.empty()) << f.what;
         // The check without reading refuses it alike; its reason leaves out
         // the file's name.
         const TextResult checked = CheckReadableFile(f.path, 4096);

@@ -25,6 +25,17 @@ void WriteFile(const fs::path& p, const std::string& bytes)
     out << bytes;
 }
 
+// The lines taken from the bytes one by one.
+std::vector<std::string> Taken(const std::string& bytes, LineEnds ends = LineEnds::CrLfOrLf)
+{
+    ByteLines lines(bytes, ends);
+    std::vector<std::string> taken;
+    std::string_view line;
+    while (lines.Next(line))
+        taken.emplace_back(line);
+    return taken;
+}
+
 class TextLinesFiles : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,11 +80,11 @@ TEST_F(TextLinesFiles, SavesByteExactCodePage936WithCrLfAndReadsBack)
     EXPECT_NE(written.find("\r\n\xA8\x54\xA8\x54\xA8\x54 "), std::string::npos);
     EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
 
-    TextLines back;
-    ASSERT_TRUE(TextLines::Load(target.string(), back).ok());
-    EXPECT_EQ(back.lines, doc.lines);
+    EXPECT_EQ(Taken(ReadFile(target)), doc.lines);
 }
 
+// The one rule of line ends: CR LF or a bare LF, with AnyCrOrLf a lone CR
+// too; a last line needs no line end. The lines taken and the count agree.
 TEST(TextLinesSplit, CrLfOrBareLfAndTheLastLine)
 {
     struct Case {
@@ -95,15 +106,30 @@ TEST(TextLinesSplit, CrLfOrBareLfAndTheLastLine)
         {"0.209999993443489\r\n12345678\xB0\xE6\r\n-1.5E-5", {"0.209999993443489", "12345678版", "-1.5E-5"}},
     };
     for (const Case& c : cases) {
-        TextLines doc;
-        ASSERT_TRUE(TextLines::FromBytes(c.bytes, doc).ok());
-        EXPECT_EQ(doc.lines, c.lines) << testing::PrintToString(c.bytes);
+        ASSERT_TRUE(ByteLines::Check(c.bytes).ok());
+        EXPECT_EQ(Taken(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(LineCount(c.bytes), c.lines.size()) << testing::PrintToString(c.bytes);
+    }
+    const struct {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } anyEnd[] = {
+        {"", {}},
+        {"a\rb\r\n", {"a", "b"}},
+        {"a\r\r\n\n", {"a", "", ""}},
+        {"\r", {""}},
+        {"a\n\rb", {"a", "", "b"}},
+    };
+    for (const auto& c : anyEnd) {
+        EXPECT_EQ(Taken(c.bytes, LineEnds::AnyCrOrLf), c.lines) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(LineCount(c.bytes, LineEnds::AnyCrOrLf), c.lines.size()) << testing::PrintToString(c.bytes);
     }
 }
 
-// Lines taken one by one from the bytes are the lines FromBytes gives, and
-// the check of the bytes says what FromBytes says.
-TEST(TextLinesSplit, LinesTakenOneByOneMatchTheWholeSplit)
+// The check of the bytes finds the first line that is not code page 936, as
+// taking the lines one by one finds it; the lines taken are as many as the
+// count says.
+TEST(TextLinesSplit, TheCheckFindsWhatTakingTheLinesFinds)
 {
     const std::string cases[] = {
         "",
@@ -116,19 +142,22 @@ TEST(TextLinesSplit, LinesTakenOneByOneMatchTheWholeSplit)
     };
     for (const std::string& bytes : cases) {
         SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 40)));
-        TextLines whole;
-        const TextResult split = TextLines::FromBytes(bytes, whole);
-        const TextResult checked = ByteLines::Check(bytes);
-        EXPECT_EQ(checked.status, split.status);
-        EXPECT_EQ(checked.detail, split.detail);
-        if (!split.ok())
-            continue;
         ByteLines lines(bytes);
         std::vector<std::string> taken;
+        std::vector<bool> bad;
         std::string_view line;
-        while (lines.Next(line))
+        while (lines.Next(line)) {
             taken.emplace_back(line);
-        EXPECT_EQ(taken, whole.lines);
+            bad.push_back(lines.LastLineBad());
+        }
+        EXPECT_EQ(taken.size(), LineCount(bytes));
+        const TextResult checked = ByteLines::Check(bytes);
+        EXPECT_EQ(checked.ok(), lines.FirstBadLine() == 0);
+        if (lines.FirstBadLine() > 0) {
+            EXPECT_TRUE(bad[lines.FirstBadLine() - 1]);
+            EXPECT_TRUE(taken[lines.FirstBadLine() - 1].empty());
+            EXPECT_EQ(checked.detail, "第 " + std::to_string(lines.FirstBadLine()) + " 行不是有效的代码页 936（GBK）文本");
+        }
         LineReader reader(lines, "f.txt");
         EXPECT_TRUE(reader.atEnd());
     }
@@ -159,7 +188,7 @@ TEST(TextLinesSplit, ALoneCrMayEndALineAndBadLinesAreNamedTakenOrLeft)
     EXPECT_EQ(plain.FirstBadLineLeft(), 0u);
 }
 
-TEST_F(TextLinesFiles, InvalidBytesAndMissingFileAreReportedWithFileAndLine)
+TEST(TextLinesSplit, InvalidBytesAreReportedWithTheirLine)
 {
     struct Case {
         std::string bytes;
@@ -172,21 +201,10 @@ TEST_F(TextLinesFiles, InvalidBytesAndMissingFileAreReportedWithFileAndLine)
         {std::string(2000, '\n') + "0.123456789\xFF", "第 2001 行"}, // after many plain lines
     };
     for (const Case& c : cases) {
-        const fs::path p = dir / "bad.txt";
-        WriteFile(p, c.bytes);
-        TextLines doc;
-        TextResult r = TextLines::Load(p.string(), doc);
+        const TextResult r = ByteLines::Check(c.bytes);
         EXPECT_EQ(r.status, TextStatus::CannotConvert);
-        EXPECT_NE(r.detail.find(p.string()), std::string::npos) << r.detail;
         EXPECT_NE(r.detail.find(c.line), std::string::npos) << r.detail;
-        EXPECT_TRUE(doc.lines.empty());
     }
-
-    TextLines doc;
-    TextResult r = TextLines::Load((dir / "nosuch.txt").string(), doc);
-    EXPECT_EQ(r.status, TextStatus::CannotRead);
-    EXPECT_NE(r.detail.find("nosuch.txt"), std::string::npos);
-    EXPECT_EQ(TextLines::Load(dir.string(), doc).status, TextStatus::CannotRead); // a folder
 }
 
 TEST(TextLinesReader, ConvertsLinesAndNamesTheFirstBadLine)

@@ -7,6 +7,7 @@
 #include "molecule/NewMolecule.h"
 #include "platform/TextLines.h"
 #include "support/TestFiles.h"
+#include "support/TextFileLines.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ inline std::string ModelBytes(const ModelDocument& doc)
 inline std::string WithLine(const std::string& bytes, size_t index, const std::string& text)
 {
     platform::TextLines lines;
-    EXPECT_TRUE(platform::TextLines::FromBytes(bytes, lines).ok());
+    lines.lines = test::LinesOf(bytes);
     EXPECT_LT(index, lines.lines.size());
     lines.lines[index] = text;
     std::string out;

@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 using namespace tesmora;
 using namespace tesmora::reference::db;
 using tesmora::test::ScratchDir;
@@ -40,6 +42,34 @@ TEST_F(DatabaseTest, OpeningNeedsAnExistingReferenceDatabase)
     TDataModule1 good(dir / "chems.qdx");
     EXPECT_TRUE(good.DataModuleCreate());
     EXPECT_FALSE(good.ADOConnection1().readOnly());
+}
+
+// A database file marked read-only (0444) takes no change, from root
+// neither, as no save of the suite replaces such a file; it is read as ever.
+TEST_F(DatabaseTest, AFileMarkedReadOnlyTakesNoChangeFromRootEither)
+{
+    db.reset();
+    const std::string path = dir / "chems.qdx";
+    const std::string before = test::ReadBytes(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    TDataModule1 module(path);
+    ASSERT_TRUE(module.DataModuleCreate());
+    Connection& c = module.ADOConnection1();
+    EXPECT_TRUE(c.readOnly());
+    try {
+        c.ExecScript("insert into concepts (conceptname, conceptcontent) values ('新概念', '')");
+        ADD_FAILURE() << "the write went through";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.code(), SQLITE_READONLY);
+    }
+    Query q(c);
+    q.SetSql("select count(*) as n from concepts");
+    q.Open();
+    EXPECT_EQ(q.Field("n"), "0");
+    EXPECT_EQ(test::ReadBytes(path), before);
+    // Writable again, it takes changes again.
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_FALSE(Connection::OpenExisting(path)->readOnly());
 }
 
 TEST_F(DatabaseTest, ParametersAreBoundByNameAndFieldsReadAsText)

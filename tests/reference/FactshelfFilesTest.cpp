@@ -139,6 +139,31 @@ TEST(FactshelfStart, SkinHeadlineAgreesWithItsReason)
     }
 }
 
+// Started while another program holds the database locked, factshelf says
+// that it is locked in the headline as well as in the line under it, without
+// waiting long; once the lock is gone it starts.
+TEST(FactshelfStart, ALockedDatabaseIsSaidAsLockedInTheHeadline)
+{
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scoped(sink);
+    ProgramFolder folder;
+    const std::string database = folder.program / "chems.qdx";
+    auto other = db::Connection::OpenExisting(database);
+    other->ExecScript("BEGIN EXCLUSIVE");
+    {
+        BoundedCall call("a start while the database is locked", std::chrono::seconds(3));
+        TMainForm form({folder.dir(), folder.temp.path().string()});
+        EXPECT_FALSE(form.Start());
+    }
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"资料文件被另一个程序锁定,无法运行程序!\n" + database +
+                                                     "：无法打开（资料库被另一个程序锁定）。"});
+    other->ExecScript("COMMIT");
+    sink.clear();
+    TMainForm form({folder.dir(), folder.temp.path().string()});
+    EXPECT_TRUE(form.Start());
+    EXPECT_TRUE(sink.entries.empty());
+}
+
 // The page background, the help page, a user's pages and pictures, and the
 // pictures a page names.
 TEST_F(WindowTest, SpecialFilesInPlaceOfPagesAndPicturesAreRefused)

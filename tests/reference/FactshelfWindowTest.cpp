@@ -4,10 +4,12 @@
 // program itself.
 #include "modelfile/SuiteSettings.h"
 #include "platform/Messages.h"
+#include "platform/SafeApplication.h"
 #include "platform/TextLines.h"
 #include "reference/MainWindow.h"
 #include "reference/FactshelfWindowKit.h"
 #include "reference/PageHtml.h"
+#include "support/BoundedCall.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScrollBar>
 #include <QToolTip>
@@ -196,6 +199,84 @@ TEST_F(WindowTest, ScriptedSession)
     test::WriteBytes(folder.program / "使用说明/index.htm", "<html></html>");
     form->N25Click();
     EXPECT_NE(opened.back().find("index.htm"), std::string::npos);
+}
+
+// A click on the table while another program holds the database locked is
+// answered at once with the message that says so; the window does not hang
+// for seconds first. Once the lock is gone the click shows the page.
+TEST_F(WindowTest, AClickWhileAnotherProgramLocksTheDatabaseIsAnsweredAtOnce)
+{
+    auto other = db::Connection::OpenExisting(folder.program / "chems.qdx");
+    other->ExecScript("BEGIN EXCLUSIVE");
+    sink.clear();
+    {
+        test::BoundedCall call("a click while the database is locked", std::chrono::milliseconds(1500));
+        QTest::mouseClick(form->Frame31->Image1, Qt::LeftButton, {}, QPoint(30, 40));
+    }
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{kBusyMessage});
+    EXPECT_EQ(form->nowelenum(), 0);
+    other->ExecScript("COMMIT");
+    sink.clear();
+    QTest::mouseClick(form->Frame31->Image1, Qt::LeftButton, {}, QPoint(30, 40));
+    EXPECT_TRUE(sink.entries.empty());
+    EXPECT_EQ(form->nowelenum(), 1);
+    EXPECT_NE(PaneText().find("元素名称：氢"), std::string::npos);
+}
+
+// "导出全部元素资料" into a folder that holds a teacher's own 1.htm and
+// 5.htm asks first, naming them: 否 leaves the folder as it was, 是 writes
+// every page. Exporting the same pages again asks nothing.
+TEST_F(WindowTest, ExportOfAllElementsAsksBeforeReplacingATeachersFiles)
+{
+    test::WriteBytes(folder.work / "1.htm", "我的第一页");
+    test::WriteBytes(folder.work / "5.htm", "我的第五页");
+    form->chooseFolder = [&](const QString&) { return std::optional<std::string>(folder.work.path().string()); };
+    sink.clear();
+    sink.answers = {platform::Answer::No};
+    ChooseMenu(*form, "文件", "导出全部元素资料…");
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].kind, platform::RecordingMessageSink::Kind::Ask);
+    EXPECT_EQ(sink.entries[0].buttons, platform::AskButtons::YesNo);
+    EXPECT_EQ(sink.entries[0].text, "文件夹 " + folder.work.path().string() +
+                                        " 中已经有下面的文件，导出全部元素资料会替换它们：\n1.htm\n5.htm\n是否替换？");
+    EXPECT_EQ(test::ReadBytes(folder.work / "1.htm"), "我的第一页");
+    EXPECT_EQ(test::ReadBytes(folder.work / "5.htm"), "我的第五页");
+    EXPECT_FALSE(std::filesystem::exists(folder.work / "2.htm"));
+
+    sink.clear();
+    sink.answers = {platform::Answer::Yes};
+    ChooseMenu(*form, "文件", "导出全部元素资料…");
+    EXPECT_EQ(sink.texts().back(), "已把118个元素页面导出到 " + folder.work.path().string() + "。");
+    std::string hydrogen;
+    ASSERT_TRUE(platform::Cp936ToUtf8(test::ReadBytes(folder.work / "1.htm"), hydrogen));
+    EXPECT_NE(hydrogen.find("元素名称：</b>氢"), std::string::npos);
+
+    sink.clear();
+    ChooseMenu(*form, "文件", "导出全部元素资料…");
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"已把118个元素页面导出到 " + folder.work.path().string() + "。"});
+
+    // The question as the teacher sees it, in the program's own box, with
+    // Qt's buttons in Chinese; 否 keeps the file.
+    test::WriteBytes(folder.work / "5.htm", "我的第五页");
+    platform::SafeApplication::InstallChineseTranslations();
+    platform::QtMessageSink boxes;
+    platform::ScopedMessageSink shown(boxes);
+    QString asked;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+            poll.stop();
+            asked = box->text();
+            Shot(*box, "factshelf-export-question.png");
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    poll.start(20);
+    ChooseMenu(*form, "文件", "导出全部元素资料…");
+    poll.stop();
+    EXPECT_EQ(asked.toStdString(), "文件夹 " + folder.work.path().string() +
+                                       " 中已经有下面的文件，导出全部元素资料会替换它们：\n5.htm\n是否替换？");
+    EXPECT_EQ(test::ReadBytes(folder.work / "5.htm"), "我的第五页");
 }
 
 // The menu bar is there and its commands are reached through it, as a
@@ -674,6 +755,20 @@ TEST_F(WindowTest, PicturesOfAPageStayWithinItsPixels)
     EXPECT_NE(PaneText().find("十二张大图："), std::string::npos);
     EXPECT_LE(pane.pictureBudget().decodedPixels, kMaxPagePicturePixels);
     EXPECT_EQ(pane.pictureBudget().leftOut, 11);
+    // A picture left out leaves a mark that says so, at the size of the
+    // mark when the page gives none.
+    const std::string first = "data:image/png;name=a;base64," + png.toBase64().toStdString();
+    const std::string second = "data:image/png;name=b;base64," + png.toBase64().toStdString();
+    test::WriteBytes(folder.work / "两张大图.htm",
+                     "<html><body><p>第一张大图缩小显示：</p><img width=160 height=160 src='" + first +
+                         "'><p>第二张超出了一页的像素：</p><img src='" + second + "'><p>图片后面的文字。</p></body></html>");
+    form->OpenResourceFile(folder.work / "两张大图.htm");
+    pane.document()->size();
+    EXPECT_EQ(pane.pictureBudget().leftOut, 1);
+    const QImage mark =
+        pane.document()->resource(QTextDocument::ImageResource, QUrl(QString::fromStdString(second))).value<QImage>();
+    EXPECT_EQ(mark.size(), QSize(kLeftOutMarkHeight, kLeftOutMarkHeight));
+    Shot(*form, "factshelf-left-out-picture.png");
     QImage small(30, 20, QImage::Format_RGB32);
     small.fill(Qt::darkGreen);
     ASSERT_TRUE(small.save(QString::fromStdString(folder.work / "绿.png")));

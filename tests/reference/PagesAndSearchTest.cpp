@@ -121,7 +121,7 @@ TEST(Pages, WrittenFromAFolderWhoseNameIsNotUtf8)
     hydrogen.elenum = 1;
     hydrogen.elesymbol = "H";
     hydrogen.eletitle = "氢";
-    for (const std::string& html : {ElementPageHtml(hydrogen, program), ChemicalPageHtml("氯化钠", {"NaCl"}, program),
+    for (const std::string& html : {ElementPageHtml(hydrogen, program), ChemicalPageHtml("氯化钠", {"NaCl", "", "", ""}, program),
                                     ConceptPageHtml("元素", "定义", program), ChemistPageHtml("道尔顿", {}, program),
                                     LinkTargetPageHtml("水", "H2O", "无色液体", program)}) {
         ASSERT_TRUE(pages.WritePage(html)) << pages.error();

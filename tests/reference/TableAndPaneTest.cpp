@@ -280,10 +280,21 @@ TEST(PagePictures, APageDecodesAtMostItsBudgetOfPixels)
     for (const QUrl& url : pictures) {
         const QImage picture = doc.resource(QTextDocument::ImageResource, url).value<QImage>();
         held += int64_t(picture.width()) * picture.height();
-        shown += picture.size() == huge.size();
+        if (picture.size() == huge.size()) {
+            ++shown;
+            continue;
+        }
+        // A picture left out leaves its mark: a box of its proportions that
+        // the reader sees, the same as LeftOutPictureMark draws.
+        EXPECT_EQ(picture.size(), QSize(kLeftOutMarkHeight, kLeftOutMarkHeight));
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() - 4).alpha(), 255);
+        EXPECT_EQ(picture.convertToFormat(QImage::Format_ARGB32),
+                  LeftOutPictureMark(huge.size()).convertToFormat(QImage::Format_ARGB32));
     }
     EXPECT_LE(held, kMaxPagePicturePixels);
     EXPECT_EQ(shown, 1);
+    EXPECT_EQ(LeftOutPictureMark(QSize(6000, 3000)).size(), QSize(320, 160));
+    EXPECT_EQ(LeftOutPictureMark(QSize(100, 20000)).size(), QSize(48, 240));
     EXPECT_LE(doc.pictureBudget().decodedPixels, kMaxPagePicturePixels);
     EXPECT_EQ(doc.pictureBudget().leftOut, 11);
     const QUrl smallUrl = QUrl::fromLocalFile(QString::fromStdString(dir / "小图.png"));
@@ -577,13 +588,66 @@ TEST_F(RenderTest, APageThatCannotBeWrittenIsSaidAndKeepsThePane)
 
     // The export of all elements stops at a folder it cannot write.
     ScratchDir out("export");
-    int stopped = -1;
-    EXPECT_EQ(ExportElementPages(ctx, out.path().string(), &stopped), 1);
-    EXPECT_EQ(stopped, 0);
+    ElementExport done = ExportElementPages(ctx, out.path().string());
+    EXPECT_EQ(done.written, 1);
+    EXPECT_EQ(done.stoppedAt, 0);
     EXPECT_TRUE(std::filesystem::exists(out / "11.htm"));
     EXPECT_FALSE(std::filesystem::exists(out / "12.htm"));
-    EXPECT_EQ(ExportElementPages(ctx, out / "missing/folder", &stopped), 0);
-    EXPECT_EQ(stopped, 11);
+    done = ExportElementPages(ctx, out / "missing/folder");
+    EXPECT_EQ(done.written, 0);
+    EXPECT_EQ(done.stoppedAt, 11);
+    EXPECT_EQ(done.why.rfind(out / "missing/folder/11.htm：", 0), 0u) << done.why;
+}
+
+// The export of all elements replaces no file it did not write without a
+// question that names it: 否 keeps every file as it was, 是 replaces. A
+// file that holds the very page already is no question.
+TEST_F(RenderTest, TheExportAsksBeforeReplacingAFileItDidNotWrite)
+{
+    test::AddEleInfo(*db, 12, "布莱克", "1755年");
+    ScratchDir out("export");
+    test::WriteBytes(out / "12.htm", "老师自己的页面");
+    sink.answers = {platform::Answer::No};
+    ElementExport done = ExportElementPages(ctx, out.path().string());
+    EXPECT_TRUE(done.declined);
+    EXPECT_EQ(done.written, 0);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].kind, platform::RecordingMessageSink::Kind::Ask);
+    EXPECT_EQ(sink.entries[0].text, "文件夹 " + out.path().string() +
+                                        " 中已经有下面的文件，导出全部元素资料会替换它们：\n12.htm\n是否替换？");
+    EXPECT_EQ(test::ReadBytes(out / "12.htm"), "老师自己的页面");
+    EXPECT_FALSE(std::filesystem::exists(out / "11.htm")) << "nothing is written before the answer";
+
+    sink.clear();
+    sink.answers = {platform::Answer::Yes};
+    done = ExportElementPages(ctx, out.path().string());
+    EXPECT_FALSE(done.declined);
+    EXPECT_EQ(done.written, 2);
+    EXPECT_EQ(sink.entries.size(), 1u);
+    std::string page;
+    ASSERT_TRUE(platform::Cp936ToUtf8(test::ReadBytes(out / "12.htm"), page));
+    EXPECT_NE(page.find("布莱克"), std::string::npos);
+
+    // The same pages again: nothing to ask.
+    sink.clear();
+    EXPECT_EQ(ExportElementPages(ctx, out.path().string()).written, 2);
+    EXPECT_TRUE(sink.entries.empty());
+    // A page whose data changed since is asked about, as is a link of its name.
+    test::Exec(*db, "update eleinfo set finder='戴维爵士' where elenum=11");
+    std::filesystem::remove(out / "12.htm");
+    std::filesystem::create_symlink(out / "elsewhere.htm", out / "12.htm");
+    sink.answers = {platform::Answer::No};
+    EXPECT_TRUE(ExportElementPages(ctx, out.path().string()).declined);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_NE(sink.entries[0].text.find("：\n11.htm\n12.htm\n是否替换？"), std::string::npos) << sink.entries[0].text;
+
+    // Many files are named up to ten, then counted.
+    std::vector<std::string> names;
+    for (int n = 1; n <= 12; ++n)
+        names.push_back(std::to_string(n) + ".htm");
+    const std::string question = ReplaceElementPagesQuestion("/k", names);
+    EXPECT_NE(question.find("\n10.htm\n……共 12 个文件\n是否替换？"), std::string::npos) << question;
+    EXPECT_EQ(question.find("11.htm"), std::string::npos);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What factshelf writes, without windows: the field editors and the element
 // editor, the data entry of element texts and chemicals, links and the link
 // manager, the resource library, and two programs writing one file.
+#include "platform/FileWrite.h"
 #include "platform/Messages.h"
 #include "reference/Controllers.h"
 #include "reference/DataEntry.h"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+
+#include <sys/stat.h>
 
 using namespace tesmora;
 using namespace tesmora::reference;
@@ -580,6 +583,27 @@ TEST_F(WritesTest, TwoConnectionsInterleaveTheirWrites)
     test::Exec(*db, "PRAGMA query_only = OFF");
     EXPECT_EQ(Value(*db, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(Count(*db, "resdiy"), 21);
+}
+
+// An editor's save to a database file marked read-only is refused, for
+// root too, with the words every save of the suite uses ("文件是只读的"),
+// and the file stays as it was.
+TEST_F(WritesTest, ASaveToAFileMarkedReadOnlyIsRefusedForRootToo)
+{
+    db.reset();
+    const std::string path = dir / "chems.qdx";
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const std::string before = test::ReadBytes(path);
+    auto readOnly = db::Connection::OpenExisting(path);
+    FieldEditorModel ed(EditorKind::Chemicals);
+    ed.Edit1Change(*readOnly, "NaCl");
+    ed.fieldIndex = 2;
+    doc.body = "改了";
+    EXPECT_FALSE(ed.Save(*readOnly, doc));
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].text, kReadOnlyMessage);
+    EXPECT_NE(sink.entries[0].text.find(platform::kReadOnlyFileText), std::string::npos);
+    EXPECT_EQ(test::ReadBytes(path), before);
 }
 
 // What is typed into a name filter or the resource title search is matched

@@ -160,14 +160,15 @@ TEST(LabDocumentText, WhatTheReaderWouldRefuseTheWriterRefusesNamingIt)
          "曲线对象1有一个值“INF”超出了实验文件能保存的范围。", "INF"},
         {"zoom", [](Experiment& e) { e.zoom = 2.5; }, "实验的放大倍数有一个值“2.5”超出了实验文件能保存的范围。", "2.5"},
         {"next id", [](Experiment& e) { e.rq_next_id = -1; }, "实验有一个值“-1”超出了实验文件能保存的范围。", "-1"},
-        // All texts together hold one line more than a document may.
+        // All texts together hold one line more than a document may: no
+        // one text is to blame, and the one-line label is not named.
         {"text lines",
          [](Experiment& e) {
              e.myzhu_shi_s[0].used = 1;
              e.myzhu_shi_s[0].lines.assign(kDocTextLineLimit, "");
              e.myrq[1].label.lines = {"标签"};
          },
-         "仪器“容器1”的标签有一个值“1”超出了实验文件能保存的范围。", "1"},
+         "实验中注释和标签的文字合起来超过了一百万行，实验文件不能保存这么多行。", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

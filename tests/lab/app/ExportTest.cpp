@@ -6,11 +6,15 @@
 #include "DocKit.h"
 #include "modelfile/AttachedModel.h"
 #include "modelfile/SuiteSettings.h"
+#include "platform/FileWrite.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 
@@ -124,12 +128,19 @@ TEST(LabCompiledExperiment, MissingFilesAndFailuresLeaveNoFile)
     EXPECT_EQ(r.message, "找不到" + (f.app / "res/data.obj") + "，不能编译成可执行文件。");
     EXPECT_EQ(f.out.FileCount(), 0);
 
+    // Any other failure says why, as a save does.
     FakeProgramFolder g;
     r = compile_experiment(g.dir(), 1, doc, {1, 0, 1}, g.out / "no/folder/a.exe");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, kMsgLabCompileFailed);
+    EXPECT_EQ(r.message.rfind("不能正常编译：" + (g.out / "no/folder/a.exe") + "\n", 0), 0u) << r.message;
+    EXPECT_NE(r.message.find(platform::SystemErrorText(ENOENT)), std::string::npos) << r.message;
     EXPECT_FALSE(r.detail.empty());
     EXPECT_EQ(g.out.FileCount(), 0);
+    test::WriteBytes(g.out / "kept.exe", "kept");
+    ASSERT_EQ(::chmod((g.out / "kept.exe").c_str(), 0444), 0);
+    r = compile_experiment(g.dir(), 1, doc, {1, 0, 1}, g.out / "kept.exe");
+    EXPECT_EQ(r.message, "不能正常编译：" + (g.out / "kept.exe") + "\n" + platform::kReadOnlyFileText + "。");
+    EXPECT_EQ(test::ReadBytes(g.out / "kept.exe"), "kept");
 }
 
 // ---- Web courseware -------------------------------------------------------------
@@ -203,6 +214,30 @@ TEST(LabCourseware, NothingIsWrittenUnlessBothFilesAre)
     r = write_courseware(doc, 1, {1, 0, 1}, page, "", dir / "a.nem");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(dir.FileCount(), 0);
+}
+
+// A courseware that cannot be written says why, as a save does, and names
+// the page when it was the page that could not be written.
+TEST(LabCourseware, AFailureSaysWhy)
+{
+    test::ScratchDir dir("labnem");
+    const std::string doc = EmptyDocumentBytes();
+    CoursewareOutcome r = write_courseware(doc, 1, {1, 0, 1}, GoldenPage(), "", dir / "no/folder/a.nem");
+    EXPECT_EQ(r.message.rfind(kMsgCannotWriteCourseware + (dir / "no/folder/a.nem") + "\n", 0), 0u) << r.message;
+    EXPECT_NE(r.message.find(platform::SystemErrorText(ENOENT)), std::string::npos) << r.message;
+    for (const char* name : {"a.nem", "a.htm"}) {
+        SCOPED_TRACE(name);
+        test::ScratchDir folder("labnem");
+        test::WriteBytes(folder / name, "kept");
+        ASSERT_EQ(::chmod((folder / name).c_str(), 0444), 0);
+        r = write_courseware(doc, 1, {1, 0, 1}, GoldenPage(), "", folder / "a.nem");
+        EXPECT_FALSE(r.ok);
+        const std::string named = std::string(name) == "a.htm" ? (folder / name) + "：" : "";
+        EXPECT_EQ(r.message, kMsgCannotWriteCourseware + (folder / "a.nem") + "\n" + named +
+                                 platform::kReadOnlyFileText + "。");
+        EXPECT_EQ(test::ReadBytes(folder / name), "kept");
+        EXPECT_EQ(folder.FileCount(), 1);
+    }
 }
 
 TEST(LabCourseware, SizesAreWholeNumbersWithinTheBounds)

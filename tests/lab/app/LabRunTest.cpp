@@ -3,6 +3,7 @@
 #include "LabKit.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include "lab/sim/Binding.h"
 #include "lab/sim/LiquidColumn.h"
 #include "lab/app/UserPictures.h"
+#include "lab/script/Recording.h"
 #include "platform/TextLines.h"
 #include "support/SpecialFiles.h"
 #include "support/TestFiles.h"
@@ -478,6 +480,7 @@ TEST_F(LabRun, RecordingTakesTenFramesASecondAndKeepsTheDiskFree)
     EXPECT_EQ(host_.animation_starts, 1);
 }
 
+// The message names the frame and says why, as a save does.
 TEST_F(LabRun, AFrameThatCannotBeWrittenEndsTheRecordingWithOneMessage)
 {
     tesmora::test::ScratchDir dir("labrec");
@@ -488,7 +491,10 @@ TEST_F(LabRun, AFrameThatCannotBeWrittenEndsTheRecordingWithOneMessage)
     Idle(10);
     Idle(10);
     EXPECT_EQ(ctl_.rec_on(), 0);
-    EXPECT_EQ(sink_.entries.size(), 1u);
+    ASSERT_EQ(sink_.entries.size(), 1u);
+    const std::string& said = sink_.entries[0].text;
+    EXPECT_EQ(said.rfind(kMsgFrameNotWritten + frame_file_path(dir.path().string(), 0) + "\n", 0), 0u) << said;
+    EXPECT_NE(said.find(platform::SystemErrorText(ENOTDIR)), std::string::npos) << said;
     EXPECT_EQ(exp().run_state, kRunning);
     EXPECT_NEAR(exp().sim_time, 0.020, 1e-9);
     ctl_.stop();

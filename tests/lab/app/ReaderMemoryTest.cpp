@@ -1,10 +1,16 @@
 // Every reader of the suite's line files holds memory of the order of the
-// file, whatever the counts the file claims: each is fed a file of a few MB
-// of empty lines behind a count that claims far more than is there (or, for
-// the document, exactly what is there), and the
-// peak resident size may grow by no more than a small multiple of the file.
-// (A reader that keeps a string for every line needs some sixteen times the
-// file for lines this short.)
+// file, whatever the counts the file claims: each is fed a file of 8 MB of
+// empty lines behind a count, and the peak resident size may grow by no more
+// than three times the file. (A reader that keeps a string for every line
+// needs some sixteen times the file for lines this short.) The counts claim
+// far more lines than are there; for the document also exactly the lines that
+// are there, more than the texts of a document may hold together, so that it
+// is refused before it takes them.
+//
+// The lines a document's texts may hold are bounded, and the reader takes
+// each of them once: a document whose text claims a million empty lines that
+// are there, and that is damaged after them, may grow the peak by the file
+// and one string a line (some 32 MB), not by a second string for each.
 #include "lab/app/ExperimentDocument.h"
 #include "lab/app/LabDocument.h"
 #include "lab/sim/Library.h"
@@ -59,21 +65,22 @@ TEST(ReaderMemory, EveryLineReaderHoldsMemoryOfTheOrderOfItsFile)
         const char* what;
         std::string head; // then kEmptyLines empty lines
         std::function<void(const std::string& path)> read;
+        uint64_t strings = 0; // text lines the reader keeps, one string each
+    };
+    const auto refusedDocument = [](const std::string& path) {
+        Laboratory lab;
+        LabDocument doc(lab, nullptr);
+        EXPECT_FALSE(doc.open_file(path, 1, DocMessages::Silent).ok());
     };
     const Reader readers[] = {
-        {"experiment document", DocumentHead(),
-         [](const std::string& path) {
-             Laboratory lab;
-             LabDocument doc(lab, nullptr);
-             EXPECT_FALSE(doc.open_file(path, 1, DocMessages::Silent).ok());
-         }},
-        // The same document with a count that tells the truth: every line is there.
-        {"experiment document, all its lines there", DocumentHead(std::to_string(kEmptyLines)),
-         [](const std::string& path) {
-             Laboratory lab;
-             LabDocument doc(lab, nullptr);
-             EXPECT_FALSE(doc.open_file(path, 1, DocMessages::Silent).ok());
-         }},
+        {"experiment document", DocumentHead(), refusedDocument},
+        // A count that tells the truth: every line is there, but more than a
+        // document's texts may hold.
+        {"experiment document, all its lines there", DocumentHead(std::to_string(kEmptyLines)), refusedDocument},
+        // As many as its texts may hold, all there: they are taken, each
+        // once, and the empty lines after them damage the document.
+        {"experiment document, its texts as long as they may be", DocumentHead(std::to_string(kDocTextLineLimit)),
+         refusedDocument, static_cast<uint64_t>(kDocTextLineLimit)},
         {"reagent library", Joined({kYpLibHeader}),
          [](const std::string& path) {
              ChemLibrary lib;
@@ -125,7 +132,8 @@ TEST(ReaderMemory, EveryLineReaderHoldsMemoryOfTheOrderOfItsFile)
             r.read(path);
             growth = bound.PeakGrowth();
         }
-        EXPECT_LT(growth, 3 * size) << growth / (1 << 20) << " MB for a file of " << size / (1 << 20) << " MB";
+        const uint64_t allowed = 3 * size + r.strings * sizeof(std::string);
+        EXPECT_LT(growth, allowed) << growth / (1 << 20) << " MB for a file of " << size / (1 << 20) << " MB";
     }
 }
 

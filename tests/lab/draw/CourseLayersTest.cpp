@@ -208,9 +208,11 @@ TEST(CourseLayersTest, ScaleLabelsLieWholeInsideAndBesideTheCurves)
     g.x_org = 10;
     const FunGraphFrame tight = fun_graph_frame(g);
     const std::vector<CurveLabelBox> right = curve_label_boxes(pic.canvas(), tight);
-    for (size_t k = 0; k < right.size(); ++k)
-        if (tight.labels[k].beside_y_axis)
+    for (size_t k = 0; k < right.size(); ++k) {
+        if (tight.labels[k].beside_y_axis) {
             EXPECT_EQ(right[k].x, 13) << tight.labels[k].text;
+        }
+    }
 }
 
 TEST(CourseLayersTest, TheRubberBandNeedsWidthAndHeight)

@@ -7,6 +7,7 @@
 #include "support/InterruptedSave.h"
 #include "support/SpecialFiles.h"
 #include "support/TestFiles.h"
+#include "support/TextFileLines.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <random>
+#include <tuple>
 
 namespace tesmora {
 namespace {
@@ -354,6 +356,39 @@ TEST_F(LabLibraryFiles, SidesBeyondTenAreReadPast)
     EXPECT_EQ(lib.allfcs[1].fyw[0], "A(溶解)");
 }
 
+// A side that claims far more species than the writer ever writes (ten
+// times its ten) is damage at its count line, found before the names are
+// read: the records its claim would run over are read as they stand. A
+// claim of a hundred is still read past.
+TEST_F(LabLibraryFiles, ASideClaimedFarBeyondTheWriterIsDamageAtItsCount)
+{
+    Lines good;
+    for (int i = 0; i < 30; ++i) {
+        const Lines r = FcsRecord({"A" + std::to_string(i) + "(溶解)"}, {"B(固体)"}, {"1", "1"});
+        good.insert(good.end(), r.begin(), r.end());
+    }
+    for (const auto& [reactants, products, line] :
+         {std::tuple{"101", "0", 4}, std::tuple{"0", "101", 5}, std::tuple{"2147483647", "1", 4}}) {
+        SCOPED_TRACE(std::string(reactants) + " " + products);
+        WriteLines(fcs, Join({{"h", "</next>", "方程式", reactants, products}, good, {"</over>"}}));
+        const LibReport r = load_fcs_lib(lib, fcs);
+        ASSERT_EQ(lib.allfcs_count(), 30);
+        EXPECT_EQ(lib.allfcs[0].fyw[0], "A0(溶解)");
+        EXPECT_EQ(r.messages, std::vector<std::string>{"方程式库文件" + fcs + "第" + std::to_string(line) +
+                                                       "行格式不正确，有1条记录没有读入。"});
+    }
+    Lines names, coefs;
+    for (int i = 0; i < 100; ++i) {
+        names.push_back("R" + std::to_string(i) + "(溶解)");
+        coefs.push_back("1");
+    }
+    WriteLines(fcs, Join({{"h"}, FcsRecord(names, {}, coefs), good, {"</over>"}}));
+    ASSERT_TRUE(load_fcs_lib(lib, fcs).empty());
+    ASSERT_EQ(lib.allfcs_count(), 31);
+    EXPECT_EQ(lib.allfcs[0].fyw_count, 10);
+    EXPECT_EQ(lib.allfcs[1].fyw[0], "A0(溶解)");
+}
+
 TEST_F(LabLibraryFiles, OnlyTheFirst5000RecordsAreRead)
 {
     Lines all{"h"};
@@ -429,13 +464,12 @@ TEST_F(LabLibraryFiles, WritersNormaliseAndWriteTheLayout)
     EXPECT_EQ(lib.allyp[5].state2, "溶解");
     EXPECT_EQ(lib.allyp[3].spare_real, (std::array<double, 2>{100, 1000}));
 
-    platform::TextLines back;
-    ASSERT_TRUE(platform::TextLines::Load(yp, back).ok());
-    ASSERT_EQ(back.lines.size(), 2u + 13 * 8);
-    const Lines g(back.lines.begin() + 1 + 13 * 7, back.lines.begin() + 1 + 13 * 8);
+    const Lines back = test::FileLines(yp);
+    ASSERT_EQ(back.size(), 2u + 13 * 8);
+    const Lines g(back.begin() + 1 + 13 * 7, back.begin() + 1 + 13 * 8);
     EXPECT_EQ(g, (Lines{"</next>", "G(固体)", "G(固体)", "1.5", "0", "固体", "固体", "0", "1", "100", "1000",
                         "第一行  第二行", "0"}));
-    EXPECT_EQ(back.lines.back(), "</over>");
+    EXPECT_EQ(back.back(), "</over>");
 }
 
 TEST_F(LabLibraryFiles, ReagentNamesAreCheckedFromTheEnd)
@@ -500,9 +534,9 @@ TEST_F(LabLibraryFiles, EquationWriterNamesByPositionAndSettlesModeAndType)
     EXPECT_EQ(lib.allfcs[2].type, "普通");
     EXPECT_EQ(lib.allfcs[3].type, "扩展");
 
-    platform::TextLines back;
-    ASSERT_TRUE(platform::TextLines::Load(fcs, back).ok());
-    const Lines first(back.lines.begin() + 1, back.lines.begin() + 1 + 15);
+    const Lines back = test::FileLines(fcs);
+    ASSERT_GE(back.size(), 16u);
+    const Lines first(back.begin() + 1, back.begin() + 1 + 15);
     EXPECT_EQ(first, (Lines{"</next>", "方程式0", "0", "1", "H2(气体)", "2", "0", "", "1", "1", "单向", "普通", "",
                             "", ""}));
 

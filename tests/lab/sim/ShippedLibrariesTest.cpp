@@ -13,6 +13,7 @@
 #include "platform/NumberText.h"
 #include "platform/TextLines.h"
 #include "support/TestFiles.h"
+#include "support/TextFileLines.h"
 #include "Formulas.h"
 
 #include <gtest/gtest.h>
@@ -106,10 +107,8 @@ TEST_F(LabShippedLibraries, ColourStrengthsNameColouredSolutesOfTheLibrary)
     EXPECT_TRUE(r.ok && r.empty()) << ::testing::PrintToString(r.messages);
     EXPECT_GE(lib.strengths.full.size(), 20u);
     const std::string bytes = test::ReadBytes(path);
-    platform::TextLines text;
-    ASSERT_TRUE(platform::TextLines::FromBytes(bytes, text).ok());
     size_t named = 0;
-    for (const std::string& line : text.lines) {
+    for (const std::string& line : test::LinesOf(bytes)) {
         if (line.empty() || line.rfind("//", 0) == 0)
             continue;
         ++named;
