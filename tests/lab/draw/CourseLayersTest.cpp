@@ -80,10 +80,12 @@ TEST(CourseLayersTest, AButtonIsFramedOnlyWhileStoppedAndItsCaptionSinksWhenPres
         EXPECT_EQ(paint(1, state, false).pixel(200, 150 - 15) == kRed, state == kStopped) << state;
 }
 
-TEST(CourseLayersTest, ASampledSegmentLandsWhereTheCurvesFrameSaysAndTheBackgroundCanBeSeenThrough)
+// The bench's first curve at (200, 150), drawing `y` over the time "t"
+// (both variables at "0"), its pictures made.
+FUN_GRAPH& OneCurve(Bench& b, const char* y, double x_scale, double y_scale, double x_org, double y_org, TColor back,
+                    TColor series)
 {
-    Bench b;
-    for (const char* name : {"t", "v"}) {
+    for (const char* name : {"t", y}) {
         bl var;
         var.name = name;
         var.current = "0";
@@ -92,17 +94,24 @@ TEST(CourseLayersTest, ASampledSegmentLandsWhereTheCurvesFrameSaysAndTheBackgrou
     FUN_GRAPH& g = b.exp().myfun_graph[0];
     g.used = 1;
     g.x = 200, g.y = 150;
-    g.x_scale = g.y_scale = 1.0;
-    g.x_org = 0, g.y_org = 13;
-    g.back_color = rgb(255, 255, 230);
+    g.x_scale = x_scale, g.y_scale = y_scale;
+    g.x_org = x_org, g.y_org = y_org;
+    g.back_color = back;
     g.axis_color = kBlack;
-    g.series_color[0] = rgb(0, 160, 0);
+    g.series_color[0] = series;
     g.x_var[0] = "t";
-    g.y_var[0] = "v";
+    g.y_var[0] = y;
     for (int s = 1; s < kFunGraphSeries; ++s)
         g.x_var[static_cast<size_t>(s)] = g.y_var[static_cast<size_t>(s)] = kNoVariable;
     make_fun_graph_pictures(b.exp());
     check_fun_graph_vars(b.exp());
+    return g;
+}
+
+TEST(CourseLayersTest, ASampledSegmentLandsWhereTheCurvesFrameSaysAndTheBackgroundCanBeSeenThrough)
+{
+    Bench b;
+    FUN_GRAPH& g = OneCurve(b, "v", 1.0, 1.0, 0, 13, rgb(255, 255, 230), rgb(0, 160, 0));
     for (int k = 0; k < b.exp().allbl.count; ++k)
         b.exp().allbl.items[static_cast<size_t>(k)].current = "1";
     sample_fun_graphs(b.exp());
@@ -128,26 +137,7 @@ TEST(CourseLayersTest, ASampledSegmentLandsWhereTheCurvesFrameSaysAndTheBackgrou
 TEST(CourseLayersTest, ScaleLabelsLieWholeInsideAndBesideTheCurves)
 {
     Bench b;
-    for (const char* name : {"t", "h2"}) {
-        bl var;
-        var.name = name;
-        var.current = "0";
-        add_bl(b.exp().allbl, var);
-    }
-    FUN_GRAPH& g = b.exp().myfun_graph[0];
-    g.used = 1;
-    g.x = 200, g.y = 150;
-    g.x_scale = 10, g.y_scale = 0.004;
-    g.x_org = 44, g.y_org = 30;
-    g.back_color = kWhite;
-    g.axis_color = kBlack;
-    g.series_color[0] = kRed;
-    g.x_var[0] = "t";
-    g.y_var[0] = "h2";
-    for (int s = 1; s < kFunGraphSeries; ++s)
-        g.x_var[static_cast<size_t>(s)] = g.y_var[static_cast<size_t>(s)] = kNoVariable;
-    make_fun_graph_pictures(b.exp());
-    check_fun_graph_vars(b.exp());
+    FUN_GRAPH& g = OneCurve(b, "h2", 10, 0.004, 44, 30, kWhite, kRed);
     // The hydrogen of a brisk start: 0.024 mol within 5 s.
     for (int k = 1; k <= 5; ++k) {
         b.exp().allbl.items[0].current = std::to_string(k);
