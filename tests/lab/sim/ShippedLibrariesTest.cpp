@@ -3,7 +3,7 @@
 // species, balanced equations, molar masses that fit the formulas,
 // solubilities that agree between the forms of one substance.
 #include "lab/sim/Amounts.h"
-#include "lab/sim/EquationSource.h"
+#include "lab/tools/EquationSource.h"
 #include "lab/sim/LibraryText.h"
 #include "lab/sim/Heating.h"
 #include "lab/sim/Library.h"

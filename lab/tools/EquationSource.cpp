@@ -1,4 +1,4 @@
-#include "lab/sim/EquationSource.h"
+#include "lab/tools/EquationSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "lab/sim/Reaction.h"
 #include "platform/FileRead.h"
 #include "platform/NumberText.h"
+#include "platform/TextLines.h"
 
 namespace tesmora::lab {
 
@@ -167,9 +168,12 @@ std::vector<FANGCHENGSHI> read_equation_source(const std::string& folder, Source
             continue;
         }
         int number = 0;
-        for (const std::string_view raw : split(bytes, "\n")) {
+        const std::string_view text = bytes;
+        for (size_t at = 0; at < text.size();) {
+            const platform::LineSpan span = platform::LineAt(text, at);
+            const std::string_view line = trim(text.substr(at, span.end - at));
+            at = span.next;
             ++number;
-            const std::string_view line = trim(raw);
             if (line.empty() || line.front() == '#')
                 continue;
             FANGCHENGSHI f;

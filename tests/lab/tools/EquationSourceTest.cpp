@@ -1,11 +1,11 @@
 // The equation library's source: the lines of its text files, their order,
 // and the molecular forms derived for the pairs of reagents the ionic
 // equations make react, on small libraries built here.
-#include "lab/sim/EquationSource.h"
+#include "lab/tools/EquationSource.h"
 #include "lab/sim/LibraryText.h"
 #include "lab/sim/ReagentNames.h"
 #include "support/TestFiles.h"
-#include "LabKit.h"
+#include "lab/sim/LabKit.h"
 
 #include <gtest/gtest.h>
 

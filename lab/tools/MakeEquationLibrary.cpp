@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "lab/sim/EquationSource.h"
+#include "lab/tools/EquationSource.h"
 #include "lab/sim/Library.h"
 
 int main(int argc, char** argv)
