@@ -25,6 +25,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "lab/sim/Amounts.h"
 #include "lab/sim/LiquidColumn.h"
@@ -238,6 +239,59 @@ void BM_LabStep(benchmark::State& state)
     state.counters["messages"] = static_cast<double>(s.sink.texts().size());
 }
 BENCHMARK(BM_LabStep)->Args({5000, 0})->Args({500, 0})->Args({5000, 1})->Unit(benchmark::kMillisecond);
+
+// A class titrating: a row of 30 conical flasks, each of 20 ml of water
+// with a base and phenolphthalein (the indicator turns the ionic reactions
+// on), into each of which hydrochloric acid drips in every step, 2000
+// steps of 5 ms taking each flask from its base to just past its second
+// equivalence point, every step settling the ions its indicator shows.
+// Argument 0: 0.002 mol of sodium hydroxide; 1: 0.001 mol of sodium
+// carbonate, whose carbonate, hydrogencarbonate and carbonic acid the
+// settling takes too. The carbonate row should cost at most twice the
+// hydroxide row (step_ms per step of the row).
+void BM_ClassTitration(benchmark::State& state)
+{
+    constexpr int kFlasks = 30;
+    constexpr double kAcidPerStep = 0.0025 / 2000;
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scoped(sink);
+    Laboratory lab;
+    lab.app_dir = std::string(TESMORA_SOURCE_DIR) + "/data/reactbench";
+    load_libraries(lab);
+    const bool carbonate = state.range(0) != 0;
+    for (int v = 0; v < kFlasks; ++v) {
+        RONGQI& r = Vessel(lab.exp, 40 + v * 80, 100);
+        r.kind = RQ_ZXP;
+        r.smart_fcs = 1;
+        r.lizi_fcs = 1;
+        r.rongjie = 1;
+        benchkit::put_species(r, "H2O(液体)", 20 / 18.02);
+        if (carbonate)
+            benchkit::put_species(r, "Na2CO3(溶解)", 0.001);
+        else
+            benchkit::put_species(r, "NaOH(溶解)", 0.002);
+        benchkit::put_species(r, "酚酞(指示剂)", 3e-6);
+        benchkit::put_species(r, "HCl(溶解)", 0);
+    }
+    lab_begin_run(lab, {});
+    const double cpu_before = ThreadCpuSeconds();
+    for (auto _ : state) {
+        for (int v = 0; v < kFlasks; ++v) {
+            RONGQI& r = lab.exp.myrq[v];
+            r.yp_mol[static_cast<size_t>(find_rq_yp(r, "HCl(溶解)"))] += kAcidPerStep;
+        }
+        lab_step(lab, kStep, {});
+        if (lab.exp.run_state != kRunning) {
+            state.SkipWithError("the run stopped");
+            return;
+        }
+    }
+    state.counters["step_ms"] = 1000 * (ThreadCpuSeconds() - cpu_before) / double(state.iterations());
+    state.counters["flasks"] = kFlasks;
+    // Where the titration ended: the pH the last flask's indicator shows.
+    state.counters["shown_ph"] = shown_ph(lab, kFlasks - 1);
+}
+BENCHMARK(BM_ClassTitration)->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
 // The colour of a stopped flask of sodium hydroxide with phenolphthalein on
 // the shipped libraries, as each repaint of the stopped workbench asks it:
