@@ -642,6 +642,7 @@ void read_rq(DocReader& in, RONGQI& r, int version)
         r.int_spare = {};
         r.speed = 10;
     }
+    changed_setting(r);
 }
 
 void read_dg(DocReader& in, DAOGUAN& d)

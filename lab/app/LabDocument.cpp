@@ -219,6 +219,7 @@ void carry_found_equations(Experiment& run, Experiment& restored)
         for (size_t e = static_cast<size_t>(n); e < static_cast<size_t>(equation_count(r.fcs_count)); ++e)
             r.fcs[e] = FANGCHENGSHI{};
         r.fcs_count = from.fcs_count;
+        changed_setting(r);
         moved_to[static_cast<size_t>(i)] = k;
     }
 }

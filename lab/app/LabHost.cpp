@@ -66,6 +66,7 @@ void LabHost::restore_snapshot(Laboratory& lab, const std::function<void()>& rel
             continue;
         r.fcs = it->second->fcs;
         r.fcs_count = it->second->fcs_count;
+        changed_setting(r);
     }
     clear_lab(lab);
     lab.exp = std::move(restored);

@@ -137,10 +137,12 @@ void titration(Laboratory& lab, const std::string& app_dir)
     RONGQI& flask = b.vessel(RQ_ZXP, 100, 100, 560, kBenchY - 29, 20,
                              {{"NaOH(溶解)", 0.0005}, {"酚酞(指示剂)", 3e-6}});
     flask.lizi_fcs = 1; // the ions decide the indicator's colour
+    changed_setting(flask);
     b.label(flask, {kTitrationBeaker, "20mL 0.025mol/L", "氢氧化钠溶液", "滴有酚酞"}, 60);
     flask.label.x = 30;
     RONGQI& burette = b.vessel(RQ_SSDDG, 50, 50, 560, 150, 50, {{"HCl(溶解)", 0.005}});
     burette.lizi_fcs = 1;
+    changed_setting(burette);
     burette.tap() = 1; // closed until the teacher opens it
     b.label(burette, {kTitrationBurette, "0.1mol/L 盐酸"}, 0);
     burette.label.x = 70;
@@ -350,6 +352,7 @@ void ammonium_test(Laboratory& lab, const std::string& app_dir)
     constexpr double kWaterMl = 30;
     RONGQI& beaker = b.vessel(RQ_SB, 100, 100, 440, kBenchY - 23, kWaterMl, {{"酚酞(指示剂)", 3e-6}});
     beaker.lizi_fcs = 1; // the ions decide the indicator's colour
+    changed_setting(beaker);
     b.label(beaker, {kAmmoniumWater, "滴有酚酞"}, 45);
     beaker.label.x = -30;
     b.pictures();

@@ -103,15 +103,6 @@ void add_field(Digest& d, const T& f, int species)
     }
 }
 
-// Whether object r holds an indicator (more than a trace of one).
-bool holds_indicator(const RONGQI& r)
-{
-    for (int k = 0; k < species_count(r); ++k)
-        if (r.yp_mol[static_cast<size_t>(k)] > 1e-10 && is_indicator(r.yp_name[static_cast<size_t>(k)]))
-            return true;
-    return false;
-}
-
 bool names_a_variable(const std::vector<std::string>& lines)
 {
     for (const std::string& l : lines)
@@ -150,11 +141,12 @@ uint64_t drawn_state_digest(const Laboratory& lab, LabPoint mouse)
     for (int i = 0; i < n; ++i) {
         const RONGQI& r = exp.myrq[i];
         add_record(d, r, species_count(r));
-        // An indicator shows the pH its vessel's equilibria settle to, as
-        // its listed equations (left out above) apply them: the liquid's
-        // colour.
-        if (holds_indicator(r))
-            d.add(calc_liquid_color(lab, i, 1));
+        // What the painters take from the object's listed equations (left
+        // out above): an indicator shows the pH its vessel's equilibria
+        // settle to as they apply them, and a solid one of them forms on
+        // another coats it. They are as they were while it keeps its
+        // revision.
+        d.add(r.revision);
         d.add(r.pic_w);
         d.add(r.pic_h);
         variables_shown = variables_shown || names_a_variable(r.label.lines);

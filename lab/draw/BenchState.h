@@ -12,8 +12,9 @@
 namespace tesmora::lab {
 
 // The fields of an apparatus object that no painter reads, by their names in
-// visit_fields: its equations (but for the colour an indicator shows
-// through them, which the digest takes instead) and which variables its
+// visit_fields: its equations (but for what the painters take from them, an
+// indicator's colour and a coat, which hold while the object keeps its
+// revision, and the digest takes that instead) and which variables its
 // amounts are bound to.
 // Everything else an object, tube, annotation, button or curve holds goes
 // into the digest below, so that a field a painter starts to read is part of
@@ -23,7 +24,7 @@ inline constexpr std::string_view kRqFieldsNotDrawn[] = {"fcs_count", "fcs", "yp
 
 // A digest of everything the painters show: every drawn field of the
 // objects, tubes and the courseware slots in use, the pictures' sizes, the
-// colour of each liquid with an indicator, the selection, rubber band,
+// objects' revisions, the selection, rubber band,
 // zoom, run state, colours of the bench and of water, the library, the
 // button the mouse is over and, when any text names a variable, the
 // variables' values. Equal digests: the same picture (but for what

@@ -138,8 +138,10 @@ bool VesselRules::BitBtn1Click(TextMeasurer& m)
     label.w = widest;
     label.h = static_cast<int32_t>(
         std::trunc(std::fabs(static_cast<double>(label.lines.size()) * FontDialog1.height * 1.1)));
-    if (lab_.exp.myrq.valid(sel_index_))
+    if (lab_.exp.myrq.valid(sel_index_)) {
         lab_.exp.myrq[sel_index_] = form4_rq;
+        changed_setting(lab_.exp.myrq[sel_index_]); // its species, equations or options may have changed
+    }
     lab_.exp.allbl = form4_allbl;
     for (const auto& [old_name, new_name] : curve_renames)
         rename_bl(lab_.exp, old_name, new_name, 0);
@@ -586,6 +588,7 @@ FcsAppend append_fcs_copy(RONGQI& rq, const FANGCHENGSHI& f)
         return FcsAppend::ListFull;
     rq.fcs[static_cast<size_t>(n)] = f;
     rq.fcs_count = n + 1;
+    changed_setting(rq);
     return FcsAppend::Appended;
 }
 

@@ -46,6 +46,7 @@ int build_zinc_example(ProgramRunner& runner, TextMeasurer& measurer)
     beaker.pic_w = 60;
     beaker.pic_h = 60;
     beaker.lizi_fcs = 1; // the acid reacts as its ions
+    changed_setting(beaker);
     const struct {
         const char* name;
         double mol;

@@ -75,6 +75,7 @@ void init_rq(RONGQI& r)
     r.all_qiti_ml = 0;
     r.yp_count = 0;
     r.fcs_count = 0;
+    changed_setting(r);
     for (std::string& s : r.yp_g_bl)
         s.clear();
     for (std::string& s : r.yp_mol_bl)
@@ -237,6 +238,7 @@ void restore_rq_fcs(Laboratory& lab)
         if (it != first.end()) {
             r.fcs = it->second->fcs;
             r.fcs_count = it->second->fcs_count;
+            changed_setting(r);
         }
     }
     lab.myrq_fcs.clear();

@@ -73,8 +73,9 @@ struct Laboratory {
     // Equation lists kept across the reload of a run snapshot (keep_rq_fcs,
     // restore_rq_fcs); empty otherwise.
     std::vector<T_RONGQI_FCS> myrq_fcs;
-    // The simulation's indices and run memory (lab/sim/SimCache.h).
-    Owned<LabSimCache> sim_cache;
+    // The simulation's indices and run memory (lab/sim/SimCache.h), derived
+    // on demand.
+    mutable Owned<LabSimCache> sim_cache;
 
     // Settings of the laboratory window, kept by clear_lab.
     int32_t last_step_tick = 0;

@@ -239,11 +239,54 @@ double condition_concentration(const Laboratory& lab, const RONGQI& o, const std
     const int k = name.empty() ? -1 : find_rq_yp(o, name);
     if (k < 0)
         return 0;
-    double liquid = 0;
-    for (int i = 0; i < species_count(o); ++i)
-        if (species_slot(lab, o, i).phase == YpPhase::Liquid)
-            liquid += o.yp_ml[static_cast<size_t>(i)];
-    return concentration_in(o.yp_mol[static_cast<size_t>(k)], liquid);
+    return concentration_in(o.yp_mol[static_cast<size_t>(k)], phase_totals(lab, o).liquid);
+}
+
+Phases phase_totals(const Laboratory& lab, const RONGQI& o)
+{
+    Phases v;
+    SpeciesInfos slots;
+    const int n = species_infos(lab, o, slots);
+    for (int k = 0; k < n; ++k) {
+        const size_t kk = static_cast<size_t>(k);
+        switch (slots[kk].phase) {
+        case YpPhase::Liquid:
+            v.liquid += o.yp_ml[kk];
+            break;
+        case YpPhase::Gas:
+            v.gas += o.yp_ml[kk];
+            break;
+        case YpPhase::Solid:
+            v.solid += o.yp_ml[kk];
+            break;
+        default:
+            break;
+        }
+    }
+    return v;
+}
+
+QuotientTerm quotient_term(YpPhase ph, const Phases& v)
+{
+    QuotientTerm t;
+    double volume = 0;
+    switch (ph) {
+    case YpPhase::Solid:
+        t.pure = true;
+        return t;
+    case YpPhase::Liquid:
+    case YpPhase::Dissolved:
+    case YpPhase::Ion:
+        volume = v.liquid;
+        break;
+    case YpPhase::Gas:
+        volume = v.gas;
+        break;
+    default:
+        break;
+    }
+    t.per_mol = volume > 1e-10 ? 1000 / volume : 0.0;
+    return t;
 }
 
 StepCondition parse_step_condition(std::string_view condition)
@@ -282,6 +325,38 @@ CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double c
     return test_tokens(c, o, false, concentration, carriers);
 }
 
+bool reads_temperature(const StepCondition& c)
+{
+    using K = Condition::Kind;
+    for (int k = 0; k < c.count; ++k)
+        switch (c.token[static_cast<size_t>(k)].kind) {
+        case K::Heat:
+        case K::StrongHeat:
+        case K::HighTemp:
+        case K::Above:
+        case K::Below:
+            return true;
+        default:
+            break;
+        }
+    return false;
+}
+
+bool reads_amounts(const StepCondition& c)
+{
+    using K = Condition::Kind;
+    for (int k = 0; k < c.count; ++k)
+        switch (c.token[static_cast<size_t>(k)].kind) {
+        case K::Absent:
+        case K::ConcAbove:
+        case K::ConcBelow:
+            return true;
+        default:
+            break;
+        }
+    return false;
+}
+
 SearchCondition parse_search_condition(const FANGCHENGSHI& e)
 {
     SearchCondition c;
@@ -305,6 +380,22 @@ CondResult test_search_condition(const SearchCondition& c, const RONGQI& o, doub
     return test_tokens(c.tokens, o, true, concentration, carriers);
 }
 
+CondResult test_library_condition(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, int f)
+{
+    const SearchCondition& c = idx.conditions[static_cast<size_t>(f)];
+    return test_search_condition(c, o, c.concentration ? condition_concentration(lab, o, c.concentration_of) : 0.0,
+                                 &idx.ion_carriers);
+}
+
+CondResult test_listed_condition(const ListedEquation& l, const RONGQI& o, double liquid_ml,
+                                 const IonCarriers& carriers)
+{
+    double concentration = 0;
+    if (l.condition.by_tokens && l.concentration_of >= 0)
+        concentration = concentration_in(o.yp_mol[static_cast<size_t>(l.concentration_of)], liquid_ml);
+    return test_step_condition(l.condition, o, concentration, &carriers);
+}
+
 namespace {
 
 void report_bad_number(CondResult r)
@@ -312,13 +403,6 @@ void report_bad_number(CondResult r)
     platform::CurrentMessageSink().Info(bad_number_message(r), "");
 }
 
-// The search's test of library equation f's condition in object o.
-CondResult search_condition(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, int f)
-{
-    const SearchCondition& c = idx.conditions[static_cast<size_t>(f)];
-    return test_search_condition(c, o, c.concentration ? condition_concentration(lab, o, c.concentration_of) : 0.0,
-                                 &idx.ion_carriers);
-}
 
 bool is_listed(const RONGQI& o, const FANGCHENGSHI& b)
 {
@@ -347,7 +431,7 @@ bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const 
     // amounts, which every step may change.
     if (rs.search_heated != o.heated || !(rs.search_wendu == o.wendu) || rs.held_back_by_amounts) {
         for (const int f : rs.held_back)
-            if (search_condition(lab, idx, o, f) != CondResult::Fail)
+            if (test_library_condition(lab, idx, o, f) != CondResult::Fail)
                 return false;
         rs.search_heated = o.heated;
         rs.search_wendu = o.wendu;
@@ -399,7 +483,7 @@ SearchEnd search(Laboratory& lab, int i, RqSimState& rs, bool same)
             continue;
         if (is_listed(o, e))
             continue;
-        const CondResult c = search_condition(lab, idx, o, f);
+        const CondResult c = test_library_condition(lab, idx, o, f);
         if (c == CondResult::Fail) {
             rs.held_back.push_back(f);
             rs.held_back_by_amounts =
@@ -414,6 +498,7 @@ SearchEnd search(Laboratory& lab, int i, RqSimState& rs, bool same)
         if (o.fcs_count >= 0 && o.fcs_count < kRqFcsMax) {
             o.fcs[static_cast<size_t>(o.fcs_count)] = e;
             ++o.fcs_count;
+            changed_setting(o);
             appended = true;
         }
         const int before = species_count(o);
@@ -516,52 +601,6 @@ double step_extent(const FANGCHENGSHI& eq, double dt, double f)
     return std::isfinite(x) && x > 0 ? x : 0.0;
 }
 
-struct Phases {
-    double liquid = 0, gas = 0, solid = 0;
-};
-
-Phases phase_totals(const Laboratory& lab, const RONGQI& o)
-{
-    Phases v;
-    SpeciesInfos slots;
-    const int n = species_infos(lab, o, slots);
-    for (int k = 0; k < n; ++k) {
-        const size_t kk = static_cast<size_t>(k);
-        switch (slots[kk].phase) {
-        case YpPhase::Liquid:
-            v.liquid += o.yp_ml[kk];
-            break;
-        case YpPhase::Gas:
-            v.gas += o.yp_ml[kk];
-            break;
-        case YpPhase::Solid:
-            v.solid += o.yp_ml[kk];
-            break;
-        default:
-            break;
-        }
-    }
-    return v;
-}
-
-// The volume of a species' own phase, which its concentration is taken
-// in; 0 for a species of no named state.
-double phase_volume(YpPhase ph, const Phases& v)
-{
-    switch (ph) {
-    case YpPhase::Liquid:
-    case YpPhase::Dissolved:
-    case YpPhase::Ion:
-        return v.liquid;
-    case YpPhase::Gas:
-        return v.gas;
-    case YpPhase::Solid:
-        return v.solid;
-    default:
-        return 0;
-    }
-}
-
 // c to a whole positive power; small powers by multiplying, which the
 // halving iterations call often.
 double power(double c, double n)
@@ -578,32 +617,24 @@ double power(double c, double n)
     }
 }
 
-// One side's product of concentrations (mol per litre of each species' own
-// phase) to their coefficients. A species in a phase of no volume, or of no
-// named state, has concentration 0, so that such a side counts as absent.
-// A solid takes part as a pure solid, whatever else is solid beside it: it
-// counts 1, so that an equilibrium with solids (iron, its oxide, steam and
-// hydrogen) is set by the other species alone. Whether it can go on is the
-// amounts' matter: a side whose solid is used up moves no further.
+// One side's product of what its species put into the quotient
+// (quotient_term: concentrations, a solid 1) to their coefficients.
 struct SideQuotient {
     const ResolvedSide& s;
-    std::array<double, kFcsSideMax> volume{};
+    std::array<QuotientTerm, kFcsSideMax> term{};
 
     SideQuotient(const ResolvedSide& side, const Phases& v) : s(side)
     {
         for (int j = 0; j < s.n; ++j)
-            volume[static_cast<size_t>(j)] = phase_volume(s.phase[static_cast<size_t>(j)], v);
+            term[static_cast<size_t>(j)] = quotient_term(s.phase[static_cast<size_t>(j)], v);
     }
     double operator()(const RONGQI& o) const
     {
         double q = 1;
         for (int j = 0; j < s.n; ++j) {
             const size_t jj = static_cast<size_t>(j);
-            if (s.phase[jj] == YpPhase::Solid)
-                continue;
-            const double vol = volume[jj];
-            const double c = vol > 1e-10 ? o.yp_mol[static_cast<size_t>(s.pos[jj])] / vol * 1000 : 0.0;
-            q *= power(c, s.coef[jj]);
+            if (!term[jj].pure)
+                q *= power(term[jj].factor(o.yp_mol[static_cast<size_t>(s.pos[jj])]), s.coef[jj]);
         }
         return q;
     }
@@ -616,10 +647,7 @@ const ListedEquation* applicable(Laboratory& lab, RqSimState& rs, const RONGQI& 
                                  const IonCarriers& carriers)
 {
     const ListedEquation& l = rs.listed[static_cast<size_t>(e)];
-    double concentration = 0;
-    if (l.condition.by_tokens && l.concentration_of >= 0)
-        concentration = concentration_in(o.yp_mol[static_cast<size_t>(l.concentration_of)], liquid_ml);
-    const CondResult c = test_step_condition(l.condition, o, concentration, &carriers);
+    const CondResult c = test_listed_condition(l, o, liquid_ml, carriers);
     if (is_bad_number(c)) {
         const LabSimState& st = lab_sim_state(lab);
         if (rs.warned_run != st.run_serial) {

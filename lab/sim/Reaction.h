@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lab/sim/Experiment.h"
+#include "lab/sim/ReagentNames.h"
 
 namespace tesmora::lab {
 
@@ -137,6 +138,11 @@ struct StepCondition {
     int count = 0;
     bool by_tokens = false;
 };
+// Whether a token of condition c reads the heating or the temperature
+// ("加热", "加强热", "高温", "温度>", "温度<"); whether one reads the
+// amounts (a concentration, or an absence).
+bool reads_temperature(const StepCondition& c);
+bool reads_amounts(const StepCondition& c);
 StepCondition parse_step_condition(std::string_view condition);
 CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double concentration,
                                const IonCarriers* carriers = nullptr);
@@ -153,6 +159,45 @@ struct SearchCondition {
 SearchCondition parse_search_condition(const FANGCHENGSHI& e);
 CondResult test_search_condition(const SearchCondition& c, const RONGQI& o, double concentration,
                                  const IonCarriers* carriers = nullptr);
+
+struct ListedEquation;
+struct LibIndex;
+// The two tests of an equation's condition in object o, which the step and
+// the settling of the indicators' ions (SettledIons.h) share: a listed
+// equation's as each step tests it (its StepCondition, a concentration it
+// names read in the object's liquid of `liquid_ml`, an ion's absence seen
+// through the salts that carry it); and library equation f's as the
+// automatic search tests it.
+CondResult test_listed_condition(const ListedEquation& l, const RONGQI& o, double liquid_ml,
+                                 const IonCarriers& carriers);
+CondResult test_library_condition(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, int f);
+
+// The volumes (ml) of an object's liquid, gas and solid phases: the sums of
+// the volumes of its "(液体)", "(气体)" and "(固体)" species as the last
+// calc_rq left them (a reaction step changes amounts only, so they hold
+// for all of it).
+struct Phases {
+    double liquid = 0, gas = 0, solid = 0;
+};
+Phases phase_totals(const Laboratory& lab, const RONGQI& o);
+
+// How a species of state `ph` takes part in an equilibrium's quotient over
+// the phases `v`. A solid takes part as a pure solid, whatever else is
+// solid beside it: it counts 1, so that an equilibrium with solids (iron,
+// its oxide, steam and hydrogen) is set by the other species alone; whether
+// it can go on is the amounts' matter (a side whose solid is used up moves
+// no further). Any other species by its concentration, mol per litre of its
+// own phase (the liquid for "(液体)", "(溶解)" and "(离子)"): `per_mol`
+// times its amount. A species in a phase of no volume (1e-10 ml or less),
+// or of no named state, has concentration 0, so that such a side counts as
+// absent. The step's reversible passes and the settling of the indicators'
+// ions take every quotient from here.
+struct QuotientTerm {
+    bool pure = false;
+    double per_mol = 0;
+    double factor(double mol) const { return pure ? 1.0 : mol * per_mol; }
+};
+QuotientTerm quotient_term(YpPhase ph, const Phases& v);
 
 // The automatic equation search of object i (whatever its smart_fcs): every
 // library equation that is no hydrolysis (kHydrolysisTag), is not yet

@@ -1,5 +1,7 @@
 #include "lab/sim/Records.h"
 
+#include <atomic>
+
 #include "lab/sim/ReagentNames.h"
 
 namespace tesmora::lab {
@@ -25,10 +27,19 @@ void ZHU_SHI_S::set_font(const LabFont& f)
     font_name = f.name;
 }
 
+uint64_t next_revision()
+{
+    // (Objects are made on the main thread; a document read elsewhere makes
+    // its own.)
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 int append_rq_yp(RONGQI& r, const std::string& name)
 {
     if (r.yp_count < 0 || r.yp_count >= kRqYpMax)
         return -1;
+    changed_setting(r);
     const size_t k = static_cast<size_t>(r.yp_count);
     r.yp_name[k] = name;
     r.yp_g[k] = 0;

@@ -152,6 +152,9 @@ struct FANGCHENGSHI {
     bool operator==(const FANGCHENGSHI&) const = default;
 };
 
+// A number no object has carried before (RONGQI::revision).
+uint64_t next_revision();
+
 // One apparatus object of any kind.
 struct RONGQI {
     int32_t used = 0;
@@ -214,6 +217,13 @@ struct RONGQI {
 
     // Size of the working picture at zoom 1, set by whoever loads the pictures.
     int32_t pic_w = 0, pic_h = 0;
+    // Names what the simulation derives the object's reactions from: its
+    // species names, its listed equations and its two equation options
+    // (smart_fcs, lizi_fcs). Whatever changes one of them gives the object a
+    // new number (changed_setting), never given before, so that what was
+    // derived for a number holds while the object carries it; a copy carries
+    // its original's. Not stored.
+    uint64_t revision = next_revision();
     // Owned run-time handles (see Handles.h): not stored, not copied.
     Owned<RqPictures> pics;
     Owned<TBuble> rq_buble;     // open vessels only
@@ -527,6 +537,13 @@ inline int species_count(const RONGQI& r)
 inline int equation_count(int32_t n)
 {
     return n < 0 ? 0 : (n > kRqFcsMax ? kRqFcsMax : n);
+}
+
+// Gives object r a new revision: its species names, listed equations or
+// equation options have changed.
+inline void changed_setting(RONGQI& r)
+{
+    r.revision = next_revision();
 }
 
 // Appends a species at the end of the object's list with zero amounts, no

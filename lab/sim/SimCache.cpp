@@ -107,27 +107,19 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
 
 } // namespace
 
-LabSimState& lab_sim_state(Laboratory& lab)
+LabSimState& lab_sim_state(const Laboratory& lab)
 {
     if (!lab.sim_cache)
         lab.sim_cache.reset(std::make_unique<LabSimState>());
     return static_cast<LabSimState&>(*lab.sim_cache);
 }
 
-const LibIndex& lib_index(Laboratory& lab)
+const LibIndex& lib_index(const Laboratory& lab)
 {
     LabSimState& st = lab_sim_state(lab);
     if (!(st.index.stamp == lib_stamp(lab.lib)))
         build_index(st.index, lab.lib);
     return st.index;
-}
-
-const LibIndex* built_lib_index(const Laboratory& lab)
-{
-    if (!lab.sim_cache)
-        return nullptr;
-    const LibIndex& idx = static_cast<const LabSimState&>(*lab.sim_cache).index;
-    return idx.stamp == lib_stamp(lab.lib) ? &idx : nullptr;
 }
 
 RqSimState& rq_sim_state(const RONGQI& r)
@@ -260,10 +252,11 @@ bool resolve_side(const RONGQI& o, const std::array<std::string, kFcsSideMax>& n
 
 } // namespace
 
-bool same_layout(const RqSimState& s, const RONGQI& r)
+namespace {
+
+// Whether object r has the layout s was derived from, walked field by field.
+[[maybe_unused]] bool walked_same_layout(const RqSimState& s, const RONGQI& r)
 {
-    if (!s.has_layout)
-        return false;
     const ObjectLayout& in = s.layout;
     size_t n = 0, c = 0;
     bool same = true;
@@ -280,9 +273,28 @@ bool same_layout(const RqSimState& s, const RONGQI& r)
     return same && n == in.names.size() && c == in.counts.size();
 }
 
+} // namespace
+
+bool same_layout(const RqSimState& s, const RONGQI& r)
+{
+    if (!s.has_layout || s.layout_revision != r.revision)
+        return false;
+    assert(walked_same_layout(s, r) && "an object's species or equations changed without a new revision");
+    return true;
+}
+
+RqSimState& rq_layout(const RONGQI& r)
+{
+    RqSimState& s = rq_sim_state(r);
+    if (!same_layout(s, r))
+        derive_layout(s, r);
+    return s;
+}
+
 void derive_layout(RqSimState& s, const RONGQI& r)
 {
     s.has_layout = true;
+    s.layout_revision = r.revision;
     s.layout.names.clear();
     s.layout.counts.clear();
     walk_layout(

@@ -79,10 +79,12 @@ struct LibIndex {
 };
 
 // Counts kept for the tests: the most halving iterations one reversible
-// equation took in one call, and how many calls ended by the cap.
+// equation took in one call, and how many calls ended by the cap; the
+// settlings of an indicator's ions that did not converge.
 struct ReactStats {
     int most_iterations = 0;
     int capped = 0;
+    int unsettled = 0;
 };
 
 class LabSimState final : public LabSimCache {
@@ -143,26 +145,34 @@ struct ObjectLayout {
     std::vector<int32_t> counts;
 };
 
-// The hydrogen ions a vessel's indicators read (SettledIons.h), with
-// everything they were worked out from: the library, the search's options,
-// what the conditions test, the species names and the listed equations
-// (its setting), the plan of the settling they gave (SettledIons.cpp), the
-// amounts of the species it counts and the volumes of the phases. Kept
-// until any of it changes by more than an indicator could show; when only
-// amounts change, the plan is kept.
+// The hydrogen ions a vessel's indicators read (SettledIons.h), with what
+// they were worked out from: the library, the object's revision (its
+// species names, listed equations and options), the plan of the settling
+// they gave (SettledIons.cpp), the heating and the temperature when a
+// condition of the plan reads them, the amounts of the species it counts
+// and the volumes of the phases. Kept until any of it changes by more than
+// an indicator could show; while only amounts change, the plan is kept.
+// The work of the settling (its equilibrium's make-up and the amounts it
+// last settled to, where the next settling starts) goes with it.
 struct SettledPlan;
+struct SettledWork;
 struct SettledIons {
     LibStamp stamp;
-    int32_t smart_fcs = 0, lizi_fcs = 0, heated = 0;
+    uint64_t revision = 0;
+    int32_t heated = 0;
     double wendu = 0;
-    std::vector<std::string> names;
-    std::vector<FANGCHENGSHI> listed;
     std::shared_ptr<const SettledPlan> plan; // null until worked out
     std::vector<double> mol;
-    std::array<double, 3> volumes{}; // ml of the liquid, gas and solid phases
+    int water = -1; // the water among the vessel's species, or -1
+    Phases volumes;
     bool found = false; // some equilibrium applies
     double h_mol = 0;
     int solved = 0;     // times worked out (the tests count them)
+    std::shared_ptr<SettledWork> work;
+    // What the revision stood for, which the sanitized test build checks.
+    std::vector<std::string> names;
+    std::vector<FANGCHENGSHI> listed;
+    int32_t smart_fcs = 0, lizi_fcs = 0;
 };
 
 class RqSimState final : public RqSimCache {
@@ -175,6 +185,7 @@ public:
     int trusted = 0;
 
     bool has_layout = false;
+    uint64_t layout_revision = 0; // the object's revision the layout was derived for
     ObjectLayout layout;
     std::vector<ListedEquation> listed; // resolved for `layout`
 
@@ -201,10 +212,8 @@ public:
 
 // The laboratory's state, created on first use; the library index is
 // rebuilt when the library changed since it was built.
-LabSimState& lab_sim_state(Laboratory& lab);
-const LibIndex& lib_index(Laboratory& lab);
-// The library index when it is built for the library as it is, else null.
-const LibIndex* built_lib_index(const Laboratory& lab);
+LabSimState& lab_sim_state(const Laboratory& lab);
+const LibIndex& lib_index(const Laboratory& lab);
 RqSimState& rq_sim_state(const RONGQI& r);
 
 // Species k of object r (0 <= k < its count): library position and state.
@@ -238,9 +247,13 @@ using SpeciesInfos = std::array<SpeciesInfo, kRqYpMax>;
 // step still holds. (The sanitized test build checks that it does.)
 int species_infos(const Laboratory& lab, const RONGQI& r, SpeciesInfos& out, int first = 0);
 
-// Whether the object still has the layout its state was derived from;
-// deriving it again (the layout and the resolved list).
+// Whether the object still has the layout its state was derived from: it
+// carries the revision it had then; deriving it again (the layout and the
+// resolved list). (The sanitized test build checks that an object that
+// keeps its revision keeps its layout.)
 bool same_layout(const RqSimState& s, const RONGQI& r);
 void derive_layout(RqSimState& s, const RONGQI& r);
+// Object r's state with its layout as the object has it now.
+RqSimState& rq_layout(const RONGQI& r);
 
 } // namespace tesmora::lab

@@ -497,12 +497,25 @@ TEST(StagedBench, EveryChangeTheClassWouldSeeChangesTheRepaintDigest)
     b.put_back();
     EXPECT_EQ(b.paint(), before);
     b.put_back();
+    // An object whose species, equations or equation options change is
+    // given a new revision, as every edit of them gives it.
+    auto revised = [](const std::string& name) {
+        for (const char* field : {"yp_count", "yp_name", "fcs", "smart_fcs", "lizi_fcs"})
+            if (name.starts_with(field))
+                return true;
+        return false;
+    };
     auto records = [&](const char* kind, auto list_of, const auto& names) {
         for (size_t n = 0; n < names.size(); ++n)
             for (int c = 0; c < kChanges; ++c)
                 trial([&] {
                     if (!change_leaf(list_of(), static_cast<int>(n), c))
                         return std::string();
+                    if constexpr (std::is_same_v<std::remove_pointer_t<typename decltype(list_of())::value_type>,
+                                                 RONGQI>)
+                        if (revised(names[n]))
+                            for (RONGQI* r : list_of())
+                                changed_setting(*r);
                     return std::string(kind) + " " + names[n] + " (change " + std::to_string(c) + ")";
                 });
     };

@@ -327,6 +327,7 @@ TEST_F(Vessel, TheLiveRefreshEmptiesTheDetailsWhenNoEquationIsLeft)
     lab_step(lab, 0.1, hooks);
     ASSERT_FALSE(dialog.Edit6.empty());
     Live().fcs_count = 0;
+    changed_setting(Live()); // (as every edit of its equations gives it a new revision)
     lab_step(lab, 0.1, hooks);
     EXPECT_EQ(dialog.StringGrid2.row_count(), 2);
     EXPECT_EQ(dialog.StringGrid2.cell(1, 1), "");

@@ -282,6 +282,63 @@ TEST(LabLiquid, IndicatorsReadTheSettledIonsStoppedAndRunning)
     }
 }
 
+// The indicators settle the equations a step would apply, their conditions
+// tested as the step tests them: a concentration a condition names read
+// from the vessel's liquid, an ion's absence seen through the salts that
+// carry it, a listed equation's condition token by token.
+TEST(LabLiquid, TheSettlingTestsAConditionAsTheStepTestsIt)
+{
+    const FANGCHENGSHI water = WaterIonisation();
+    const FANGCHENGSHI nitrate = Ionic(labkit::Equation({{"KNO3(溶解)", 1}}, {{"K+(离子)", 1}, {"NO3-(离子)", 1}}));
+    auto base = [](const char* condition) {
+        FANGCHENGSHI f = Ionic(labkit::Equation({{"A(溶解)", 1}}, {{"K+(离子)", 1}, {"OH-(离子)", 1}}));
+        f.condition = condition;
+        return f;
+    };
+    struct Case {
+        const char* what;
+        FANGCHENGSHI base;
+        bool listed;
+        double nitrate_mol;
+        TColor shows;
+    } const cases[] = {
+        {"listed, a concentration it has", base("浓度>0.05"), true, 0, kPink},
+        {"listed, a concentration it lacks", base("浓度>0.5"), true, 0, kWater},
+        {"listed, no nitrate", base("无NO3-"), true, 0, kPink},
+        {"listed, a nitrate salt", base("无NO3-"), true, 0.01, kWater},
+        {"listed, a nitrate salt and a concentration it has", base("浓度>0.05 无NO3-"), true, 0.01, kWater},
+        {"found, a nitrate salt", base("无NO3-"), false, 0.01, kWater},
+        {"found, no nitrate", base("无NO3-"), false, 0, kPink},
+    };
+    SimLab s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.Reset(c.listed ? std::vector<FANGCHENGSHI>{nitrate} : std::vector<FANGCHENGSHI>{nitrate, c.base, water});
+        const int v = s.Vessel(RQ_SB, 500,
+                               {{"H2O(液体)", kWaterMol}, {"A(溶解)", 0.01}, {"KNO3(溶解)", c.nitrate_mol},
+                                {"酚酞(指示剂)", 0.001}});
+        s.Rq(v).smart_fcs = c.listed ? 0 : 1;
+        s.Rq(v).lizi_fcs = 1;
+        if (c.listed) {
+            s.List(v, c.base);
+            s.List(v, water);
+        }
+        calc_all_rq(s.lab);
+        s.lab.exp.run_state = kStopped;
+        EXPECT_EQ(calc_liquid_color(s.lab, v, 1), c.shows);
+        if (c.listed) {
+            // What a step makes of the vessel: its base dissociates as the
+            // settling says.
+            for (const char* ion : {"K+(离子)", "OH-(离子)", "H+(离子)"})
+                s.SetMol(v, ion, 0);
+            s.lab.exp.run_state = kRunning;
+            s.lab.exp.sim_dt = 0.1;
+            react_rq(s.lab, v);
+            EXPECT_EQ(s.Mol(v, "OH-(离子)") > 0.001, c.shows == kPink) << "the step";
+        }
+    }
+}
+
 // The settled ions of a stopped vessel are worked out once and kept while
 // nothing they depend on changes: a repaint of an unchanged vessel does not
 // settle them again; a change of its amounts, volumes, equations, options,
@@ -308,36 +365,41 @@ TEST(LabLiquid, AStoppedVesselSettlesItsIonsOnceUntilItsContentsChange)
     EXPECT_EQ(colour(), pink);
     EXPECT_EQ(solved, 1) << "the second repaint settles nothing";
 
+    // An edit of the vessel's species, equations or options gives it a new
+    // revision, as the vessel dialog does; the heating and the temperature
+    // matter only to equations whose conditions read them.
     struct Change {
         const char* what;
         std::function<void()> make;
         TColor colour;
+        bool settles = true;
     };
     const Change changes[] = {
         {"the base used up", [&] { r.yp_mol[1] = 0; }, kWater},
         {"the base back", [&] { r.yp_mol[1] = 0.01; }, pink},
         {"less water", [&] { r.yp_ml[0] = 50; }, pink},
-        {"ionic equations left out", [&] { r.lizi_fcs = 0; }, kWater},
-        {"ionic equations let in", [&] { r.lizi_fcs = 1; }, pink},
-        {"the search off", [&] { r.smart_fcs = 0; }, kWater},
+        {"ionic equations left out", [&] { r.lizi_fcs = 0; changed_setting(r); }, kWater},
+        {"ionic equations let in", [&] { r.lizi_fcs = 1; changed_setting(r); }, pink},
+        {"the search off", [&] { r.smart_fcs = 0; changed_setting(r); }, kWater},
         {"the equations listed",
          [&] {
              s.List(v, base);
              s.List(v, water);
          },
          pink},
-        {"its balance", [&] { r.fcs[0].balance = 3; }, pink},
-        {"warmer", [&] { r.wendu = 30; }, pink},
-        {"heated", [&] { r.heated = 1; }, pink},
+        {"its balance", [&] { r.fcs[0].balance = 3; changed_setting(r); }, pink},
+        {"warmer", [&] { r.wendu = 30; }, pink, false},
+        {"heated", [&] { r.heated = 1; }, pink, false},
         {"a new library", [&] { ++s.lab.lib.revision; }, pink},
-        {"a species renamed", [&] { r.yp_name[1] = "B(溶解)"; }, kWater},
+        {"a species renamed", [&] { r.yp_name[1] = "B(溶解)"; changed_setting(r); }, kWater},
     };
     int expected = 1;
     for (const Change& c : changes) {
         c.make();
         EXPECT_EQ(colour(), c.colour) << c.what;
         EXPECT_EQ(colour(), c.colour) << c.what;
-        EXPECT_EQ(solved, ++expected) << c.what << ": settled again once";
+        expected += c.settles ? 1 : 0;
+        EXPECT_EQ(solved, expected) << c.what << (c.settles ? ": settled again once" : ": not settled again");
     }
 }
 

@@ -776,24 +776,30 @@ TEST(LabReaction, EditsBetweenStepsAreReadAfresh)
     s.List(v, Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}));
     react_rq(s.lab, v);
     EXPECT_NEAR(s.Mol(v, "C(溶解)"), 0.1, 1e-12);
+    // Each edit gives the vessel a new revision, as the vessel dialog does.
     r.fcs[0].scw[0] = "E(溶解)"; // another product
+    changed_setting(r);
     react_rq(s.lab, v);
     EXPECT_NEAR(s.Mol(v, "E(溶解)"), 0.1, 1e-12);
     std::swap(r.yp_name[1], r.yp_name[2]); // the same species in another order
     std::swap(r.yp_mol[1], r.yp_mol[2]);
     r.fcs[0].fyw_xs[0] = 2;
+    changed_setting(r);
     react_rq(s.lab, v);
     EXPECT_NEAR(s.Mol(v, "A(溶解)"), 0.6, 1e-12);
     EXPECT_NEAR(s.Mol(v, "E(溶解)"), 0.2, 1e-12);
     r.fcs[0].condition = "点燃";
+    changed_setting(r);
     react_rq(s.lab, v);
     EXPECT_NEAR(s.Mol(v, "A(溶解)"), 0.6, 1e-12);
     r.fcs[0].condition = "";
     r.fcs[0].mode = "可逆";
     r.fcs[0].balance = 1e-9;
+    changed_setting(r);
     react_rq(s.lab, v); // no liquid: no concentrations, nothing moves
     EXPECT_NEAR(s.Mol(v, "A(溶解)"), 0.6, 1e-12);
     r.fcs_count = 0;
+    changed_setting(r);
     react_rq(s.lab, v);
     EXPECT_NEAR(s.Mol(v, "A(溶解)"), 0.6, 1e-12);
 }

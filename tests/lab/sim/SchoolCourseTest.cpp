@@ -10,6 +10,7 @@
 #include "lab/sim/LabStep.h"
 #include "lab/sim/LiquidColumn.h"
 #include "lab/sim/ReagentNames.h"
+#include "lab/sim/SimCache.h"
 #include "platform/Messages.h"
 #include "LabKit.h"
 
@@ -1607,6 +1608,220 @@ TEST_F(SchoolCourse, AcidAndAlkaliFromTheNewReagentsTurnTheIndicators)
         EXPECT_LT(Ph(b), c.ph_to);
         EXPECT_EQ(calc_liquid_color(lab, b, 1), c.color);
     }
+}
+
+// A weak acid or base is neutralised as the textbook's ionic equation
+// writes it, the weak electrolyte whole (CH3COOH + OH- == CH3COO- + H2O,
+// NH3·H2O + H+ == NH4+ + H2O): within a second, with ions (litmus in the
+// vessel) as without; a solid hydroxide dissolves in acetic acid at the
+// pace it dissolves in a strong acid.
+TEST_F(SchoolCourse, WeakAcidsAndBasesAreNeutralisedInBothModes)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> put;
+        double seconds;
+        std::vector<std::string> left; // what must be used up, summed (at most 1 % left)
+        double put_left;                // mol of it put in
+        std::vector<std::string> made;  // the salt, in its forms, summed (at least 99 %)
+        double made_mol;
+    } const cases[] = {
+        {"CH3COOH + NaOH", {{"CH3COOH(溶解)", 0.001}, {"NaOH(溶解)", 0.001}}, 1, {"CH3COOH(溶解)"}, 0.001,
+         {"CH3COONa(溶解)", "CH3COO-(离子)"}, 0.001},
+        {"NH3·H2O + HCl", {{"NH3·H2O(溶解)", 0.001}, {"HCl(溶解)", 0.001}}, 1, {"NH3·H2O(溶解)", "NH3(溶解)", "NH3(气体)"},
+         0.001, {"NH4Cl(溶解)", "NH4+(离子)"}, 0.001},
+        {"HClO + NaOH", {{"HClO(溶解)", 0.001}, {"NaOH(溶解)", 0.001}}, 1, {"HClO(溶解)"}, 0.001,
+         {"NaClO(溶解)", "ClO-(离子)"}, 0.001},
+        {"H2S + 2NaOH", {{"H2S(溶解)", 0.001}, {"NaOH(溶解)", 0.002}}, 1, {"H2S(溶解)", "HS-(离子)"}, 0.001,
+         {"Na2S(溶解)", "S2-(离子)"}, 0.001},
+        {"CH3COOH + NH3·H2O", {{"CH3COOH(溶解)", 0.001}, {"NH3·H2O(溶解)", 0.001}}, 1,
+         {"CH3COOH(溶解)", "NH3·H2O(溶解)", "NH3(溶解)"}, 0.002, {"CH3COONH4(溶解)", "CH3COO-(离子)"}, 0.001},
+        {"2CH3COOH + Cu(OH)2", {{"CH3COOH(溶解)", 0.002}, {"Cu(OH)2(固体)", 0.0005}}, 3, {"Cu(OH)2(固体)"}, 0.0005,
+         {"(CH3COO)2Cu(溶解)", "Cu2+(离子)"}, 0.0005},
+    };
+    for (const Case& c : cases) {
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(std::string(c.what) + (options == kIonic ? ", with litmus" : ", without ions"));
+            clear_lab(lab);
+            std::vector<std::pair<const char*, double>> put = c.put;
+            if (options == kIonic)
+                put.emplace_back("石蕊(指示剂)", 3e-6);
+            const int b = Fill(options, 10, put);
+            RunFor(c.seconds);
+            const RONGQI& o = lab.exp.myrq[b];
+            double left = 0, made = 0;
+            for (const std::string& n : c.left)
+                left += Mol(o, n);
+            for (const std::string& n : c.made)
+                made += Mol(o, n);
+            EXPECT_LT(left, 0.01 * c.put_left) << "left";
+            EXPECT_GT(made, 0.99 * c.made_mol) << "made";
+        }
+    }
+}
+
+// The acetate that acetic acid and sodium hydroxide leave is weakly basic:
+// magnesium chloride added 20 s later precipitates nothing, and litmus
+// stays blue (pH about 8.9).
+TEST_F(SchoolCourse, NeutralisedAceticAcidLeavesNoAcidToCloudMagnesiumChloride)
+{
+    const int b = Fill(kIonic, 10, {{"CH3COOH(溶解)", 0.001}, {"NaOH(溶解)", 0.001}, {"石蕊(指示剂)", 3e-6}});
+    lab_begin_run(lab, {});
+    Step(20);
+    RONGQI& r = lab.exp.myrq[b];
+    int k = find_rq_yp(r, "MgCl2(溶解)");
+    if (k < 0)
+        k = append_rq_yp(r, "MgCl2(溶解)");
+    r.yp_mol[static_cast<size_t>(k)] += 0.0005;
+    Step(100);
+    EXPECT_LT(Mol(r, "Mg(OH)2(固体)"), 1e-9) << "nothing falls";
+    EXPECT_NEAR(shown_ph(lab, b), 8.9, 0.1);
+    EXPECT_EQ(calc_liquid_color(lab, b, 1), rgb(162, 167, 217)) << "litmus blue";
+}
+
+// The equilibrium constant of the library's equation `text` ("A + B == C",
+// as the source writes it, without coefficients).
+double Constant(const ChemLibrary& lib, const std::string& text)
+{
+    auto names = [](std::string side) {
+        std::vector<std::string> out;
+        for (size_t at = 0;;) {
+            const size_t next = side.find(" + ", at);
+            out.push_back(side.substr(at, next == std::string::npos ? std::string::npos : next - at));
+            if (next == std::string::npos)
+                return out;
+            at = next + 3;
+        }
+    };
+    const size_t bar = text.find(" == ");
+    const std::vector<std::string> reactants = names(text.substr(0, bar)), products = names(text.substr(bar + 4));
+    for (const FANGCHENGSHI& f : lib.allfcs) {
+        if (f.mode != kModeReversible || f.fyw_count != static_cast<int>(reactants.size()) ||
+            f.scw_count != static_cast<int>(products.size()))
+            continue;
+        bool same = true;
+        for (size_t j = 0; j < reactants.size(); ++j)
+            same = same && f.fyw[j] == reactants[j];
+        for (size_t j = 0; j < products.size(); ++j)
+            same = same && f.scw[j] == products[j];
+        if (same)
+            return f.balance;
+    }
+    ADD_FAILURE() << "no equation " << text;
+    return 1;
+}
+
+// The pH at which `excess`, a function of the hydrogen ions in mol/L that
+// grows with them (the positive charge less the negative), is 0.
+template <class F>
+double PhWhereBalanced(F excess)
+{
+    double lo = -16, hi = 1; // log10 of the hydrogen ions
+    for (int k = 0; k < 200; ++k) {
+        const double mid = (lo + hi) / 2;
+        (excess(std::pow(10.0, mid)) > 0 ? hi : lo) = mid;
+    }
+    return -(lo + hi) / 2;
+}
+
+// What an indicator reads is the equilibrium of the library's own
+// constants, exactly: worked out here from the constants as the shipped
+// library gives them (each, as the library writes it, over concentrations
+// in mol/L that count the water's own, 1000 / 18.02 mol/L) and the charge
+// balance, for salts of weak acids and bases at several concentrations and
+// a buffer. Hydrogencarbonate at 0.001 to 0.01 mol/L is then pH 8.3: the
+// textbook's pale pink of phenolphthalein, litmus blue.
+TEST_F(SchoolCourse, IndicatorsReadTheExactEquilibriumOfTheLibrarysConstants)
+{
+    const ChemLibrary& lib = lab.lib;
+    const YAOPIN& water = lib.allyp[find_yp(lib, "H2O(液体)")];
+    const double w = 1000 * water.density / water.mol_mass;
+    const double kw = Constant(lib, "H2O(液体) == H+(离子) + OH-(离子)") * w;
+    // Carbonic acid: the share of dissolved carbon dioxide hydrated, its
+    // first dissociation, and the second from the carbonate's hydrolysis.
+    const double hydrated = Constant(lib, "CO2(溶解) + H2O(液体) == H2CO3(溶解)") * w;
+    const double ka1 = Constant(lib, "H2CO3(溶解) == H+(离子) + HCO3-(离子)");
+    const double ka2 = kw / (Constant(lib, "CO32-(离子) + H2O(液体) == HCO3-(离子) + OH-(离子)") * w);
+    const double ka_acetic = Constant(lib, "CH3COOH(溶解) == H+(离子) + CH3COO-(离子)");
+    const double kb_ammonia = Constant(lib, "NH3·H2O(溶解) == NH4+(离子) + OH-(离子)");
+    const double ammonia_hydrated = Constant(lib, "NH3(溶解) + H2O(液体) == NH3·H2O(溶解)") * w;
+    // Positive charge less negative, at hydrogen ions h (mol/L), of a
+    // solution of sodium `na` and carbon `carbon`; of acetate; of ammonium
+    // and chloride.
+    auto carbonate = [&](double na, double carbon) {
+        return [=](double h) {
+            const double share = 1 + h / ka1 * (1 + 1 / hydrated) + ka2 / h; // per mol/L of HCO3-
+            const double hco3 = carbon / share;
+            return na + h - hco3 * (1 + 2 * ka2 / h) - kw / h;
+        };
+    };
+    auto acetate = [&](double c) {
+        return [=](double h) { return c + h - c / (1 + h / ka_acetic) - kw / h; };
+    };
+    auto ammonium = [&](double nitrogen, double chloride) {
+        return [=](double h) {
+            const double oh = kw / h;
+            const double nh4 = nitrogen / (1 + oh / kb_ammonia * (1 + 1 / ammonia_hydrated));
+            return nh4 + h - chloride - oh;
+        };
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> put; // mol/L
+        double ph;
+    } const cases[] = {
+        {"NaHCO3 0.001 mol/L", {{"NaHCO3(溶解)", 0.001}}, PhWhereBalanced(carbonate(0.001, 0.001))},
+        {"NaHCO3 0.01 mol/L", {{"NaHCO3(溶解)", 0.01}}, PhWhereBalanced(carbonate(0.01, 0.01))},
+        {"NaHCO3 0.1 mol/L", {{"NaHCO3(溶解)", 0.1}}, PhWhereBalanced(carbonate(0.1, 0.1))},
+        {"Na2CO3 0.01 mol/L", {{"Na2CO3(溶解)", 0.01}}, PhWhereBalanced(carbonate(0.02, 0.01))},
+        {"Na2CO3 0.1 mol/L", {{"Na2CO3(溶解)", 0.1}}, PhWhereBalanced(carbonate(0.2, 0.1))},
+        {"NH4Cl 0.1 mol/L", {{"NH4Cl(溶解)", 0.1}}, PhWhereBalanced(ammonium(0.1, 0.1))},
+        {"CH3COONa 0.1 mol/L", {{"CH3COONa(溶解)", 0.1}}, PhWhereBalanced(acetate(0.1))},
+        {"NH3·H2O 0.1 + NH4Cl 0.1 mol/L", {{"NH3·H2O(溶解)", 0.1}, {"NH4Cl(溶解)", 0.1}},
+         PhWhereBalanced(ammonium(0.2, 0.1))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_lab(lab);
+        std::vector<std::pair<const char*, double>> put = {{"酚酞(指示剂)", 3e-6}};
+        for (const auto& [name, per_litre] : c.put)
+            put.emplace_back(name, per_litre * 0.02);
+        const int b = Fill(kIonic, 20, put);
+        calc_all_rq(lab);
+        EXPECT_NEAR(shown_ph(lab, b), c.ph, 0.002) << "stopped";
+        lab_begin_run(lab, {});
+        Step(1);
+        EXPECT_NEAR(shown_ph(lab, b), c.ph, 0.002) << "running";
+    }
+    // The textbook's colours of sodium hydrogencarbonate solution.
+    for (const double per_litre : {0.001, 0.01}) {
+        for (const auto& [indicator, shows] : {std::pair{"酚酞(指示剂)", rgb(240, 182, 240)},
+                                               std::pair{"石蕊(指示剂)", rgb(162, 167, 217)}}) {
+            SCOPED_TRACE(std::string(indicator) + " in NaHCO3 " + std::to_string(per_litre) + " mol/L");
+            clear_lab(lab);
+            const int b = Fill(kIonic, 20, {{"NaHCO3(溶解)", per_litre * 0.02}, {indicator, 3e-6}});
+            calc_all_rq(lab);
+            EXPECT_NEAR(shown_ph(lab, b), 8.3, 0.06);
+            EXPECT_EQ(calc_liquid_color(lab, b, 1), shows);
+        }
+    }
+}
+
+// The indicator of a flask warming over the lamp shows its pink without its
+// ions being settled again in every step: nothing in its equations reads
+// the heat, and its amounts stay as they were.
+TEST_F(SchoolCourse, AWarmingFlasksIndicatorIsNotSettledAgainInEveryStep)
+{
+    const int b = Fill(kIonic | kHeat, 20, {{"NaOH(溶解)", 0.002}, {"酚酞(指示剂)", 3e-6}});
+    lab_begin_run(lab, {});
+    Step(1);
+    const RONGQI& o = lab.exp.myrq[b];
+    const double warm = o.wendu;
+    const int solved = rq_sim_state(o).settled.solved;
+    Step(4);
+    EXPECT_GT(o.wendu, warm + 15) << "it warms";
+    EXPECT_LE(rq_sim_state(o).settled.solved, solved + 1) << "40 steps, the ions settled once at most";
+    EXPECT_EQ(calc_liquid_color(lab, b, 1), rgb(240, 127, 157));
 }
 
 // White iron(II) hydroxide clouds the liquid pale; with oxygen the cloud

@@ -205,7 +205,7 @@ TEST(LabSearchDifferential, TheIndexedSearchFindsWhatTheWholeLibraryWalkFinds)
                 case 0: r.wendu = std::array<double, 4>{20, 60, 90, 250}[static_cast<size_t>(same(4))]; break;
                 case 1: r.heated = 1 - r.heated; break;
                 case 2: append_rq_yp(r, kNames[same(8)]); break;
-                case 3: r.lizi_fcs = 1 - r.lizi_fcs; break;
+                case 3: r.lizi_fcs = 1 - r.lizi_fcs; changed_setting(r); break;
                 case 4: // the library read again after an edit
                     if (s->lab.lib.allfcs_count() > 0) {
                         s->lab.lib.allfcs[same(s->lab.lib.allfcs_count())] = RandomEquation(same);
@@ -215,14 +215,17 @@ TEST(LabSearchDifferential, TheIndexedSearchFindsWhatTheWholeLibraryWalkFinds)
                 case 5: // the vessel dialog takes an equation off the list
                     if (r.fcs_count > 0)
                         --r.fcs_count;
+                    changed_setting(r); // (as the dialog gives the vessel a new revision)
                     break;
                 case 6: // or puts another in its place
                     if (r.fcs_count > 0)
                         r.fcs[static_cast<size_t>(same(r.fcs_count))] = RandomEquation(same);
+                    changed_setting(r);
                     break;
                 case 7: // or renames a species
                     if (r.yp_count > 0)
                         r.yp_name[static_cast<size_t>(same(r.yp_count))] = kNames[same(8)];
+                    changed_setting(r);
                     break;
                 default: break; // nothing: the fast search rests
                 }

@@ -192,6 +192,7 @@ public:
     {
         RONGQI& r = Rq(i);
         r.fcs[static_cast<size_t>(r.fcs_count++)] = f;
+        changed_setting(r);
     }
     std::vector<std::string> Messages() const { return sink.texts(); }
 
