@@ -6,13 +6,15 @@
 // salt's ions (kHydrolysisTag), whose few ions would feed the one-way
 // reactions that take whatever is there. So the indicators read, from a
 // copy of the vessel's amounts, the hydrogen ions once these have settled:
-// the ionic equations whose one reactant is a dissolved species, the
-// reversible equations among species in solution (weak acids and bases,
-// hydrolysis, carbon dioxide in water) and the water ionisation, as far as
-// a run would apply them to the vessel (its listed equations, and with the
-// automatic search the library's that the search would take) and, while
-// the vessel considers ionic reactions, the library's hydrolysis. The
-// vessel and what a run computes stay as they are.
+// the ionic equations whose one reactant is a dissolved species (each as
+// far as its reactants go), the reversible equations among species in
+// solution (weak acids and bases, hydrolysis, carbon dioxide in water) and
+// the water ionisation, all together, as far as a run would apply them to
+// the vessel (its listed equations, and with the automatic search the
+// library's that the search would take, their conditions tested as a step
+// tests them) and, while the vessel considers ionic reactions, the
+// library's hydrolysis. Their quotients are those of the step (Reaction.h).
+// The vessel and what a run computes stay as they are.
 //
 // Also here, the rule that an indicator turns a vessel's ionic reactions
 // on.
@@ -38,9 +40,9 @@ bool is_reversible_water_ionisation(const FANGCHENGSHI& f);
 bool is_solution_equilibrium(const FANGCHENGSHI& f);
 // A hydrolysis (tagged "水解").
 bool is_hydrolysis(const FANGCHENGSHI& f);
-// Whether equation f takes part in settling an indicator's ions: a
+// Whether equation f takes part in settling an indicator's ions: a one-way
 // dissociation, the reversible water ionisation or an equilibrium in
-// solution.
+// solution (a reversible dissociation among them).
 bool settles_ions(const FANGCHENGSHI& f);
 
 // The library's equations that take part (library positions, ascending),
@@ -55,13 +57,15 @@ struct SettlingIndex {
 };
 SettlingIndex settling_index(const ChemLibrary& lib);
 
-// The mol of "H+(离子)" in object o once the equilibria above have settled.
-// False when none applies: the amounts as they stand decide. Worked out
-// again only when what it depends on changed by more than an indicator
-// could show (a billionth of an amount the equilibria move, a
-// hundred-thousandth of the water or of a phase's volume), and with the
-// equations found before while only amounts changed; a run asks for it in
-// every step.
+// The mol of "H+(离子)" in object o once the equilibria above have settled,
+// to the exact equilibrium of their constants (within a bounded number of
+// Newton's steps). False when none applies: the amounts as they stand
+// decide. Worked out again only when what it depends on changed by more
+// than an indicator could show (a billionth of an amount the equilibria
+// move, a hundred-thousandth of the water or of a phase's volume), with the
+// equations found before while only amounts changed (or the heating and the
+// temperature, which only a condition among them reads), and from where the
+// last settling ended; a run asks for it in every step.
 bool settled_hydrogen_ions(const Laboratory& lab, const RONGQI& o, double& mol);
 
 // An indicator reads only ions, so a vessel that is given one considers
