@@ -847,7 +847,9 @@ void BenchPainter::draw_tilted(int i, Bitmap& pic)
         c.pen.color = edge;
         line(c, w->x0, w->y0, w->x1, top);
     };
-    wedge(r.all_yeti_ml, calc_liquid_color(*lab_, i, 1), calc_liquid_color(*lab_, i, 2));
+    // (The outline is the fill's, darker: calc_liquid_color's mode 2.)
+    const TColor fill = calc_liquid_color(*lab_, i, 1);
+    wedge(r.all_yeti_ml, fill, scaled_color(fill, 6, 7));
     if (r.kind == RQ_BLG) {
         if (!(r.capacity > 0))
             return;
@@ -1258,7 +1260,9 @@ void BenchPainter::draw_streams()
         const bool rod = s.kind == RQ_BOLB;
         if (to < 0 || (!(s.all_yeti_ml > 1e-10) && !(rod && s.rod_flowing() == 1)))
             continue;
-        const TColor colour = rod ? s.stream_color : calc_liquid_color(*lab_, i, 1);
+        // An upright dispenser's liquid has the colour the last step stored
+        // for it.
+        const TColor colour = rod ? s.stream_color : s.liquid_color;
         const int y0 = stream_start(s, z, tip.y);
         const int y = tr(receiver_surface_y(exp.myrq[to], z));
         if (y0 >= y)

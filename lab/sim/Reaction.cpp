@@ -93,6 +93,8 @@ IonCarriers ion_carriers(const ChemLibrary& lib)
                 list.push_back(f.fyw[0]);
         }
     }
+    for (auto& [ion, list] : out)
+        std::sort(list.begin(), list.end());
     return out;
 }
 
@@ -108,7 +110,7 @@ bool holds_carrier(const RONGQI& o, const IonCarriers& carriers, const std::stri
         return false;
     for (int k = 0; k < species_count(o); ++k)
         if (o.yp_mol[static_cast<size_t>(k)] > kAbsentTrace &&
-            std::find(it->second.begin(), it->second.end(), o.yp_name[static_cast<size_t>(k)]) != it->second.end())
+            std::binary_search(it->second.begin(), it->second.end(), o.yp_name[static_cast<size_t>(k)]))
             return true;
     return false;
 }

@@ -72,7 +72,8 @@ struct Condition {
 Condition parse_condition_token(std::string_view token);
 
 // Per ion name ("NO3-(离子)"), the dissolved species that the library's
-// one-way dissociations split into it ("KNO3(溶解)", "HNO3(溶解)" ...).
+// one-way dissociations split into it ("HNO3(溶解)", "KNO3(溶解)" ...), in
+// the order of their names.
 using IonCarriers = std::unordered_map<std::string, std::vector<std::string>>;
 IonCarriers ion_carriers(const ChemLibrary& lib);
 

@@ -63,6 +63,7 @@ struct SettledPlan {
         std::vector<Term> reactants, products;
         double log_balance = 0; // of its equilibrium degree; a one-way equation's kOneWayLogBalance
         bool one_way = false;
+        bool ionic = false;
         bool in_solution = true; // each of its species is "(液体)", "(溶解)" or "(离子)"
     };
     std::vector<std::string> added;
@@ -109,6 +110,13 @@ struct SettledWork {
     // ln mol of each of the settling's species at the last equilibrium (NaN
     // where none); the next settling may start there.
     std::vector<double> last_log;
+    // What a settling works with, kept so that the next one needs no new
+    // memory.
+    struct Scratch {
+        std::vector<char> present, in_water;
+        std::vector<double> kappa, b, total, logs, amounts, kept_logs, kept_amounts;
+        std::vector<double> x, warm, grad, hess, step, trial, scale;
+    } scratch;
 };
 
 namespace {
@@ -230,7 +238,7 @@ bool add_independent(std::vector<std::vector<double>>& basis, std::vector<double
 
 // Solves the n x n system m y = rhs in place by elimination with partial
 // pivoting (m is row-major and is overwritten); false when m is singular.
-bool solve_linear(std::vector<double> m, std::vector<double>& rhs, int n)
+bool solve_linear(std::vector<double>& m, std::vector<double>& rhs, int n)
 {
     const size_t nn = static_cast<size_t>(n);
     for (size_t col = 0; col < nn; ++col) {
@@ -272,12 +280,24 @@ void Settling::make_up(const std::shared_ptr<const SettledPlan>& kept, const std
     w.species.clear();
     w.equations.clear();
     // The equations in solution whose species can all be there, those that
-    // follow from the ones before them left out.
+    // follow from the ones before them left out: the one-way equations
+    // first (a strong electrolyte is all ions), then the ionic equilibria,
+    // then the molecular ones, each in the plan's order. (The molecular form
+    // of an equilibrium that the ions have one of, chlorine's in water
+    // giving hydrochloric acid, is what it is without ions: with them, the
+    // ionic form says it.)
     std::vector<int> row_of(species_.size(), -1);
     std::vector<std::vector<double>> columns;
+    std::vector<size_t> tried;
+    for (const int group : {0, 1, 2})
+        for (size_t e = 0; e < plan.equations.size(); ++e) {
+            const Equation& q = plan.equations[e];
+            if ((q.one_way ? 0 : q.ionic ? 1 : 2) == group)
+                tried.push_back(e);
+        }
     {
         std::vector<std::vector<double>> basis;
-        for (size_t e = 0; e < plan.equations.size(); ++e) {
+        for (const size_t e : tried) {
             const Equation& q = plan.equations[e];
             if (!q.in_solution)
                 continue;
@@ -372,9 +392,9 @@ void Settling::make_up(const std::shared_ptr<const SettledPlan>& kept, const std
             st[j * r + i] = w.nu[static_cast<size_t>(secondary[i]) * r + j];
     for (size_t j = 0; j < r; ++j) {
         // Column j of S^-T: S^T y = e_j.
-        std::vector<double> y(r, 0.0);
+        std::vector<double> y(r, 0.0), sj = st;
         y[j] = 1;
-        if (!solve_linear(st, y, w.r)) {
+        if (!solve_linear(sj, y, w.r)) {
             w.r = 0; // cannot happen: the rows were chosen independent
             return;
         }
@@ -395,12 +415,20 @@ void Settling::make_up(const std::shared_ptr<const SettledPlan>& kept, const std
 bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phases& v, SettledWork& w)
 {
     const SettledPlan& plan = *kept;
+    SettledWork::Scratch& z = w.scratch;
     run_one_way(plan);
     // Which species can be there: those that are, and those the equations
-    // in solution form from them (a reversible one both ways).
-    std::vector<char> present(species_.size(), 0);
-    for (size_t k = 0; k < species_.size(); ++k)
-        present[k] = species_[k].mol > 0 && quotient_term(species_[k].phase, v).per_mol > 0;
+    // in solution form from them (a reversible one both ways); none in a
+    // phase without volume.
+    const double ln_per_mol = std::log(quotient_term(YpPhase::Liquid, v).per_mol);
+    std::vector<char>& present = z.present;
+    std::vector<char>& in_water = z.in_water;
+    in_water.assign(species_.size(), 0);
+    present.assign(species_.size(), 0);
+    for (size_t k = 0; k < species_.size(); ++k) {
+        in_water[k] = quotient_term(species_[k].phase, v).per_mol > 0;
+        present[k] = species_[k].mol > 0 && in_water[k];
+    }
     for (bool grew = true; grew;) {
         grew = false;
         auto all = [&](const std::vector<Term>& side) {
@@ -412,7 +440,7 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
         auto mark = [&](const std::vector<Term>& side) {
             for (const Term& t : side) {
                 const size_t k = static_cast<size_t>(t.species);
-                if (!present[k] && quotient_term(species_[k].phase, v).per_mol > 0) {
+                if (!present[k] && in_water[k]) {
                     present[k] = 1;
                     grew = true;
                 }
@@ -437,19 +465,20 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
         return true;
 
     // b of each species from the equations' degrees over concentrations:
-    // kappa_j, the logarithm of the degree over amounts.
-    std::vector<double> kappa(r);
+    // kappa_j, the logarithm of the degree over amounts (every species in
+    // solution has its concentration in the liquid).
+    std::vector<double>& kappa = z.kappa;
+    kappa.assign(r, 0.0);
     for (size_t j = 0; j < r; ++j) {
         double k = plan.equations[static_cast<size_t>(w.equations[j])].log_balance;
-        for (int s = 0; s < ns; ++s) {
-            const double nu = w.nu[static_cast<size_t>(s) * r + j];
-            if (nu != 0)
-                k -= nu * std::log(quotient_term(species_[static_cast<size_t>(w.species[static_cast<size_t>(s)])].phase, v)
-                                       .per_mol);
-        }
+        for (int s = 0; s < ns; ++s)
+            k -= w.nu[static_cast<size_t>(s) * r + j] * ln_per_mol;
         kappa[j] = k;
     }
-    std::vector<double> b(static_cast<size_t>(ns), 0.0), total(m, 0.0);
+    std::vector<double>& b = z.b;
+    std::vector<double>& total = z.total;
+    b.assign(static_cast<size_t>(ns), 0.0);
+    total.assign(m, 0.0);
     for (int s = 0; s < ns; ++s) {
         const size_t ss = static_cast<size_t>(s);
         for (size_t j = 0; j < r; ++j)
@@ -459,7 +488,10 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
             total[c] += w.a[ss * m + c] * n;
     }
 
-    std::vector<double> logs(static_cast<size_t>(ns)), amounts(static_cast<size_t>(ns));
+    std::vector<double>& logs = z.logs;
+    std::vector<double>& amounts = z.amounts;
+    logs.assign(static_cast<size_t>(ns), 0.0);
+    amounts.assign(static_cast<size_t>(ns), 0.0);
     // phi at x, with the species' logarithms and amounts there.
     auto phi = [&](const std::vector<double>& x) {
         double sum = 0;
@@ -482,7 +514,10 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
     double all = 0;
     for (int s = 0; s < ns; ++s)
         all += std::max(0.0, species_[static_cast<size_t>(w.species[static_cast<size_t>(s)])].mol);
-    std::vector<double> x(m), warm(m);
+    std::vector<double>& x = z.x;
+    std::vector<double>& warm = z.warm;
+    x.assign(m, 0.0);
+    warm.assign(m, 0.0);
     bool has_warm = true;
     for (size_t c = 0; c < m; ++c) {
         const size_t k = static_cast<size_t>(w.species[static_cast<size_t>(w.component_species[c])]);
@@ -494,13 +529,22 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
     if (has_warm) {
         const double fw = phi(warm);
         if (fw < f) {
-            x = warm;
+            x.swap(warm);
             f = fw;
         }
     }
     f = phi(x);
 
-    std::vector<double> grad(m), hess(m * m), step(m), trial(m);
+    std::vector<double>& grad = z.grad;
+    std::vector<double>& hess = z.hess;
+    std::vector<double>& step = z.step;
+    std::vector<double>& trial = z.trial;
+    std::vector<double>& scale = z.scale;
+    grad.assign(m, 0.0);
+    hess.assign(m * m, 0.0);
+    step.assign(m, 0.0);
+    trial.assign(m, 0.0);
+    scale.assign(m, 0.0);
     double worst = std::numeric_limits<double>::infinity(); // the largest share a balance misses by
     for (int it = 0; it < kMostSteps && std::isfinite(f); ++it) {
         // The gradient: what each component's total misses by; settled when
@@ -540,7 +584,6 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
                 hess[c * m + d] = hess[d * m + c];
         // The Newton step, scaled by the diagonal so that the components'
         // very different amounts do not matter.
-        std::vector<double> scale(m);
         for (size_t c = 0; c < m; ++c)
             scale[c] = hess[c * m + c] > 0 ? 1 / std::sqrt(hess[c * m + c]) : 1.0;
         for (size_t c = 0; c < m; ++c) {
@@ -570,7 +613,8 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
         for (const double n : amounts)
             sum_n += n;
         const double rounding = 8 * std::numeric_limits<double>::epsilon() * (std::fabs(f) + sum_n);
-        std::vector<double> kept_logs = logs, kept_amounts = amounts;
+        z.kept_logs = logs;
+        z.kept_amounts = amounts;
         for (int h = 0; h < kMostHalvings; ++h, t *= 0.5) {
             for (size_t c = 0; c < m; ++c)
                 trial[c] = x[c] + t * step[c];
@@ -581,14 +625,14 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
             }
         }
         if (!moved) {
-            logs = std::move(kept_logs);
-            amounts = std::move(kept_amounts);
+            logs.swap(z.kept_logs);
+            amounts.swap(z.kept_amounts);
             break;
         }
         bool same = true;
         for (size_t c = 0; c < m; ++c)
             same = same && trial[c] == x[c];
-        x = trial;
+        x.swap(trial);
         f = ft;
         if (same)
             break;
@@ -673,6 +717,7 @@ void add_equation(Settling& s, SettledPlan& p, const FANGCHENGSHI& f)
 {
     Equation e;
     e.one_way = f.mode != kModeReversible && !is_reversible_water_ionisation(f);
+    e.ionic = f.type == kTypeIonic;
     e.log_balance = e.one_way ? kOneWayLogBalance : std::log(f.balance);
     auto side = [&](const auto& names, const auto& coefs, int n, std::vector<Term>& out) {
         for (int j = 0; j < std::clamp(n, 0, kFcsSideMax); ++j) {

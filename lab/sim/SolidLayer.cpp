@@ -66,7 +66,7 @@ bool formed_on_a_solid(const RONGQI& o, const std::string& name)
         for (int p = 0; p < f.scw_count && p < kFcsSideMax && !product; ++p)
             product = same_name(f.scw[static_cast<size_t>(p)], name);
         for (int j = 0; product && j < f.fyw_count && j < kFcsSideMax && !on_solid; ++j)
-            on_solid = get_yp_state(f.fyw[static_cast<size_t>(j)]) == "(固体)" &&
+            on_solid = yp_phase(f.fyw[static_cast<size_t>(j)]) == YpPhase::Solid &&
                        !same_name(f.fyw[static_cast<size_t>(j)], name);
         if (on_solid)
             return true;

@@ -4,6 +4,7 @@
 // its own phase.
 #include "PaintKit.h"
 #include "DrawKit.h"
+#include "lab/sim/LiquidColumn.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,7 @@ TEST_F(StreamsTest, ADispenserStreamsFromItsOpenTapDownToTheSurfaceAtAnyZoom)
         bench.exp().myrq.clear();
         const int burette = Put(RQ_SSDDG, 0, 24, 232, 200, 100, 20, "Cu(液体)"); // outlet (196, 216)
         Put(RQ_SB, 100, 40, 46, 196, 260);                                       // empty, bottom 283
+        store_liquid_column(bench.lab, burette); // the colour a step stores for the stream
         const int x = static_cast<int>(196 * zoom);
         bench.canvas.set_size(static_cast<int>(400 * zoom), static_cast<int>(300 * zoom));
         bench.canvas.fill(kWhite);

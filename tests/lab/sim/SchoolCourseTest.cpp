@@ -7,6 +7,7 @@
 // leave every amount as it was.
 #include "lab/sim/Amounts.h"
 #include "lab/sim/Heating.h"
+#include "lab/sim/IonPairs.h"
 #include "lab/sim/LabStep.h"
 #include "lab/sim/LiquidColumn.h"
 #include "lab/sim/ReagentNames.h"
@@ -1805,6 +1806,55 @@ TEST_F(SchoolCourse, IndicatorsReadTheExactEquilibriumOfTheLibrarysConstants)
             EXPECT_EQ(calc_liquid_color(lab, b, 1), shows);
         }
     }
+}
+
+// Whatever solutes of the library a class mixes with an indicator, their
+// ions settle within the settling's bounds to the one equilibrium of the
+// library's constants: the same whether the vessel holds the salts, acids
+// and bases or already their ions.
+TEST_F(SchoolCourse, AnyTwoSolutesSettleToOneEquilibrium)
+{
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, double>>>> solutes;
+    for (const FANGCHENGSHI& f : lab.lib.allfcs) {
+        if (f.mode != kModeOneWay || !splits_into_ions(f) || !ion_sources(lab.lib).count(f.fyw[0]))
+            continue;
+        std::vector<std::pair<std::string, double>> ions;
+        for (int p = 0; p < f.scw_count; ++p)
+            ions.emplace_back(f.scw[static_cast<size_t>(p)],
+                              static_cast<double>(f.scw_xs[static_cast<size_t>(p)]) / f.fyw_xs[0]);
+        solutes.emplace_back(f.fyw[0], std::move(ions));
+    }
+    // The weak acids and bases, and the gases that make them, as they are.
+    for (const char* weak : {"CH3COOH(溶解)", "NH3·H2O(溶解)", "NH3(溶解)", "H2S(溶解)", "HClO(溶解)", "CO2(溶解)",
+                             "SO2(溶解)", "Cl2(溶解)", "H2CO3(溶解)", "H2SO3(溶解)"})
+        solutes.push_back({weak, {{weak, 1.0}}});
+    ASSERT_GT(solutes.size(), 60u);
+    int mixed = 0;
+    for (size_t i = 0; i < solutes.size(); ++i) {
+        for (size_t j = i; j < solutes.size(); ++j) {
+            SCOPED_TRACE(solutes[i].first + " + " + solutes[j].first);
+            clear_lab(lab);
+            const int as_solutes =
+                i == j ? Fill(kIonic, 20, {{solutes[i].first.c_str(), 0.0017}, {"酚酞(指示剂)", 3e-6}})
+                       : Fill(kIonic, 20,
+                              {{solutes[i].first.c_str(), 0.001}, {solutes[j].first.c_str(), 0.0007}, {"酚酞(指示剂)", 3e-6}});
+            const int as_ions = Fill(kIonic, 20, {{"酚酞(指示剂)", 3e-6}});
+            RONGQI& r = lab.exp.myrq[as_ions];
+            for (const auto& [solute, mol] : {std::pair{i, 0.001}, std::pair{j, 0.0007}})
+                for (const auto& [ion, per_mol] : solutes[solute].second) {
+                    int k = find_rq_yp(r, ion);
+                    if (k < 0)
+                        k = append_rq_yp(r, ion);
+                    r.yp_mol[static_cast<size_t>(k)] += per_mol * mol;
+                }
+            calc_all_rq(lab);
+            const double ph = shown_ph(lab, as_solutes);
+            EXPECT_TRUE(ph > -1 && ph < 15) << ph;
+            EXPECT_NEAR(shown_ph(lab, as_ions), ph, 1e-6);
+            ++mixed;
+        }
+    }
+    EXPECT_EQ(lab_sim_state(lab).stats.unsettled, 0) << "of " << mixed << " pairs";
 }
 
 // The indicator of a flask warming over the lamp shows its pink without its
