@@ -23,17 +23,23 @@ namespace {
 constexpr double kTrace = 1e-10;
 
 // A one-way equation settles as an equilibrium this far towards its
-// products (the natural logarithm of its degree): of its reactants it
-// leaves some 1e-35th of its products, far below what an indicator reads.
-constexpr double kOneWayLogBalance = 80;
+// products (the natural logarithm of its degree, 1e20): of its reactants
+// it leaves a negligible share, far below what an indicator reads.
+constexpr double kOneWayLogBalance = 46;
 
 // The settling's bounds: at most this many Newton steps, each halved at
 // most this many times, none moving a logarithm of an amount by more than
-// kLongestStep. A settling that starts from the last one's amounts takes a
-// few steps; one from the amounts as they stand at most some tens.
+// kLongestStep. A settling that starts from where the last one ended takes
+// a few steps, and is given up after kMostWarmSteps for a start from the
+// amounts as they stand, each equation first brought to its own degree
+// (kWarmUpSweeps sweeps of one after another, kMostBisections steps each),
+// from which some tens of steps settle them together.
 constexpr int kMostSteps = 200;
+constexpr int kMostWarmSteps = 40;
 constexpr int kMostHalvings = 60;
 constexpr double kLongestStep = 8;
+constexpr int kWarmUpSweeps = 8;
+constexpr int kMostBisections = 100;
 // Settled: every balance holds to this share of what its species hold; and
 // where the rounding of the numbers stops the steps first, to this one.
 constexpr double kBalanced = 1e-12;
@@ -197,6 +203,7 @@ private:
     }
     void make_up(const std::shared_ptr<const SettledPlan>& kept, const std::vector<char>& present,
                  SettledWork& w) const;
+    void settle_alone(const Equation& e, double ln_per_mol);
 
     std::vector<Species> species_;
 };
@@ -412,6 +419,72 @@ void Settling::make_up(const std::shared_ptr<const SettledPlan>& kept, const std
     }
 }
 
+// Brings equation e alone to its degree, the others' species as they
+// stand: Newton's steps on the extent's place in its bracket (between the
+// side that runs out of reactants and the one that runs out of products),
+// u = log((x - lo) / (hi - x)), in which the log quotient runs nearly
+// straight out to both ends, halving what is left of the bracket where a
+// step would leave it.
+void Settling::settle_alone(const Equation& e, double ln_per_mol)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double hi = kInf, lo = -kInf, net = 0;
+    for (const Term& t : e.reactants) {
+        hi = std::min(hi, std::max(0.0, species_[static_cast<size_t>(t.species)].mol) / t.coef);
+        net -= t.coef;
+    }
+    for (const Term& t : e.products) {
+        lo = std::max(lo, -std::max(0.0, species_[static_cast<size_t>(t.species)].mol) / t.coef);
+        net += t.coef;
+    }
+    if (!std::isfinite(hi) || !std::isfinite(lo) || !(hi > lo))
+        return;
+    // The log quotient over amounts at extent x, less its degree's.
+    const double target = e.log_balance - net * ln_per_mol;
+    auto gap = [&](double x, double& slope) {
+        double g = -target;
+        slope = 0;
+        for (const auto& [terms, sign] : {std::pair{&e.products, 1.0}, std::pair{&e.reactants, -1.0}})
+            for (const Term& t : *terms) {
+                const double n = species_[static_cast<size_t>(t.species)].mol + sign * t.coef * x;
+                g += sign * t.coef * std::log(std::max(n, 0.0));
+                slope += t.coef * t.coef / n;
+            }
+        return g;
+    };
+    const double width = hi - lo;
+    auto extent = [&](double u) {
+        return u < 0 ? lo + width / (1 + std::exp(-u)) : hi - width / (1 + std::exp(u));
+    };
+    double u = lo < 0 && 0 < hi ? std::log(-lo / hi) : 0.0, below = -kInf, above = kInf;
+    double x = extent(u);
+    for (int it = 0; it < kMostBisections; ++it) {
+        double slope = 0;
+        const double g = gap(x, slope);
+        if (std::isnan(g) || g == 0)
+            break;
+        (g < 0 ? below : above) = u;
+        double next = u - g / (slope * (x - lo) * (hi - x) / width);
+        if (!(next > below && next < above))
+            next = std::isfinite(below) && std::isfinite(above) ? below + (above - below) * 0.5
+                                                                  : u + (g < 0 ? 1.0 : -1.0);
+        if (!(next > below && next < above) || next == u)
+            break; // the bracket is down to neighbouring numbers
+        const double to = extent(next);
+        const bool done = std::fabs(to - x) <= 1e-15 * std::fabs(to);
+        u = next;
+        x = to;
+        if (done)
+            break;
+    }
+    if (!std::isfinite(x))
+        return;
+    for (const Term& t : e.reactants)
+        species_[static_cast<size_t>(t.species)].mol -= t.coef * x;
+    for (const Term& t : e.products)
+        species_[static_cast<size_t>(t.species)].mol += t.coef * x;
+}
+
 bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phases& v, SettledWork& w)
 {
     const SettledPlan& plan = *kept;
@@ -508,33 +581,6 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
             sum -= total[c] * x[c];
         return std::isfinite(sum) ? sum : std::numeric_limits<double>::infinity();
     };
-    // The start: the components' amounts as they stand (none as a trillionth
-    // of all there is), or where the last settling ended, whichever lies
-    // lower.
-    double all = 0;
-    for (int s = 0; s < ns; ++s)
-        all += std::max(0.0, species_[static_cast<size_t>(w.species[static_cast<size_t>(s)])].mol);
-    std::vector<double>& x = z.x;
-    std::vector<double>& warm = z.warm;
-    x.assign(m, 0.0);
-    warm.assign(m, 0.0);
-    bool has_warm = true;
-    for (size_t c = 0; c < m; ++c) {
-        const size_t k = static_cast<size_t>(w.species[static_cast<size_t>(w.component_species[c])]);
-        x[c] = std::log(std::max(species_[k].mol, 1e-12 * all));
-        warm[c] = w.last_log[k];
-        has_warm = has_warm && std::isfinite(warm[c]);
-    }
-    double f = phi(x);
-    if (has_warm) {
-        const double fw = phi(warm);
-        if (fw < f) {
-            x.swap(warm);
-            f = fw;
-        }
-    }
-    f = phi(x);
-
     std::vector<double>& grad = z.grad;
     std::vector<double>& hess = z.hess;
     std::vector<double>& step = z.step;
@@ -545,101 +591,161 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
     step.assign(m, 0.0);
     trial.assign(m, 0.0);
     scale.assign(m, 0.0);
-    double worst = std::numeric_limits<double>::infinity(); // the largest share a balance misses by
-    for (int it = 0; it < kMostSteps && std::isfinite(f); ++it) {
-        // The gradient: what each component's total misses by; settled when
-        // that is a negligible share of what its species hold.
-        bool settled = true;
-        worst = 0;
-        std::fill(hess.begin(), hess.end(), 0.0);
-        for (size_t c = 0; c < m; ++c) {
-            double g = -total[c], scale = 0;
-            for (int s = 0; s < ns; ++s) {
-                const double a = w.a[static_cast<size_t>(s) * m + c];
-                if (a == 0)
-                    continue;
-                g += a * amounts[static_cast<size_t>(s)];
-                scale += std::fabs(a) * amounts[static_cast<size_t>(s)];
-            }
-            grad[c] = g;
-            settled = settled && std::fabs(g) <= kBalanced * scale;
-            worst = std::max(worst, scale > 0 ? std::fabs(g) / scale : std::fabs(g) > 0 ? 1.0 : 0.0);
-        }
-        if (settled)
-            break;
-        if (it + 1 == kMostSteps)
-            worst = std::numeric_limits<double>::infinity();
-        for (int s = 0; s < ns; ++s) {
-            const double n = amounts[static_cast<size_t>(s)];
-            const double* row = &w.a[static_cast<size_t>(s) * m];
+    // Newton's steps from x, at most `most` of them; whether they settled
+    // the balances.
+    auto newton = [&](std::vector<double>& x, int most) {
+        double f = phi(x);
+        double worst = std::numeric_limits<double>::infinity(); // the largest share a balance misses by
+        for (int it = 0; it < most && std::isfinite(f); ++it) {
+            // The gradient: what each component's total misses by; settled
+            // when that is a negligible share of what its species hold.
+            bool settled = true;
+            worst = 0;
+            std::fill(hess.begin(), hess.end(), 0.0);
             for (size_t c = 0; c < m; ++c) {
-                if (row[c] == 0)
-                    continue;
-                for (size_t d = c; d < m; ++d)
-                    hess[c * m + d] += row[c] * row[d] * n;
+                double g = -total[c], held = 0;
+                for (int s = 0; s < ns; ++s) {
+                    const double a = w.a[static_cast<size_t>(s) * m + c];
+                    if (a == 0)
+                        continue;
+                    g += a * amounts[static_cast<size_t>(s)];
+                    held += std::fabs(a) * amounts[static_cast<size_t>(s)];
+                }
+                grad[c] = g;
+                settled = settled && std::fabs(g) <= kBalanced * held;
+                worst = std::max(worst, held > 0 ? std::fabs(g) / held : std::fabs(g) > 0 ? 1.0 : 0.0);
             }
-        }
-        for (size_t c = 0; c < m; ++c)
-            for (size_t d = 0; d < c; ++d)
-                hess[c * m + d] = hess[d * m + c];
-        // The Newton step, scaled by the diagonal so that the components'
-        // very different amounts do not matter.
-        for (size_t c = 0; c < m; ++c)
-            scale[c] = hess[c * m + c] > 0 ? 1 / std::sqrt(hess[c * m + c]) : 1.0;
-        for (size_t c = 0; c < m; ++c) {
-            step[c] = -grad[c] * scale[c];
-            for (size_t d = 0; d < m; ++d)
-                hess[c * m + d] *= scale[c] * scale[d];
-        }
-        if (!solve_linear(hess, step, w.m))
-            for (size_t c = 0; c < m; ++c) // (cannot happen: phi is strictly convex)
-                step[c] = -grad[c] * scale[c] * scale[c];
-        else
+            if (settled)
+                break;
+            if (it + 1 == most)
+                worst = std::numeric_limits<double>::infinity();
+            for (int s = 0; s < ns; ++s) {
+                const double n = amounts[static_cast<size_t>(s)];
+                const double* row = &w.a[static_cast<size_t>(s) * m];
+                for (size_t c = 0; c < m; ++c) {
+                    if (row[c] == 0)
+                        continue;
+                    for (size_t d = c; d < m; ++d)
+                        hess[c * m + d] += row[c] * row[d] * n;
+                }
+            }
             for (size_t c = 0; c < m; ++c)
-                step[c] *= scale[c];
-        double longest = 0, slope = 0;
-        for (size_t c = 0; c < m; ++c) {
-            longest = std::max(longest, std::fabs(step[c]));
-            slope += grad[c] * step[c];
-        }
-        if (!(longest > 0) || !(slope < 0))
-            break;
-        double t = longest > kLongestStep ? kLongestStep / longest : 1.0;
-        // Halved while it does not lower phi (within the rounding of phi's
-        // own size, which near the end is all a step changes).
-        double ft = f;
-        bool moved = false;
-        double sum_n = 0;
-        for (const double n : amounts)
-            sum_n += n;
-        const double rounding = 8 * std::numeric_limits<double>::epsilon() * (std::fabs(f) + sum_n);
-        z.kept_logs = logs;
-        z.kept_amounts = amounts;
-        for (int h = 0; h < kMostHalvings; ++h, t *= 0.5) {
+                for (size_t d = 0; d < c; ++d)
+                    hess[c * m + d] = hess[d * m + c];
+            // The Newton step, scaled by the diagonal so that the
+            // components' very different amounts do not matter.
             for (size_t c = 0; c < m; ++c)
-                trial[c] = x[c] + t * step[c];
-            ft = phi(trial);
-            if (ft <= f + 1e-4 * t * slope + rounding) {
-                moved = true;
+                scale[c] = hess[c * m + c] > 0 ? 1 / std::sqrt(hess[c * m + c]) : 1.0;
+            for (size_t c = 0; c < m; ++c) {
+                step[c] = -grad[c] * scale[c];
+                for (size_t d = 0; d < m; ++d)
+                    hess[c * m + d] *= scale[c] * scale[d];
+            }
+            const bool solved = solve_linear(hess, step, w.m);
+            double ft = f;
+            bool moved = false;
+            double sum_n = 0;
+            for (const double n : amounts)
+                sum_n += n;
+            const double rounding = 8 * std::numeric_limits<double>::epsilon() * (std::fabs(f) + sum_n);
+            z.kept_logs = logs;
+            z.kept_amounts = amounts;
+            // The Newton step; where the rounding of a matrix far from
+            // balanced spoils it (it does not lower phi), the gradient's,
+            // scaled alike, which always does.
+            for (const bool newtons : {true, false}) {
+                if (newtons && !solved)
+                    continue;
+                for (size_t c = 0; c < m; ++c)
+                    step[c] = newtons ? step[c] * scale[c] : -grad[c] * scale[c] * scale[c];
+                double longest = 0, slope = 0;
+                for (size_t c = 0; c < m; ++c) {
+                    longest = std::max(longest, std::fabs(step[c]));
+                    slope += grad[c] * step[c];
+                }
+                if (!(longest > 0) || !(slope < 0))
+                    continue;
+                // Halved while it does not lower phi (within the rounding
+                // of phi's own size, which near the end is all a step
+                // changes).
+                double t = longest > kLongestStep ? kLongestStep / longest : 1.0;
+                for (int h = 0; h < kMostHalvings && !moved; ++h, t *= 0.5) {
+                    for (size_t c = 0; c < m; ++c)
+                        trial[c] = x[c] + t * step[c];
+                    ft = phi(trial);
+                    moved = ft <= f + 1e-4 * t * slope + rounding;
+                }
+                if (moved)
+                    break;
+            }
+            if (!moved) {
+                logs.swap(z.kept_logs);
+                amounts.swap(z.kept_amounts);
                 break;
             }
+            bool same = true;
+            for (size_t c = 0; c < m; ++c)
+                same = same && trial[c] == x[c];
+            x.swap(trial);
+            f = ft;
+            if (same)
+                break;
         }
-        if (!moved) {
-            logs.swap(z.kept_logs);
-            amounts.swap(z.kept_amounts);
-            break;
-        }
-        bool same = true;
-        for (size_t c = 0; c < m; ++c)
-            same = same && trial[c] == x[c];
-        x.swap(trial);
-        f = ft;
-        if (same)
-            break;
+        // (Where Newton's steps no longer lower phi, phi's rounding is all
+        // that is left: the balances hold to far better than an indicator
+        // reads.)
+        return worst <= kRoundedBalance;
+    };
+    // From where the last settling ended; failing that (or without it),
+    // from the amounts as they stand once each equation has been brought to
+    // its own degree.
+    std::vector<double>& x = z.x;
+    x.assign(m, 0.0);
+    bool has_warm = true;
+    for (size_t c = 0; c < m; ++c) {
+        x[c] = w.last_log[static_cast<size_t>(w.species[static_cast<size_t>(w.component_species[c])])];
+        has_warm = has_warm && std::isfinite(x[c]);
     }
-    // (Where Newton's steps no longer lower phi, phi's rounding is all that
-    // is left: the balances hold to far better than an indicator reads.)
-    const bool converged = worst <= kRoundedBalance;
+    bool converged = has_warm && newton(x, kMostWarmSteps);
+    if (!converged) {
+        for (int sweep = 0; sweep < kWarmUpSweeps; ++sweep)
+            for (const int e : w.equations)
+                settle_alone(plan.equations[static_cast<size_t>(e)], ln_per_mol);
+        // The start that gives the species' amounts as they now stand
+        // best: the least squares of the logarithms (a species there is
+        // none of, as a trillionth of all there is, counting little).
+        double all = 0;
+        for (int s = 0; s < ns; ++s)
+            all += std::max(0.0, species_[static_cast<size_t>(w.species[static_cast<size_t>(s)])].mol);
+        std::fill(hess.begin(), hess.end(), 0.0);
+        std::fill(x.begin(), x.end(), 0.0);
+        for (int s = 0; s < ns; ++s) {
+            const size_t ss = static_cast<size_t>(s);
+            const double n = species_[static_cast<size_t>(w.species[ss])].mol;
+            const double weight = n > 0 ? 1.0 : 1e-3;
+            const double target = std::log(n > 0 ? n : 1e-12 * all) - b[ss];
+            const double* row = &w.a[ss * m];
+            for (size_t c = 0; c < m; ++c) {
+                x[c] += weight * row[c] * target;
+                for (size_t d = 0; d < m; ++d)
+                    hess[c * m + d] += weight * row[c] * row[d];
+            }
+        }
+        // Or the components' own amounts, whichever lies lower.
+        std::vector<double>& own = z.warm;
+        own.assign(m, 0.0);
+        for (size_t c = 0; c < m; ++c)
+            own[c] = std::log(std::max(
+                species_[static_cast<size_t>(w.species[static_cast<size_t>(w.component_species[c])])].mol,
+                1e-12 * all));
+        // (No component holds more than there is of all the species.)
+        const bool fitted = solve_linear(hess, x, w.m);
+        for (double& xc : x)
+            xc = std::min(xc, std::log(all));
+        if (!fitted || !(phi(x) <= phi(own)))
+            x.swap(own);
+        converged = newton(x, kMostSteps);
+    }
     for (int s = 0; s < ns; ++s) {
         const size_t k = static_cast<size_t>(w.species[static_cast<size_t>(s)]);
         species_[k].mol = amounts[static_cast<size_t>(s)];

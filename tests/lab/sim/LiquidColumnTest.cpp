@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include <functional>
 
 namespace tesmora {
@@ -336,6 +340,98 @@ TEST(LabLiquid, TheSettlingTestsAConditionAsTheStepTestsIt)
             react_rq(s.lab, v);
             EXPECT_EQ(s.Mol(v, "OH-(离子)") > 0.001, c.shows == kPink) << "the step";
         }
+    }
+}
+
+// Equilibria of any constants, coupled any way, settle within the
+// settling's bounds to one state: the same whichever way the same amounts
+// are distributed among the species at the start. Each species is formed
+// from a few others (P, Q, R, the water's ions) by an equilibrium of a
+// degree from 1e-17 to 1000 (as a library's are), written either way round.
+TEST(LabLiquid, AnyEquilibriaSettleToOneStateFromAnyStart)
+{
+    struct Formed {
+        const char* name;
+        std::vector<std::pair<const char*, int>> from;
+    };
+    const std::vector<Formed> formed = {
+        {"PQ(溶解)", {{"P(溶解)", 1}, {"Q-(离子)", 1}}},
+        {"HQ(溶解)", {{"H+(离子)", 1}, {"Q-(离子)", 1}}},
+        {"ROH(溶解)", {{"R+(离子)", 1}, {"OH-(离子)", 1}}},
+        {"PR2(离子)", {{"P(溶解)", 1}, {"R+(离子)", 2}}},
+        {"HQ2(离子)", {{"H+(离子)", 1}, {"Q-(离子)", 2}}},
+        {"PRH(离子)", {{"P(溶解)", 1}, {"R+(离子)", 1}, {"H+(离子)", 1}}},
+        {"PQ2(离子)", {{"P(溶解)", 1}, {"Q-(离子)", 2}}},
+    };
+    const std::vector<std::string> basic = {"P(溶解)", "Q-(离子)", "R+(离子)", "H+(离子)", "OH-(离子)"};
+    std::mt19937 rng(61);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    SimLab s;
+    for (int trial = 0; trial < 1000; ++trial) {
+        std::vector<FANGCHENGSHI> library = {WaterIonisation()};
+        std::vector<std::string> names = basic;
+        for (const Formed& f : formed) {
+            if (rng() % 3 == 0)
+                continue;
+            FANGCHENGSHI e;
+            auto side = [](const auto& terms, auto& out, auto& coefs, int32_t& n) {
+                n = 0;
+                for (const auto& [name, coef] : terms) {
+                    out[static_cast<size_t>(n)] = name;
+                    coefs[static_cast<size_t>(n)] = coef;
+                    ++n;
+                }
+            };
+            const std::vector<std::pair<const char*, int>> made = {{f.name, 1}};
+            const double k = std::pow(10.0, uniform(-17, 3));
+            if (rng() % 2) {
+                side(f.from, e.fyw, e.fyw_xs, e.fyw_count);
+                side(made, e.scw, e.scw_xs, e.scw_count);
+                e.balance = k;
+            } else {
+                side(made, e.fyw, e.fyw_xs, e.fyw_count);
+                side(f.from, e.scw, e.scw_xs, e.scw_count);
+                e.balance = 1 / k;
+            }
+            e.mode = kModeReversible;
+            library.push_back(Ionic(e));
+            names.push_back(f.name);
+        }
+        if (library.size() < 2)
+            continue;
+        std::vector<double> mol(names.size());
+        for (double& n : mol)
+            n = rng() % 3 == 0 ? 0.0 : std::pow(10.0, uniform(-9, -1));
+        // The same amounts moved along one of the equilibria as far as half
+        // its reactants go.
+        const FANGCHENGSHI& f = library[1 + rng() % (library.size() - 1)];
+        auto at = [&](const std::string& name) {
+            return static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+        };
+        double x = 1;
+        for (int j = 0; j < f.fyw_count; ++j)
+            x = std::min(x, 0.5 * mol[at(f.fyw[static_cast<size_t>(j)])] / f.fyw_xs[static_cast<size_t>(j)]);
+        std::vector<double> moved = mol;
+        for (int j = 0; j < f.fyw_count; ++j)
+            moved[at(f.fyw[static_cast<size_t>(j)])] -= x * f.fyw_xs[static_cast<size_t>(j)];
+        for (int j = 0; j < f.scw_count; ++j)
+            moved[at(f.scw[static_cast<size_t>(j)])] += x * f.scw_xs[static_cast<size_t>(j)];
+        s.Reset(library);
+        auto vessel = [&](const std::vector<double>& amounts) {
+            const int v = s.Vessel(RQ_SB, 500, {{"H2O(液体)", kWaterMol}, {"酚酞(指示剂)", 0.001}});
+            s.Rq(v).smart_fcs = 1;
+            s.Rq(v).lizi_fcs = 1;
+            for (size_t k = 0; k < names.size(); ++k)
+                s.SetMol(v, names[k].c_str(), amounts[k]);
+            return v;
+        };
+        const int first = vessel(mol), second = vessel(moved);
+        calc_all_rq(s.lab);
+        s.lab.exp.run_state = kStopped;
+        const double ph = shown_ph(s.lab, first);
+        EXPECT_TRUE(ph > -2 && ph < 16) << trial << ": " << ph;
+        EXPECT_NEAR(shown_ph(s.lab, second), ph, 1e-6) << trial;
+        EXPECT_EQ(lab_sim_state(s.lab).stats.unsettled, 0) << trial;
     }
 }
 
