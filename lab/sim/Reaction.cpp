@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 #include "lab/sim/Amounts.h"
@@ -327,36 +328,29 @@ CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double c
     return test_tokens(c, o, false, concentration, carriers);
 }
 
+namespace {
+
+// Whether a token of condition c is of one of the kinds.
+bool has_kind(const StepCondition& c, std::initializer_list<Condition::Kind> kinds)
+{
+    for (int k = 0; k < c.count; ++k)
+        if (std::find(kinds.begin(), kinds.end(), c.token[static_cast<size_t>(k)].kind) != kinds.end())
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool reads_temperature(const StepCondition& c)
 {
     using K = Condition::Kind;
-    for (int k = 0; k < c.count; ++k)
-        switch (c.token[static_cast<size_t>(k)].kind) {
-        case K::Heat:
-        case K::StrongHeat:
-        case K::HighTemp:
-        case K::Above:
-        case K::Below:
-            return true;
-        default:
-            break;
-        }
-    return false;
+    return has_kind(c, {K::Heat, K::StrongHeat, K::HighTemp, K::Above, K::Below});
 }
 
 bool reads_amounts(const StepCondition& c)
 {
     using K = Condition::Kind;
-    for (int k = 0; k < c.count; ++k)
-        switch (c.token[static_cast<size_t>(k)].kind) {
-        case K::Absent:
-        case K::ConcAbove:
-        case K::ConcBelow:
-            return true;
-        default:
-            break;
-        }
-    return false;
+    return has_kind(c, {K::Absent, K::ConcAbove, K::ConcBelow});
 }
 
 SearchCondition parse_search_condition(const FANGCHENGSHI& e)

@@ -1194,6 +1194,16 @@ protected:
             labkit::AddLampUnderBenchBeaker(lab.exp);
         return b;
     }
+    // More of species `name` in object b (appended when it has none), as a
+    // class adds a reagent to a running vessel.
+    void Add(int b, const char* name, double mol)
+    {
+        RONGQI& r = lab.exp.myrq[b];
+        int k = find_rq_yp(r, name);
+        if (k < 0)
+            k = append_rq_yp(r, name);
+        r.yp_mol[static_cast<size_t>(k)] += mol;
+    }
     // Starts the run and steps it: no box may show.
     void RunFor(double seconds)
     {
@@ -1547,11 +1557,8 @@ TEST_F(SchoolCourse, HydrochloricAcidFirstLeavesASulfiteNoFalseSulfate)
             const int b = Fill(options, 20, {{"Na2SO3(溶解)", 0.001}, {"HCl(溶解)", acid ? 0.004 : 0.0}});
             lab_begin_run(lab, {});
             Step(5);
-            RONGQI& r = lab.exp.myrq[b];
-            int k = find_rq_yp(r, "BaCl2(溶解)");
-            if (k < 0)
-                k = append_rq_yp(r, "BaCl2(溶解)");
-            r.yp_mol[static_cast<size_t>(k)] += 0.002;
+            Add(b, "BaCl2(溶解)", 0.002);
+            const RONGQI& r = lab.exp.myrq[b];
             ASSERT_TRUE(StepUntilSettled(b));
             EXPECT_NEAR(Mol(r, "BaSO4(固体)"), 0, 1e-12) << "no sulfate";
             if (acid) {
@@ -1669,13 +1676,9 @@ TEST_F(SchoolCourse, NeutralisedAceticAcidLeavesNoAcidToCloudMagnesiumChloride)
     const int b = Fill(kIonic, 10, {{"CH3COOH(溶解)", 0.001}, {"NaOH(溶解)", 0.001}, {"石蕊(指示剂)", 3e-6}});
     lab_begin_run(lab, {});
     Step(20);
-    RONGQI& r = lab.exp.myrq[b];
-    int k = find_rq_yp(r, "MgCl2(溶解)");
-    if (k < 0)
-        k = append_rq_yp(r, "MgCl2(溶解)");
-    r.yp_mol[static_cast<size_t>(k)] += 0.0005;
+    Add(b, "MgCl2(溶解)", 0.0005);
     Step(100);
-    EXPECT_LT(Mol(r, "Mg(OH)2(固体)"), 1e-9) << "nothing falls";
+    EXPECT_LT(Mol(lab.exp.myrq[b], "Mg(OH)2(固体)"), 1e-9) << "nothing falls";
     EXPECT_NEAR(shown_ph(lab, b), 8.9, 0.1);
     EXPECT_EQ(calc_liquid_color(lab, b, 1), rgb(162, 167, 217)) << "litmus blue";
 }
@@ -1839,14 +1842,9 @@ TEST_F(SchoolCourse, AnyTwoSolutesSettleToOneEquilibrium)
                        : Fill(kIonic, 20,
                               {{solutes[i].first.c_str(), 0.001}, {solutes[j].first.c_str(), 0.0007}, {"酚酞(指示剂)", 3e-6}});
             const int as_ions = Fill(kIonic, 20, {{"酚酞(指示剂)", 3e-6}});
-            RONGQI& r = lab.exp.myrq[as_ions];
             for (const auto& [solute, mol] : {std::pair{i, 0.001}, std::pair{j, 0.0007}})
-                for (const auto& [ion, per_mol] : solutes[solute].second) {
-                    int k = find_rq_yp(r, ion);
-                    if (k < 0)
-                        k = append_rq_yp(r, ion);
-                    r.yp_mol[static_cast<size_t>(k)] += per_mol * mol;
-                }
+                for (const auto& [ion, per_mol] : solutes[solute].second)
+                    Add(as_ions, ion.c_str(), per_mol * mol);
             calc_all_rq(lab);
             const double ph = shown_ph(lab, as_solutes);
             EXPECT_TRUE(ph > -1 && ph < 15) << ph;
