@@ -238,7 +238,12 @@ QString AnswerShownBox(const std::function<void()>& act, QMessageBox::StandardBu
             poll.stop();
             text = box->text();
             Shot(*box, shot);
-            box->button(button)->click();
+            if (QAbstractButton* answer = box->button(button)) {
+                answer->click();
+            } else {
+                ADD_FAILURE() << "a box without that button: " << text.toStdString();
+                box->reject();
+            }
         }
     });
     poll.start(20);
