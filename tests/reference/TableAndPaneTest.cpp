@@ -611,11 +611,12 @@ TEST_F(RenderTest, APageThatCannotBeWrittenIsSaidAndKeepsThePane)
 // no hindrance: it is left as it is.
 TEST_F(RenderTest, TheExportFindsEveryFileItCannotWriteBeforeWritingAny)
 {
-    for (int n : {12, 13, 14, 15}) {
+    for (int n : {12, 13, 14, 15, 16}) {
         if (n > 12)
             test::AddElement(*db, n, "X", "某");
         test::AddEleInfo(*db, n, "发现者" + std::to_string(n), "1800年");
     }
+    test::Exec(*db, "update eleinfo set describe1=:d where elenum=16", "d", "\xF0\x9F"); // no UTF-8: no page
     ScratchDir elsewhere("notes"), out("export");
     test::WriteBytes(elsewhere / "教案.htm", "老师的教案");
     test::WriteBytes(out / "11.htm", "老师的第十一页");
@@ -633,7 +634,8 @@ TEST_F(RenderTest, TheExportFindsEveryFileItCannotWriteBeforeWritingAny)
     EXPECT_EQ(sink.entries[0].kind, platform::RecordingMessageSink::Kind::Error);
     EXPECT_EQ(sink.entries[0].text, "文件夹 " + out.path().string() +
                                         " 中下面的文件不能写入，所以没有导出任何页面：\n13.htm：文件是只读的"
-                                        "\n14.htm：这是一个文件夹\n15.htm：不是一个普通的文件");
+                                        "\n14.htm：这是一个文件夹\n15.htm：不是一个普通的文件"
+                                        "\n16.htm：资料中有无效的文字，不能生成页面");
     EXPECT_EQ(test::ReadBytes(out / "11.htm"), "老师的第十一页");
     EXPECT_TRUE(std::filesystem::is_symlink(out / "12.htm"));
     EXPECT_EQ(test::ReadBytes(elsewhere / "教案.htm"), "老师的教案");
@@ -644,6 +646,7 @@ TEST_F(RenderTest, TheExportFindsEveryFileItCannotWriteBeforeWritingAny)
     // The read-only 13.htm holding its page, the export goes ahead.
     std::filesystem::remove(out / "14.htm");
     std::filesystem::remove(out / "15.htm");
+    test::Exec(*db, "delete from eleinfo where elenum=16");
     ScratchDir fresh("fresh");
     ASSERT_EQ(ExportElementPages(ctx, fresh.path().string()).written, 5);
     ::chmod((out / "13.htm").c_str(), 0644);
