@@ -132,6 +132,21 @@ Followed FollowLinks(const std::string& path, std::string& target, int& err)
     return Followed::Ok;
 }
 
+// Follows the links of the folders of `path` only: `target` is then the
+// absolute path of its own name, with no link on its folders, and
+// `isLink` tells whether that name is a link (which a save replaces, so it is
+// judged where it lies as a link followed is).
+Followed FollowFolderLinks(const std::string& path, std::string& target, bool& isLink, int& err)
+{
+    std::string folder;
+    if (const Followed f = FollowLinks(DirectoryOf(path), folder, err); f != Followed::Ok)
+        return f;
+    target = (folder == "/" ? "" : folder) + "/" + BaseNameOf(path);
+    struct stat st{};
+    isLink = ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    return isLink && !MayFollowLink(folder, st) ? Followed::Untrusted : Followed::Ok;
+}
+
 // What a save puts between the file's name and the six letters and digits of
 // its temporary: ".lesson.cem~tesmora-save~Ab3dE9". Nobody gives a file of
 // their own such a name, so the clean-up of interrupted saves never takes a
@@ -196,10 +211,14 @@ bool MayWrite(const std::string& target, const struct stat& st)
 
 // One file of a save: where it goes and what it holds.
 struct SavePart {
-    SavePart(const std::string& p, std::string_view b, unsigned m) : path(p), bytes(b), mode(m) {}
+    SavePart(const std::string& p, std::string_view b, unsigned m, LinkAtName l = LinkAtName::Follow)
+        : path(p), bytes(b), mode(m), link(l)
+    {
+    }
     const std::string& path;
     std::string_view bytes;
     unsigned mode;
+    LinkAtName link;
     std::string target;    // `path` with its links followed
     std::string temp;      // the temporary beside the target, once made
     bool replaces = false; // a file is there: `old` is its status
@@ -224,13 +243,20 @@ TextResult PrepareTarget(SavePart& part)
     if (path.empty() || path.back() == '/')
         return CannotWrite(path, "不是文件名");
     int err = 0;
-    switch (FollowLinks(path, part.target, err)) {
+    bool linkReplaced = false;
+    switch (part.link == LinkAtName::Replace ? FollowFolderLinks(path, part.target, linkReplaced, err)
+                                             : FollowLinks(path, part.target, err)) {
     case Followed::Ok: break;
     case Followed::Broken: return CannotWrite(path, "无法找到链接所指的文件", err);
     case Followed::Untrusted: return CannotWrite(path, kUntrustedLinkText);
     }
     if (BaseNameOf(part.target).size() > NameMax(DirectoryOf(part.target)))
         return CannotWrite(path, ErrnoText(ENAMETOOLONG));
+    if (linkReplaced) { // nothing of the link or its file is kept
+        if (part.mode == kUsualFileMode)
+            part.mode = UserFileMode();
+        return {};
+    }
     struct stat& st = part.old;
     part.replaces = ::stat(part.target.c_str(), &st) == 0;
     if (part.replaces) {
@@ -452,10 +478,20 @@ void SayOwnerChange(const TextResult& saved)
         CurrentMessageSink().Info(text, "");
 }
 
-TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode)
+TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode, LinkAtName link)
 {
-    std::vector<SavePart> parts{SavePart{path, bytes, mode}};
+    std::vector<SavePart> parts{SavePart{path, bytes, mode, link}};
     return SaveParts(parts);
+}
+
+TextResult CheckSave(const std::string& path, LinkAtName link)
+{
+    SavePart part{path, {}, kUsualFileMode, link};
+    TextResult r = PrepareTarget(part);
+    // The new file is made in the folder, which must take it.
+    if (r.ok() && ::faccessat(AT_FDCWD, DirectoryOf(part.target).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        r = CannotMakeFile(part, errno);
+    return r;
 }
 
 TextResult WriteFilesTogether(const std::vector<FileToWrite>& files)

@@ -40,7 +40,22 @@ inline constexpr const char* kUntrustedLinkText = "这是别的用户在公用�
 // the file in `detail` and says why, without the name, in `reason`. A save
 // also removes what interrupted saves of the same file left
 // (RemoveStaleSaveTemporaries).
-TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = kUsualFileMode);
+//
+// A symbolic link under the file's own name is followed (LinkAtName::Follow)
+// or, for a writer that must not change a file elsewhere, replaced itself by
+// the new file (LinkAtName::Replace): the file it led to stays as it was,
+// and the new file is made as a new one. The links of its folders are
+// followed either way, and a replaced link is judged as a followed one is.
+enum class LinkAtName { Follow, Replace };
+TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = kUsualFileMode,
+                               LinkAtName link = LinkAtName::Follow);
+
+// Whether a save of `path` would be refused, found without writing anything:
+// the refusals of WriteFileAtomically (a planted or broken link, something
+// that is not a regular file, a read-only file, a name too long) and a folder
+// that takes no new file. Ok when the save may go ahead; a disk that fills up
+// or a change made in between can still make it fail.
+TextResult CheckSave(const std::string& path, LinkAtName link = LinkAtName::Follow);
 
 // The temporary files of saves of `path` (after following links) that were
 // interrupted, by a kill or a crash, before they were renamed into place:

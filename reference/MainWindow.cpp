@@ -1323,13 +1323,13 @@ void TMainForm::Button1Click()
     if (!folder)
         return;
     ElementExport done;
-    if (!Reading([&] { done = ExportElementPages(context(), *folder); }, CategoryTables(0)) || done.declined)
+    if (!Reading([&] { done = ExportElementPages(context(), *folder); }, CategoryTables(0)) || done.declined ||
+        done.refused)
         return;
     if (done.stoppedAt > 0)
-        Complain("导出在第" + std::to_string(done.stoppedAt) + "号元素处停止：" + done.why + "。已导出" +
-                 std::to_string(done.written) + "个页面。");
+        Complain(ElementExportStoppedMessage(done));
     else
-        Say("已把" + std::to_string(done.written) + "个元素页面导出到 " + *folder + "。");
+        Say("已把" + std::to_string(done.exported.size()) + "个元素页面导出到 " + *folder + "。");
 }
 
 void TMainForm::N11Click() { pane().PageSetup(); }

@@ -2,6 +2,7 @@
 // keeping its permissions, never over something that is not a regular file;
 // and what an interrupted save left beside the file goes at the next save.
 #include "platform/FileWrite.h"
+#include "platform/Paths.h"
 #include "platform/TextLines.h"
 
 #include "support/InterruptedSave.h"
@@ -104,6 +105,77 @@ TEST(FileWrite, OnlyARegularFileIsReplaced)
         EXPECT_TRUE(fs::is_symlink(dir / "null.cem"));
         EXPECT_EQ(dir.FileCount(), 4) << "no temporary left behind";
     }
+}
+
+// A writer that must not change a file elsewhere replaces a link under the
+// name itself: the new file takes the link's place and the file it led to
+// stays as it was; a link that leads nowhere or to itself is replaced too.
+// The links of the folders are followed as ever.
+TEST(FileWrite, ALinkUnderTheNameMayBeReplacedItself)
+{
+    ScratchDir dir("filewrite");
+    fs::create_directories(dir.path() / "notes");
+    fs::create_directories(dir.path() / "real");
+    WriteBytes(dir / "notes/plan.htm", "the plan");
+    ::chmod((dir / "notes/plan.htm").c_str(), 0600);
+    fs::create_symlink(dir / "real", dir / "pages");
+    fs::create_symlink(dir / "notes/plan.htm", dir / "real/7.htm");
+    fs::create_symlink("../notes/gone.htm", dir / "real/8.htm");
+    fs::create_symlink("9.htm", dir / "real/9.htm");
+    for (const char* name : {"7.htm", "8.htm", "9.htm"}) {
+        const std::string path = dir / "pages" + "/" + name;
+        EXPECT_TRUE(CheckSave(path, LinkAtName::Replace).ok()) << name;
+        ASSERT_TRUE(WriteFileAtomically(path, std::string("page ") + name, kUsualFileMode, LinkAtName::Replace).ok())
+            << name;
+        EXPECT_FALSE(fs::is_symlink(dir / "real" + "/" + name)) << name;
+        EXPECT_EQ(ReadBytes(dir / "real" + "/" + name), std::string("page ") + name);
+        EXPECT_EQ(ModeOf(dir / "real" + "/" + name), UserFileMode()) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "pages"));
+    EXPECT_EQ(ReadBytes(dir / "notes/plan.htm"), "the plan");
+    EXPECT_EQ(ModeOf(dir / "notes/plan.htm"), 0600u);
+    EXPECT_EQ(tesmora::test::FolderNames(dir / "notes"), std::set<std::string>{"plan.htm"});
+}
+
+// CheckSave finds, writing nothing, what a save would refuse, for the same
+// reason, and a folder that takes no new file.
+TEST(FileWrite, ACheckFindsWhatASaveWouldRefuse)
+{
+    ScratchDir dir("filewrite");
+    WriteBytes(dir / "plain.htm", "plain");
+    WriteBytes(dir / "locked.htm", "locked");
+    ::chmod((dir / "locked.htm").c_str(), 0444);
+    fs::create_directory(dir / "folder.htm");
+    ASSERT_EQ(::mkfifo((dir / "pipe.htm").c_str(), 0600), 0);
+    fs::create_symlink("locked.htm", dir / "link.htm");
+    const struct {
+        std::string path;
+        LinkAtName link;
+        const char* reason; // "" when the save goes ahead
+    } cases[] = {
+        {dir / "plain.htm", LinkAtName::Follow, ""},
+        {dir / "new.htm", LinkAtName::Follow, ""},
+        {dir / "locked.htm", LinkAtName::Follow, kReadOnlyFileText},
+        {dir / "link.htm", LinkAtName::Follow, kReadOnlyFileText},
+        {dir / "link.htm", LinkAtName::Replace, ""},
+        {dir / "folder.htm", LinkAtName::Replace, "这是一个文件夹"},
+        {dir / "pipe.htm", LinkAtName::Replace, "不是一个普通的文件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const TextResult checked = CheckSave(c.path, c.link);
+        EXPECT_EQ(checked.reason, c.reason);
+        EXPECT_EQ(dir.FileCount(), 5) << "the check writes nothing";
+        const TextResult saved = WriteFileAtomically(c.path, "new", kUsualFileMode, c.link);
+        EXPECT_EQ(saved.ok(), checked.ok());
+        EXPECT_EQ(saved.reason, checked.reason);
+        std::error_code ec;
+        if (saved.ok() && c.path == dir / "new.htm")
+            fs::remove(c.path, ec);
+    }
+    const TextResult missing = CheckSave(dir / "missing/page.htm");
+    EXPECT_EQ(missing.detail, dir / "missing/page.htm" + "：无法写入：" + SystemErrorText(ENOENT));
+    EXPECT_EQ(WriteFileAtomically(dir / "missing/page.htm", "new").detail, missing.detail);
 }
 
 // A replaced file keeps its permissions; a new one gets what the umask
