@@ -169,14 +169,11 @@ void StringGridView::mousePressEvent(QMouseEvent* e)
 {
     drag_from_ = 0;
     pressed_selected_ = 0;
-    if (e->button() == Qt::LeftButton) {
-        const QModelIndex idx = indexAt(e->position().toPoint());
-        if (idx.isValid() && idx.row() == currentIndex().row())
+    const QModelIndex idx = indexAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && idx.isValid()) {
+        if (idx.row() == currentIndex().row())
             pressed_selected_ = idx.row() + 1;
-    }
-    if (onRowMoved && e->button() == Qt::LeftButton) {
-        const QModelIndex idx = indexAt(e->position().toPoint());
-        if (idx.isValid())
+        if (onRowMoved)
             drag_from_ = idx.row() + 1;
     }
     QTableView::mousePressEvent(e);
