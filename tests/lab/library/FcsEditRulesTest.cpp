@@ -686,7 +686,7 @@ TEST_F(TwoWindows, OfTwoIdenticalEquationsEachIsTheOneAtItsPlace)
 
 // A file another program left damaged cannot be merged with: the question
 // says it is damaged and what the reader found, "否" leaves it, "是"
-// replaces it and keeps it as a backup.
+// replaces it and keeps it as a backup. One that cannot be read is kept.
 TEST_F(TwoWindows, AFileLeftDamagedIsSaidToBeDamaged)
 {
     Open(library);
@@ -707,6 +707,19 @@ TEST_F(TwoWindows, AFileLeftDamagedIsSaidToBeDamaged)
     EXPECT_TRUE(editor.BitBtn1Click());
     EXPECT_EQ(test::ReadBytes(FcsFile() + ".bak"), damaged);
     EXPECT_EQ(Touched(FileEquations()), std::vector<std::string>{std::string(kHcl) + " @ 5"});
+
+    // One that cannot be read at all is not offered for replacing: the save
+    // says why it does not save.
+    Speed(editor, kHcl, "6");
+    std::filesystem::remove(FcsFile());
+    std::filesystem::create_directory(FcsFile());
+    sink.clear();
+    EXPECT_FALSE(editor.BitBtn1Click());
+    EXPECT_FALSE(Asked());
+    EXPECT_EQ(Said(), std::vector<std::string>{"方程式库文件" + FcsFile() +
+                                                "没有读入，保存会替换其中的全部方程式，所以没有保存。"
+                                                "请检查这个文件，然后重新打开方程式编辑器。"});
+    EXPECT_TRUE(std::filesystem::is_directory(FcsFile()));
 }
 
 TEST_F(FcsEdit, OpeningTheReagentEditorReadsTheReagentsAgain)
