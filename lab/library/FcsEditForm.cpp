@@ -34,6 +34,7 @@ TForm_fcs_edit::TForm_fcs_edit(Laboratory& lab, QWidget* parent, std::string pro
     list_->setColumnWidths({28, 413, 28});
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list_->onSelectCell = [this](int row) { run([this, row] { rules_.StringGrid1SelectCell(row); }); };
+    list_->clickReselects = true;
 
     auto command = [this](const char* name, const char* caption, void (FcsEditRules::*handler)()) {
         QPushButton* b = make_button(this, name, caption);
@@ -121,6 +122,13 @@ TForm_fcs_edit::TForm_fcs_edit(Laboratory& lab, QWidget* parent, std::string pro
     layout->addLayout(top, 3);
     layout->addLayout(middle, 2);
     layout->addLayout(editButtons);
+}
+
+TForm_fcs_edit::~TForm_fcs_edit()
+{
+    delete list_;
+    delete reactants_;
+    delete products_;
 }
 
 void TForm_fcs_edit::run(const std::function<void()>& handler)

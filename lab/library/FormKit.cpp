@@ -168,9 +168,12 @@ QPoint StringGridView::cellCentre(int col, int row) const
 void StringGridView::mousePressEvent(QMouseEvent* e)
 {
     drag_from_ = 0;
-    if (onRowMoved && e->button() == Qt::LeftButton) {
-        const QModelIndex idx = indexAt(e->position().toPoint());
-        if (idx.isValid())
+    pressed_selected_ = 0;
+    const QModelIndex idx = indexAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && idx.isValid()) {
+        if (idx.row() == currentIndex().row())
+            pressed_selected_ = idx.row() + 1;
+        if (onRowMoved)
             drag_from_ = idx.row() + 1;
     }
     QTableView::mousePressEvent(e);
@@ -197,7 +200,11 @@ void StringGridView::mouseReleaseEvent(QMouseEvent* e)
             onRowMoved(from, idx.row() + 1);
         return;
     }
+    const QModelIndex idx = indexAt(e->position().toPoint());
     QTableView::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && clickReselects && onSelectCell && pressed_selected_ > 0 &&
+        idx.isValid() && idx.row() + 1 == pressed_selected_)
+        onSelectCell(pressed_selected_);
     if (e->button() == Qt::RightButton && onRightButtonUp)
         onRightButtonUp(e->globalPosition().toPoint());
 }

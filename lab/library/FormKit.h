@@ -61,6 +61,9 @@ public:
 
     // A row chosen by the user (1-based, as the grid counts).
     std::function<void(int row)> onSelectCell;
+    // Set: a click on the row already selected reports it again (a list
+    // whose row fills edit boxes: the click shows that row's data again).
+    bool clickReselects = false;
     // Set: rows can be dragged onto another row; reports (from, to).
     std::function<void(int from, int to)> onRowMoved;
     // The right mouse button released over the grid, at this global point.
@@ -82,6 +85,7 @@ private:
     std::vector<int> widths_; // as the form asked for them
     bool syncing_ = false;
     int drag_from_ = 0;
+    int pressed_selected_ = 0; // the selected row, when the left button went down on it
 };
 
 // Keeps widgets and the rules' text fields together: typing writes the

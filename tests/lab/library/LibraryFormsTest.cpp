@@ -114,6 +114,135 @@ TEST_F(Forms, ReagentEditor)
     EXPECT_EQ(lab.lib.allyp[1].mol_mass, 18.5);
 }
 
+// An editor freed while it is still shown (as at the end of a session)
+// goes without touching what it freed.
+TEST_F(Forms, AnEditorFreedWhileShownGoesQuietly)
+{
+    for (int k = 0; k < 2; ++k) {
+        std::unique_ptr<QDialog> editor;
+        StringGridView* list = nullptr;
+        if (k == 0) {
+            auto yp = std::make_unique<TForm_yp_edit>(lab);
+            list = yp->grid();
+            editor = std::move(yp);
+        } else {
+            auto fcs = std::make_unique<TForm_fcs_edit>(lab);
+            list = fcs->list();
+            editor = std::move(fcs);
+        }
+        editor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+        ClickRow(list, 3);
+        editor.reset();
+    }
+}
+
+// The reagent editor's edit boxes always hold the reagent of the selected
+// row: after a deletion (the next reagent takes the deleted one's row), a
+// sort and a change of filter, and a click on the selected row fills them
+// again. "修改" therefore changes the reagent the boxes show, never another.
+TEST_F(Forms, TheReagentEditorsBoxesFollowTheSelectedRow)
+{
+    TForm_yp_edit form(lab);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* name = Child<QLineEdit>(form, "Edit1");
+    auto* mass = Child<QLineEdit>(form, "Edit2");
+    const StringGrid& list = form.rules().StringGrid1;
+    auto selected = [&] { return qtext(list.cell(1, list.row())); };
+    const int count = lab.lib.allyp_count();
+
+    ClickRow(form.grid(), 8);
+    ASSERT_EQ(name->text(), QStringLiteral("H2CO3(溶解)"));
+    sink.answers = {platform::Answer::Ok};
+    Click(form, "BitBtn6");
+    EXPECT_EQ(LastSaid(), "删除完成。");
+    EXPECT_EQ(form.grid()->currentIndex().row(), 7) << "row 8 stays selected";
+    EXPECT_EQ(selected(), QStringLiteral("NH3(气体)"));
+    EXPECT_EQ(name->text(), QStringLiteral("NH3(气体)"));
+    const QString nh3_mass = qtext(list.cell(2, 8));
+    EXPECT_EQ(mass->text(), nh3_mass);
+
+    Type(form, "Edit2", "99");
+    ClickRow(form.grid(), 8); // the row already selected
+    EXPECT_EQ(mass->text(), nh3_mass);
+
+    Type(form, "Edit2", "17.5");
+    Click(form, "BitBtn5");
+    EXPECT_EQ(LastSaid(), "修改完成。");
+    const YpTable& t = form.rules().table();
+    EXPECT_EQ(t.count(), count - 1);
+    EXPECT_LT(t.find("H2CO3(溶解)"), 0) << "the deleted reagent is not back";
+    ASSERT_EQ(t.find("NH3(气体)"), 7);
+    EXPECT_EQ(t[7].mol_mass, 17.5);
+
+    // A filter that lists the reagent shown selects its row; one that does
+    // not fills the boxes from the row it selects.
+    ClickRow(form.grid(), 4);
+    ASSERT_EQ(name->text(), QStringLiteral("H2(气体)"));
+    form.filterButton(3)->click();
+    EXPECT_EQ(selected(), QStringLiteral("H2(气体)"));
+    EXPECT_EQ(name->text(), QStringLiteral("H2(气体)"));
+    form.filterButton(1)->click();
+    EXPECT_NE(name->text(), QStringLiteral("H2(气体)"));
+    EXPECT_EQ(name->text(), selected());
+    EXPECT_EQ(form.grid()->currentIndex().row() + 1, list.row());
+
+    // A sort keeps the reagent shown selected.
+    form.filterButton(0)->click();
+    ClickRow(form.grid(), 5);
+    const QString fifth = name->text();
+    Click(form, "BitBtn8");
+    EXPECT_EQ(LastSaid(), "排序完成。");
+    EXPECT_EQ(selected(), fifth);
+    EXPECT_EQ(name->text(), fifth);
+    EXPECT_NE(list.row(), 5);
+}
+
+// The equation editor's edit area likewise holds the equation of the
+// selected row after a list button, and a click on the selected row fills
+// it again.
+TEST_F(Forms, TheEquationEditorsEditAreaFollowsTheSelectedRow)
+{
+    TForm_fcs_edit form(lab);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    FcsEditRules& rules = form.rules();
+    auto* speed = Child<QLineEdit>(form, "Edit2");
+    const FcsTable before = rules.table().clone();
+    auto shown = [&] { return rules.StringGrid2.cell(1, 1); };
+
+    // The acetic acid's ionisation is the second reversible equation.
+    ClickRow(form.list(), 9);
+    ASSERT_EQ(shown(), "CH3COOH(溶解)");
+    Click(form, "BitBtn14");
+    EXPECT_EQ(rules.StringGrid1.row(), 2);
+    EXPECT_EQ(form.list()->currentIndex().row(), 1);
+    Type(form, "Edit2", "3");
+    Click(form, "BitBtn5");
+    EXPECT_EQ(LastSaid(), "修改完成。");
+    EXPECT_EQ(rules.table()[8].speed, 3);
+    for (int i = 0; i < rules.table().count(); ++i)
+        if (i != 8)
+            EXPECT_EQ(rules.table()[i], before[i]) << "equation " << i;
+
+    // Burning magnesium is no ionic equation: the ionic list's row fills
+    // the edit area.
+    Click(form, "BitBtn9");
+    ClickRow(form.list(), 174);
+    ASSERT_EQ(shown(), "Mg(固体)");
+    Click(form, "BitBtn13");
+    const int row = rules.StringGrid1.row();
+    const int position = std::stoi(rules.StringGrid1.cell(2, row));
+    EXPECT_EQ(rules.table()[position].type, "离子");
+    EXPECT_EQ(shown(), rules.table()[position].fyw[0]);
+
+    // A click on the selected row shows its equation again.
+    Type(form, "Edit2", "77");
+    ClickRow(form.list(), row);
+    EXPECT_EQ(speed->text(), qtext(real_text(rules.table()[position].speed)));
+}
+
 // The editors closed with changes not saved, by "取消", by the close box and
 // by Esc, ask "保存修改吗？" first: "取消" keeps the editor open with its
 // changes, "否" closes it and the library stays as it was.
