@@ -84,12 +84,25 @@ TextResult WriteFilesTogether(const std::vector<FileToWrite>& files);
 // a failure, with errno telling why.
 bool WriteAll(int fd, const char* data, size_t size);
 
+// Before a save of `path` that would give another user's file to the saver:
+// the file is there, it is another user's, and the saver may replace it but
+// may not give the new file back to its owner (only root may), so that its
+// owner could no longer change it. Then the user is asked (TakeFileQuestion;
+// "是" saves, "否" writes nothing) and `asked` is set. True when the save may
+// go ahead: nothing to ask, or "是". A save that will be refused anyway (a
+// read-only file, a folder that cannot be written) asks nothing.
+bool MayTakeFile(const std::string& path, bool& asked);
+std::string TakeFileQuestion(const std::string& path, unsigned owner);
+inline constexpr const char* kTakeFileCaption = "文件属于别的用户";
+
 // What a caller tells the saver after a save that gave files to the saver
 // ("已保存：<file>" and who it belonged to before and belongs to now), one
-// paragraph per file; empty when every file kept its owner and group.
-std::string OwnerChangeText(const TextResult& saved);
+// paragraph per file; empty when every file kept its owner and group. With
+// `taking_asked` (the user agreed to take the file before the save) a file
+// that changed its owner is left out: only a change of its group is said.
+std::string OwnerChangeText(const TextResult& saved, bool taking_asked = false);
 // Shows OwnerChangeText, when there is any, in an information box of the
 // current message sink.
-void SayOwnerChange(const TextResult& saved);
+void SayOwnerChange(const TextResult& saved, bool taking_asked = false);
 
 } // namespace tesmora::platform

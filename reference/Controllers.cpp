@@ -1,4 +1,5 @@
 #include "reference/Controllers.h"
+#include "platform/CodePage.h"
 
 #include "platform/Messages.h"
 #include "reference/CategorySearch.h"
@@ -327,8 +328,8 @@ void LogProblem(const std::string& text) { std::fprintf(stderr, "factshelf: %s\n
 std::string FileCannotBeReadLine(const std::string& path, const platform::TextResult& file)
 {
     if (file.problem == platform::FileProblem::Missing)
-        return path + "：文件不存在。";
-    return path + "：无法打开（" + platform::RefusalReason(path, file) + "）。";
+        return platform::ShownName(path) + "：文件不存在。";
+    return platform::ShownName(path) + "：无法打开（" + platform::RefusalReason(path, file) + "）。";
 }
 
 std::string DatabaseStartMessage(const std::string& path, const platform::TextResult& file, const db::DbError* error)
@@ -343,7 +344,7 @@ std::string DatabaseStartMessage(const std::string& path, const platform::TextRe
         const int code = error ? error->code() : SQLITE_ERROR;
         const bool unopened = code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_AUTH ||
                               code == SQLITE_BUSY || code == SQLITE_LOCKED;
-        line = path + (unopened ? "：无法打开（" : "：文件已损坏（") +
+        line = platform::ShownName(path) + (unopened ? "：无法打开（" : "：文件已损坏（") +
                (error ? DbErrorReason(*error) : std::string("资料库出错")) + "）。";
         if (error && error->busy())
             headline = db::kDatabaseLockedMessage;
@@ -361,9 +362,10 @@ std::string SkinStartMessage(const std::string& path, const platform::TextResult
     if (file.status == platform::TextStatus::CannotRead)
         return std::string(kSkinUnopenedMessage) + "\n" + FileCannotBeReadLine(path, file);
     if (fault == SkinFault::PictureTooLarge)
-        return std::string(kSkinTooLargeMessage) + "\n" + path + "：图片大于 " + std::to_string(kMaxSkinSide) + "×" +
-               std::to_string(kMaxSkinSide) + " 像素，不是元素周期表配置文件。";
-    return std::string(kSkinDamagedMessage) + "\n" + path + "：文件已损坏或不是元素周期表配置文件。";
+        return std::string(kSkinTooLargeMessage) + "\n" + platform::ShownName(path) + "：图片大于 " +
+               std::to_string(kMaxSkinSide) + "×" + std::to_string(kMaxSkinSide) + " 像素，不是元素周期表配置文件。";
+    return std::string(kSkinDamagedMessage) + "\n" + platform::ShownName(path) +
+           "：文件已损坏或不是元素周期表配置文件。";
 }
 
 const char* CategoryTables(int category)

@@ -34,14 +34,18 @@ namespace {
 using tesmora::test::UmaskScope;
 unsigned ModeOf(const std::string& path) { return tesmora::test::FileMode(path); }
 
-// Both writers, each saving one file.
+// Both writers, each saving one file (and the helper's action for it, when
+// another user saves).
 struct Writer {
     const char* name;
     std::function<TextResult(const std::string&, const std::string&)> save;
+    const char* action;
 };
 const Writer kWriters[] = {
-    {"WriteFileAtomically", [](const std::string& p, const std::string& b) { return WriteFileAtomically(p, b); }},
-    {"WriteFilesTogether", [](const std::string& p, const std::string& b) { return WriteFilesTogether({{p, b}}); }},
+    {"WriteFileAtomically", [](const std::string& p, const std::string& b) { return WriteFileAtomically(p, b); },
+     "write"},
+    {"WriteFilesTogether", [](const std::string& p, const std::string& b) { return WriteFilesTogether({{p, b}}); },
+     "write-together"},
 };
 
 TEST(FileWrite, ALinkIsSavedThroughToItsTargetAndStays)
@@ -495,20 +499,11 @@ TEST(FileWrite, AtomicWriteReplacesContentAndSetsMode)
 
 // ---- Files of a class: other users, long names, locked folders ----------------
 
-// A save as `user`, in a child: "ok" and the owner changes it reported, or
-// why it failed.
+// A save as `user`, by the helper: "ok" and the owner changes it reported,
+// or why it failed.
 std::string SaveAs(const tesmora::test::TestUser& user, const Writer& w, const std::string& path, const std::string& bytes)
 {
-    return AsUser(user, [&] {
-        const TextResult r = w.save(path, bytes);
-        if (!r.ok())
-            return r.reason;
-        std::string out = "ok";
-        for (const OwnerChange& c : r.owner_changes)
-            out += " " + c.path + " " + std::to_string(c.owner) + ":" + std::to_string(c.group) + "->" +
-                   std::to_string(c.new_owner) + ":" + std::to_string(c.new_group);
-        return out;
-    });
+    return AsUser(user, {{w.action, path, bytes}});
 }
 
 // A save keeps the owner and group of the file it replaces where the saver
@@ -520,7 +515,6 @@ TEST(FileWrite, ASaveKeepsTheOwnerAndGroupWhereTheSaverMayGiveThem)
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as other users needs root";
     using namespace tesmora::test;
-    const TestUser root{0, 0, {0}};
     const struct {
         const char* what;
         TestUser saver;
@@ -529,7 +523,7 @@ TEST(FileWrite, ASaveKeepsTheOwnerAndGroupWhereTheSaverMayGiveThem)
         gid_t group;
         bool reported;
     } cases[] = {
-        {"root saves a teacher's file", root, 0664, kTeacher, kStaff, false},
+        {"root saves a teacher's file", kRootUser, 0664, kTeacher, kStaff, false},
         {"the teacher saves his file of the shared group", kTeacherUser, 0664, kTeacher, kStaff, false},
         {"a colleague of the group saves it", kColleagueUser, 0664, kColleague, kStaff, true},
         {"a stranger saves a file anybody may write", kStrangerUser, 0666, kStranger, kStrangerGroup, true},
@@ -562,9 +556,47 @@ TEST(FileWrite, ASaveKeepsTheOwnerAndGroupWhereTheSaverMayGiveThem)
                            {"/class/b.cem", kTeacher, kStaff, kStranger, kStrangerGroup}};
     EXPECT_EQ(OwnerChangeText(saved), "已保存：/class/a.cem\n这个文件原来属于用户“41001”，现在属于保存它的您（用户“41002”）；它的组“41050”没有变。"
                                       "\n\n已保存：/class/b.cem\n这个文件原来属于用户“41001”和组“41050”，现在属于保存它的您（用户“41003”）和组“41003”。");
+    EXPECT_EQ(OwnerChangeText(saved, true), "") << "the saver was asked before he took them";
     saved.owner_changes = {{"/mine/c.cem", kTeacher, kStaff, kTeacher, kTeacherGroup}};
     EXPECT_EQ(OwnerChangeText(saved), "已保存：/mine/c.cem\n这个文件原来属于组“41050”，现在属于组“41001”。");
+    EXPECT_EQ(OwnerChangeText(saved, true), OwnerChangeText(saved)) << "nobody asked about the group";
     EXPECT_EQ(OwnerChangeText(TextResult{}), "");
+}
+
+// A save asks before it takes another user's file: only where the save would
+// go ahead and the file could not stay its owner's. Root gives it back, the
+// owner keeps it, and a save that is refused anyway asks nothing.
+TEST(FileWrite, ASaveAsksBeforeItTakesAnotherUsersFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as other users needs root";
+    using namespace tesmora::test;
+    const struct {
+        const char* what;
+        TestUser saver;
+        unsigned mode;
+        unsigned folderMode;
+        const char* answer;
+        const char* got;
+    } cases[] = {
+        {"root", kRootUser, 0664, 0777, "no", "may save"},
+        {"the teacher, his own file", kTeacherUser, 0664, 0777, "no", "may save"},
+        {"a colleague who may write it, yes", kColleagueUser, 0664, 0777, "yes", "asked, may save"},
+        {"a colleague who may write it, no", kColleagueUser, 0664, 0777, "no", "asked, may not save"},
+        {"a colleague who may not write it", kColleagueUser, 0644, 0777, "no", "may save"},
+        {"a colleague in a folder he may not write", kColleagueUser, 0664, 0755, "no", "may save"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir("filewrite");
+        const std::string folder = StaffFolder(dir.path()), file = folder + "/lesson.cem";
+        WriteBytes(file, "the teacher's lesson");
+        ASSERT_EQ(::chown(file.c_str(), kTeacher, kStaff), 0);
+        ::chmod(file.c_str(), c.mode);
+        ::chmod(folder.c_str(), c.folderMode);
+        EXPECT_EQ(AsUser(c.saver, {{"take", file}, {c.answer}}), c.got);
+        EXPECT_EQ(ReadBytes(file), "the teacher's lesson");
+    }
 }
 
 // A name as long as a folder entry may be (255 bytes, about 85 Chinese

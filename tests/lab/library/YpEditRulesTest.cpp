@@ -500,26 +500,19 @@ TEST_F(YpEdit, ASaveIntoAReadOnlyFolderKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(editor.table()[0].mol_mass, 19); // the edits stay in the dialog
 }
 
-// The reagent library is the teacher's, in the staff group: the teacher's own
-// save keeps it so and says only that it is done; a colleague's save keeps
-// the group, and since the file is the colleague's now, says so too.
-TEST_F(YpEdit, ASaveThatGivesTheLibraryToTheSaverSaysSo)
+// The reagent library is the teacher's, in the staff group: the editor's save
+// by a colleague asks before it makes the library the colleague's.
+TEST_F(YpEdit, ASaveThatWouldTakeAColleaguesLibraryAsksFirst)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as other users needs root";
     UseShippedLibraries();
-    lab.app_dir = test::StaffFolder(dir.path());
-    std::filesystem::rename(dir.path() / "res", lab.app_dir + "/res");
-    ::chmod((lab.app_dir + "/res").c_str(), 0777);
-    const std::string file = lab.app_dir + "/res/allyp.txt";
+    const std::string folder = test::StaffFolder(dir.path());
+    std::filesystem::rename(dir.path() / "res", folder + "/res");
+    ::chmod((folder + "/res").c_str(), 0777);
+    const std::string file = folder + "/res/allyp.txt";
     ASSERT_TRUE(test::GiveToTeacher(file));
-    Show();
-    const auto save = [&] { return editor.BitBtn1Click(); };
-    EXPECT_EQ(test::SaveAndSayAs(test::kTeacherUser, sink, save), "saved|info:保存完成。");
-    EXPECT_EQ(test::OwnerAndGroup(file), "41001:41050");
-    EXPECT_EQ(test::SaveAndSayAs(test::kColleagueUser, sink, save),
-              "saved" + test::TakenByTheColleague(file) + "|info:保存完成。");
-    EXPECT_EQ(test::OwnerAndGroup(file), "41002:41050");
+    test::ExpectAColleagueIsAskedBeforeTakingIt(file, {"reagents", folder}, "|info:保存完成。");
 }
 
 // A library that is there but could not be read at start-up reached the
