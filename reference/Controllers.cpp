@@ -76,13 +76,13 @@ std::string NamedAtMost(const std::vector<std::string>& names, const std::string
 std::string ReplaceElementPagesQuestion(const std::string& folder, const std::vector<std::string>& names,
                                         const std::vector<LinkedName>& links)
 {
-    std::string text = "文件夹 " + folder + " 中";
+    std::string text = "文件夹 " + platform::ShownName(folder) + " 中";
     if (!names.empty())
         text += "已经有下面的文件，导出全部元素资料会替换它们：\n" + NamedAtMost(names, "\n");
     if (!links.empty()) {
         std::vector<std::string> lines;
         for (const LinkedName& link : links)
-            lines.push_back(link.name + " → " + link.target);
+            lines.push_back(link.name + " → " + platform::ShownName(link.target));
         text += std::string(names.empty() ? "" : "\n") +
                 "下面的名字是指向别的文件的链接，导出会用页面替换链接本身，链接所指的文件不会改变：\n" +
                 NamedAtMost(lines, "\n");
@@ -148,7 +148,7 @@ std::string CannotExportMessage(const std::string& folder,
             same = byReason.insert(byReason.end(), {reason, {}});
         same->second.push_back(name);
     }
-    std::string text = "文件夹 " + folder + " 中下面的文件不能写入，所以没有导出任何页面：";
+    std::string text = "文件夹 " + platform::ShownName(folder) + " 中下面的文件不能写入，所以没有导出任何页面：";
     for (const auto& [reason, names] : byReason)
         text += "\n" + NamedAtMost(names, "、") + "：" + reason;
     return text;

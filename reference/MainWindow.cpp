@@ -1334,7 +1334,7 @@ void TMainForm::Button1Click()
     if (done.stoppedAt > 0)
         Complain(ElementExportStoppedMessage(done));
     else
-        Say("已把" + std::to_string(done.exported.size()) + "个元素页面导出到 " + *folder + "。");
+        Say("已把" + std::to_string(done.exported.size()) + "个元素页面导出到 " + platform::ShownName(*folder) + "。");
 }
 
 void TMainForm::N11Click() { pane().PageSetup(); }

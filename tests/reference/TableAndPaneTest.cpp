@@ -825,6 +825,13 @@ TEST_F(RenderTest, TheExportAsksBeforeReplacingAFileItDidNotWrite)
     const std::string question = ReplaceElementPagesQuestion("/k", names);
     EXPECT_NE(question.find("\n10.htm\n……共 12 个文件\n是否替换？"), std::string::npos) << question;
     EXPECT_EQ(question.find("11.htm"), std::string::npos);
+
+    // A folder or a link's target named in code page 936 (a USB stick
+    // written elsewhere) reads as its characters, not as broken ones.
+    const std::string gbk = ReplaceElementPagesQuestion("/media/\xBB\xAF\xD1\xA7", {"1.htm"},
+                                                        {{"7.htm", "/media/\xCB\xE1.htm"}});
+    EXPECT_EQ(gbk.find("文件夹 /media/化学 中"), 0u) << gbk;
+    EXPECT_NE(gbk.find("7.htm → /media/酸.htm"), std::string::npos) << gbk;
 }
 
 } // namespace
