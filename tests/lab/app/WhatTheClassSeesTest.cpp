@@ -578,6 +578,57 @@ TEST_F(AtTheBench, CarbonatesAndAcidFizz)
     EXPECT_TRUE(sink_.texts().empty());
 }
 
+// The same in the program's own pace, a step every few milliseconds: 5 ml
+// of sodium carbonate solution with 5 ml of hydrochloric acid in a test
+// tube, and in a beaker, make 0.0022 mol of carbon dioxide at once, and
+// the gas rises as bubbles for a second and more, in the tube as in the
+// beaker, not only in the first half second.
+TEST_F(AtTheBench, ATestTubeFizzesAtTheProgramsPaceToo)
+{
+    const int tube = Place(RQ_SG, 0, 100, 340);
+    Solution("Na2CO3(溶液)", "5", "0.5");
+    const int beaker = Place(RQ_SB, 100, 250, 330);
+    Solution("Na2CO3(溶液)", "5", "0.5");
+    exp().sel_kind = 0;
+    ctl_.run();
+    Idle(5);
+    for (const int v : {tube, beaker}) {
+        Select(v);
+        Solution("HCl(溶液)", "5", "1");
+    }
+    exp().sel_kind = 0;
+    auto live = [&](int i) {
+        int n = 0;
+        for (const Buble& u : Rq(i).rq_buble->bubles())
+            n += u.life > 0;
+        return n;
+    };
+    const double start = exp().sim_time;
+    // The most bubbles seen in each tenth of a second of the run.
+    std::vector<int> most[2];
+    while (exp().sim_time - start < 4) {
+        const size_t tenth = static_cast<size_t>((exp().sim_time - start) * 10);
+        for (auto& m : most)
+            if (m.size() <= tenth)
+                m.resize(tenth + 1, 0);
+        Idle(1, 6);
+        most[0][tenth] = std::max(most[0][tenth], live(tube));
+        most[1][tenth] = std::max(most[1][tenth], live(beaker));
+        if (tenth == 10)
+            Save("tube_fizz_1s");
+    }
+    ASSERT_LT(Mol(Rq(tube), "Na2CO3(溶解)") + Mol(Rq(tube), "CO32-(离子)"), 1e-6) << "the carbonate has reacted";
+    // (The tube's 10 ml stand 10 pixels high, the beaker's 5: a bubble
+    // crosses them in a few steps.)
+    for (int v = 0; v < 2; ++v)
+        for (size_t tenth = 0; tenth < 15; ++tenth)
+            EXPECT_GE(most[v][tenth], v == 0 ? 4 : 2) << (v == 0 ? "test tube, " : "beaker, ") << tenth
+                                                      << " tenths of a second after the acid";
+    EXPECT_EQ(live(tube), 0) << "no gas forms any more";
+    EXPECT_EQ(live(beaker), 0);
+    EXPECT_TRUE(sink_.texts().empty());
+}
+
 // Sodium on water gives its hydrogen off where it floats: the bubbles come
 // up under and beside the lump at the surface, not from the bottom.
 TEST_F(AtTheBench, SodiumsBubblesRiseFromTheFloatingLump)
