@@ -290,6 +290,14 @@ protected:
     {
         AddSolution(dialog, solute, ml, mol_per_l);
     }
+    // The bubbles rising in vessel i's liquid.
+    int LiveBubbles(int i)
+    {
+        int n = 0;
+        for (const Buble& u : Rq(i).rq_buble->bubles())
+            n += u.life > 0;
+        return n;
+    }
     // The typical colour of vessel i's liquid on the bench.
     Mean MeanOfLiquid(int i)
     {
@@ -541,13 +549,6 @@ TEST_F(AtTheBench, CarbonatesAndAcidFizz)
     Select(beaker);
     Solution("HCl(溶液)", "10", "1");
     exp().sel_kind = 0;
-
-    auto live = [&](int i) {
-        int n = 0;
-        for (const Buble& u : Rq(i).rq_buble->bubles())
-            n += u.life > 0;
-        return n;
-    };
     // The most bubbles seen in each tenth of a second, over two seconds.
     std::vector<int> most[3];
     const int vessels[3] = {tube, beaker, barium};
@@ -557,7 +558,7 @@ TEST_F(AtTheBench, CarbonatesAndAcidFizz)
         for (int step = 0; step < 5; ++step) {
             Idle(1);
             for (int v = 0; v < 3; ++v)
-                most[v].back() = std::max(most[v].back(), live(vessels[v]));
+                most[v].back() = std::max(most[v].back(), LiveBubbles(vessels[v]));
         }
         if (tenth == 2)
             Save("carbonates_and_acid_fizz");
@@ -572,9 +573,9 @@ TEST_F(AtTheBench, CarbonatesAndAcidFizz)
         EXPECT_GE(most[2][static_cast<size_t>(tenth)], 6) << "barium carbonate, " << tenth << " tenths of a second";
 
     Idle(50);
-    EXPECT_EQ(live(tube), 0) << "no gas forms any more";
-    EXPECT_EQ(live(beaker), 0);
-    EXPECT_GT(live(barium), 0);
+    EXPECT_EQ(LiveBubbles(tube), 0) << "no gas forms any more";
+    EXPECT_EQ(LiveBubbles(beaker), 0);
+    EXPECT_GT(LiveBubbles(barium), 0);
     EXPECT_TRUE(sink_.texts().empty());
 }
 
@@ -597,12 +598,6 @@ TEST_F(AtTheBench, ATestTubeFizzesAtTheProgramsPaceToo)
         Solution("HCl(溶液)", "5", "1");
     }
     exp().sel_kind = 0;
-    auto live = [&](int i) {
-        int n = 0;
-        for (const Buble& u : Rq(i).rq_buble->bubles())
-            n += u.life > 0;
-        return n;
-    };
     const double start = exp().sim_time;
     // The most bubbles seen in each tenth of a second of the run.
     std::vector<int> most[2];
@@ -612,8 +607,8 @@ TEST_F(AtTheBench, ATestTubeFizzesAtTheProgramsPaceToo)
             if (m.size() <= tenth)
                 m.resize(tenth + 1, 0);
         Idle(1, 6);
-        most[0][tenth] = std::max(most[0][tenth], live(tube));
-        most[1][tenth] = std::max(most[1][tenth], live(beaker));
+        most[0][tenth] = std::max(most[0][tenth], LiveBubbles(tube));
+        most[1][tenth] = std::max(most[1][tenth], LiveBubbles(beaker));
         if (tenth == 10)
             Save("tube_fizz_1s");
     }
@@ -624,8 +619,8 @@ TEST_F(AtTheBench, ATestTubeFizzesAtTheProgramsPaceToo)
         for (size_t tenth = 0; tenth < 15; ++tenth)
             EXPECT_GE(most[v][tenth], v == 0 ? 4 : 2) << (v == 0 ? "test tube, " : "beaker, ") << tenth
                                                       << " tenths of a second after the acid";
-    EXPECT_EQ(live(tube), 0) << "no gas forms any more";
-    EXPECT_EQ(live(beaker), 0);
+    EXPECT_EQ(LiveBubbles(tube), 0) << "no gas forms any more";
+    EXPECT_EQ(LiveBubbles(beaker), 0);
     EXPECT_TRUE(sink_.texts().empty());
 }
 
