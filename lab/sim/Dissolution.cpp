@@ -81,15 +81,10 @@ bool salt_ion(const LibIndex& idx, YpPhase phase, int yp)
     return phase == YpPhase::Ion && yp >= 0 && !idx.salts_with_ion[static_cast<size_t>(yp)].empty();
 }
 
-} // namespace
-
-bool only_moistens(Laboratory& lab, int i)
+// only_moistens over the species infos `slots` of object o (its first n
+// species).
+bool moistens(const LibIndex& idx, const ChemLibrary& lib, const RONGQI& o, const SpeciesInfos& slots, int n)
 {
-    const LibIndex& idx = lib_index(lab);
-    const ChemLibrary& lib = lab.lib;
-    const RONGQI& o = lab.exp.myrq[i];
-    SpeciesInfos slots;
-    const int n = species_infos(lab, o, slots);
     // The volume of a mol of reagent y, a solid or a liquid; 0 for one the
     // library lacks or gives no density.
     auto ml_per_mol = [&](int y) {
@@ -97,38 +92,55 @@ bool only_moistens(Laboratory& lab, int i)
             return 0.0;
         return lib.allyp[y].mol_mass / lib.allyp[y].density;
     };
-    double liquid = 0, solid = 0;
+    double liquid = 0, solid = 0, ion_g = 0;
     Held ions;
     for (int k = 0; k < n; ++k) {
         const SpeciesInfo& s = slots[static_cast<size_t>(k)];
         const double mol = std::max(0.0, o.yp_mol[static_cast<size_t>(k)]);
-        if (s.phase == YpPhase::Liquid)
+        if (s.phase == YpPhase::Liquid) {
             liquid += mol * ml_per_mol(s.yp);
-        else if (s.phase == YpPhase::Solid)
+        } else if (s.phase == YpPhase::Solid) {
             solid += mol * ml_per_mol(s.yp);
-        else if (s.phase == YpPhase::Dissolved && s.yp >= 0)
+        } else if (s.phase == YpPhase::Dissolved && s.yp >= 0) {
             solid += mol * ml_per_mol(idx.partner[static_cast<size_t>(s.yp)][kPartnerSolid]);
-        else if (salt_ion(idx, s.phase, s.yp))
+        } else if (salt_ion(idx, s.phase, s.yp)) {
             ions.add(s.yp, k);
+            ion_g += mol * std::max(0.0, lib.allyp[s.yp].mol_mass);
+        }
     }
     if (!(liquid > 0))
         return false;
-    if (!ions.empty()) {
-        // The salts the ions form, the least soluble first, each taking its
-        // ions from what the ones before left.
-        std::array<double, kRqYpMax> left = o.yp_mol;
-        ions.for_each_salt(idx, [&](const IonSalt& salt) {
-            const double made = ions.salt_mol(left, salt);
-            if (!(made > 0))
-                return;
-            solid += made * ml_per_mol(idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerSolid]);
-            for (int j = 0; j < salt.n; ++j) {
-                const size_t jj = static_cast<size_t>(j);
-                left[static_cast<size_t>(ions.position(salt.ion[jj]))] -= salt.per_mol[jj] * made;
-            }
-        });
-    }
+    if (!(liquid > kHeapGaps * solid))
+        return true;
+    // The salts the ions form fill no more than their mass in the lightest
+    // salt, twice over: a liquid beyond the gaps of that is liquid.
+    if (ions.empty() || liquid > kHeapGaps * (solid + 2 * ion_g * idx.salt_ml_per_g))
+        return false;
+    // The salts the ions form, the least soluble first, each taking its ions
+    // from what the ones before left.
+    std::array<double, kRqYpMax> left = o.yp_mol;
+    ions.for_each_salt(idx, [&](const IonSalt& salt) {
+        const double made = ions.salt_mol(left, salt);
+        if (!(made > 0))
+            return;
+        solid += made * ml_per_mol(idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerSolid]);
+        for (int j = 0; j < salt.n; ++j) {
+            const size_t jj = static_cast<size_t>(j);
+            left[static_cast<size_t>(ions.position(salt.ion[jj]))] -= salt.per_mol[jj] * made;
+        }
+    });
     return !(liquid > kHeapGaps * solid);
+}
+
+} // namespace
+
+bool only_moistens(Laboratory& lab, int i)
+{
+    const LibIndex& idx = lib_index(lab);
+    const RONGQI& o = lab.exp.myrq[i];
+    SpeciesInfos slots;
+    const int n = species_infos(lab, o, slots);
+    return moistens(idx, lab.lib, o, slots, n);
 }
 
 double gas_solubility_share(double wendu)
@@ -213,9 +225,9 @@ void dissolve_rq(Laboratory& lab, int i)
     // No gas dissolves in a liquid that only moistens the solids. Told
     // once, when the first gas is met, from the amounts as they are.
     std::optional<bool> moisture;
-    auto moistens = [&] {
+    auto only_moisture = [&] {
         if (!moisture)
-            moisture = only_moistens(lab, i);
+            moisture = moistens(idx, lib, o, slots, known);
         return *moisture;
     };
 
@@ -257,10 +269,8 @@ void dissolve_rq(Laboratory& lab, int i)
         }
         // Dissolution, at most 0.1 mol per second; a gas takes less in
         // warm water, and none in moisture.
-        if (ph == YpPhase::Gas && moistens())
-            continue;
         const int d = partner[kPartnerDissolved];
-        if (!usable(d))
+        if (!usable(d) || (ph == YpPhase::Gas && only_moisture()))
             continue;
         const int to = find_or_append(d);
         if (to < 0)

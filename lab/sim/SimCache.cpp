@@ -54,6 +54,12 @@ void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
         sorted.push_back(idx.ion_salts[k]);
     }
     idx.ion_salts = std::move(sorted);
+    idx.salt_ml_per_g = 0;
+    for (const IonSalt& salt : idx.ion_salts) {
+        const int solid = idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerSolid];
+        if (solid >= 0 && lib.allyp[solid].density > 0)
+            idx.salt_ml_per_g = std::max(idx.salt_ml_per_g, 1 / lib.allyp[solid].density);
+    }
     idx.salts_with_ion.assign(static_cast<size_t>(lib.allyp_count()), {});
     for (size_t k = 0; k < idx.ion_salts.size(); ++k) {
         const IonSalt& salt = idx.ion_salts[k];

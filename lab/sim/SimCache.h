@@ -84,6 +84,9 @@ struct LibIndex {
     // Per reagent: the salts (positions in ion_salts, ascending) it is an
     // ion of.
     std::vector<std::vector<int>> salts_with_ion;
+    // The most ml a gram of a salt's solid form fills (that of the lightest
+    // salt), 0 for none.
+    double salt_ml_per_g = 0;
     // Per dissolved gas: its hydrated forms, which hold it in the water as
     // it does and count with it against its solubility.
     std::vector<std::vector<Hydrate>> hydrates;
