@@ -212,8 +212,21 @@ TEST_F(Forms, TheEquationEditorsEditAreaFollowsTheSelectedRow)
     const FcsTable before = rules.table().clone();
     auto shown = [&] { return rules.StringGrid2.cell(1, 1); };
 
-    // The acetic acid's ionisation is the second reversible equation.
-    ClickRow(form.list(), 9);
+    // The library's first equation of `reactant` whose condition holds
+    // `condition` and whose type is `type` or, empty, any; as its row of
+    // the list of all equations.
+    auto rowOf = [&](const char* reactant, const char* condition, const char* type) {
+        for (int i = 0; i < rules.table().count(); ++i) {
+            const FANGCHENGSHI& f = rules.table()[i];
+            if (f.fyw[0] == reactant && f.condition.find(condition) != std::string::npos &&
+                (*type == 0 || f.type == type))
+                return i + 1;
+        }
+        return 0;
+    };
+    // The acetic acid's ionisation, the second reversible equation.
+    const int acetic = rowOf("CH3COOH(溶解)", "", "离子");
+    ClickRow(form.list(), acetic);
     ASSERT_EQ(shown(), "CH3COOH(溶解)");
     Click(form, "BitBtn14");
     EXPECT_EQ(rules.StringGrid1.row(), 2);
@@ -221,15 +234,16 @@ TEST_F(Forms, TheEquationEditorsEditAreaFollowsTheSelectedRow)
     Type(form, "Edit2", "3");
     Click(form, "BitBtn5");
     EXPECT_EQ(LastSaid(), "修改完成。");
-    EXPECT_EQ(rules.table()[8].speed, 3);
+    EXPECT_EQ(rules.table()[acetic - 1].speed, 3);
     for (int i = 0; i < rules.table().count(); ++i)
-        if (i != 8)
+        if (i != acetic - 1)
             EXPECT_EQ(rules.table()[i], before[i]) << "equation " << i;
 
     // Burning magnesium is no ionic equation: the ionic list's row fills
     // the edit area.
     Click(form, "BitBtn9");
-    ClickRow(form.list(), 174);
+    const int burning = rowOf("Mg(固体)", "点燃", "普通");
+    ClickRow(form.list(), burning);
     ASSERT_EQ(shown(), "Mg(固体)");
     Click(form, "BitBtn13");
     const int row = rules.StringGrid1.row();
