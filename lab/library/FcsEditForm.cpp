@@ -124,13 +124,6 @@ TForm_fcs_edit::TForm_fcs_edit(Laboratory& lab, QWidget* parent, std::string pro
     layout->addLayout(editButtons);
 }
 
-TForm_fcs_edit::~TForm_fcs_edit()
-{
-    delete list_;
-    delete reactants_;
-    delete products_;
-}
-
 void TForm_fcs_edit::run(const std::function<void()>& handler)
 {
     handler();

@@ -18,9 +18,6 @@ namespace tesmora::lab {
 class TForm_fcs_edit : public QDialog {
 public:
     TForm_fcs_edit(Laboratory& lab, QWidget* parent = nullptr, std::string program_dir = {});
-    // The grids go first: they show cells of the rules, which die before
-    // the child widgets would.
-    ~TForm_fcs_edit() override;
 
     FcsEditRules& rules() { return rules_; }
     StringGridView* list() const { return list_; }

@@ -1,7 +1,9 @@
 // Widgets the library and vessel dialogs share: a table view over a
 // StringGrid (the cells are the rules' own; the view only shows them and
-// reports selections, edits, row drags and right clicks), the binding of
-// line edits and combo boxes to the rules' text fields, and colour and font
+// reports selections, edits, row drags and right clicks, and once the grid
+// is gone it reads and reports nothing: a form's rules die before its child
+// widgets, which a form freed while shown still hides), the binding of line
+// edits and combo boxes to the rules' text fields, and colour and font
 // conversions. Every control carries the name the rules use for it as its
 // object name, so that the focus a rule asks for finds its control.
 #pragma once
@@ -10,6 +12,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,8 +46,12 @@ public:
 
     void reload();
 
+    // The grid, or null once it is gone.
+    StringGrid* grid() const { return alive_.expired() ? nullptr : &grid_; }
+
 private:
     StringGrid& grid_;
+    std::weak_ptr<const void> alive_;
     bool editable_;
     int fixed_cols_;
 };
@@ -80,7 +87,6 @@ protected:
 private:
     void fitColumns();
 
-    StringGrid& grid_;
     StringGridModel* model_;
     std::vector<int> widths_; // as the form asked for them
     bool syncing_ = false;

@@ -128,11 +128,6 @@ TForm_yp_edit::TForm_yp_edit(Laboratory& lab, QWidget* parent, std::string progr
     top->addLayout(right);
 }
 
-TForm_yp_edit::~TForm_yp_edit()
-{
-    delete grid_;
-}
-
 void TForm_yp_edit::run(const std::function<void()>& handler)
 {
     handler();

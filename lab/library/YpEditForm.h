@@ -24,9 +24,6 @@ public:
     // `program_dir` is the folder whose res/allyp.txt the editor saves;
     // empty keeps the laboratory's app_dir.
     TForm_yp_edit(Laboratory& lab, QWidget* parent = nullptr, std::string program_dir = {});
-    // The list goes first: it shows cells of the rules, which die before
-    // the child widgets would.
-    ~TForm_yp_edit() override;
 
     YpEditRules& rules() { return rules_; }
     StringGridView* grid() const { return grid_; }

@@ -33,6 +33,8 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace tesmora {
 namespace {
@@ -112,29 +114,6 @@ TEST_F(Forms, ReagentEditor)
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(lab.lib.allyp[1].mol_mass, 18.5);
-}
-
-// An editor freed while it is still shown (as at the end of a session)
-// goes without touching what it freed.
-TEST_F(Forms, AnEditorFreedWhileShownGoesQuietly)
-{
-    for (int k = 0; k < 2; ++k) {
-        std::unique_ptr<QDialog> editor;
-        StringGridView* list = nullptr;
-        if (k == 0) {
-            auto yp = std::make_unique<TForm_yp_edit>(lab);
-            list = yp->grid();
-            editor = std::move(yp);
-        } else {
-            auto fcs = std::make_unique<TForm_fcs_edit>(lab);
-            list = fcs->list();
-            editor = std::move(fcs);
-        }
-        editor->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
-        ClickRow(list, 3);
-        editor.reset();
-    }
 }
 
 // The reagent editor's edit boxes always hold the reagent of the selected
@@ -351,6 +330,108 @@ protected:
     }
     int rq = -1;
 };
+
+// A view shows its grid's cells while the grid lives and nothing after; a
+// copy of the grid neither keeps its view going nor ends it.
+TEST(StringGridViews, ShowTheirGridOnlyWhileItLives)
+{
+    auto grid = std::make_unique<StringGrid>(2, 3);
+    grid->set_cell(1, 0, "名称");
+    grid->set_cell(1, 1, "H2O(液体)");
+    StringGridView view(*grid, nullptr);
+    const QAbstractItemModel* cells = view.model();
+    {
+        StringGrid copy = *grid;
+        StringGrid assigned(1, 1);
+        assigned = *grid;
+    }
+    EXPECT_EQ(cells->rowCount(), 2);
+    EXPECT_EQ(cells->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("名称"));
+    EXPECT_EQ(cells->index(0, 1).data().toString(), QStringLiteral("H2O(液体)"));
+
+    const StringGrid copy = *grid;
+    grid.reset();
+    EXPECT_EQ(cells->rowCount(), 0);
+    EXPECT_EQ(cells->columnCount(), 0);
+    EXPECT_FALSE(cells->headerData(1, Qt::Horizontal, Qt::DisplayRole).isValid());
+    view.reload();
+    EXPECT_FALSE(view.currentIndex().isValid());
+    EXPECT_EQ(copy.cell(1, 1), "H2O(液体)");
+}
+
+// A form with a grid, and the grid a user clicks in it.
+struct ShownForm {
+    std::unique_ptr<QDialog> form;
+    StringGridView* grid;
+};
+
+template <class F, class Pick>
+ShownForm Shown(std::unique_ptr<F> form, Pick pick)
+{
+    StringGridView* grid = pick(*form);
+    return {std::move(form), grid};
+}
+
+struct FreedForm {
+    const char* name;
+    // The form over the laboratory; `vessel` stands for the vessel dialog
+    // that opens the equation add dialog.
+    std::function<ShownForm(Laboratory& lab, VesselRules& vessel)> open;
+};
+
+void PrintTo(const FreedForm& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
+class AFormFreedWhileShown : public VesselForms, public ::testing::WithParamInterface<FreedForm> {};
+
+// Every form whose grids show cells of its own rules, freed while it is
+// still shown after a click on a row (as at the end of a session), goes
+// without reading the cells it freed.
+TEST_P(AFormFreedWhileShown, GoesQuietly)
+{
+    VesselRules vessel(lab);
+    ShownForm shown = GetParam().open(lab, vessel);
+    shown.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.form.get()));
+    ASSERT_TRUE(shown.grid->isVisible());
+    ClickRow(shown.grid, 2);
+    EXPECT_EQ(shown.grid->currentIndex().row(), 1);
+    shown.form.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, AFormFreedWhileShown,
+    ::testing::Values(
+        FreedForm{"ReagentEditor",
+                  [](Laboratory& lab, VesselRules&) {
+                      return Shown(std::make_unique<TForm_yp_edit>(lab), [](TForm_yp_edit& f) { return f.grid(); });
+                  }},
+        FreedForm{"EquationEditor",
+                  [](Laboratory& lab, VesselRules&) {
+                      return Shown(std::make_unique<TForm_fcs_edit>(lab), [](TForm_fcs_edit& f) { return f.list(); });
+                  }},
+        FreedForm{"VesselSpecies",
+                  [](Laboratory& lab, VesselRules&) {
+                      return Shown(std::make_unique<TForm4>(lab, nullptr, nullptr, 0),
+                                   [](TForm4& f) { return f.speciesGrid(); });
+                  }},
+        FreedForm{"VesselEquations",
+                  [](Laboratory& lab, VesselRules&) {
+                      return Shown(std::make_unique<TForm4>(lab, nullptr, nullptr, 1),
+                                   [](TForm4& f) { return f.equationGrid(); });
+                  }},
+        FreedForm{"AddReagent",
+                  [](Laboratory& lab, VesselRules&) {
+                      return Shown(std::make_unique<TForm5>(lab), [](TForm5& f) { return f.grid(0); });
+                  }},
+        FreedForm{"EquationAdd",
+                  [](Laboratory&, VesselRules& vessel) {
+                      return Shown(std::make_unique<TForm_fcs_add>(vessel, nullptr),
+                                   [](TForm_fcs_add& f) { return f.grid(); });
+                  }}),
+    [](const ::testing::TestParamInfo<FreedForm>& info) { return std::string(info.param.name); });
 
 TEST_F(VesselForms, SpeciesPageAndItsDialogs)
 {
