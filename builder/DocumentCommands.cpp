@@ -65,8 +65,8 @@ bool DocumentCommands::ReadFile(const std::string& path, bool opened)
     f_.lastCaption = caption;
     if (hooks.storeWindowState)
         hooks.storeWindowState(doc_);
-    file_.Remember(path);
     const ModelReadResult r = ReadModelFile(path, doc_);
+    file_.Remember(path, r.file);
     // A file that failed is never the current document: Save asks for a name
     // instead of overwriting it with what was read.
     f_.currentFileName = r.documentName;
@@ -103,6 +103,9 @@ bool DocumentCommands::SaveTo(const std::string& path)
 {
     if (!platform::MayReplace(file_, path))
         return false; // the other save stays
+    bool takingAsked = false;
+    if (!platform::MayTakeFile(path, takingAsked))
+        return false; // the file stays its owner's
     if (hooks.storeWindowState)
         hooks.storeWindowState(doc_);
     const platform::TextResult r = SaveModelFile(doc_, path);
@@ -110,8 +113,8 @@ bool DocumentCommands::SaveTo(const std::string& path)
         platform::CurrentMessageSink().Error(CannotSaveModelText(path, r), "");
         return false;
     }
-    file_.Remember(path);
-    platform::SayOwnerChange(r);
+    file_.Remember(path, r.stamp);
+    platform::SayOwnerChange(r, takingAsked);
     SetCaption(SavedCaption(path));
     f_.editCount = 0;
     return true;

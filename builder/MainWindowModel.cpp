@@ -135,13 +135,16 @@ void MainWindowModel::StoreWindowState(ModelDocument& doc) const
 
 bool MainWindowModel::SaveDocument(const std::string& path)
 {
+    bool takingAsked = false;
+    if (!platform::MayTakeFile(path, takingAsked))
+        return false; // the file stays its owner's
     StoreWindowState(doc_);
     const platform::TextResult r2 = tesmora::SaveModelFile(doc_, path);
     if (!r2.ok()) {
         platform::CurrentMessageSink().Error(CannotSaveModelText(path, r2), "");
         return false;
     }
-    platform::SayOwnerChange(r2);
+    platform::SayOwnerChange(r2, takingAsked);
     caption_ = std::string(kInitialCaption) + "-[" + path + "]";
     st_.editCount = 0;
     return true;

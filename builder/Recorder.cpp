@@ -1,4 +1,5 @@
 #include "builder/Recorder.h"
+#include "platform/CodePage.h"
 
 #include "modelfile/SuiteSettings.h"
 #include "platform/Messages.h"
@@ -170,8 +171,8 @@ bool Recorder::Start()
     if (reason.empty() && ::access(folder.c_str(), W_OK | X_OK) != 0)
         reason = std::strerror(errno);
     if (!reason.empty()) {
-        platform::CurrentMessageSink().Error(std::string(kMsgFrameFolderNotWritable) + "\n" + folder + ": " + reason,
-                                             "");
+        platform::CurrentMessageSink().Error(
+            std::string(kMsgFrameFolderNotWritable) + "\n" + platform::ShownName(folder) + ": " + reason, "");
         return false;
     }
 
@@ -238,14 +239,15 @@ AnimationStart Recorder::StartAnimationCommand()
     }
     const std::string program = ResolveProgram(words.front(), programDir_);
     if (program.empty()) {
-        platform::CurrentMessageSink().Error(std::string(kMsgAnimationProgramMissing) + words.front(), "");
+        platform::CurrentMessageSink().Error(
+            std::string(kMsgAnimationProgramMissing) + platform::ShownName(words.front()), "");
         return AnimationStart::Missing;
     }
     const std::vector<std::string> args(words.begin() + 1, words.end());
     const bool started =
         hooks_.startDetached ? hooks_.startDetached(program, args, programDir_) : DefaultStartDetached(program, args, programDir_);
     if (!started) {
-        platform::CurrentMessageSink().Error(std::string(kMsgAnimationProgramFailed) + program, "");
+        platform::CurrentMessageSink().Error(std::string(kMsgAnimationProgramFailed) + platform::ShownName(program), "");
         return AnimationStart::Failed;
     }
     return AnimationStart::Started;

@@ -1,4 +1,5 @@
 #include "modelfile/AttachedModel.h"
+#include "platform/CodePage.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -84,7 +85,7 @@ unsigned ExecutableMode() { return 0755u & ~platform::ProcessUmask(); }
 
 std::string CompileFailedMessage(const std::string& target, const std::string& why)
 {
-    return kMsgCompileFailed + target + "\n" + why + "。";
+    return kMsgCompileFailed + platform::ShownName(target) + "\n" + why + "。";
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "modelfile/LibraryFiles.h"
+#include "platform/CodePage.h"
 
 #include <algorithm>
 
@@ -98,7 +99,7 @@ LibraryLoadStatus ReadStructureFile(const std::string& path, ShowStruct& st, std
     if (tr.ok()) {
         tr = platform::ByteLines::Check(bytes);
         if (!tr.ok())
-            tr.detail = path + "：" + tr.detail;
+            tr.detail = platform::ShownName(path) + "：" + tr.detail;
     }
     if (!tr.ok()) {
         detail = tr.detail;

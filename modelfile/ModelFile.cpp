@@ -414,7 +414,7 @@ platform::TextResult SaveModelFile(const ModelDocument& doc, const std::string& 
 std::string CannotSaveModelText(const std::string& path, const platform::TextResult& r)
 {
     const std::string why = platform::RefusalReason(path, r);
-    return kMsgCannotSaveModel + path + (why.empty() ? std::string() : "\n" + why + "。");
+    return kMsgCannotSaveModel + platform::ShownName(path) + (why.empty() ? std::string() : "\n" + why + "。");
 }
 
 namespace {
@@ -476,11 +476,16 @@ ModelReadResult ReadModelFile(const std::string& path, ModelDocument& doc, Model
         options.sourceName = path;
     std::string bytes;
     const platform::TextResult tr = platform::ReadFileBytes(path, bytes);
-    if (!tr.ok())
-        return Fail(ModelReadResult{}, ModelReadStatus::Unreadable, tr.detail, doc);
+    if (!tr.ok()) {
+        ModelReadResult res = Fail(ModelReadResult{}, ModelReadStatus::Unreadable, tr.detail, doc);
+        res.file = platform::StampOf(path);
+        return res;
+    }
     // What interrupted saves of this model left beside it goes now.
     platform::RemoveStaleSaveTemporaries(path);
-    return ReadCheckedBytes(bytes, doc, options, path);
+    ModelReadResult res = ReadCheckedBytes(bytes, doc, options, path);
+    res.file = tr.stamp;
+    return res;
 }
 
 } // namespace tesmora

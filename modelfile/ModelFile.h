@@ -73,6 +73,9 @@ struct ModelReadResult {
     // failed read the document is untitled, so a later Save cannot overwrite
     // the file that failed with an empty model.
     std::string documentName;
+    // The file ReadModelFile read, as it was then, with the fingerprint of
+    // its bytes (for a window that remembers it; platform::KnownFile).
+    platform::FileStamp file;
 
     bool ok() const { return status == ModelReadStatus::Ok; }
 };

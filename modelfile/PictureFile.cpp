@@ -1,4 +1,5 @@
 #include "modelfile/PictureFile.h"
+#include "platform/CodePage.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -161,7 +162,7 @@ PictureResult WritePictureAs(const std::string& path, const RgbImage& image, Pic
     }
     if (!image.valid()) {
         res.status = PictureStatus::NoImage;
-        res.detail = path + "：图片是空的";
+        res.detail = platform::ShownName(path) + "：图片是空的";
         return res;
     }
     std::string bytes;
@@ -169,7 +170,7 @@ PictureResult WritePictureAs(const std::string& path, const RgbImage& image, Pic
     const bool encoded = kind == PictureKind::Bmp ? EncodeBmp(image, bytes) : EncodeJpeg(image, kJpegQuality, bytes, why);
     if (!encoded) {
         res.status = PictureStatus::CannotEncode;
-        res.detail = path + "：" + (why.empty() ? std::string("图片太大") : why);
+        res.detail = platform::ShownName(path) + "：" + (why.empty() ? std::string("图片太大") : why);
         return res;
     }
     const platform::TextResult written = platform::WriteFileAtomically(path, bytes);

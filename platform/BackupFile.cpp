@@ -1,5 +1,6 @@
 #include "platform/BackupFile.h"
 
+#include "platform/CodePage.h"
 #include "platform/FileWrite.h"
 #include "platform/Paths.h"
 
@@ -19,7 +20,7 @@ TextResult CannotWriteBackup(const std::string& name, const std::string& what, i
     TextResult r{TextStatus::CannotWrite, {}};
     r.error = err;
     r.reason = what + (err ? "：" + SystemErrorText(err) : std::string());
-    r.detail = name + "：" + r.reason;
+    r.detail = ShownName(name) + "：" + r.reason;
     return r;
 }
 
@@ -29,26 +30,40 @@ bool NameTaken(const std::string& name)
     return ::lstat(name.c_str(), &st) == 0;
 }
 
+// Writes the whole backup into `fd` and closes it: nullptr, or what failed
+// (with errno telling why).
+const char* WriteAndClose(int fd, mode_t mode, const std::string& bytes)
+{
+    const char* failed = nullptr;
+    if (::fchmod(fd, mode) != 0)
+        failed = "无法设置权限";
+    else if (!WriteAll(fd, bytes.data(), bytes.size()))
+        failed = "无法写入";
+    else if (::fsync(fd) != 0)
+        failed = "无法写到磁盘上";
+    const int err = errno;
+    if (::close(fd) != 0 && !failed)
+        return "无法写入";
+    errno = err;
+    return failed;
+}
+
 // Gives the complete temporary the name `name` unless something has it:
-// 0, EEXIST when the name is taken, or the system's error.
+// 0, EEXIST when the name is taken, ENOTSUP when the file system can do
+// neither a link nor a rename that refuses to replace, or the system's error.
 int LinkWithoutReplacing(const std::string& temp, const std::string& name)
 {
     if (::link(temp.c_str(), name.c_str()) == 0)
         return 0;
-    const int err = errno;
-    if (err == EEXIST)
+    if (errno == EEXIST)
         return EEXIST;
     // A file system without hard links (a USB stick's): a rename that
     // refuses to replace, where the system has one.
     if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
-    if (errno == EEXIST)
-        return EEXIST;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    if (NameTaken(name))
-        return EEXIST;
-    return ::rename(temp.c_str(), name.c_str()) == 0 ? 0 : errno;
+    if (errno == EINVAL || errno == ENOSYS)
+        return ENOTSUP;
+    return errno;
 }
 
 } // namespace
@@ -76,24 +91,28 @@ TextResult WriteBackup(const std::string& path, const std::string& bytes, std::s
         const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
         if (fd < 0)
             return CannotWriteBackup(name, "无法建立文件", errno, kept);
-        const char* failed = nullptr;
-        if (::fchmod(fd, mode) != 0)
-            failed = "无法设置权限";
-        else if (!WriteAll(fd, bytes.data(), bytes.size()))
-            failed = "无法写入";
-        else if (::fsync(fd) != 0)
-            failed = "无法写到磁盘上";
-        int err = errno;
-        if (::close(fd) != 0 && !failed) {
-            failed = "无法写入";
-            err = errno;
-        }
-        if (failed) {
+        if (const char* failed = WriteAndClose(fd, mode, bytes)) {
+            const int err = errno;
             ::unlink(temp.c_str());
             return CannotWriteBackup(name, failed, err, kept);
         }
-        err = LinkWithoutReplacing(temp, name);
+        int err = LinkWithoutReplacing(temp, name);
         ::unlink(temp.c_str()); // gone already when it was renamed
+        if (err == ENOTSUP) {
+            // Neither works there (some network file systems): the backup is
+            // made under its name by a create that fails when a file has the
+            // name, and written there; one that fails half-way goes again.
+            const int out = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (out < 0) {
+                err = errno;
+            } else if (const char* failed = WriteAndClose(out, mode, bytes)) {
+                err = errno;
+                ::unlink(name.c_str());
+                return CannotWriteBackup(name, failed, err, kept);
+            } else {
+                err = 0;
+            }
+        }
         if (err == EEXIST)
             continue; // made by someone else just now: the next name
         if (err != 0)
@@ -101,7 +120,13 @@ TextResult WriteBackup(const std::string& path, const std::string& bytes, std::s
         kept = name;
         return {};
     }
-    return CannotWriteBackup(BackupName(path, kBackupNames), "备份文件太多，请删除一些旧的备份", 0, kept);
+    // Every name is taken: none of them is the backup that failed.
+    TextResult r = CannotWriteBackup({}, {}, 0, kept);
+    const std::string name = target.filename().string();
+    r.reason = "备份文件“" + ShownName(BackupName(name, 1)) + "”到“" + ShownName(BackupName(name, kBackupNames)) +
+               "”都已经存在，请删除一些旧的备份";
+    r.detail = ShownName(path) + "：" + r.reason;
+    return r;
 }
 
 } // namespace tesmora::platform

@@ -17,8 +17,9 @@ std::string BackupName(const std::string& path, int n);
 // link, or folder) has, and puts that name in `kept`. An existing file is
 // never replaced, also when another program makes it at the same moment. The
 // backup gets the permissions of `path` (a new file's when it has none). A
-// failure leaves no file behind; `kept` is then the backup it tried, `detail`
-// names it and says why, `reason` says why without the name.
+// failure leaves no file behind; `kept` is then the backup it tried, or empty
+// when every name is taken; `detail` names it (or `path`) and says why,
+// `reason` says why without the name.
 TextResult WriteBackup(const std::string& path, const std::string& bytes, std::string& kept);
 
 } // namespace tesmora::platform

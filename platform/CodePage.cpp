@@ -156,3 +156,48 @@ bool Cp936ToUtf8(const std::string& cp936, std::string& out)
 }
 
 } // namespace tesmora::platform
+
+namespace tesmora::platform {
+
+std::string ShownName(std::string_view name)
+{
+    std::string shown;
+    shown.reserve(name.size());
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t slash = std::min(name.find('/', start), name.size());
+        const std::string_view part = name.substr(start, slash - start);
+        const auto* p = reinterpret_cast<const unsigned char*>(part.data());
+        bool utf8 = true;
+        char32_t cp = 0;
+        for (size_t i = 0, len = 0; i < part.size(); i += len)
+            if ((len = DecodeUtf8(p + i, part.size() - i, cp)) == 0) {
+                utf8 = false;
+                break;
+            }
+        std::string converted;
+        if (utf8)
+            shown += part;
+        else if (Cp936ToUtf8(std::string(part), converted))
+            shown += converted;
+        else
+            for (size_t i = 0, len = 0; i < part.size(); i += len) {
+                len = DecodeUtf8(p + i, part.size() - i, cp);
+                if (len > 0) {
+                    shown.append(part.data() + i, len);
+                } else {
+                    static constexpr char kHex[] = "0123456789ABCDEF";
+                    shown += "\\x";
+                    shown += kHex[p[i] >> 4];
+                    shown += kHex[p[i] & 0x0F];
+                    len = 1;
+                }
+            }
+        if (slash < name.size())
+            shown += '/';
+        start = slash + 1;
+    }
+    return shown;
+}
+
+} // namespace tesmora::platform

@@ -24,6 +24,13 @@ bool Cp936ToUtf8(const std::string& cp936, std::string& out);
 bool Utf8ToCp936Replacing(std::string_view utf8, std::string& out,
                           const std::function<std::string(char32_t)>& replace);
 
+// A file name or path as the messages show it: as it is where it is UTF-8. A
+// part of it (between slashes) that is not, such as a name a Windows computer
+// wrote on a USB stick, is shown as code page 936 where it reads as that, and
+// otherwise with each byte that is no UTF-8 written as \xNN ("\xFF.cem").
+// Every message that names a file shows the name through this.
+std::string ShownName(std::string_view name);
+
 // True when no byte of the range has its high bit set: plain ASCII, which
 // reads the same in code page 936 and in UTF-8.
 bool IsAscii(const char* p, size_t n);

@@ -1,5 +1,8 @@
 #include "platform/FileRead.h"
 
+#include "platform/CodePage.h"
+#include "platform/Digest.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +16,7 @@ std::string ErrnoText(int err) { return SystemErrorText(err); }
 
 TextResult Refused(const std::string& path, FileProblem problem, int err, const std::string& why)
 {
-    TextResult r{TextStatus::CannotRead, path + "：" + why};
+    TextResult r{TextStatus::CannotRead, ShownName(path) + "：" + why};
     r.problem = problem;
     r.error = err;
     r.reason = why;
@@ -70,6 +73,9 @@ TextResult ReadFileBytes(const std::string& path, std::string& bytes, uint64_t m
         bytes.shrink_to_fit();
         return Refused(path, problem, err, why);
     };
+    // The file as it was before it was read: a change during the read counts
+    // as a change for a window that remembers it.
+    opened.stamp = StampOfOpenFile(fd);
     if (size > 0)
         bytes.reserve(static_cast<size_t>(size));
     char chunk[65536];
@@ -87,7 +93,8 @@ TextResult ReadFileBytes(const std::string& path, std::string& bytes, uint64_t m
         bytes.append(chunk, static_cast<size_t>(n));
     }
     ::close(fd);
-    return {};
+    opened.stamp.fingerprint = Fingerprint(bytes);
+    return opened;
 }
 
 TextResult CheckReadableFile(const std::string& path, uint64_t max_bytes)
@@ -104,7 +111,7 @@ std::string RefusalReason(const std::string& path, const TextResult& r)
 {
     if (!r.reason.empty())
         return r.reason;
-    const std::string prefix = path + "：";
+    const std::string prefix = ShownName(path) + "：";
     return r.detail.rfind(prefix, 0) == 0 ? r.detail.substr(prefix.size()) : r.detail;
 }
 

@@ -2,6 +2,8 @@
 // the reason for a message, and the words for the system's error numbers.
 #pragma once
 
+#include "platform/FileStamp.h"
+
 #include <string>
 #include <vector>
 
@@ -34,6 +36,10 @@ struct TextResult {
     int error = 0; // the system's error number behind Missing or CannotOpen
     std::string reason = {}; // why a file could not be read or written, without its name
     std::vector<OwnerChange> owner_changes = {}; // files a save gave to the saver
+    // The file a read opened, as it was before it was read, or the one a save
+    // wrote (of several, the last), as it was before it was renamed into
+    // place; both from the open file itself (KnownFile::Remember).
+    FileStamp stamp = {};
     bool ok() const { return status == TextStatus::Ok; }
 };
 

@@ -1,5 +1,7 @@
 #include "platform/FileWrite.h"
 
+#include "platform/CodePage.h"
+#include "platform/Digest.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 
@@ -132,6 +134,21 @@ Followed FollowLinks(const std::string& path, std::string& target, int& err)
     return Followed::Ok;
 }
 
+// Follows the links of the folders of `path` only: `target` is then the
+// absolute path of its own name, with no link on its folders, and
+// `isLink` tells whether that name is a link (which a save replaces, so it is
+// judged where it lies as a link followed is).
+Followed FollowFolderLinks(const std::string& path, std::string& target, bool& isLink, int& err)
+{
+    std::string folder;
+    if (const Followed f = FollowLinks(DirectoryOf(path), folder, err); f != Followed::Ok)
+        return f;
+    target = (folder == "/" ? "" : folder) + "/" + BaseNameOf(path);
+    struct stat st{};
+    isLink = ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    return isLink && !MayFollowLink(folder, st) ? Followed::Untrusted : Followed::Ok;
+}
+
 // What a save puts between the file's name and the six letters and digits of
 // its temporary: ".lesson.cem~tesmora-save~Ab3dE9". Nobody gives a file of
 // their own such a name, so the clean-up of interrupted saves never takes a
@@ -196,16 +213,21 @@ bool MayWrite(const std::string& target, const struct stat& st)
 
 // One file of a save: where it goes and what it holds.
 struct SavePart {
-    SavePart(const std::string& p, std::string_view b, unsigned m) : path(p), bytes(b), mode(m) {}
+    SavePart(const std::string& p, std::string_view b, unsigned m, LinkAtName l = LinkAtName::Follow)
+        : path(p), bytes(b), mode(m), link(l)
+    {
+    }
     const std::string& path;
     std::string_view bytes;
     unsigned mode;
+    LinkAtName link;
     std::string target;    // `path` with its links followed
     std::string temp;      // the temporary beside the target, once made
     bool replaces = false; // a file is there: `old` is its status
     bool keepsPermissions = false; // the file keeps its mode and access list
     struct stat old{};
     std::optional<OwnerChange> ownerChange; // the saver could not keep the owner or group
+    FileStamp written; // the temporary, complete, before its rename
 };
 
 TextResult CannotWrite(const std::string& path, const std::string& what, int err = 0)
@@ -213,7 +235,7 @@ TextResult CannotWrite(const std::string& path, const std::string& what, int err
     TextResult r{TextStatus::CannotWrite, {}};
     r.error = err;
     r.reason = what + (err ? "：" + ErrnoText(err) : std::string());
-    r.detail = path + "：" + r.reason;
+    r.detail = ShownName(path) + "：" + r.reason;
     return r;
 }
 
@@ -224,13 +246,20 @@ TextResult PrepareTarget(SavePart& part)
     if (path.empty() || path.back() == '/')
         return CannotWrite(path, "不是文件名");
     int err = 0;
-    switch (FollowLinks(path, part.target, err)) {
+    bool linkReplaced = false;
+    switch (part.link == LinkAtName::Replace ? FollowFolderLinks(path, part.target, linkReplaced, err)
+                                             : FollowLinks(path, part.target, err)) {
     case Followed::Ok: break;
     case Followed::Broken: return CannotWrite(path, "无法找到链接所指的文件", err);
     case Followed::Untrusted: return CannotWrite(path, kUntrustedLinkText);
     }
     if (BaseNameOf(part.target).size() > NameMax(DirectoryOf(part.target)))
         return CannotWrite(path, ErrnoText(ENAMETOOLONG));
+    if (linkReplaced) { // nothing of the link or its file is kept
+        if (part.mode == kUsualFileMode)
+            part.mode = UserFileMode();
+        return {};
+    }
     struct stat& st = part.old;
     part.replaces = ::stat(part.target.c_str(), &st) == 0;
     if (part.replaces) {
@@ -293,7 +322,7 @@ void KeepAccessList(int fd, const SavePart& part)
 TextResult CannotMakeFile(const SavePart& part, int err)
 {
     if (err == EACCES || err == EPERM)
-        return CannotWrite(part.path, "文件所在的文件夹“" + DirectoryOf(part.target) + "”不能写入；要保存，这个文件夹必须能写入，或者另存到别的文件夹");
+        return CannotWrite(part.path, "文件所在的文件夹“" + ShownName(DirectoryOf(part.target)) + "”不能写入；要保存，这个文件夹必须能写入，或者另存到别的文件夹");
     return CannotWrite(part.path, "无法写入", err);
 }
 
@@ -321,6 +350,13 @@ TextResult WriteTemporary(SavePart& part)
             KeepAccessList(fd, part);
         if (!failed && ::fsync(fd) != 0)
             failed = "无法写到磁盘上";
+        // What the window that saves remembers: this file as it is now, not
+        // what the path leads to after the rename, which may be another save
+        // that landed in between.
+        if (!failed) {
+            part.written = StampOfOpenFile(fd);
+            part.written.fingerprint = Fingerprint(part.bytes);
+        }
     }
     const int err = errno;
     if (::close(fd) != 0 && !failed)
@@ -358,6 +394,8 @@ TextResult SaveParts(std::vector<SavePart>& parts)
         p.temp.clear();
     }
     TextResult done;
+    if (!parts.empty())
+        done.stamp = parts.back().written;
     for (const SavePart& p : parts) {
         if (p.ownerChange)
             done.owner_changes.push_back(*p.ownerChange);
@@ -426,16 +464,42 @@ std::string GroupName(unsigned gid)
 
 } // namespace
 
-std::string OwnerChangeText(const TextResult& saved)
+bool MayTakeFile(const std::string& path, bool& asked)
+{
+    asked = false;
+    if (::geteuid() == 0)
+        return true; // root gives the new file to its owner
+    SavePart part{path, {}, kUsualFileMode};
+    if (!PrepareTarget(part).ok() || !part.replaces || part.old.st_uid == ::geteuid())
+        return true;
+    if (::faccessat(AT_FDCWD, DirectoryOf(part.target).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return true;
+    asked = true;
+    return CurrentMessageSink().Ask(TakeFileQuestion(path, part.old.st_uid), kTakeFileCaption, AskButtons::YesNo) ==
+           Answer::Yes;
+}
+
+std::string TakeFileQuestion(const std::string& path, unsigned owner)
+{
+    const std::string who = "用户“" + UserName(owner) + "”";
+    return "文件“" + ShownName(path) + "”属于" + who + "。保存后这个文件将属于您，" + who +
+           "将不能再修改它，除非文件的权限也允许他写入。\n\n"
+           "是：保存，这个文件从此属于您。\n"
+           "否：不保存，文件仍属于" + who + "。";
+}
+
+std::string OwnerChangeText(const TextResult& saved, bool taking_asked)
 {
     std::string text;
     for (const OwnerChange& c : saved.owner_changes) {
+        if (taking_asked && c.owner != c.new_owner)
+            continue;
         const std::string owner = "用户“" + UserName(c.owner) + "”", group = "组“" + GroupName(c.group) + "”";
         const std::string newOwner = "用户“" + UserName(c.new_owner) + "”",
                           newGroup = "组“" + GroupName(c.new_group) + "”";
         if (!text.empty())
             text += "\n\n";
-        text += "已保存：" + c.path + "\n";
+        text += "已保存：" + ShownName(c.path) + "\n";
         if (c.owner != c.new_owner && c.group != c.new_group)
             text += "这个文件原来属于" + owner + "和" + group + "，现在属于保存它的您（" + newOwner + "）和" + newGroup + "。";
         else if (c.owner != c.new_owner)
@@ -446,16 +510,26 @@ std::string OwnerChangeText(const TextResult& saved)
     return text;
 }
 
-void SayOwnerChange(const TextResult& saved)
+void SayOwnerChange(const TextResult& saved, bool taking_asked)
 {
-    if (const std::string text = OwnerChangeText(saved); !text.empty())
+    if (const std::string text = OwnerChangeText(saved, taking_asked); !text.empty())
         CurrentMessageSink().Info(text, "");
 }
 
-TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode)
+TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode, LinkAtName link)
 {
-    std::vector<SavePart> parts{SavePart{path, bytes, mode}};
+    std::vector<SavePart> parts{SavePart{path, bytes, mode, link}};
     return SaveParts(parts);
+}
+
+TextResult CheckSave(const std::string& path, LinkAtName link)
+{
+    SavePart part{path, {}, kUsualFileMode, link};
+    TextResult r = PrepareTarget(part);
+    // The new file is made in the folder, which must take it.
+    if (r.ok() && ::faccessat(AT_FDCWD, DirectoryOf(part.target).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        r = CannotMakeFile(part, errno);
+    return r;
 }
 
 TextResult WriteFilesTogether(const std::vector<FileToWrite>& files)

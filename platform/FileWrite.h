@@ -40,7 +40,22 @@ inline constexpr const char* kUntrustedLinkText = "这是别的用户在公用�
 // the file in `detail` and says why, without the name, in `reason`. A save
 // also removes what interrupted saves of the same file left
 // (RemoveStaleSaveTemporaries).
-TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = kUsualFileMode);
+//
+// A symbolic link under the file's own name is followed (LinkAtName::Follow)
+// or, for a writer that must not change a file elsewhere, replaced itself by
+// the new file (LinkAtName::Replace): the file it led to stays as it was,
+// and the new file is made as a new one. The links of its folders are
+// followed either way, and a replaced link is judged as a followed one is.
+enum class LinkAtName { Follow, Replace };
+TextResult WriteFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = kUsualFileMode,
+                               LinkAtName link = LinkAtName::Follow);
+
+// Whether a save of `path` would be refused, found without writing anything:
+// the refusals of WriteFileAtomically (a planted or broken link, something
+// that is not a regular file, a read-only file, a name too long) and a folder
+// that takes no new file. Ok when the save may go ahead; a disk that fills up
+// or a change made in between can still make it fail.
+TextResult CheckSave(const std::string& path, LinkAtName link = LinkAtName::Follow);
 
 // The temporary files of saves of `path` (after following links) that were
 // interrupted, by a kill or a crash, before they were renamed into place:
@@ -69,12 +84,25 @@ TextResult WriteFilesTogether(const std::vector<FileToWrite>& files);
 // a failure, with errno telling why.
 bool WriteAll(int fd, const char* data, size_t size);
 
+// Before a save of `path` that would give another user's file to the saver:
+// the file is there, it is another user's, and the saver may replace it but
+// may not give the new file back to its owner (only root may), so that its
+// owner could no longer change it. Then the user is asked (TakeFileQuestion;
+// "是" saves, "否" writes nothing) and `asked` is set. True when the save may
+// go ahead: nothing to ask, or "是". A save that will be refused anyway (a
+// read-only file, a folder that cannot be written) asks nothing.
+bool MayTakeFile(const std::string& path, bool& asked);
+std::string TakeFileQuestion(const std::string& path, unsigned owner);
+inline constexpr const char* kTakeFileCaption = "文件属于别的用户";
+
 // What a caller tells the saver after a save that gave files to the saver
 // ("已保存：<file>" and who it belonged to before and belongs to now), one
-// paragraph per file; empty when every file kept its owner and group.
-std::string OwnerChangeText(const TextResult& saved);
+// paragraph per file; empty when every file kept its owner and group. With
+// `taking_asked` (the user agreed to take the file before the save) a file
+// that changed its owner is left out: only a change of its group is said.
+std::string OwnerChangeText(const TextResult& saved, bool taking_asked = false);
 // Shows OwnerChangeText, when there is any, in an information box of the
 // current message sink.
-void SayOwnerChange(const TextResult& saved);
+void SayOwnerChange(const TextResult& saved, bool taking_asked = false);
 
 } // namespace tesmora::platform

@@ -1,4 +1,5 @@
 #include "platform/ImageFile.h"
+#include "platform/CodePage.h"
 
 namespace tesmora::platform {
 
@@ -11,7 +12,7 @@ TextResult ReadImageFile(const std::string& path, QImage& image, uint64_t max_by
         return r;
     if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), format)) {
         image = QImage();
-        return {TextStatus::CannotConvert, path + "：不是一个可以读出的图片"};
+        return {TextStatus::CannotConvert, ShownName(path) + "：不是一个可以读出的图片"};
     }
     return r;
 }

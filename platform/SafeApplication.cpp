@@ -5,12 +5,37 @@
 #include <QTranslator>
 
 #include <clocale>
+#include <csignal>
+#include <pthread.h>
 #include <cstdio>
 #include <exception>
 
 namespace tesmora::platform {
 
-SafeApplication::SafeApplication(int& argc, char** argv) : QApplication(argc, argv)
+namespace {
+
+// A session ends its programs with SIGTERM. A program that a launcher started
+// with SIGTERM ignored or blocked keeps that through exec, and would outlive
+// the end of the session (or hold it up): the programs give it back its
+// default action, which ends them at once whatever window or dialog is open,
+// and let it through. Done before Qt starts any thread, so that they all let
+// it through too.
+int& WithTerminationLetThrough(int& argc)
+{
+    struct sigaction current{};
+    if (::sigaction(SIGTERM, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+        current.sa_handler == SIG_IGN)
+        std::signal(SIGTERM, SIG_DFL);
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ::pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+    return argc;
+}
+
+} // namespace
+
+SafeApplication::SafeApplication(int& argc, char** argv) : QApplication(WithTerminationLetThrough(argc), argv)
 {
     std::setlocale(LC_NUMERIC, "C");
     InstallChineseTranslations();

@@ -11,7 +11,7 @@ namespace tesmora::platform {
 
 std::string LineText(size_t line) { return "第 " + std::to_string(line) + " 行"; }
 
-std::string AtLine(const std::string& fileName, size_t line) { return fileName + "，" + LineText(line); }
+std::string AtLine(const std::string& fileName, size_t line) { return ShownName(fileName) + "，" + LineText(line); }
 
 std::string ShortText(std::string_view text)
 {
@@ -172,7 +172,7 @@ TextResult TextLines::Save(const std::string& path) const
     std::string bytes;
     TextResult r = ToBytes(bytes);
     if (!r.ok()) {
-        r.detail = path + "：" + r.detail;
+        r.detail = ShownName(path) + "：" + r.detail;
         return r;
     }
     return WriteFileAtomically(path, bytes);

@@ -1,4 +1,5 @@
 #include "reference/Controllers.h"
+#include "platform/CodePage.h"
 
 #include "platform/Messages.h"
 #include "reference/CategorySearch.h"
@@ -56,13 +57,36 @@ bool GetElementBrief(db::Connection& db, int elenum, db::EleInfo& brief)
     return true;
 }
 
-std::string ReplaceElementPagesQuestion(const std::string& folder, const std::vector<std::string>& names)
+namespace {
+
+// At most kNamedReplacements of the names, joined by `sep`, then how many
+// there are.
+std::string NamedAtMost(const std::vector<std::string>& names, const std::string& sep)
 {
-    std::string text = "文件夹 " + folder + " 中已经有下面的文件，导出全部元素资料会替换它们：";
+    std::string text;
     for (size_t i = 0; i < names.size() && i < kNamedReplacements; ++i)
-        text += "\n" + names[i];
+        text += (i ? sep : std::string()) + names[i];
     if (names.size() > kNamedReplacements)
-        text += "\n……共 " + std::to_string(names.size()) + " 个文件";
+        text += sep + "……共 " + std::to_string(names.size()) + " 个文件";
+    return text;
+}
+
+} // namespace
+
+std::string ReplaceElementPagesQuestion(const std::string& folder, const std::vector<std::string>& names,
+                                        const std::vector<LinkedName>& links)
+{
+    std::string text = "文件夹 " + platform::ShownName(folder) + " 中";
+    if (!names.empty())
+        text += "已经有下面的文件，导出全部元素资料会替换它们：\n" + NamedAtMost(names, "\n");
+    if (!links.empty()) {
+        std::vector<std::string> lines;
+        for (const LinkedName& link : links)
+            lines.push_back(link.name + " → " + platform::ShownName(link.target));
+        text += std::string(names.empty() ? "" : "\n") +
+                "下面的名字是指向别的文件的链接，导出会用页面替换链接本身，链接所指的文件不会改变：\n" +
+                NamedAtMost(lines, "\n");
+    }
     return text + "\n是否替换？";
 }
 
@@ -75,11 +99,59 @@ bool Exists(const std::string& path)
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
+bool IsLink(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_symlink(path, ec);
+}
+
 // Whether the file holds exactly these bytes.
 bool Holds(const std::string& path, const std::string& bytes)
 {
     std::string old;
     return platform::ReadFileBytes(path, old, bytes.size()).ok() && old == bytes;
+}
+
+// The file a link leads to, as a whole path.
+std::string LinkTarget(const std::string& link)
+{
+    std::error_code ec;
+    fs::path to = fs::read_symlink(link, ec);
+    if (to.is_relative())
+        to = fs::path(link).parent_path() / to;
+    return to.lexically_normal().string();
+}
+
+// Element numbers as runs: "1–49、51、53–60".
+std::string ElementNumbersText(const std::vector<int>& numbers)
+{
+    std::string text;
+    for (size_t i = 0; i < numbers.size();) {
+        size_t j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1)
+            ++j;
+        text += (i ? "、" : "") + std::to_string(numbers[i]) + (j > i ? "–" + std::to_string(numbers[j]) : "");
+        i = j + 1;
+    }
+    return text;
+}
+
+// What the export says when it finds files it could not write: every one,
+// those with the same reason on one line.
+std::string CannotExportMessage(const std::string& folder,
+                                const std::vector<std::pair<std::string, std::string>>& refusals)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> byReason;
+    for (const auto& [name, reason] : refusals) {
+        auto same = std::find_if(byReason.begin(), byReason.end(), [&](const auto& r) { return r.first == reason; });
+        if (same == byReason.end())
+            same = byReason.insert(byReason.end(), {reason, {}});
+        same->second.push_back(name);
+    }
+    std::string text = "文件夹 " + platform::ShownName(folder) + " 中下面的文件不能写入，所以没有导出任何页面：";
+    for (const auto& [reason, names] : byReason)
+        text += "\n" + NamedAtMost(names, "、") + "：" + reason;
+    return text;
 }
 
 } // namespace
@@ -88,43 +160,79 @@ ElementExport ExportElementPages(ReferenceContext& ctx, const std::string& folde
 {
     struct Page {
         int elenum;
-        std::string name, bytes;
-        bool made; // false when the data holds text that is no UTF-8
+        std::string path, bytes;
+        bool write; // false: its file holds the very page already
     };
     std::vector<Page> pages;
+    std::vector<std::pair<std::string, std::string>> refusals; // name, why
     std::vector<std::string> replaced;
+    std::vector<LinkedName> links;
     db::Query q(ctx.db);
     for (int n = 1; n <= kLastElement; ++n) {
         db::EleInfo info;
         if (!db::GetEleInfo(q, n, info))
             continue;
-        Page page{n, std::to_string(n) + ".htm", {}, false};
-        page.made = PageFileBytes(ElementPageHtml(info, ctx.programDir), page.bytes);
-        const std::string path = (fs::path(folder) / page.name).string();
-        if (page.made && Exists(path) && !Holds(path, page.bytes))
-            replaced.push_back(page.name);
+        const std::string name = std::to_string(n) + ".htm";
+        Page page{n, (fs::path(folder) / name).string(), {}, true};
+        if (!PageFileBytes(ElementPageHtml(info, ctx.programDir), page.bytes)) {
+            refusals.emplace_back(name, "资料中有无效的文字，不能生成页面");
+            continue;
+        }
+        const bool there = Exists(page.path);
+        page.write = !there || !Holds(page.path, page.bytes);
+        if (page.write) {
+            if (const platform::TextResult check = platform::CheckSave(page.path, platform::LinkAtName::Replace);
+                !check.ok())
+                refusals.emplace_back(name, check.reason);
+            else if (IsLink(page.path))
+                links.push_back({name, LinkTarget(page.path)});
+            else if (there)
+                replaced.push_back(name);
+        }
         pages.push_back(std::move(page));
     }
     ElementExport done;
-    if (!replaced.empty() &&
-        platform::CurrentMessageSink().Ask(ReplaceElementPagesQuestion(folder, replaced), kProductTitle,
-                                           platform::AskButtons::YesNo) != platform::Answer::Yes) {
+    platform::MessageSink& sink = platform::CurrentMessageSink();
+    if (!refusals.empty()) {
+        sink.Error(CannotExportMessage(folder, refusals), kProductTitle);
+        done.refused = true;
+        return done;
+    }
+    if ((!replaced.empty() || !links.empty()) &&
+        sink.Ask(ReplaceElementPagesQuestion(folder, replaced, links), kProductTitle, platform::AskButtons::YesNo) !=
+            platform::Answer::Yes) {
         done.declined = true;
         return done;
     }
     for (const Page& page : pages) {
-        const std::string path = (fs::path(folder) / page.name).string();
-        const platform::TextResult w =
-            page.made ? WritePageFileBytes(path, page.bytes)
-                      : platform::TextResult{platform::TextStatus::CannotConvert, path + "：资料中有无效的文字，不能生成页面"};
+        if (!page.write) {
+            done.exported.push_back(page.elenum);
+            continue;
+        }
+        if (done.stoppedAt > 0) {
+            done.notWritten.push_back(page.elenum);
+            continue;
+        }
+        // A link is replaced by the page: the file it leads to is not the export's.
+        const platform::TextResult w = WritePageFileBytes(page.path, page.bytes, platform::LinkAtName::Replace);
         if (!w.ok()) {
             done.stoppedAt = page.elenum;
             done.why = w.detail;
-            break;
+            done.notWritten.push_back(page.elenum);
+            continue;
         }
         ++done.written;
+        done.exported.push_back(page.elenum);
     }
     return done;
+}
+
+std::string ElementExportStoppedMessage(const ElementExport& done)
+{
+    return "导出在第" + std::to_string(done.stoppedAt) + "号元素处停止：" + done.why + "。\n" +
+           (done.exported.empty() ? "没有导出任何页面"
+                                  : "已导出第" + ElementNumbersText(done.exported) + "号元素的页面") +
+           "；第" + ElementNumbersText(done.notWritten) + "号元素的页面没有写入，文件夹中这些名字原有的文件没有改变。";
 }
 
 PaneTarget RenderSearchHit(ReferenceContext& ctx, int category, const std::string& hitLine)
@@ -220,8 +328,8 @@ void LogProblem(const std::string& text) { std::fprintf(stderr, "factshelf: %s\n
 std::string FileCannotBeReadLine(const std::string& path, const platform::TextResult& file)
 {
     if (file.problem == platform::FileProblem::Missing)
-        return path + "：文件不存在。";
-    return path + "：无法打开（" + platform::RefusalReason(path, file) + "）。";
+        return platform::ShownName(path) + "：文件不存在。";
+    return platform::ShownName(path) + "：无法打开（" + platform::RefusalReason(path, file) + "）。";
 }
 
 std::string DatabaseStartMessage(const std::string& path, const platform::TextResult& file, const db::DbError* error)
@@ -236,7 +344,7 @@ std::string DatabaseStartMessage(const std::string& path, const platform::TextRe
         const int code = error ? error->code() : SQLITE_ERROR;
         const bool unopened = code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_AUTH ||
                               code == SQLITE_BUSY || code == SQLITE_LOCKED;
-        line = path + (unopened ? "：无法打开（" : "：文件已损坏（") +
+        line = platform::ShownName(path) + (unopened ? "：无法打开（" : "：文件已损坏（") +
                (error ? DbErrorReason(*error) : std::string("资料库出错")) + "）。";
         if (error && error->busy())
             headline = db::kDatabaseLockedMessage;
@@ -254,9 +362,10 @@ std::string SkinStartMessage(const std::string& path, const platform::TextResult
     if (file.status == platform::TextStatus::CannotRead)
         return std::string(kSkinUnopenedMessage) + "\n" + FileCannotBeReadLine(path, file);
     if (fault == SkinFault::PictureTooLarge)
-        return std::string(kSkinTooLargeMessage) + "\n" + path + "：图片大于 " + std::to_string(kMaxSkinSide) + "×" +
-               std::to_string(kMaxSkinSide) + " 像素，不是元素周期表配置文件。";
-    return std::string(kSkinDamagedMessage) + "\n" + path + "：文件已损坏或不是元素周期表配置文件。";
+        return std::string(kSkinTooLargeMessage) + "\n" + platform::ShownName(path) + "：图片大于 " +
+               std::to_string(kMaxSkinSide) + "×" + std::to_string(kMaxSkinSide) + " 像素，不是元素周期表配置文件。";
+    return std::string(kSkinDamagedMessage) + "\n" + platform::ShownName(path) +
+           "：文件已损坏或不是元素周期表配置文件。";
 }
 
 const char* CategoryTables(int category)

@@ -41,25 +41,42 @@ bool GetElementBrief(db::Connection& db, int elenum, db::EleInfo& brief);
 
 // What the export of all element pages did.
 struct ElementExport {
-    int written = 0;       // pages written
-    int stoppedAt = 0;     // the element whose page could not be written (0: none)
-    std::string why;       // then its file and why, as a save says it
-    bool declined = false; // the user kept the files it would have replaced: nothing written
+    std::vector<int> exported;   // elements whose page the folder holds now, in order
+    int written = 0;             // of those, the pages written (the others' files held them already)
+    std::vector<int> notWritten; // elements whose page was not written after a write failed
+    int stoppedAt = 0;           // the element whose page could not be written (0: none)
+    std::string why;             // then its file and why, as a save says it
+    bool refused = false;        // files it could not write were named first: nothing written
+    bool declined = false;       // the user kept the files it would have replaced: nothing written
 };
 
-// The question before the export replaces files that it did not write:
-// the folder, then the names (at most kNamedReplacements, then how many).
+// A name of the export that is a symbolic link, and the file it leads to.
+struct LinkedName {
+    std::string name, target;
+};
+
+// The question before the export replaces files that it did not write: the
+// folder, then the names (at most kNamedReplacements, then how many), then
+// the names that are links, each with the file it leads to, which stays.
 inline constexpr size_t kNamedReplacements = 10;
-std::string ReplaceElementPagesQuestion(const std::string& folder, const std::vector<std::string>& names);
+std::string ReplaceElementPagesQuestion(const std::string& folder, const std::vector<std::string>& names,
+                                        const std::vector<LinkedName>& links = {});
 
 // Button1Click of the periodic table: writes "1.htm" … "118.htm" into
-// `folder`. The pages are made first; when files of those names are there
-// and the export would change them (a teacher's own "1.htm", or pages of an
-// earlier export whose data has changed since), it asks first
-// (ReplaceElementPagesQuestion, 是 and 否) and writes nothing unless the
-// answer is 是. Files that already hold the very page are left as they are.
-// Stops at the first file that cannot be written.
+// `folder`. The pages are made first, and files that already hold the very
+// page are left as they are. Before it writes anything it finds every other
+// file it could not write (a read-only file, a folder of that name, a folder
+// that takes no file ...): then it says so, naming them and why, and writes
+// nothing. When files of those names are there and the export would change
+// them (a teacher's own "1.htm", or pages of an earlier export whose data has
+// changed since), it asks first (ReplaceElementPagesQuestion, 是 and 否) and
+// writes nothing unless the answer is 是. A name that is a link is replaced
+// itself by the page: the file it leads to, in the folder or elsewhere, is
+// never written. Each page is written whole, one after the other; the export
+// stops at the first that still fails (a full disk), and
+// ElementExportStoppedMessage says which pages were written and which not.
 ElementExport ExportElementPages(ReferenceContext& ctx, const std::string& folder);
+std::string ElementExportStoppedMessage(const ElementExport& done);
 
 // Where the pane goes after a search-hit or link render.
 enum class PaneTarget { PageFile, Blank, Stay };

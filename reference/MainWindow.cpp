@@ -1,4 +1,5 @@
 #include "reference/MainWindow.h"
+#include "platform/CodePage.h"
 
 #include "modelfile/SuiteSettings.h"
 #include "platform/DesktopLinks.h"
@@ -993,11 +994,12 @@ void TMainForm::CppWebBrowser1BeforeNavigate2(const std::string& url, bool& canc
         }
         if (!pane().Navigate(target->path)) {
             if (pane().loadFailure() == HtmlPane::LoadFailure::Missing)
-                Complain("找不到链接的文件：" + target->path);
+                Complain("找不到链接的文件：" + platform::ShownName(target->path));
             else if (pane().loadFailure() == HtmlPane::LoadFailure::Damaged)
-                Complain("链接的图片已损坏，不能显示：" + target->path);
+                Complain("链接的图片已损坏，不能显示：" + platform::ShownName(target->path));
             else if (pane().loadFailure() == HtmlPane::LoadFailure::Unreadable)
-                Complain("无法打开链接的文件：" + target->path + "（" + pane().failureReason() + "）");
+                Complain("无法打开链接的文件：" + platform::ShownName(target->path) + "（" + pane().failureReason() +
+                         "）");
             return;
         }
         SetPageShown(-1, {});
@@ -1250,12 +1252,14 @@ void TMainForm::OpenResourceFile(const std::string& path)
 {
     std::string local;
     const AddressKind kind = ClassifyAddress(path, &local);
-    const auto cannotOpen = [&](const std::string& reason) { Complain("无法打开资源文件：" + path + "（" + reason + "）"); };
+    const auto cannotOpen = [&](const std::string& reason) {
+        Complain("无法打开资源文件：" + platform::ShownName(path) + "（" + reason + "）");
+    };
     if (kind == AddressKind::LocalFile) {
         // The desktop's program opens it: only a regular file, of any size.
         if (const platform::TextResult file = platform::CheckReadableFile(local, UINT64_MAX); !file.ok()) {
             if (file.problem == platform::FileProblem::Missing)
-                Complain("找不到资源文件：" + path);
+                Complain("找不到资源文件：" + platform::ShownName(path));
             else
                 cannotOpen(platform::RefusalReason(local, file));
             return;
@@ -1264,9 +1268,9 @@ void TMainForm::OpenResourceFile(const std::string& path)
     if (kind == AddressKind::Page || kind == AddressKind::Picture) {
         if (!pane().Load(local)) {
             if (pane().loadFailure() == HtmlPane::LoadFailure::Damaged)
-                Complain("资源文件已损坏，不能显示：" + path);
+                Complain("资源文件已损坏，不能显示：" + platform::ShownName(path));
             else if (pane().loadFailure() == HtmlPane::LoadFailure::Missing)
-                Complain("找不到资源文件：" + path);
+                Complain("找不到资源文件：" + platform::ShownName(path));
             else
                 cannotOpen(pane().failureReason());
             return;
@@ -1299,7 +1303,8 @@ void TMainForm::N2Click()
     const std::optional<Skin> skin = ReadSkinFile(*path, &why, &file);
     if (!skin) {
         Complain(file.ok() ? std::string(kSkinRejectedMessage)
-                           : "无法打开界面设置文件：" + *path + "（" + platform::RefusalReason(*path, file) +
+                           : "无法打开界面设置文件：" + platform::ShownName(*path) + "（" +
+                                 platform::RefusalReason(*path, file) +
                                  "），仍使用原来的界面。");
         return;
     }
@@ -1323,13 +1328,13 @@ void TMainForm::Button1Click()
     if (!folder)
         return;
     ElementExport done;
-    if (!Reading([&] { done = ExportElementPages(context(), *folder); }, CategoryTables(0)) || done.declined)
+    if (!Reading([&] { done = ExportElementPages(context(), *folder); }, CategoryTables(0)) || done.declined ||
+        done.refused)
         return;
     if (done.stoppedAt > 0)
-        Complain("导出在第" + std::to_string(done.stoppedAt) + "号元素处停止：" + done.why + "。已导出" +
-                 std::to_string(done.written) + "个页面。");
+        Complain(ElementExportStoppedMessage(done));
     else
-        Say("已把" + std::to_string(done.written) + "个元素页面导出到 " + *folder + "。");
+        Say("已把" + std::to_string(done.exported.size()) + "个元素页面导出到 " + platform::ShownName(*folder) + "。");
 }
 
 void TMainForm::N11Click() { pane().PageSetup(); }

@@ -153,9 +153,9 @@ bool WritePageFile(const std::string& path, const std::string& html, std::string
     return WritePageBytes(path, html, error, platform::UserFileMode());
 }
 
-platform::TextResult WritePageFileBytes(const std::string& path, const std::string& bytes)
+platform::TextResult WritePageFileBytes(const std::string& path, const std::string& bytes, platform::LinkAtName link)
 {
-    return platform::WriteFileAtomically(path, bytes, platform::UserFileMode());
+    return platform::WriteFileAtomically(path, bytes, platform::UserFileMode(), link);
 }
 
 PageDirectory::PageDirectory(const std::string& parent)

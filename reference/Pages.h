@@ -7,6 +7,7 @@
 // values that are plain text (names, symbols, the program folder) are escaped.
 #pragma once
 
+#include "platform/FileWrite.h"
 #include "reference/db/DataModule.h"
 
 #include <string>
@@ -72,9 +73,10 @@ private:
 // umask), as an exported page that a teacher may share.
 bool WritePageFile(const std::string& path, const std::string& html, std::string* error = nullptr);
 // The same in two steps: the bytes of a page file (false when the page is
-// not valid UTF-8), then the bytes written.
+// not valid UTF-8), then the bytes written; a link under the file's name is
+// followed or replaced itself as `link` says.
 bool PageFileBytes(const std::string& html, std::string& bytes);
-platform::TextResult WritePageFileBytes(const std::string& path, const std::string& bytes);
+platform::TextResult WritePageFileBytes(const std::string& path, const std::string& bytes, platform::LinkAtName link);
 
 // The message when a page could not be written.
 inline constexpr const char* kPageWriteError = "无法生成页面文件，当前页面未改变。";

@@ -1,4 +1,5 @@
 #include "lab/app/CompiledExperiment.h"
+#include "platform/CodePage.h"
 
 #include <sys/stat.h>
 
@@ -92,7 +93,7 @@ CompileOutcome compile_experiment(const std::string& app_dir, int32_t pic_style,
     const std::string pack_path = lib_path(app_dir, picture_pack_rel_path(pic_style));
     for (const std::string& needed : {player_path, pack_path}) {
         if (!is_regular_file(needed)) {
-            res.message = kMsgCompileMissingHead + needed + kMsgCompileMissingTail;
+            res.message = kMsgCompileMissingHead + platform::ShownName(needed) + kMsgCompileMissingTail;
             res.detail = needed + ": missing";
             return res;
         }
@@ -107,7 +108,7 @@ CompileOutcome compile_experiment(const std::string& app_dir, int32_t pic_style,
     std::string pack;
     for (const auto& [path, bytes] : {std::pair{&player_path, &player}, std::pair{&pack_path, &pack}})
         if (const platform::TextResult read = platform::ReadFileBytes(*path, *bytes); !read.ok())
-            return failed(*path + "：" + platform::RefusalReason(*path, read), read.detail);
+            return failed(platform::ShownName(*path) + "：" + platform::RefusalReason(*path, read), read.detail);
     std::string trailer;
     if (!build_player_trailer(player.size(), document, pack, words, trailer))
         return failed("播放程序、实验或图片包大于 4 GB", "the player, the document or the pack is larger than 4 GB");

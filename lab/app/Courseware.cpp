@@ -1,4 +1,5 @@
 #include "lab/app/Courseware.h"
+#include "platform/CodePage.h"
 
 #include <utility>
 
@@ -151,7 +152,7 @@ CoursewareOutcome write_courseware(std::string_view document, int32_t pic_style,
 {
     CoursewareOutcome res;
     const std::string page_path = courseware_page_path(data_path);
-    res.message = kMsgCannotWriteCourseware + data_path;
+    res.message = kMsgCannotWriteCourseware + platform::ShownName(data_path);
     // The sizes go into the page as typed: only whole numbers in range.
     if (const std::string e = courseware_width_error(page.width); !e.empty()) {
         res.message += "\n" + e;

@@ -931,7 +931,7 @@ DocResult damaged_at(size_t line, const std::string& source, const std::string& 
     DocResult res;
     res.status = DocStatus::Damaged;
     res.line = line;
-    res.message = kMsgDocDamaged + source + "，第" + std::to_string(line) + "行。";
+    res.message = kMsgDocDamaged + platform::ShownName(source) + "，第" + std::to_string(line) + "行。";
     res.detail = source + ", line " + std::to_string(line) + ": " + why;
     return res;
 }

@@ -1,4 +1,5 @@
 #include "lab/app/LabCommands.h"
+#include "platform/CodePage.h"
 
 #include <sys/stat.h>
 
@@ -623,7 +624,7 @@ void LabCommands::compile()
     for (const char* rel : {kLabPlayerRelPath, picture_pack_rel_path(lab_.pic_style)}) {
         const std::string file = lab_.app_dir + "/" + rel;
         if (!is_regular_file(file)) {
-            sink().Error(std::string(kMsgCompileMissingHead) + file + kMsgCompileMissingTail, "");
+            sink().Error(std::string(kMsgCompileMissingHead) + platform::ShownName(file) + kMsgCompileMissingTail, "");
             return;
         }
     }
@@ -656,7 +657,7 @@ void LabCommands::courseware()
     std::string existing;
     for (const std::string& f : {data_path, page_path})
         if (exists(f))
-            existing += "\n" + f;
+            existing += "\n" + platform::ShownName(f);
     if (!existing.empty() &&
         sink().Ask(kMsgReplaceCourseware + existing, kMsgSaveQuestionCaption, platform::AskButtons::YesNo) !=
             platform::Answer::Yes)
@@ -698,7 +699,8 @@ void LabCommands::reread_library(int which)
     const LibReport report = reload_library(lab_, which == 0 ? LibraryFile::Reagents : LibraryFile::Equations);
     std::string text;
     if (!report.ok)
-        text = std::string(kMsgLibraryNotReread) + lib_path(lab_.app_dir, which == 0 ? kYpLibRelPath : kFcsLibRelPath);
+        text = std::string(kMsgLibraryNotReread) +
+               platform::ShownName(lib_path(lab_.app_dir, which == 0 ? kYpLibRelPath : kFcsLibRelPath));
     for (const std::string& m : report.messages)
         text += (text.empty() ? "" : "\n") + m;
     if (!text.empty())
@@ -734,7 +736,7 @@ void LabCommands::calculator()
         return;
     }
     if (!desktop_.start_program(program, {}))
-        sink().Error(kMsgCannotStartCalculator + program, "");
+        sink().Error(kMsgCannotStartCalculator + platform::ShownName(program), "");
 }
 
 void LabCommands::open_address(const std::string& url)
@@ -747,7 +749,7 @@ void LabCommands::show_help()
 {
     const std::string path = lab_.app_dir + "/help/index.htm";
     if (!is_regular_file(path)) {
-        sink().Error(kMsgNoHelpFile + path, "");
+        sink().Error(kMsgNoHelpFile + platform::ShownName(path), "");
         return;
     }
     open_address(QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString());

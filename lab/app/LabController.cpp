@@ -20,6 +20,7 @@
 #include "lab/sim/RunHold.h"
 #include "lab/sim/SafeTrunc.h"
 #include "lab/sim/TubeLinks.h"
+#include "platform/CodePage.h"
 #include "platform/Messages.h"
 
 namespace tesmora::lab {
@@ -516,7 +517,7 @@ void LabController::record_frame()
         rec_on_ = 0;
         rec_frame_no_ = 0;
         ui_.status.clear();
-        Say(std::string(kMsgFrameNotWritten) + path + "\n" + why + "。");
+        SayFault(std::string(kMsgFrameNotWritten) + platform::ShownName(path) + "\n" + why + "。");
         return;
     }
     ++rec_frame_no_;
@@ -530,7 +531,7 @@ void LabController::end_recording(const char* head)
     rec_on_ = 0;
     rec_frame_no_ = 0;
     ui_.status.clear();
-    Say(head + std::to_string(frames) + kMsgRecordingFramesIn + FrameFolder(lab_.app_dir));
+    Say(head + std::to_string(frames) + kMsgRecordingFramesIn + platform::ShownName(FrameFolder(lab_.app_dir)));
 }
 
 void LabController::start_recording()

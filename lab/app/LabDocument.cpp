@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/CodePage.h"
 #include "platform/Messages.h"
 #include "platform/FileRead.h"
 #include "platform/FileWrite.h"
@@ -40,15 +41,22 @@ DocResult LabDocument::save_file(const std::string& path, int mode, DocMessages 
     if (r.ok() && !platform::MayReplace(disk_file, path)) {
         // The other window's save stays; this document is not written.
         r.status = DocStatus::CannotSave;
-        r.detail = path + "：" + kDocKeptOtherSave;
+        r.detail = platform::ShownName(path) + "：" + kDocKeptOtherSave;
+        return r;
+    }
+    bool taking_asked = false;
+    if (r.ok() && !platform::MayTakeFile(path, taking_asked)) {
+        // The file stays its owner's; this document is not written.
+        r.status = DocStatus::CannotSave;
+        r.detail = platform::ShownName(path) + "：" + kDocKeptOwner;
         return r;
     }
     if (r.ok()) {
         const platform::TextResult w = platform::WriteFileAtomically(path, bytes);
         if (w.ok()) {
-            disk_file.Remember(path);
+            disk_file.Remember(path, w.stamp);
             if (messages == DocMessages::Show)
-                platform::SayOwnerChange(w); // a colleague's file is the saver's now
+                platform::SayOwnerChange(w, taking_asked); // its group changed too
         } else {
             r.status = DocStatus::CannotSave;
             r.detail = w.detail;
@@ -60,7 +68,7 @@ DocResult LabDocument::save_file(const std::string& path, int mode, DocMessages 
     if (!r.ok()) {
         // "不能保存实验文件：<file>" and why: the file's fault, or the text
         // that cannot be kept.
-        r.message = kMsgCannotSaveDoc + path + (r.message.empty() ? "" : "\n" + r.message);
+        r.message = kMsgCannotSaveDoc + platform::ShownName(path) + (r.message.empty() ? "" : "\n" + r.message);
         show(r, messages);
     }
     return r;
@@ -79,14 +87,12 @@ DocResult LabDocument::open_file(const std::string& path, int mode, DocMessages 
 
 DocResult LabDocument::read_file_aside(const std::string& path, ReadAside& read, DocMessages messages)
 {
-    platform::KnownFile file;
-    file.Remember(path);
     std::string bytes;
     const platform::TextResult got = platform::ReadFileBytes(path, bytes, kDocMaxBytes);
     if (!got.ok()) {
         DocResult r;
         r.status = DocStatus::CannotRead;
-        r.message = kMsgCannotOpenDoc + path;
+        r.message = kMsgCannotOpenDoc + platform::ShownName(path);
         if (got.problem == platform::FileProblem::NotRegular)
             r.message += std::string("\n") + kMsgDocNotRegular;
         else if (got.problem == platform::FileProblem::TooLarge)
@@ -109,7 +115,7 @@ DocResult LabDocument::read_file_aside(const std::string& path, ReadAside& read,
     }
     read.exp = std::move(scratch);
     read.lines = std::move(lines);
-    read.file = file;
+    read.file.Remember(path, got.stamp);
     return r;
 }
 
@@ -157,7 +163,7 @@ DocResult LabDocument::document_bytes(std::string& bytes, DocMessages messages)
     if (r.ok())
         r = lab::document_bytes(doc_lines, bytes);
     if (!r.ok()) {
-        r.message = kMsgCannotSaveDoc + source_name("") + "\n" + r.message;
+        r.message = kMsgCannotSaveDoc + platform::ShownName(source_name("")) + "\n" + r.message;
         show(r, messages);
     }
     return r;

@@ -149,5 +149,6 @@ inline constexpr const char* kMsgDocTooLarge = "文件大于64 MB，不是一个
 inline constexpr const char* kMsgCannotRun = "不能运行实验：";
 // The detail of a save the user declined: another window's save was kept.
 inline constexpr const char* kDocKeptOtherSave = "另一个窗口或程序保存的内容保留，没有替换";
+inline constexpr const char* kDocKeptOwner = "文件仍属于原来的用户，没有替换";
 
 } // namespace tesmora::lab

@@ -1,4 +1,5 @@
 #include "lab/app/LabTextures.h"
+#include "platform/CodePage.h"
 
 #include "lab/app/UserPictures.h"
 #include "platform/ImageFile.h"
@@ -15,9 +16,9 @@ namespace {
 // said with the reason.
 void SayUnread(const std::string& path, const platform::TextResult& why)
 {
-    const std::string entry = unreadable_picture_entry(path, why);
+    const std::string entry = unreadable_picture_entry(path, why), shown = platform::ShownName(path);
     platform::CurrentMessageSink().Info(
-        entry == path ? kMsgMissingPicture + path : kMsgCannotOpenPicture + path + "\n" + why.reason + "。", "");
+        entry == shown ? kMsgMissingPicture + shown : kMsgCannotOpenPicture + shown + "\n" + why.reason + "。", "");
 }
 
 QImage ReadBmp(const std::string& path)

@@ -1,4 +1,5 @@
 #include "lab/app/UserPictures.h"
+#include "platform/CodePage.h"
 
 #include <QImageReader>
 #include <QPainter>
@@ -201,7 +202,8 @@ std::string unreadable_picture_entry(const std::string& path, const platform::Te
     const bool refused = why.problem == platform::FileProblem::NotRegular ||
                          why.problem == platform::FileProblem::TooLarge ||
                          why.problem == platform::FileProblem::CannotOpen;
-    return refused ? path + "（" + why.reason + "）" : path;
+    const std::string shown = platform::ShownName(path);
+    return refused ? shown + "（" + why.reason + "）" : shown;
 }
 
 Bitmap missing_picture_placeholder(int w, int h, const std::string& file)

@@ -11,48 +11,13 @@
 #include "lab/sim/Particles.h"
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/SafeTrunc.h"
+#include "platform/Digest.h"
 
 namespace tesmora::lab {
 
 namespace {
 
-// A 64-bit digest fed a word at a time.
-class Digest {
-public:
-    void word(uint64_t w)
-    {
-        h_ = (h_ ^ w) * 0x9E3779B97F4A7C15ull;
-        h_ ^= h_ >> 29;
-    }
-    template <class T>
-        requires std::is_trivially_copyable_v<T>
-    void add(const T& v)
-    {
-        static_assert(sizeof(T) <= 8);
-        uint64_t w = 0;
-        std::memcpy(&w, &v, sizeof(T));
-        word(w);
-    }
-    void add(const std::string& s)
-    {
-        word(s.size());
-        size_t k = 0;
-        for (; k + 8 <= s.size(); k += 8) {
-            uint64_t w;
-            std::memcpy(&w, s.data() + k, 8);
-            word(w);
-        }
-        if (k < s.size()) {
-            uint64_t w = 0;
-            std::memcpy(&w, s.data() + k, s.size() - k);
-            word(w);
-        }
-    }
-    uint64_t value() const { return h_; }
-
-private:
-    uint64_t h_ = 14695981039346656037ull;
-};
+using platform::Digest;
 
 template <class T>
 struct IsArray : std::false_type {};

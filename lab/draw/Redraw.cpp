@@ -32,10 +32,14 @@ namespace tesmora::lab {
 namespace {
 
 // Bubbles of gas formed in a liquid: those owed beyond kBubleBacklog are
-// not shown (a burst fizzes for a while, not for minutes); a gas forming
-// at kVisibleGasRate mol per second or faster shows at least one bubble a
+// not shown (a burst fizzes for a while, not for minutes). While gas forms
+// a batch of them may rise at once; those still owed once it has formed
+// rise at kBublesPerSecond of simulated time, however many steps a second
+// make it, so that a burst fizzes for up to two seconds. A gas forming at
+// kVisibleGasRate mol per second or faster shows at least one bubble a
 // step; at most kBubleBatch come at once.
-constexpr double kBubleBacklog = 200;
+constexpr double kBubleBacklog = 300;
+constexpr double kBublesPerSecond = 150;
 constexpr double kVisibleGasRate = 1e-6;
 constexpr int kBubleBatch = 10;
 
@@ -1023,13 +1027,22 @@ void BenchPainter::feed_bubbles(int i, int W, int H)
     TBuble* b = r.rq_buble.get();
     b->set_surface(tr(H - r.liquid_h - 5.0));
     // Gas formed in the liquid: the bubbles it owes, at least one a step
-    // while it forms at all, let out as the bubble system takes them; a
-    // shallow liquid has them start within it.
+    // while it forms at all, let out as the bubble system takes them, once
+    // it has formed as time allows them (the credit); a shallow liquid has
+    // them start within it.
     double owed = r.buble_acc + r.qiti_new * kBublesPerMol;
-    if (r.qiti_new > 0 && r.qiti_new >= kVisibleGasRate * exp.sim_dt)
+    const bool forming = r.qiti_new > 0 && r.qiti_new >= kVisibleGasRate * exp.sim_dt;
+    if (forming)
         owed = std::max(owed, r.buble_acc + 1.0);
     owed = std::min(owed, kBubleBacklog);
-    if (owed >= 1.0) {
+    RqDrawing* d = drawing_of(r);
+    double spare = 0;
+    double& credit = d ? d->bubble_credit : spare;
+    const double dt = std::isfinite(exp.sim_dt) && exp.sim_dt > 0 ? exp.sim_dt : 0.0;
+    credit = std::min(credit + kBublesPerSecond * dt, owed);
+    if (forming || !d)
+        credit = std::max(credit, std::min(owed, static_cast<double>(kBubleBatch)));
+    if (credit >= 1.0) {
         // From across the bottom (a narrow vessel's middle), or from under a
         // floating solid that gives the gas off, sodium on water.
         int margin = std::min(10, W / 4), bottom = std::clamp(tr(r.liquid_h / 2), 1, 5);
@@ -1038,7 +1051,9 @@ void BenchPainter::feed_bubbles(int i, int W, int H)
             margin = std::clamp(std::min(lump.left - 2, W - lump.right - 2), 0, W / 2);
             bottom = std::max(1, H - lump.bottom - 3);
         }
-        owed -= b->add_buble(margin, W, bottom, std::min(tr(owed), kBubleBatch), 1, 3, 0, 0, 0);
+        const int risen = b->add_buble(margin, W, bottom, std::min(tr(credit), kBubleBatch), 1, 3, 0, 0, 0);
+        owed -= risen;
+        credit -= risen;
     }
     r.buble_acc = owed;
     const int free_rise = r.kind == RQ_JQP && r.pour_state == 1 ? 1 : 0;

@@ -64,6 +64,9 @@ public:
     DepositLayers deposit;
     // Steps whose grains moved without the layers being drawn (keep_up).
     int fed_steps = 0;
+    // How many of the bubbles an open vessel's liquid owes may rise by now:
+    // they rise at a pace of their own in simulated time.
+    double bubble_credit = 0;
     // Wooden blocks and picture objects: the size the working picture's
     // pixels were made for (-1: as loaded). A new size refills them.
     int made_w = -1, made_h = -1;

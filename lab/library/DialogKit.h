@@ -4,6 +4,7 @@
 // the platform's message sink.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,10 +36,24 @@ public:
     int row() const { return row_; }
     void select(int row);
 
+    // Expires when this grid dies. A window's view of the cells checks it
+    // before reading them: the rules that own the grid may die before the
+    // window's widgets do.
+    std::weak_ptr<const void> lifetime() const { return alive_.token; }
+
 private:
+    // A grid's own: a copy or an assignment does not share it.
+    struct Lifetime {
+        Lifetime() = default;
+        Lifetime(const Lifetime&) {}
+        Lifetime& operator=(const Lifetime&) { return *this; }
+        std::shared_ptr<const int> token = std::make_shared<const int>(0);
+    };
+
     int cols_;
     std::vector<std::vector<std::string>> cells_;
     int row_ = 0;
+    Lifetime alive_;
 };
 
 // A typed number: the C notation with blanks around allowed; nothing for

@@ -34,6 +34,7 @@ TForm_fcs_edit::TForm_fcs_edit(Laboratory& lab, QWidget* parent, std::string pro
     list_->setColumnWidths({28, 413, 28});
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list_->onSelectCell = [this](int row) { run([this, row] { rules_.StringGrid1SelectCell(row); }); };
+    list_->clickReselects = true;
 
     auto command = [this](const char* name, const char* caption, void (FcsEditRules::*handler)()) {
         QPushButton* b = make_button(this, name, caption);

@@ -2,6 +2,8 @@
 
 #include "lab/library/LibraryCommit.h"
 
+#include <numeric>
+
 namespace tesmora::lab {
 
 namespace {
@@ -54,8 +56,11 @@ void FcsEditRules::FormShow(const std::string& program_dir)
         lab_.app_dir = program_dir;
     reload_fcs_lib_if_changed(lab_);
     work_ = lab_.lib.allfcs.clone();
+    origin_.resize(static_cast<size_t>(work_.count()));
+    std::iota(origin_.begin(), origin_.end(), 0);
     select_active = 1;
     list_mode = 0;
+    shown_ = -1;
     list_all();
     if (work_.count() > 0)
         StringGrid1SelectCell(1);
@@ -123,6 +128,7 @@ void FcsEditRules::StringGrid1SelectCell(int row)
         return;
     clear_edit_area();
     const int p = selected_position();
+    shown_ = p;
     if (p < 0)
         return;
     const FANGCHENGSHI& f = work_[p];
@@ -142,22 +148,38 @@ void FcsEditRules::StringGrid1SelectCell(int row)
     ComboBox2 = f.type;
 }
 
+void FcsEditRules::keep_edit_area_selected()
+{
+    if (shown_ < 0)
+        return; // the edit area holds what the user typed: it stays
+    const std::string position = std::to_string(shown_);
+    for (int r = 1; r < StringGrid1.row_count(); ++r)
+        if (StringGrid1.cell(2, r) == position) {
+            StringGrid1.select(r);
+            return;
+        }
+    StringGrid1SelectCell(StringGrid1.row());
+}
+
 void FcsEditRules::BitBtn9Click()
 {
     list_mode = 0;
     list_all();
+    keep_edit_area_selected();
 }
 
 void FcsEditRules::BitBtn13Click()
 {
     list_mode = 1;
     list_for_mode();
+    keep_edit_area_selected();
 }
 
 void FcsEditRules::BitBtn14Click()
 {
     list_mode = 2;
     list_for_mode();
+    keep_edit_area_selected();
 }
 
 int FcsEditRules::m_find_fyw(int i) const
@@ -297,6 +319,7 @@ void FcsEditRules::BitBtn4Click()
     if (find_chong_fu(-1) >= 0 && !confirm("您输入的方程式可能与方程式库中的方程式重复，是否确定添加？"))
         return;
     work_.append(std::make_unique<FANGCHENGSHI>(std::move(*f)));
+    origin_.push_back(-1);
     list_mode = 0;
     list_all();
     StringGrid1SelectCell(StringGrid1.row_count() - 1);
@@ -333,6 +356,7 @@ void FcsEditRules::BitBtn6Click()
     if (p < 0)
         return;
     work_.remove(p);
+    origin_.erase(origin_.begin() + p);
     list_mode = 0;
     list_all();
     StringGrid1SelectCell(p + 1);
@@ -345,7 +369,12 @@ void FcsEditRules::BitBtn8Click()
     keys.reserve(static_cast<size_t>(work_.count()));
     for (const FANGCHENGSHI& f : work_)
         keys.push_back(side_count(f.fyw_count) > 0 ? f.fyw[0] : std::string());
-    work_.reorder(exchange_sort_order(sort_keys(keys)));
+    const std::vector<int> order = exchange_sort_order(sort_keys(keys));
+    work_.reorder(order);
+    std::vector<int> moved;
+    for (int i : order)
+        moved.push_back(origin_[static_cast<size_t>(i)]);
+    origin_ = std::move(moved);
     list_mode = 0;
     list_all();
     StringGrid1SelectCell(1);
@@ -363,17 +392,19 @@ bool FcsEditRules::BitBtn1Click()
                 say("方程式中存在没有定义的药品名称: " + f.scw[static_cast<size_t>(k)]);
     }
     const FcsTable before = work_.clone();
-    if (!commit_fcs_table(lab_, work_))
+    if (!commit_fcs_table(lab_, work_, origin_))
         return false;
-    if (differs(before, work_)) // what another window saved came in
+    if (differs(before, work_)) { // what another window saved came in
         list_for_mode();
+        StringGrid1SelectCell(StringGrid1.row());
+    }
     say("保存完成。");
     return true;
 }
 
 bool FcsEditRules::BitBtn3Click()
 {
-    return commit_fcs_table(lab_, work_);
+    return commit_fcs_table(lab_, work_, origin_);
 }
 
 bool FcsEditRules::unsaved() const

@@ -76,6 +76,11 @@ public:
 
 private:
     void list_where(const std::function<bool(const FANGCHENGSHI&)>& keep, bool keep_a_row);
+    // After a list button rebuilt the list: the selected row is the equation
+    // the edit area shows, when that one is listed; else the row now
+    // selected fills the edit area. "修改" replaces the equation of the
+    // selected row, so the two never part.
+    void keep_edit_area_selected();
     void list_all();
     void list_for_mode();
     void species_query(bool reactants, bool products);
@@ -88,6 +93,12 @@ private:
 
     Laboratory& lab_;
     FcsTable work_;
+    // For each equation of work_, the position in the laboratory's table of
+    // the one it was copied from, or -1 for one added here: a save that
+    // meets another window's changes knows each equation by it.
+    std::vector<int> origin_;
+    // The position of the equation whose row last filled the edit area, or -1.
+    int shown_ = -1;
 };
 
 } // namespace tesmora::lab

@@ -24,26 +24,29 @@ namespace tesmora::lab {
 // --- The grid --------------------------------------------------------------------
 
 StringGridModel::StringGridModel(StringGrid& grid, bool editable, int fixed_cols, QObject* parent)
-    : QAbstractTableModel(parent), grid_(grid), editable_(editable), fixed_cols_(fixed_cols)
+    : QAbstractTableModel(parent), grid_(grid), alive_(grid.lifetime()), editable_(editable), fixed_cols_(fixed_cols)
 {
 }
 
 int StringGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : grid_.row_count() - 1;
+    const StringGrid* g = grid();
+    return parent.isValid() || !g ? 0 : g->row_count() - 1;
 }
 
 int StringGridModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : grid_.col_count();
+    const StringGrid* g = grid();
+    return parent.isValid() || !g ? 0 : g->col_count();
 }
 
 QVariant StringGridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
+    const StringGrid* g = grid();
+    if (!index.isValid() || !g)
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return qtext(grid_.cell(index.column(), index.row() + 1));
+        return qtext(g->cell(index.column(), index.row() + 1));
     if (role == Qt::BackgroundRole && index.column() < fixed_cols_)
         return QPalette().button();
     return {};
@@ -51,10 +54,11 @@ QVariant StringGridModel::data(const QModelIndex& index, int role) const
 
 QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
+    const StringGrid* g = grid();
+    if (role != Qt::DisplayRole || !g)
         return {};
     if (orientation == Qt::Horizontal)
-        return qtext(grid_.cell(section, 0));
+        return qtext(g->cell(section, 0));
     return section + 1;
 }
 
@@ -68,9 +72,10 @@ Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const
 
 bool StringGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!editable_ || role != Qt::EditRole || !index.isValid())
+    StringGrid* g = grid();
+    if (!editable_ || role != Qt::EditRole || !index.isValid() || !g)
         return false;
-    grid_.set_cell(index.column(), index.row() + 1, utext(value.toString()));
+    g->set_cell(index.column(), index.row() + 1, utext(value.toString()));
     emit dataChanged(index, index);
     return true;
 }
@@ -82,7 +87,7 @@ void StringGridModel::reload()
 }
 
 StringGridView::StringGridView(StringGrid& grid, QWidget* parent, bool editable, int fixed_cols)
-    : QTableView(parent), grid_(grid), model_(new StringGridModel(grid, editable, fixed_cols, this))
+    : QTableView(parent), model_(new StringGridModel(grid, editable, fixed_cols, this))
 {
     setModel(model_);
     setSelectionBehavior(editable ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
@@ -101,7 +106,7 @@ StringGridView::StringGridView(StringGrid& grid, QWidget* parent, bool editable,
     setAlternatingRowColors(false);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
-                if (syncing_ || !current.isValid())
+                if (syncing_ || !current.isValid() || !model_->grid())
                     return;
                 if (onSelectCell)
                     onSelectCell(current.row() + 1);
@@ -121,10 +126,13 @@ void StringGridView::fitColumns()
     // At least as wide as the header's caption in the font on screen; a
     // column the user widened stays as it is. The view is wide enough for
     // every column so that no caption hides behind a scroll bar.
+    const StringGrid* g = model_->grid();
+    if (!g)
+        return;
     const QFontMetrics fm = horizontalHeader()->fontMetrics();
     int total = 0;
-    for (int c = 0; c < grid_.col_count(); ++c) {
-        const int caption = fm.horizontalAdvance(qtext(grid_.cell(c, 0))) + 10;
+    for (int c = 0; c < g->col_count(); ++c) {
+        const int caption = fm.horizontalAdvance(qtext(g->cell(c, 0))) + 10;
         if (columnWidth(c) < caption)
             setColumnWidth(c, caption);
         const int given = static_cast<size_t>(c) < widths_.size() ? widths_[static_cast<size_t>(c)] : 0;
@@ -145,7 +153,8 @@ void StringGridView::reload()
 void StringGridView::showSelectedRow()
 {
     syncing_ = true;
-    const int r = grid_.row() - 1;
+    const StringGrid* g = model_->grid();
+    const int r = g ? g->row() - 1 : -1;
     if (r >= 0 && r < model_->rowCount()) {
         const int col = std::max(0, currentIndex().column());
         const QModelIndex idx = model_->index(r, col);
@@ -168,9 +177,12 @@ QPoint StringGridView::cellCentre(int col, int row) const
 void StringGridView::mousePressEvent(QMouseEvent* e)
 {
     drag_from_ = 0;
-    if (onRowMoved && e->button() == Qt::LeftButton) {
-        const QModelIndex idx = indexAt(e->position().toPoint());
-        if (idx.isValid())
+    pressed_selected_ = 0;
+    const QModelIndex idx = indexAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && idx.isValid()) {
+        if (idx.row() == currentIndex().row())
+            pressed_selected_ = idx.row() + 1;
+        if (onRowMoved)
             drag_from_ = idx.row() + 1;
     }
     QTableView::mousePressEvent(e);
@@ -197,7 +209,11 @@ void StringGridView::mouseReleaseEvent(QMouseEvent* e)
             onRowMoved(from, idx.row() + 1);
         return;
     }
+    const QModelIndex idx = indexAt(e->position().toPoint());
     QTableView::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && clickReselects && onSelectCell && pressed_selected_ > 0 &&
+        idx.isValid() && idx.row() + 1 == pressed_selected_)
+        onSelectCell(pressed_selected_);
     if (e->button() == Qt::RightButton && onRightButtonUp)
         onRightButtonUp(e->globalPosition().toPoint());
 }

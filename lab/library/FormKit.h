@@ -1,7 +1,9 @@
 // Widgets the library and vessel dialogs share: a table view over a
 // StringGrid (the cells are the rules' own; the view only shows them and
-// reports selections, edits, row drags and right clicks), the binding of
-// line edits and combo boxes to the rules' text fields, and colour and font
+// reports selections, edits, row drags and right clicks, and once the grid
+// is gone it reads and reports nothing: a form's rules die before its child
+// widgets, which a form freed while shown still hides), the binding of line
+// edits and combo boxes to the rules' text fields, and colour and font
 // conversions. Every control carries the name the rules use for it as its
 // object name, so that the focus a rule asks for finds its control.
 #pragma once
@@ -10,6 +12,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,8 +46,12 @@ public:
 
     void reload();
 
+    // The grid, or null once it is gone.
+    StringGrid* grid() const { return alive_.expired() ? nullptr : &grid_; }
+
 private:
     StringGrid& grid_;
+    std::weak_ptr<const void> alive_;
     bool editable_;
     int fixed_cols_;
 };
@@ -61,6 +68,9 @@ public:
 
     // A row chosen by the user (1-based, as the grid counts).
     std::function<void(int row)> onSelectCell;
+    // Set: a click on the row already selected reports it again (a list
+    // whose row fills edit boxes: the click shows that row's data again).
+    bool clickReselects = false;
     // Set: rows can be dragged onto another row; reports (from, to).
     std::function<void(int from, int to)> onRowMoved;
     // The right mouse button released over the grid, at this global point.
@@ -77,11 +87,11 @@ protected:
 private:
     void fitColumns();
 
-    StringGrid& grid_;
     StringGridModel* model_;
     std::vector<int> widths_; // as the form asked for them
     bool syncing_ = false;
     int drag_from_ = 0;
+    int pressed_selected_ = 0; // the selected row, when the left button went down on it
 };
 
 // Keeps widgets and the rules' text fields together: typing writes the

@@ -7,15 +7,18 @@
 // Another window (another reactbench) may have saved the library since this
 // laboratory read or saved it. A save then keeps what that window saved: its
 // new, changed and deleted records are taken into the copy, with this
-// editor's own changes on top, and the user is told. Where both changed the
-// same reagent differently, or the file as it is now cannot be read whole,
-// the user is asked whether to replace it or not to save.
+// editor's own changes on top, and the user is told. Where both changed or
+// deleted the same reagent or equation differently, or the file as it is now
+// is damaged, the user is asked whether to replace it or not to save; a file
+// that cannot be read at all is not replaced. The equations keep the
+// library's order, the other window's new ones beside their neighbours.
 //
 // The re-reads after an editor closes go through a table read aside: a file
 // that cannot be read leaves the table in memory as it was, with a message.
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "lab/sim/Experiment.h"
 
@@ -28,8 +31,14 @@ inline constexpr const char* kMsgSaveLibraryChanges = "保存修改吗？";
 // success, replaces the laboratory's table with it; `work` then holds the
 // normalised records too (and what another window saved meanwhile). Every
 // message of the save is shown. True when the file was written.
+//
+// An equation has no name to know it by, so the equation editor says which
+// equation of `work` is which of the laboratory's table: `origin` holds, for
+// each equation of `work`, the position in the laboratory's table of the one
+// it was copied from (changed or not), or -1 for one added. After a save
+// `work` is the laboratory's table, and `origin` says so.
 bool commit_yp_table(Laboratory& lab, YpTable& work);
-bool commit_fcs_table(Laboratory& lab, FcsTable& work);
+bool commit_fcs_table(Laboratory& lab, FcsTable& work, std::vector<int>& origin);
 
 // Reads the reagent (equation) library file again into the laboratory.
 // False (and the table unchanged) when the file cannot be read.

@@ -39,6 +39,7 @@ TForm_yp_edit::TForm_yp_edit(Laboratory& lab, QWidget* parent, std::string progr
     grid_->setObjectName("StringGrid1");
     grid_->setColumnWidths({36, 149, 72, 69, 91, 68});
     grid_->onSelectCell = [this](int row) { run([this, row] { rules_.StringGrid1SelectCell(row); }); };
+    grid_->clickReselects = true;
 
     auto* editRow = new QHBoxLayout;
     editRow->setSpacing(2);

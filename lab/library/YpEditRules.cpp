@@ -38,11 +38,8 @@ void YpEditRules::FormShow(const std::string& program_dir)
     work_ = lab_.lib.allyp.clone();
     filter = 0;
     rebuild_list();
-    if (StringGrid1.row_count() > 1) {
-        StringGrid1SelectCell(1);
-    } else {
-        SpeedButton1Click();
-    }
+    StringGrid1.select(1);
+    show_selected_row();
 }
 
 void YpEditRules::StringGrid1SelectCell(int row)
@@ -55,10 +52,32 @@ void YpEditRules::StringGrid1SelectCell(int row)
     Edit4 = StringGrid1.cell(4, r);
     const std::optional<int> c = read_int(StringGrid1.cell(5, r));
     swatch = c ? *c : kWhite;
+    shown_ = Edit1;
+}
+
+void YpEditRules::show_selected_row()
+{
+    if (StringGrid1.row() > 0)
+        StringGrid1SelectCell(StringGrid1.row());
+    else
+        SpeedButton1Click();
+}
+
+void YpEditRules::keep_edit_row_selected()
+{
+    if (shown_.empty())
+        return; // the edit row holds what the user typed: it stays
+    for (int r = 1; r < StringGrid1.row_count(); ++r)
+        if (StringGrid1.cell(1, r) == shown_) {
+            StringGrid1.select(r);
+            return;
+        }
+    show_selected_row();
 }
 
 void YpEditRules::SpeedButton1Click()
 {
+    shown_.clear();
     Edit1.clear();
     Edit2.clear();
     Edit3.clear();
@@ -71,6 +90,7 @@ void YpEditRules::RadioButton1Click(int checked)
     if (checked >= 0 && checked < kYpFilters)
         filter = checked;
     rebuild_list();
+    keep_edit_row_selected();
 }
 
 bool YpEditRules::passes(const YAOPIN& y) const
@@ -262,6 +282,7 @@ void YpEditRules::BitBtn6Click()
         return;
     work_.remove(i);
     rebuild_list();
+    show_selected_row(); // the reagent that took the deleted one's row
     say("删除完成。");
 }
 
@@ -274,13 +295,15 @@ void YpEditRules::BitBtn8Click()
     work_.reorder(exchange_sort_order(sort_keys(names)));
     say("排序完成。");
     rebuild_list();
+    keep_edit_row_selected();
 }
 
 bool YpEditRules::BitBtn1Click()
 {
     if (!commit_yp_table(lab_, work_))
         return false;
-    rebuild_list();
+    rebuild_list(); // what another window saved may have come in
+    keep_edit_row_selected();
     say("保存完成。");
     return true;
 }

@@ -46,7 +46,7 @@ public:
     // (empty keeps it), the working copy is taken, all reagents are listed
     // and the edit row shows row 1.
     void FormShow(const std::string& program_dir);
-    // A list row is selected: the edit row shows it.
+    // A list row is selected (or clicked again): the edit row shows it.
     void StringGrid1SelectCell(int row);
     // The colour chosen with the swatch's colour dialog.
     void Shape1MouseUp(TColor chosen) { swatch = chosen; }
@@ -73,6 +73,13 @@ public:
 
 private:
     void rebuild_list();
+    // After the list was rebuilt: the selected row is the reagent the edit
+    // row shows, when that one is listed; else the row now selected fills
+    // the edit row (an empty list empties it). "修改" changes the reagent of
+    // the selected row, so the two never part.
+    void keep_edit_row_selected();
+    // The selected row fills the edit row; with no row it is emptied.
+    void show_selected_row();
     bool passes(const YAOPIN& y) const;
     // Checks 1 to 5 of Add and the name's size; false after a message.
     bool check_entry();
@@ -82,6 +89,9 @@ private:
 
     Laboratory& lab_;
     YpTable work_;
+    // The name of the reagent whose row last filled the edit row; empty
+    // after "清空".
+    std::string shown_;
 };
 
 } // namespace tesmora::lab

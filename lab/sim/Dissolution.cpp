@@ -38,19 +38,20 @@ public:
                 return pos_[static_cast<size_t>(i)];
         return -1;
     }
-    // Taken as ions: the mol of the salt they could form (0 when one is
-    // missing).
-    double salt_mol(const RONGQI& o, const IonSalt& salt) const
+    // Taken as ions of the amounts `mol` (an object's yp_mol): the mol of
+    // the salt they could form (0 when one is missing).
+    double salt_mol(const std::array<double, kRqYpMax>& mol, const IonSalt& salt) const
     {
         double n = std::numeric_limits<double>::infinity();
         for (int j = 0; j < salt.n; ++j) {
             const int k = position(salt.ion[static_cast<size_t>(j)]);
             if (k < 0)
                 return 0;
-            n = std::min(n, o.yp_mol[static_cast<size_t>(k)] / salt.per_mol[static_cast<size_t>(j)]);
+            n = std::min(n, mol[static_cast<size_t>(k)] / salt.per_mol[static_cast<size_t>(j)]);
         }
         return std::max(0.0, n);
     }
+    double salt_mol(const RONGQI& o, const IonSalt& salt) const { return salt_mol(o.yp_mol, salt); }
     // Taken as ions: the salts they make, in the order of ion_salts.
     template <class F>
     void for_each_salt(const LibIndex& idx, F f) const
@@ -80,7 +81,67 @@ bool salt_ion(const LibIndex& idx, YpPhase phase, int yp)
     return phase == YpPhase::Ion && yp >= 0 && !idx.salts_with_ion[static_cast<size_t>(yp)].empty();
 }
 
+// only_moistens over the species infos `slots` of object o (its first n
+// species).
+bool moistens(const LibIndex& idx, const ChemLibrary& lib, const RONGQI& o, const SpeciesInfos& slots, int n)
+{
+    // The volume of a mol of reagent y, a solid or a liquid; 0 for one the
+    // library lacks or gives no density.
+    auto ml_per_mol = [&](int y) {
+        if (y < 0 || !(lib.allyp[y].mol_mass > 0) || !(lib.allyp[y].density > 0))
+            return 0.0;
+        return lib.allyp[y].mol_mass / lib.allyp[y].density;
+    };
+    double liquid = 0, solid = 0, ion_g = 0;
+    Held ions;
+    for (int k = 0; k < n; ++k) {
+        const SpeciesInfo& s = slots[static_cast<size_t>(k)];
+        const double mol = std::max(0.0, o.yp_mol[static_cast<size_t>(k)]);
+        if (s.phase == YpPhase::Liquid) {
+            liquid += mol * ml_per_mol(s.yp);
+        } else if (s.phase == YpPhase::Solid) {
+            solid += mol * ml_per_mol(s.yp);
+        } else if (s.phase == YpPhase::Dissolved && s.yp >= 0) {
+            solid += mol * ml_per_mol(idx.partner[static_cast<size_t>(s.yp)][kPartnerSolid]);
+        } else if (salt_ion(idx, s.phase, s.yp)) {
+            ions.add(s.yp, k);
+            ion_g += mol * std::max(0.0, lib.allyp[s.yp].mol_mass);
+        }
+    }
+    if (!(liquid > 0))
+        return false;
+    if (!(liquid > kHeapGaps * solid))
+        return true;
+    // The salts the ions form fill no more than their mass in the lightest
+    // salt, twice over: a liquid beyond the gaps of that is liquid.
+    if (ions.empty() || liquid > kHeapGaps * (solid + 2 * ion_g * idx.salt_ml_per_g))
+        return false;
+    // The salts the ions form, the least soluble first, each taking its ions
+    // from what the ones before left.
+    std::array<double, kRqYpMax> left = o.yp_mol;
+    ions.for_each_salt(idx, [&](const IonSalt& salt) {
+        const double made = ions.salt_mol(left, salt);
+        if (!(made > 0))
+            return;
+        solid += made * ml_per_mol(idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerSolid]);
+        for (int j = 0; j < salt.n; ++j) {
+            const size_t jj = static_cast<size_t>(j);
+            left[static_cast<size_t>(ions.position(salt.ion[jj]))] -= salt.per_mol[jj] * made;
+        }
+    });
+    return !(liquid > kHeapGaps * solid);
+}
+
 } // namespace
+
+bool only_moistens(Laboratory& lab, int i)
+{
+    const LibIndex& idx = lib_index(lab);
+    const RONGQI& o = lab.exp.myrq[i];
+    SpeciesInfos slots;
+    const int n = species_infos(lab, o, slots);
+    return moistens(idx, lab.lib, o, slots, n);
+}
 
 double gas_solubility_share(double wendu)
 {
@@ -138,6 +199,19 @@ void dissolve_rq(Laboratory& lab, int i)
         return all_ions->salt_mol(o, idx.ion_salts[static_cast<size_t>(s)]);
     };
 
+    // What a dissolved gas holds in its hydrated forms (H2SO3 of SO2), as
+    // mol of the gas: it counts with the gas against its solubility.
+    auto hydrated = [&](int y) {
+        double n = 0;
+        for (const Hydrate& h : idx.hydrates[static_cast<size_t>(y)])
+            for (int k = 0; k < known; ++k)
+                if (slots[static_cast<size_t>(k)].yp == h.form) {
+                    n += std::max(0.0, o.yp_mol[static_cast<size_t>(k)]) * h.per_mol;
+                    break;
+                }
+        return n;
+    };
+
     double water = 0;
     if (usable(idx.water)) {
         for (int k = 0; k < known; ++k) {
@@ -151,19 +225,9 @@ void dissolve_rq(Laboratory& lab, int i)
     // No gas dissolves in a liquid that only moistens the solids. Told
     // once, when the first gas is met, from the amounts as they are.
     std::optional<bool> moisture;
-    auto moistens = [&] {
-        if (!moisture) {
-            double liquid = 0, solid = 0;
-            for (int j = 0; j < known; ++j) {
-                const YpPhase p = slots[static_cast<size_t>(j)].phase;
-                const int y = slots[static_cast<size_t>(j)].yp;
-                if ((p != YpPhase::Liquid && p != YpPhase::Solid) || !usable(y) || !(lib.allyp[y].density > 0))
-                    continue;
-                const double ml = o.yp_mol[static_cast<size_t>(j)] * lib.allyp[y].mol_mass / lib.allyp[y].density;
-                (p == YpPhase::Liquid ? liquid : solid) += ml;
-            }
-            moisture = only_moistens(liquid, solid);
-        }
+    auto only_moisture = [&] {
+        if (!moisture)
+            moisture = moistens(idx, lib, o, slots, known);
         return *moisture;
     };
 
@@ -186,11 +250,15 @@ void dissolve_rq(Laboratory& lab, int i)
 
         if (ph == YpPhase::Dissolved) {
             // Crystallisation, all of the excess at once, into the solid or,
-            // when the library has no solid form, into the gas.
-            const double mass = rec.mol_mass * o.yp_mol[kk];
+            // when the library has no solid form, into the gas; a gas held
+            // in its hydrated forms too leaves what exceeds its solubility
+            // of its own dissolved form.
+            const double mass = rec.mol_mass * (o.yp_mol[kk] + hydrated(y));
             if (!(mass > limit))
                 continue;
-            const double excess = (mass - limit) / rec.mol_mass;
+            const double excess = std::min(o.yp_mol[kk], (mass - limit) / rec.mol_mass);
+            if (!(excess > 0))
+                continue;
             const int form = usable(partner[kPartnerSolid]) ? partner[kPartnerSolid] : partner[kPartnerGas];
             if (!usable(form))
                 continue;
@@ -201,17 +269,15 @@ void dissolve_rq(Laboratory& lab, int i)
         }
         // Dissolution, at most 0.1 mol per second; a gas takes less in
         // warm water, and none in moisture.
-        if (ph == YpPhase::Gas && moistens())
-            continue;
         const int d = partner[kPartnerDissolved];
-        if (!usable(d))
+        if (!usable(d) || (ph == YpPhase::Gas && only_moisture()))
             continue;
         const int to = find_or_append(d);
         if (to < 0)
             continue;
         const double take = ph == YpPhase::Gas ? limit * gas_solubility_share(o.wendu) : limit;
         const double dm = lib.allyp[d].mol_mass;
-        const double held = dm * (o.yp_mol[static_cast<size_t>(to)] + as_ions(d));
+        const double held = dm * (o.yp_mol[static_cast<size_t>(to)] + as_ions(d) + hydrated(d));
         if (!(held < take))
             continue;
         double amount = (take - held) / dm;

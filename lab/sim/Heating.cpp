@@ -169,12 +169,14 @@ void find_heated(Laboratory& lab)
 void heat_rq(Laboratory& lab)
 {
     const double dt = lab.exp.sim_dt;
-    for (RONGQI& r : lab.exp.myrq) {
+    const int n = lab.exp.myrq_count();
+    for (int i = 0; i < n; ++i) {
+        RONGQI& r = lab.exp.myrq[i];
         if (!heats_up(r.kind))
             continue;
         const double f = speed_factor(r.speed);
         if (r.heated == 1) {
-            if (r.all_yeti_ml > 0.001 && !only_moistens(r.all_yeti_ml, r.all_guti_ml)) {
+            if (r.all_yeti_ml > 0.001 && !only_moistens(lab, i)) {
                 r.wendu += 5 * dt * f;
                 if (!(r.wendu <= kMaxLiquidTemperature))
                     r.wendu = kMaxLiquidTemperature;

@@ -8,6 +8,7 @@
 
 #include "lab/sim/ReagentNames.h"
 #include "platform/BackupFile.h"
+#include "platform/CodePage.h"
 #include "platform/FileWrite.h"
 #include "platform/NumberText.h"
 #include "platform/TextLines.h"
@@ -346,8 +347,9 @@ struct ReadTally {
     void report(const LibTexts& t, const std::string& path, LibReport& rep) const
     {
         if (damaged > 0)
-            rep.messages.push_back(std::string(t.damaged_file) + path + "第" + std::to_string(first_damage + 1) +
-                                   "行格式不正确，有" + std::to_string(damaged) + "条记录没有读入。");
+            rep.messages.push_back(std::string(t.damaged_file) + platform::ShownName(path) + "第" +
+                                   std::to_string(first_damage + 1) + "行格式不正确，有" + std::to_string(damaged) +
+                                   "条记录没有读入。");
         if (too_many)
             rep.messages.push_back(t.too_many);
         if (odd > 0)
@@ -360,21 +362,24 @@ struct ReadTally {
 // The reading loop shared by both libraries. `read` parses one record at
 // the cursor and says whether its numbers are odd.
 template <class T, int Cap, bool Named, class Read>
-LibReport load_lib(RecordTable<T, Cap, Named>& table, bool& keep_backup, bool& unread, const std::string& path,
-                   const LibTexts& t, Read read)
+LibReport load_lib(RecordTable<T, Cap, Named>& table, bool& keep_backup, bool& unread, platform::KnownFile& file,
+                   const std::string& path, const LibTexts& t, Read read)
 {
     LibReport rep;
     table.clear();
     keep_backup = false;
     unread = false;
     std::string bytes;
-    if (const platform::TextResult read = platform::ReadFileBytes(path, bytes); !read.ok()) {
+    const platform::TextResult got = platform::ReadFileBytes(path, bytes);
+    if (!got.ok()) {
+        file.Remember(path, platform::StampOf(path));
         // Only a library that is not there at all may be written afresh.
-        unread = read.problem != platform::FileProblem::Missing;
+        unread = got.problem != platform::FileProblem::Missing;
         rep.ok = false;
-        rep.messages.push_back(t.cannot_open + path + "\n" + read.reason + "。");
+        rep.messages.push_back(t.cannot_open + platform::ShownName(path) + "\n" + got.reason + "。");
         return rep;
     }
+    file.Remember(path, got.stamp);
     LineSource src(bytes);
     bool header_ok = true;
     if (src.size() > 0) {
@@ -424,7 +429,7 @@ LibReport load_lib(RecordTable<T, Cap, Named>& table, bool& keep_backup, bool& u
     keep_backup = tally.lost_records() || nothing_read;
     tally.report(t, path, rep);
     if (nothing_read)
-        rep.messages.push_back(std::string(t.damaged_file) + path + t.nothing_read);
+        rep.messages.push_back(std::string(t.damaged_file) + platform::ShownName(path) + t.nothing_read);
     return rep;
 }
 
@@ -442,16 +447,20 @@ double finite_or_zero(double v)
 }
 
 // Writes the lines, keeping the old file as a backup under a free name first
-// when the last read lost records. `record_starts` holds the first line of
-// each record, `record_name` names record k for a message.
+// when the last read lost records, and remembers the file written in `file`.
+// `record_starts` holds the first line of each record, `record_name` names
+// record k for a message. A library that would be taken from its owner is
+// saved only when the user agrees (not saved, with no message, otherwise).
 template <class NameOf>
 LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& record_starts, NameOf record_name,
-                    bool& keep_backup, bool unread, const std::string& path, const LibTexts& t)
+                    bool& keep_backup, bool unread, platform::KnownFile& file, const std::string& path,
+                    const LibTexts& t)
 {
     LibReport rep;
+    const std::string shown = platform::ShownName(path);
     if (unread) {
         rep.ok = false;
-        rep.messages.push_back(std::string(t.damaged_file) + path + t.not_replaced);
+        rep.messages.push_back(std::string(t.damaged_file) + shown + t.not_replaced);
         return rep;
     }
     std::string bytes;
@@ -470,15 +479,20 @@ LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& r
                 break;
             }
         }
-        rep.messages.push_back(t.cannot_save + path + what);
+        rep.messages.push_back(t.cannot_save + shown + what);
         return rep;
     }
     // "不能保存药品库文件：<file>" and why, as the file layer says it.
     auto refused = [&](const std::string& written, const platform::TextResult& w) {
         rep.ok = false;
-        rep.messages.push_back(t.cannot_save + path + "\n" + platform::RefusalReason(written, w) + "。");
+        rep.messages.push_back(t.cannot_save + shown + "\n" + platform::RefusalReason(written, w) + "。");
         return rep;
     };
+    bool taking_asked = false;
+    if (!platform::MayTakeFile(path, taking_asked)) {
+        rep.ok = false; // "否": the library stays its owner's
+        return rep;
+    }
     if (keep_backup) {
         std::string old, kept;
         if (platform::ReadFileBytes(path, old).ok()) {
@@ -486,16 +500,18 @@ LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& r
             if (!w.ok()) {
                 // The backup is what could not be written, not the library.
                 rep.ok = false;
-                rep.messages.push_back(t.backup_failed + kept + "\n" + w.reason + "。\n" + t.backup_stop);
+                rep.messages.push_back(t.backup_failed + platform::ShownName(kept.empty() ? path : kept) + "\n" +
+                                       w.reason + "。\n" + t.backup_stop);
                 return rep;
             }
-            rep.notes.push_back(t.backup_kept + kept);
+            rep.notes.push_back(t.backup_kept + platform::ShownName(kept));
         }
     }
     const platform::TextResult w = platform::WriteFileAtomically(path, bytes);
     if (!w.ok())
         return refused(path, w);
-    if (const std::string given = platform::OwnerChangeText(w); !given.empty())
+    file.Remember(path, w.stamp);
+    if (const std::string given = platform::OwnerChangeText(w, taking_asked); !given.empty())
         rep.notes.push_back(given); // a colleague's library is the saver's now
     keep_backup = false;
     return rep;
@@ -520,20 +536,19 @@ std::string lib_path(const std::string& app_dir, const char* rel)
 LibReport load_yp_lib(ChemLibrary& lib, const std::string& path)
 {
     ++lib.revision;
-    lib.yp_file.Remember(path);
-    return load_lib(lib.allyp, lib.yp_keep_backup, lib.yp_unread, path, kYpTexts, [](RecordCursor& c, YAOPIN& y, bool& odd) {
-        if (!read_yp_record(c, y))
-            return false;
-        odd = yp_is_odd(y);
-        return true;
-    });
+    return load_lib(lib.allyp, lib.yp_keep_backup, lib.yp_unread, lib.yp_file, path, kYpTexts,
+                    [](RecordCursor& c, YAOPIN& y, bool& odd) {
+                        if (!read_yp_record(c, y))
+                            return false;
+                        odd = yp_is_odd(y);
+                        return true;
+                    });
 }
 
 LibReport load_fcs_lib(ChemLibrary& lib, const std::string& path)
 {
     ++lib.revision;
-    lib.fcs_file.Remember(path);
-    return load_lib(lib.allfcs, lib.fcs_keep_backup, lib.fcs_unread, path, kFcsTexts,
+    return load_lib(lib.allfcs, lib.fcs_keep_backup, lib.fcs_unread, lib.fcs_file, path, kFcsTexts,
                     [](RecordCursor& c, FANGCHENGSHI& f, bool& odd) {
                         if (!read_fcs_record(c, f, odd))
                             return false;
@@ -579,7 +594,7 @@ LibReport load_color_strengths(ChemLibrary& lib, const std::string& path)
         // one that is there but cannot be read is said. Neither keeps the
         // libraries from being used.
         if (read.problem != platform::FileProblem::Missing)
-            rep.messages.push_back("不能打开药品颜色浓度文件：" + path + "\n" + read.reason + "。");
+            rep.messages.push_back("不能打开药品颜色浓度文件：" + platform::ShownName(path) + "\n" + read.reason + "。");
         return rep;
     }
     LineSource src(bytes);
@@ -601,8 +616,8 @@ LibReport load_color_strengths(ChemLibrary& lib, const std::string& path)
         lib.strengths.full.try_emplace(std::string(name), full);
     }
     if (damaged > 0)
-        rep.messages.push_back("药品颜色浓度文件" + path + "第" + std::to_string(first_damage + 1) + "行格式不正确，有" +
-                               std::to_string(damaged) + "行没有读入。");
+        rep.messages.push_back("药品颜色浓度文件" + platform::ShownName(path) + "第" + std::to_string(first_damage + 1) +
+                               "行格式不正确，有" + std::to_string(damaged) + "行没有读入。");
     return rep;
 }
 
@@ -717,9 +732,7 @@ LibReport save_yp_lib(ChemLibrary& lib, const std::string& path)
     out.Add(kEndMarker);
     lib.allyp.reindex(); // the name check may have changed names
     LibReport rep = write_lib(out, starts, [&lib](size_t k) { return lib.allyp[static_cast<int>(k)].name; },
-                              lib.yp_keep_backup, lib.yp_unread, path, kYpTexts);
-    if (rep.ok)
-        lib.yp_file.Remember(path);
+                              lib.yp_keep_backup, lib.yp_unread, lib.yp_file, path, kYpTexts);
     rep.messages.insert(rep.messages.begin(), name_faults.begin(), name_faults.end());
     return rep;
 }
@@ -756,9 +769,7 @@ LibReport save_fcs_lib(ChemLibrary& lib, const std::string& path)
     }
     out.Add(kEndMarker);
     LibReport rep = write_lib(out, starts, [&lib](size_t k) { return lib.allfcs[static_cast<int>(k)].name; },
-                              lib.fcs_keep_backup, lib.fcs_unread, path, kFcsTexts);
-    if (rep.ok)
-        lib.fcs_file.Remember(path);
+                              lib.fcs_keep_backup, lib.fcs_unread, lib.fcs_file, path, kFcsTexts);
     return rep;
 }
 

@@ -174,6 +174,19 @@ int find_chong_fu(const FcsTable& allfcs, const SpeciesRows& reactants, const Sp
     return -1;
 }
 
+std::string species_key(const FANGCHENGSHI& f)
+{
+    auto side = [](const std::array<std::string, kFcsSideMax>& names, int32_t n) {
+        std::vector<std::string> v(names.begin(), names.begin() + side_count(n));
+        std::sort(v.begin(), v.end());
+        std::string s;
+        for (const std::string& name : v)
+            s += name + '\0';
+        return s;
+    };
+    return side(f.fyw, f.fyw_count) + '\1' + side(f.scw, f.scw_count);
+}
+
 namespace {
 
 using AtomCounts = std::map<std::string, int64_t>;

@@ -74,6 +74,12 @@ using SpeciesRows = std::array<std::string, kFcsSideMax>;
 // and parameters play no part. -1 when none is.
 int find_chong_fu(const FcsTable& allfcs, const SpeciesRows& reactants, const SpeciesRows& products, int skip);
 
+// The species an equation joins: its reactant names and its product names,
+// each side in sorted order. Two equations with the same key are one
+// reaction, whatever their coefficients, parameters and the order in which
+// their species were typed.
+std::string species_key(const FANGCHENGSHI& f);
+
 // The editors' sort keys: each text in code page 936 with its ASCII
 // letters upper-cased (common Chinese characters then sort by pinyin), or
 // its UTF-8 bytes upper-cased when it holds a character code page 936

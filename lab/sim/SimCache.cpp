@@ -54,6 +54,12 @@ void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
         sorted.push_back(idx.ion_salts[k]);
     }
     idx.ion_salts = std::move(sorted);
+    idx.salt_ml_per_g = 0;
+    for (const IonSalt& salt : idx.ion_salts) {
+        const int solid = idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerSolid];
+        if (solid >= 0 && lib.allyp[solid].density > 0)
+            idx.salt_ml_per_g = std::max(idx.salt_ml_per_g, 1 / lib.allyp[solid].density);
+    }
     idx.salts_with_ion.assign(static_cast<size_t>(lib.allyp_count()), {});
     for (size_t k = 0; k < idx.ion_salts.size(); ++k) {
         const IonSalt& salt = idx.ion_salts[k];
@@ -62,6 +68,39 @@ void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
             if (list.empty() || list.back() != static_cast<int>(k))
                 list.push_back(static_cast<int>(k));
         }
+    }
+}
+
+// The hydrations of the library's dissolved gases: reversible molecular
+// equations that take the dissolved form of a gas and water only and make
+// one dissolved species ("SO2(溶解) + H2O(液体) == H2SO3(溶解)"). What
+// they make is the gas held in the water in another form.
+void build_hydrates(LibIndex& idx, const ChemLibrary& lib)
+{
+    idx.hydrates.assign(static_cast<size_t>(lib.allyp_count()), {});
+    for (const FANGCHENGSHI& e : lib.allfcs) {
+        if (e.mode != kModeReversible || e.type == kTypeIonic || e.extra[2] == kHydrolysisTag || e.fyw_count != 2 ||
+            e.scw_count != 1 || e.scw_xs[0] <= 0 || yp_phase(e.scw[0]) != YpPhase::Dissolved)
+            continue;
+        int gas = -1;
+        double gas_xs = 0;
+        bool water = false;
+        for (int j = 0; j < 2; ++j) {
+            const size_t jj = static_cast<size_t>(j);
+            if (e.fyw[jj] == kWaterName) {
+                water = true;
+            } else if (yp_phase(e.fyw[jj]) == YpPhase::Dissolved && e.fyw_xs[jj] > 0) {
+                gas = find_yp(lib, e.fyw[jj]);
+                gas_xs = e.fyw_xs[jj];
+            }
+        }
+        const int form = find_yp(lib, e.scw[0]);
+        if (!water || gas < 0 || form < 0 || form == gas || idx.partner[static_cast<size_t>(gas)][kPartnerGas] < 0)
+            continue;
+        std::vector<Hydrate>& list = idx.hydrates[static_cast<size_t>(gas)];
+        const bool known = std::any_of(list.begin(), list.end(), [&](const Hydrate& h) { return h.form == form; });
+        if (!known)
+            list.push_back({form, gas_xs / e.scw_xs[0]});
     }
 }
 
@@ -101,6 +140,7 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
             idx.always.push_back(f);
     }
     build_ion_salts(idx, lib);
+    build_hydrates(idx, lib);
     idx.ion_carriers = ion_carriers(lib);
     idx.settling = settling_index(lib);
 }

@@ -50,6 +50,14 @@ struct IonSalt {
     std::array<double, kFcsSideMax> per_mol{};
 };
 
+// A hydrated form of a dissolved gas: what its library hydration
+// "X(溶解) + H2O(液体) <=> Y(溶解)" makes of it, with the mol of the gas
+// each mol of it holds.
+struct Hydrate {
+    int form = -1;
+    double per_mol = 1;
+};
+
 struct LibIndex {
     LibStamp stamp;
     int water = -1; // "H2O(液体)"
@@ -76,6 +84,12 @@ struct LibIndex {
     // Per reagent: the salts (positions in ion_salts, ascending) it is an
     // ion of.
     std::vector<std::vector<int>> salts_with_ion;
+    // The most ml a gram of a salt's solid form fills (that of the lightest
+    // salt), 0 for none.
+    double salt_ml_per_g = 0;
+    // Per dissolved gas: its hydrated forms, which hold it in the water as
+    // it does and count with it against its solubility.
+    std::vector<std::vector<Hydrate>> hydrates;
 };
 
 // Counts kept for the tests: the most halving iterations one reversible

@@ -927,10 +927,9 @@ TEST_F(BuilderWindowModel, AModelInAFolderWhoseNameIsNotUtf8OpensAndSavesByItsNa
     EXPECT_TRUE(sink.entries.empty());
 }
 
-// A teacher's model in the staff's shared folder: his own save keeps it in
-// the staff group and says nothing; a colleague's save keeps the group, and
-// since the file is the colleague's now, says so.
-TEST_F(BuilderWindowModel, ASaveThatGivesTheFileToTheSaverSaysSo)
+// A teacher's model in the staff's shared folder: the window's save by a
+// colleague asks before it makes the model the colleague's.
+TEST_F(BuilderWindowModel, ASaveThatWouldTakeAColleaguesFileAsksFirst)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as other users needs root";
@@ -939,11 +938,7 @@ TEST_F(BuilderWindowModel, ASaveThatGivesTheFileToTheSaverSaysSo)
     PlaceMethaneAtCentre();
     ASSERT_TRUE(model.SaveDocument(path));
     ASSERT_TRUE(test::GiveToTeacher(path));
-    const auto save = [&] { return model.SaveDocument(path); };
-    EXPECT_EQ(test::SaveAndSayAs(test::kTeacherUser, sink, save), "saved");
-    EXPECT_EQ(test::OwnerAndGroup(path), "41001:41050");
-    EXPECT_EQ(test::SaveAndSayAs(test::kColleagueUser, sink, save), "saved" + test::TakenByTheColleague(path));
-    EXPECT_EQ(test::OwnerAndGroup(path), "41002:41050");
+    test::ExpectAColleagueIsAskedBeforeTakingIt(path, {"model-window", path});
 }
 
 } // namespace

@@ -503,10 +503,9 @@ TEST_F(Documents, ASaveOverAnotherWindowsSaveAsksFirst)
     EXPECT_EQ(sink.unscriptedAsks, 0);
 }
 
-// A teacher's model in the staff's shared folder: his own save keeps it in
-// the staff group and says nothing; a colleague's save keeps the group, and
-// since the file is the colleague's now, says so.
-TEST_F(Documents, ASaveThatGivesTheFileToTheSaverSaysSo)
+// A teacher's model in the staff's shared folder: the document commands'
+// save by a colleague asks before it makes the model the colleague's.
+TEST_F(Documents, ASaveThatWouldTakeAColleaguesFileAsksFirst)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as other users needs root";
@@ -515,12 +514,7 @@ TEST_F(Documents, ASaveThatGivesTheFileToTheSaverSaysSo)
     PutMethane();
     ASSERT_TRUE(commands.SaveTo(path));
     ASSERT_TRUE(test::GiveToTeacher(path));
-    const auto save = [&] { return commands.SaveTo(path); };
-    EXPECT_EQ(test::SaveAndSayAs(test::kTeacherUser, sink, save), "saved");
-    EXPECT_EQ(test::OwnerAndGroup(path), "41001:41050");
-    ASSERT_TRUE(commands.ReadFile(path, true)); // the colleague opens the teacher's save
-    EXPECT_EQ(test::SaveAndSayAs(test::kColleagueUser, sink, save), "saved" + test::TakenByTheColleague(path));
-    EXPECT_EQ(test::OwnerAndGroup(path), "41002:41050");
+    test::ExpectAColleagueIsAskedBeforeTakingIt(path, {"model", path});
 }
 
 TEST_F(Documents, OpenGivesTwoHyphensAndSavingGivesOne)

@@ -14,14 +14,12 @@
 
 #include <algorithm>
 #include <array>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
-#include <sys/resource.h>
 
 namespace tesmora {
 namespace {
@@ -404,15 +402,11 @@ TEST(VrmlFile, FailedExportKeepsTheOldFile)
     WriteBytes(path, "old world");
 
     // Files may grow to 1 KiB only: writing the world (several KiB) fails.
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 1024;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const platform::TextResult r = ExportVrml(s.Source(), path.string());
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    platform::TextResult r;
+    {
+        const tesmora::test::FileSizeLimit small(1024);
+        r = ExportVrml(s.Source(), path.string());
+    }
 
     EXPECT_FALSE(r.ok());
     EXPECT_FALSE(r.detail.empty());

@@ -2,6 +2,7 @@
 // keeping its permissions, never over something that is not a regular file;
 // and what an interrupted save left beside the file goes at the next save.
 #include "platform/FileWrite.h"
+#include "platform/Paths.h"
 #include "platform/TextLines.h"
 
 #include "support/InterruptedSave.h"
@@ -33,14 +34,18 @@ namespace {
 using tesmora::test::UmaskScope;
 unsigned ModeOf(const std::string& path) { return tesmora::test::FileMode(path); }
 
-// Both writers, each saving one file.
+// Both writers, each saving one file (and the helper's action for it, when
+// another user saves).
 struct Writer {
     const char* name;
     std::function<TextResult(const std::string&, const std::string&)> save;
+    const char* action;
 };
 const Writer kWriters[] = {
-    {"WriteFileAtomically", [](const std::string& p, const std::string& b) { return WriteFileAtomically(p, b); }},
-    {"WriteFilesTogether", [](const std::string& p, const std::string& b) { return WriteFilesTogether({{p, b}}); }},
+    {"WriteFileAtomically", [](const std::string& p, const std::string& b) { return WriteFileAtomically(p, b); },
+     "write"},
+    {"WriteFilesTogether", [](const std::string& p, const std::string& b) { return WriteFilesTogether({{p, b}}); },
+     "write-together"},
 };
 
 TEST(FileWrite, ALinkIsSavedThroughToItsTargetAndStays)
@@ -104,6 +109,77 @@ TEST(FileWrite, OnlyARegularFileIsReplaced)
         EXPECT_TRUE(fs::is_symlink(dir / "null.cem"));
         EXPECT_EQ(dir.FileCount(), 4) << "no temporary left behind";
     }
+}
+
+// A writer that must not change a file elsewhere replaces a link under the
+// name itself: the new file takes the link's place and the file it led to
+// stays as it was; a link that leads nowhere or to itself is replaced too.
+// The links of the folders are followed as ever.
+TEST(FileWrite, ALinkUnderTheNameMayBeReplacedItself)
+{
+    ScratchDir dir("filewrite");
+    fs::create_directories(dir.path() / "notes");
+    fs::create_directories(dir.path() / "real");
+    WriteBytes(dir / "notes/plan.htm", "the plan");
+    ::chmod((dir / "notes/plan.htm").c_str(), 0600);
+    fs::create_symlink(dir / "real", dir / "pages");
+    fs::create_symlink(dir / "notes/plan.htm", dir / "real/7.htm");
+    fs::create_symlink("../notes/gone.htm", dir / "real/8.htm");
+    fs::create_symlink("9.htm", dir / "real/9.htm");
+    for (const char* name : {"7.htm", "8.htm", "9.htm"}) {
+        const std::string path = dir / "pages" + "/" + name;
+        EXPECT_TRUE(CheckSave(path, LinkAtName::Replace).ok()) << name;
+        ASSERT_TRUE(WriteFileAtomically(path, std::string("page ") + name, kUsualFileMode, LinkAtName::Replace).ok())
+            << name;
+        EXPECT_FALSE(fs::is_symlink(dir / "real" + "/" + name)) << name;
+        EXPECT_EQ(ReadBytes(dir / "real" + "/" + name), std::string("page ") + name);
+        EXPECT_EQ(ModeOf(dir / "real" + "/" + name), UserFileMode()) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "pages"));
+    EXPECT_EQ(ReadBytes(dir / "notes/plan.htm"), "the plan");
+    EXPECT_EQ(ModeOf(dir / "notes/plan.htm"), 0600u);
+    EXPECT_EQ(tesmora::test::FolderNames(dir / "notes"), std::set<std::string>{"plan.htm"});
+}
+
+// CheckSave finds, writing nothing, what a save would refuse, for the same
+// reason, and a folder that takes no new file.
+TEST(FileWrite, ACheckFindsWhatASaveWouldRefuse)
+{
+    ScratchDir dir("filewrite");
+    WriteBytes(dir / "plain.htm", "plain");
+    WriteBytes(dir / "locked.htm", "locked");
+    ::chmod((dir / "locked.htm").c_str(), 0444);
+    fs::create_directory(dir / "folder.htm");
+    ASSERT_EQ(::mkfifo((dir / "pipe.htm").c_str(), 0600), 0);
+    fs::create_symlink("locked.htm", dir / "link.htm");
+    const struct {
+        std::string path;
+        LinkAtName link;
+        const char* reason; // "" when the save goes ahead
+    } cases[] = {
+        {dir / "plain.htm", LinkAtName::Follow, ""},
+        {dir / "new.htm", LinkAtName::Follow, ""},
+        {dir / "locked.htm", LinkAtName::Follow, kReadOnlyFileText},
+        {dir / "link.htm", LinkAtName::Follow, kReadOnlyFileText},
+        {dir / "link.htm", LinkAtName::Replace, ""},
+        {dir / "folder.htm", LinkAtName::Replace, "这是一个文件夹"},
+        {dir / "pipe.htm", LinkAtName::Replace, "不是一个普通的文件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const TextResult checked = CheckSave(c.path, c.link);
+        EXPECT_EQ(checked.reason, c.reason);
+        EXPECT_EQ(dir.FileCount(), 5) << "the check writes nothing";
+        const TextResult saved = WriteFileAtomically(c.path, "new", kUsualFileMode, c.link);
+        EXPECT_EQ(saved.ok(), checked.ok());
+        EXPECT_EQ(saved.reason, checked.reason);
+        std::error_code ec;
+        if (saved.ok() && c.path == dir / "new.htm")
+            fs::remove(c.path, ec);
+    }
+    const TextResult missing = CheckSave(dir / "missing/page.htm");
+    EXPECT_EQ(missing.detail, dir / "missing/page.htm" + "：无法写入：" + SystemErrorText(ENOENT));
+    EXPECT_EQ(WriteFileAtomically(dir / "missing/page.htm", "new").detail, missing.detail);
 }
 
 // A replaced file keeps its permissions; a new one gets what the umask
@@ -423,20 +499,11 @@ TEST(FileWrite, AtomicWriteReplacesContentAndSetsMode)
 
 // ---- Files of a class: other users, long names, locked folders ----------------
 
-// A save as `user`, in a child: "ok" and the owner changes it reported, or
-// why it failed.
+// A save as `user`, by the helper: "ok" and the owner changes it reported,
+// or why it failed.
 std::string SaveAs(const tesmora::test::TestUser& user, const Writer& w, const std::string& path, const std::string& bytes)
 {
-    return AsUser(user, [&] {
-        const TextResult r = w.save(path, bytes);
-        if (!r.ok())
-            return r.reason;
-        std::string out = "ok";
-        for (const OwnerChange& c : r.owner_changes)
-            out += " " + c.path + " " + std::to_string(c.owner) + ":" + std::to_string(c.group) + "->" +
-                   std::to_string(c.new_owner) + ":" + std::to_string(c.new_group);
-        return out;
-    });
+    return AsUser(user, {{w.action, path, bytes}});
 }
 
 // A save keeps the owner and group of the file it replaces where the saver
@@ -448,7 +515,6 @@ TEST(FileWrite, ASaveKeepsTheOwnerAndGroupWhereTheSaverMayGiveThem)
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as other users needs root";
     using namespace tesmora::test;
-    const TestUser root{0, 0, {0}};
     const struct {
         const char* what;
         TestUser saver;
@@ -457,7 +523,7 @@ TEST(FileWrite, ASaveKeepsTheOwnerAndGroupWhereTheSaverMayGiveThem)
         gid_t group;
         bool reported;
     } cases[] = {
-        {"root saves a teacher's file", root, 0664, kTeacher, kStaff, false},
+        {"root saves a teacher's file", kRootUser, 0664, kTeacher, kStaff, false},
         {"the teacher saves his file of the shared group", kTeacherUser, 0664, kTeacher, kStaff, false},
         {"a colleague of the group saves it", kColleagueUser, 0664, kColleague, kStaff, true},
         {"a stranger saves a file anybody may write", kStrangerUser, 0666, kStranger, kStrangerGroup, true},
@@ -490,9 +556,47 @@ TEST(FileWrite, ASaveKeepsTheOwnerAndGroupWhereTheSaverMayGiveThem)
                            {"/class/b.cem", kTeacher, kStaff, kStranger, kStrangerGroup}};
     EXPECT_EQ(OwnerChangeText(saved), "已保存：/class/a.cem\n这个文件原来属于用户“41001”，现在属于保存它的您（用户“41002”）；它的组“41050”没有变。"
                                       "\n\n已保存：/class/b.cem\n这个文件原来属于用户“41001”和组“41050”，现在属于保存它的您（用户“41003”）和组“41003”。");
+    EXPECT_EQ(OwnerChangeText(saved, true), "") << "the saver was asked before he took them";
     saved.owner_changes = {{"/mine/c.cem", kTeacher, kStaff, kTeacher, kTeacherGroup}};
     EXPECT_EQ(OwnerChangeText(saved), "已保存：/mine/c.cem\n这个文件原来属于组“41050”，现在属于组“41001”。");
+    EXPECT_EQ(OwnerChangeText(saved, true), OwnerChangeText(saved)) << "nobody asked about the group";
     EXPECT_EQ(OwnerChangeText(TextResult{}), "");
+}
+
+// A save asks before it takes another user's file: only where the save would
+// go ahead and the file could not stay its owner's. Root gives it back, the
+// owner keeps it, and a save that is refused anyway asks nothing.
+TEST(FileWrite, ASaveAsksBeforeItTakesAnotherUsersFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as other users needs root";
+    using namespace tesmora::test;
+    const struct {
+        const char* what;
+        TestUser saver;
+        unsigned mode;
+        unsigned folderMode;
+        const char* answer;
+        const char* got;
+    } cases[] = {
+        {"root", kRootUser, 0664, 0777, "no", "may save"},
+        {"the teacher, his own file", kTeacherUser, 0664, 0777, "no", "may save"},
+        {"a colleague who may write it, yes", kColleagueUser, 0664, 0777, "yes", "asked, may save"},
+        {"a colleague who may write it, no", kColleagueUser, 0664, 0777, "no", "asked, may not save"},
+        {"a colleague who may not write it", kColleagueUser, 0644, 0777, "no", "may save"},
+        {"a colleague in a folder he may not write", kColleagueUser, 0664, 0755, "no", "may save"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir("filewrite");
+        const std::string folder = StaffFolder(dir.path()), file = folder + "/lesson.cem";
+        WriteBytes(file, "the teacher's lesson");
+        ASSERT_EQ(::chown(file.c_str(), kTeacher, kStaff), 0);
+        ::chmod(file.c_str(), c.mode);
+        ::chmod(folder.c_str(), c.folderMode);
+        EXPECT_EQ(AsUser(c.saver, {{"take", file}, {c.answer}}), c.got);
+        EXPECT_EQ(ReadBytes(file), "the teacher's lesson");
+    }
 }
 
 // A name as long as a folder entry may be (255 bytes, about 85 Chinese

@@ -11,10 +11,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <stdexcept>
+
+extern char** environ;
 
 using namespace tesmora::platform;
 
@@ -147,6 +156,63 @@ TEST(PlatformSafeApplication, QtsOwnTextsAreChineseWhateverTheLocale)
     EXPECT_EQ(CurrentMessageSink().Ask("?", "c", AskButtons::OkCancel), Answer::Ok);
     EXPECT_EQ(ok.toStdString(), "确定");
     EXPECT_EQ(cancel.toStdString(), "取消");
+}
+
+} // namespace
+
+namespace {
+
+// A session ends its programs with SIGTERM. One started by a launcher that
+// ignores and blocks SIGTERM (which exec passes on) still ends at the first
+// SIGTERM once it is up.
+TEST(PlatformSafeApplication, AProgramStartedWithSigtermIgnoredAndBlockedEndsOnIt)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, fds[1], STDOUT_FILENO);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    posix_spawnattr_setsigmask(&attr, &term);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    char program[] = TESMORA_TERMINATED_APP;
+    char* argv[] = {program, nullptr};
+    pid_t child = 0;
+    // An ignored signal stays ignored in the program started.
+    struct sigaction ignore{}, previous{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGTERM, &ignore, &previous);
+    const int spawned = posix_spawn(&child, program, &files, &attr, argv, environ);
+    ::sigaction(SIGTERM, &previous, nullptr);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attr);
+    ::close(fds[1]);
+    ASSERT_EQ(spawned, 0);
+    std::string said;
+    char c = 0;
+    while (said.find('\n') == std::string::npos && ::read(fds[0], &c, 1) == 1)
+        said += c;
+    ::close(fds[0]);
+    EXPECT_EQ(said, "up\n");
+
+    ::kill(child, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 200 && ended == 0; ++waited) {
+        ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == 0)
+            ::usleep(50'000);
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the program was still running 10 s after SIGTERM";
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
 }
 
 } // namespace

@@ -265,3 +265,25 @@ TEST(TextLinesReader, MissingLinesAndNonNumbers)
 }
 
 } // namespace
+
+// A name in a message: UTF-8 as it is; a part of the path that is not UTF-8
+// as code page 936 where it reads as that (names a Windows computer wrote),
+// else with each byte that is no UTF-8 written out.
+TEST(CodePageNames, NamesThatAreNotUtf8AreShownAsCodePage936OrWrittenOut)
+{
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"/home/老师/酸.cem", "/home/老师/酸.cem"},
+        {"/media/\xBB\xAF\xD1\xA7/\xCB\xE1.cem", "/media/化学/酸.cem"},
+        {"/home/老师/\xCB\xE1.cem", "/home/老师/酸.cem"},
+        {"/tmp/\xFF\xFE.cem", "/tmp/\\xFF\\xFE.cem"},
+        {"/tmp/化\xFF.cem", "/tmp/化\\xFF.cem"},
+        {"lesson.cem", "lesson.cem"},
+        {"", ""},
+        {"/", "/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tesmora::platform::ShownName(c.name), c.shown) << c.shown;
+}

@@ -223,6 +223,35 @@ TEST_F(WindowTest, AClickWhileAnotherProgramLocksTheDatabaseIsAnsweredAtOnce)
     EXPECT_NE(PaneText().find("元素名称：氢"), std::string::npos);
 }
 
+// Runs `act`, which shows one message in the program's own box, with Qt's
+// buttons in Chinese; keeps a picture of the box under `shot`, clicks
+// `button` and answers the box's text.
+QString AnswerShownBox(const std::function<void()>& act, QMessageBox::StandardButton button, const char* shot)
+{
+    platform::SafeApplication::InstallChineseTranslations();
+    platform::QtMessageSink boxes;
+    platform::ScopedMessageSink shown(boxes);
+    QString text;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+            poll.stop();
+            text = box->text();
+            Shot(*box, shot);
+            if (QAbstractButton* answer = box->button(button)) {
+                answer->click();
+            } else {
+                ADD_FAILURE() << "a box without that button: " << text.toStdString();
+                box->reject();
+            }
+        }
+    });
+    poll.start(20);
+    act();
+    poll.stop();
+    return text;
+}
+
 // "导出全部元素资料" into a folder that holds a teacher's own 1.htm and
 // 5.htm asks first, naming them: 否 leaves the folder as it was, 是 writes
 // every page. Exporting the same pages again asks nothing.
@@ -258,25 +287,75 @@ TEST_F(WindowTest, ExportOfAllElementsAsksBeforeReplacingATeachersFiles)
     // The question as the teacher sees it, in the program's own box, with
     // Qt's buttons in Chinese; 否 keeps the file.
     test::WriteBytes(folder.work / "5.htm", "我的第五页");
-    platform::SafeApplication::InstallChineseTranslations();
-    platform::QtMessageSink boxes;
-    platform::ScopedMessageSink shown(boxes);
-    QString asked;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
-            poll.stop();
-            asked = box->text();
-            Shot(*box, "factshelf-export-question.png");
-            box->button(QMessageBox::No)->click();
-        }
-    });
-    poll.start(20);
-    ChooseMenu(*form, "文件", "导出全部元素资料…");
-    poll.stop();
+    const QString asked = AnswerShownBox([&] { ChooseMenu(*form, "文件", "导出全部元素资料…"); }, QMessageBox::No,
+                                         "factshelf-export-question.png");
     EXPECT_EQ(asked.toStdString(), "文件夹 " + folder.work.path().string() +
                                        " 中已经有下面的文件，导出全部元素资料会替换它们：\n5.htm\n是否替换？");
     EXPECT_EQ(test::ReadBytes(folder.work / "5.htm"), "我的第五页");
+}
+
+// "导出全部元素资料" into a folder with the teacher's 1.htm and 5.htm, a link
+// 7.htm to a file outside the folder and a read-only 11.htm: the export says
+// first that 11.htm cannot be replaced and writes nothing. Once 11.htm may be
+// written, the question names the files and the link with its file; 否 keeps
+// everything, 是 writes all pages and replaces the link itself, never the
+// teacher's file behind it. A folder that is not there is said in one line.
+TEST_F(WindowTest, ExportOfAllElementsSaysWhatItCannotReplaceBeforeReplacingAny)
+{
+    ScratchDir elsewhere("lessons");
+    test::WriteBytes(elsewhere / "教案.htm", "我的教案");
+    test::WriteBytes(folder.work / "1.htm", "我的第一页");
+    test::WriteBytes(folder.work / "5.htm", "我的第五页");
+    std::filesystem::create_symlink(elsewhere / "教案.htm", folder.work / "7.htm");
+    test::WriteBytes(folder.work / "11.htm", "我的第十一页");
+    ::chmod((folder.work / "11.htm").c_str(), 0444);
+    const std::string work = folder.work.path().string();
+    form->chooseFolder = [&](const QString&) { return std::optional<std::string>(work); };
+    const auto untouched = [&] {
+        EXPECT_EQ(test::ReadBytes(folder.work / "1.htm"), "我的第一页");
+        EXPECT_EQ(test::ReadBytes(folder.work / "5.htm"), "我的第五页");
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.work / "7.htm"));
+        EXPECT_EQ(test::ReadBytes(folder.work / "11.htm"), "我的第十一页");
+        EXPECT_FALSE(std::filesystem::exists(folder.work / "2.htm"));
+        EXPECT_EQ(folder.work.FileCount(), 4);
+    };
+
+    const QString refused = AnswerShownBox([&] { ChooseMenu(*form, "文件", "导出全部元素资料…"); }, QMessageBox::Ok,
+                                           "factshelf-export-refused.png");
+    EXPECT_EQ(refused.toStdString(),
+              "文件夹 " + work + " 中下面的文件不能写入，所以没有导出任何页面：\n11.htm：文件是只读的");
+    untouched();
+    EXPECT_EQ(test::ReadBytes(elsewhere / "教案.htm"), "我的教案");
+
+    ::chmod((folder.work / "11.htm").c_str(), 0644);
+    const std::string question = "文件夹 " + work +
+                                 " 中已经有下面的文件，导出全部元素资料会替换它们：\n1.htm\n5.htm\n11.htm\n"
+                                 "下面的名字是指向别的文件的链接，导出会用页面替换链接本身，链接所指的文件不会改变：\n7.htm → " +
+                                 elsewhere / "教案.htm" + "\n是否替换？";
+    const QString asked = AnswerShownBox([&] { ChooseMenu(*form, "文件", "导出全部元素资料…"); }, QMessageBox::No,
+                                         "factshelf-export-link-question.png");
+    EXPECT_EQ(asked.toStdString(), question);
+    untouched();
+    EXPECT_EQ(test::ReadBytes(elsewhere / "教案.htm"), "我的教案");
+
+    sink.clear();
+    sink.answers = {platform::Answer::Yes};
+    ChooseMenu(*form, "文件", "导出全部元素资料…");
+    EXPECT_EQ(sink.texts(), (std::vector<std::string>{question, "已把118个元素页面导出到 " + work + "。"}));
+    EXPECT_EQ(test::ReadBytes(elsewhere / "教案.htm"), "我的教案");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder.work / "7.htm"));
+    std::string nitrogen;
+    ASSERT_TRUE(platform::Cp936ToUtf8(test::ReadBytes(folder.work / "7.htm"), nitrogen));
+    EXPECT_NE(nitrogen.find("元素名称：</b>氮"), std::string::npos);
+    EXPECT_EQ(folder.work.FileCount(), 118);
+
+    sink.clear();
+    form->chooseFolder = [&](const QString&) { return std::optional<std::string>(work + "/没有的文件夹"); };
+    ChooseMenu(*form, "文件", "导出全部元素资料…");
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"文件夹 " + work + "/没有的文件夹" +
+                                                     " 中下面的文件不能写入，所以没有导出任何页面：\n1.htm、2.htm、3.htm、4.htm、"
+                                                     "5.htm、6.htm、7.htm、8.htm、9.htm、10.htm、……共 118 个文件：无法写入：" +
+                                                     platform::SystemErrorText(ENOENT)});
 }
 
 // The menu bar is there and its commands are reached through it, as a

@@ -1,6 +1,7 @@
 // The periodic table's grid, hit test and skins; the pane's addresses; the
 // tab layout; the previous/next steps; the name lists and the renderers.
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "platform/TextLines.h"
 #include "reference/CategorySearch.h"
 #include "reference/Controllers.h"
@@ -586,17 +587,180 @@ TEST_F(RenderTest, APageThatCannotBeWrittenIsSaidAndKeepsThePane)
     ASSERT_EQ(sink.entries.size(), 1u);
     EXPECT_EQ(sink.entries[0].text, kPageWriteError);
 
-    // The export of all elements stops at a folder it cannot write.
+    // The export of all elements says at once that a folder takes no file.
     ScratchDir out("export");
     ElementExport done = ExportElementPages(ctx, out.path().string());
     EXPECT_EQ(done.written, 1);
     EXPECT_EQ(done.stoppedAt, 0);
     EXPECT_TRUE(std::filesystem::exists(out / "11.htm"));
     EXPECT_FALSE(std::filesystem::exists(out / "12.htm"));
+    sink.clear();
     done = ExportElementPages(ctx, out / "missing/folder");
+    EXPECT_TRUE(done.refused);
     EXPECT_EQ(done.written, 0);
-    EXPECT_EQ(done.stoppedAt, 11);
-    EXPECT_EQ(done.why.rfind(out / "missing/folder/11.htm：", 0), 0u) << done.why;
+    EXPECT_EQ(done.stoppedAt, 0);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"文件夹 " + out / "missing/folder" +
+                                                     " 中下面的文件不能写入，所以没有导出任何页面：\n11.htm：无法写入：" +
+                                                     platform::SystemErrorText(ENOENT)});
+}
+
+// Before the export writes any page it finds every file it could not write
+// and says so, naming each with why; it then writes nothing and asks
+// nothing, and every file stays as it was: the teacher's own, a link and
+// the file behind it. A read-only file that holds its very page already is
+// no hindrance: it is left as it is.
+TEST_F(RenderTest, TheExportFindsEveryFileItCannotWriteBeforeWritingAny)
+{
+    for (int n : {12, 13, 14, 15, 16}) {
+        if (n > 12)
+            test::AddElement(*db, n, "X", "某");
+        test::AddEleInfo(*db, n, "发现者" + std::to_string(n), "1800年");
+    }
+    test::Exec(*db, "update eleinfo set describe1=:d where elenum=16", "d", "\xF0\x9F"); // no UTF-8: no page
+    ScratchDir elsewhere("notes"), out("export");
+    test::WriteBytes(elsewhere / "教案.htm", "老师的教案");
+    test::WriteBytes(out / "11.htm", "老师的第十一页");
+    std::filesystem::create_symlink(elsewhere / "教案.htm", out / "12.htm");
+    test::WriteBytes(out / "13.htm", "老师的第十三页");
+    ::chmod((out / "13.htm").c_str(), 0444);
+    std::filesystem::create_directory(out / "14.htm");
+    ASSERT_EQ(::mkfifo((out / "15.htm").c_str(), 0644), 0);
+    sink.answers = {platform::Answer::Yes, platform::Answer::Yes};
+    const ElementExport done = ExportElementPages(ctx, out.path().string());
+    EXPECT_TRUE(done.refused);
+    EXPECT_EQ(done.written, 0);
+    EXPECT_TRUE(done.exported.empty());
+    ASSERT_EQ(sink.entries.size(), 1u) << "no question";
+    EXPECT_EQ(sink.entries[0].kind, platform::RecordingMessageSink::Kind::Error);
+    EXPECT_EQ(sink.entries[0].text, "文件夹 " + out.path().string() +
+                                        " 中下面的文件不能写入，所以没有导出任何页面：\n13.htm：文件是只读的"
+                                        "\n14.htm：这是一个文件夹\n15.htm：不是一个普通的文件"
+                                        "\n16.htm：资料中有无效的文字，不能生成页面");
+    EXPECT_EQ(test::ReadBytes(out / "11.htm"), "老师的第十一页");
+    EXPECT_TRUE(std::filesystem::is_symlink(out / "12.htm"));
+    EXPECT_EQ(test::ReadBytes(elsewhere / "教案.htm"), "老师的教案");
+    EXPECT_EQ(test::ReadBytes(out / "13.htm"), "老师的第十三页");
+    EXPECT_EQ(test::FileMode(out / "13.htm"), 0444u);
+    EXPECT_EQ(out.FileCount(), 5) << "no page, no temporary";
+
+    // The read-only 13.htm holding its page, the export goes ahead.
+    std::filesystem::remove(out / "14.htm");
+    std::filesystem::remove(out / "15.htm");
+    test::Exec(*db, "delete from eleinfo where elenum=16");
+    ScratchDir fresh("fresh");
+    ASSERT_EQ(ExportElementPages(ctx, fresh.path().string()).written, 5);
+    ::chmod((out / "13.htm").c_str(), 0644);
+    std::filesystem::copy_file(fresh / "13.htm", out / "13.htm", std::filesystem::copy_options::overwrite_existing);
+    ::chmod((out / "13.htm").c_str(), 0444);
+    sink.clear();
+    sink.answers = {platform::Answer::Yes};
+    const ElementExport again = ExportElementPages(ctx, out.path().string());
+    EXPECT_FALSE(again.refused);
+    EXPECT_EQ(again.written, 4);
+    EXPECT_EQ(again.exported, (std::vector<int>{11, 12, 13, 14, 15}));
+    EXPECT_EQ(test::ReadBytes(out / "13.htm"), test::ReadBytes(fresh / "13.htm"));
+    EXPECT_EQ(test::FileMode(out / "13.htm"), 0444u);
+    EXPECT_EQ(test::ReadBytes(out / "11.htm"), test::ReadBytes(fresh / "11.htm"));
+    EXPECT_EQ(test::ReadBytes(elsewhere / "教案.htm"), "老师的教案");
+}
+
+// A name of a page that is a link to a file elsewhere is named as a link in
+// the question, with the file it leads to; 是 replaces the link itself by
+// the page and the file behind it stays as it was; 否 keeps everything. A
+// link whose file holds the very page is left as it is.
+TEST_F(RenderTest, TheExportReplacesALinkItselfAndNeverTheFileBehindIt)
+{
+    test::AddEleInfo(*db, 12, "布莱克", "1755年");
+    ScratchDir elsewhere("notes"), out("export");
+    test::WriteBytes(elsewhere / "教案.htm", "老师的教案");
+    test::WriteBytes(out / "11.htm", "老师的第十一页");
+    std::filesystem::create_symlink(elsewhere / "教案.htm", out / "12.htm");
+    const std::string question = "文件夹 " + out.path().string() +
+                                 " 中已经有下面的文件，导出全部元素资料会替换它们：\n11.htm\n下面的名字是指向别的文件的链接，"
+                                 "导出会用页面替换链接本身，链接所指的文件不会改变：\n12.htm → " +
+                                 elsewhere / "教案.htm" + "\n是否替换？";
+    sink.answers = {platform::Answer::No};
+    EXPECT_TRUE(ExportElementPages(ctx, out.path().string()).declined);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{question});
+    EXPECT_EQ(test::ReadBytes(out / "11.htm"), "老师的第十一页");
+    EXPECT_TRUE(std::filesystem::is_symlink(out / "12.htm"));
+    EXPECT_EQ(test::ReadBytes(elsewhere / "教案.htm"), "老师的教案");
+
+    sink.clear();
+    sink.answers = {platform::Answer::Yes};
+    EXPECT_EQ(ExportElementPages(ctx, out.path().string()).written, 2);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{question});
+    EXPECT_EQ(test::ReadBytes(elsewhere / "教案.htm"), "老师的教案");
+    EXPECT_EQ(elsewhere.FileCount(), 1);
+    ASSERT_FALSE(std::filesystem::is_symlink(out / "12.htm"));
+    std::string page;
+    ASSERT_TRUE(platform::Cp936ToUtf8(test::ReadBytes(out / "12.htm"), page));
+    EXPECT_NE(page.find("布莱克"), std::string::npos);
+    EXPECT_EQ(test::FileMode(out / "12.htm"), platform::UserFileMode());
+
+    // Only links: the question names them alone. A relative link is shown
+    // with the whole path of its file.
+    std::filesystem::rename(out / "12.htm", elsewhere / "12.htm");
+    std::filesystem::create_symlink("../" + elsewhere.path().filename().string() + "/教案.htm", out / "12.htm");
+    sink.clear();
+    sink.answers = {platform::Answer::No};
+    EXPECT_TRUE(ExportElementPages(ctx, out.path().string()).declined);
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"文件夹 " + out.path().string() +
+                                                     " 中下面的名字是指向别的文件的链接，导出会用页面替换链接本身，"
+                                                     "链接所指的文件不会改变：\n12.htm → " +
+                                                     elsewhere / "教案.htm" + "\n是否替换？"});
+    // A link to a file that holds the very page is left as it is.
+    std::filesystem::remove(out / "12.htm");
+    std::filesystem::create_symlink(elsewhere / "12.htm", out / "12.htm");
+    sink.clear();
+    const ElementExport same = ExportElementPages(ctx, out.path().string());
+    EXPECT_EQ(same.written, 0);
+    EXPECT_EQ(same.exported, (std::vector<int>{11, 12}));
+    EXPECT_TRUE(sink.entries.empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(out / "12.htm"));
+}
+
+// A write that still fails part-way (here a file size limit, as a full disk)
+// stops the export; the message says which pages were written and which
+// not, and the files of the pages not written keep what they held.
+TEST_F(RenderTest, AnExportThatFailsPartWaySaysWhichPagesWereWritten)
+{
+    test::AddEleInfo(*db, 12, "布莱克", "1755年", std::string(64 * 1024, 'x'));
+    for (int n : {13, 14}) {
+        test::AddElement(*db, n, "X", "某");
+        test::AddEleInfo(*db, n, "发现者" + std::to_string(n), "1800年");
+    }
+    ScratchDir fresh("fresh"), out("export");
+    ASSERT_EQ(ExportElementPages(ctx, fresh.path().string()).written, 4);
+    test::WriteBytes(out / "12.htm", "旧的第十二页");
+    test::WriteBytes(out / "13.htm", "旧的第十三页");
+    std::filesystem::copy_file(fresh / "14.htm", out / "14.htm");
+    sink.answers = {platform::Answer::Yes};
+    ElementExport done;
+    {
+        const test::FileSizeLimit small(16 * 1024);
+        done = ExportElementPages(ctx, out.path().string());
+    }
+    EXPECT_EQ(done.stoppedAt, 12);
+    EXPECT_EQ(done.why.rfind(out / "12.htm：无法写入：", 0), 0u) << done.why;
+    EXPECT_EQ(done.written, 1);
+    EXPECT_EQ(done.exported, (std::vector<int>{11, 14}));
+    EXPECT_EQ(done.notWritten, (std::vector<int>{12, 13}));
+    EXPECT_EQ(ElementExportStoppedMessage(done), "导出在第12号元素处停止：" + done.why +
+                                                     "。\n已导出第11、14号元素的页面；第12–13号元素的页面没有写入，"
+                                                     "文件夹中这些名字原有的文件没有改变。");
+    EXPECT_EQ(test::ReadBytes(out / "11.htm"), test::ReadBytes(fresh / "11.htm"));
+    EXPECT_EQ(test::ReadBytes(out / "12.htm"), "旧的第十二页");
+    EXPECT_EQ(test::ReadBytes(out / "13.htm"), "旧的第十三页");
+    EXPECT_EQ(out.FileCount(), 4) << "no temporary left";
+
+    // Nothing written before the failure: the message says so.
+    ElementExport none;
+    none.stoppedAt = 1;
+    none.why = "/k/1.htm：无法写入";
+    none.notWritten = {1, 2, 3, 5};
+    EXPECT_EQ(ElementExportStoppedMessage(none), "导出在第1号元素处停止：/k/1.htm：无法写入。\n没有导出任何页面；"
+                                                 "第1–3、5号元素的页面没有写入，文件夹中这些名字原有的文件没有改变。");
 }
 
 // The export of all elements replaces no file it did not write without a
@@ -628,18 +792,31 @@ TEST_F(RenderTest, TheExportAsksBeforeReplacingAFileItDidNotWrite)
     ASSERT_TRUE(platform::Cp936ToUtf8(test::ReadBytes(out / "12.htm"), page));
     EXPECT_NE(page.find("布莱克"), std::string::npos);
 
-    // The same pages again: nothing to ask.
+    // The same pages again: nothing to ask, and the files are left as they
+    // are (a page written again would be a new file).
     sink.clear();
-    EXPECT_EQ(ExportElementPages(ctx, out.path().string()).written, 2);
+    const auto inode = [&](const char* name) {
+        struct stat st{};
+        return ::stat((out / name).c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto before = std::make_pair(inode("11.htm"), inode("12.htm"));
+    const ElementExport same = ExportElementPages(ctx, out.path().string());
+    EXPECT_EQ(same.written, 0);
+    EXPECT_EQ(same.exported, (std::vector<int>{11, 12}));
+    EXPECT_EQ(std::make_pair(inode("11.htm"), inode("12.htm")), before);
     EXPECT_TRUE(sink.entries.empty());
-    // A page whose data changed since is asked about, as is a link of its name.
+    // A page whose data changed since is asked about, as is a link of its
+    // name (which leads nowhere here).
     test::Exec(*db, "update eleinfo set finder='戴维爵士' where elenum=11");
     std::filesystem::remove(out / "12.htm");
     std::filesystem::create_symlink(out / "elsewhere.htm", out / "12.htm");
     sink.answers = {platform::Answer::No};
     EXPECT_TRUE(ExportElementPages(ctx, out.path().string()).declined);
     ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_NE(sink.entries[0].text.find("：\n11.htm\n12.htm\n是否替换？"), std::string::npos) << sink.entries[0].text;
+    EXPECT_NE(sink.entries[0].text.find("：\n11.htm\n下面的名字是指向别的文件的链接，导出会用页面替换链接本身，链接所指的文件不会改变："
+                                        "\n12.htm → " + out / "elsewhere.htm" + "\n是否替换？"),
+              std::string::npos)
+        << sink.entries[0].text;
 
     // Many files are named up to ten, then counted.
     std::vector<std::string> names;
@@ -648,6 +825,13 @@ TEST_F(RenderTest, TheExportAsksBeforeReplacingAFileItDidNotWrite)
     const std::string question = ReplaceElementPagesQuestion("/k", names);
     EXPECT_NE(question.find("\n10.htm\n……共 12 个文件\n是否替换？"), std::string::npos) << question;
     EXPECT_EQ(question.find("11.htm"), std::string::npos);
+
+    // A folder or a link's target named in code page 936 (a USB stick
+    // written elsewhere) reads as its characters, not as broken ones.
+    const std::string gbk = ReplaceElementPagesQuestion("/media/\xBB\xAF\xD1\xA7", {"1.htm"},
+                                                        {{"7.htm", "/media/\xCB\xE1.htm"}});
+    EXPECT_EQ(gbk.find("文件夹 /media/化学 中"), 0u) << gbk;
+    EXPECT_NE(gbk.find("7.htm → /media/酸.htm"), std::string::npos) << gbk;
 }
 
 } // namespace

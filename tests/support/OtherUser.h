@@ -1,19 +1,25 @@
-// Runs part of a test as another user: a forked child takes the user's ids
-// and groups (which needs root) and hands its findings back as text.
+// Runs a save as another user: the helper program other_user (see
+// OtherUserMain.cpp), started as a process of its own, takes the user's ids
+// and groups (which needs root), saves, and hands its findings back as text.
 #pragma once
 
-#include "platform/Messages.h"
+#include "platform/FileWrite.h"
+#include "support/TestFiles.h"
 
-#include <grp.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace tesmora::test {
 
@@ -29,40 +35,58 @@ struct TestUser {
 inline const TestUser kTeacherUser{kTeacher, kTeacherGroup, {kTeacherGroup, kStaff}};
 inline const TestUser kColleagueUser{kColleague, kColleagueGroup, {kColleagueGroup, kStaff}};
 inline const TestUser kStrangerUser{kStranger, kStrangerGroup, {kStrangerGroup}};
+inline const TestUser kRootUser{0, 0, {0}};
 
-// Runs `body` in a child acting as `user` (real, effective and saved ids)
-// and returns the text it returned; a child that could not become the user,
-// or ended otherwise, returns a text saying so.
-inline std::string AsUser(const TestUser& user, const std::function<std::string()>& body)
+// What the helper does as the user (its ACTION and ARGUMENTs), and the
+// answers it gives to the questions the save asks ("yes" or "no", in order).
+struct OtherUserSave {
+    std::vector<std::string> action;
+    std::vector<std::string> answers = {};
+};
+
+// Runs the helper as `user` and returns what it printed: for a save of the
+// programs "saved" or "not saved", then each message it showed ("|info:",
+// "|error:" or "|ask:" and its text); for a save of the file layer "ok" and
+// the owner changes, or why it failed. A helper that could not become the
+// user, or ended otherwise, returns a text saying so.
+inline std::string AsUser(const TestUser& user, const OtherUserSave& save)
 {
+    std::string groups, answers;
+    for (const gid_t g : user.groups)
+        groups += (groups.empty() ? "" : ",") + std::to_string(g);
+    for (const std::string& a : save.answers)
+        answers += (answers.empty() ? "" : ",") + a;
+    std::vector<std::string> args{TESMORA_OTHER_USER_PROGRAM, std::to_string(user.uid), std::to_string(user.gid),
+                                  groups, answers.empty() ? "-" : answers};
+    args.insert(args.end(), save.action.begin(), save.action.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
     int fds[2];
-    if (::pipe(fds) != 0)
+    if (::pipe2(fds, O_CLOEXEC) != 0)
         return "<no pipe>";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        std::string out = "<cannot act as the user>";
-        if (::setgroups(user.groups.size(), user.groups.data()) == 0 &&
-            ::setresgid(user.gid, user.gid, user.gid) == 0 && ::setresuid(user.uid, user.uid, user.uid) == 0)
-            out = body();
-        for (size_t done = 0; done < out.size();) {
-            const ssize_t n = ::write(fds[1], out.data() + done, out.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        ::_exit(0);
-    }
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, fds[1], STDOUT_FILENO);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
     ::close(fds[1]);
     std::string got;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        got.append(buf, static_cast<size_t>(n));
+    if (spawned == 0) {
+        char buf[4096];
+        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+            got.append(buf, static_cast<size_t>(n));
+    }
     ::close(fds[0]);
+    if (spawned != 0)
+        return "<the helper did not start: " + std::to_string(spawned) + ">";
     int status = 0;
     ::waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "<the child ended with status " + std::to_string(status) + ">";
+        return "<the helper ended with status " + std::to_string(status) + ">";
     return got;
 }
 
@@ -83,27 +107,6 @@ inline bool GiveToTeacher(const std::string& path)
     return ::chown(path.c_str(), kTeacher, kStaff) == 0 && ::chmod(path.c_str(), 0664) == 0;
 }
 
-// Runs a save as `user`: "saved" or "not saved", then each message `sink`
-// recorded meanwhile ("|info:" or "|error:" or "|ask:" and its text).
-inline std::string SaveAndSayAs(const TestUser& user, platform::RecordingMessageSink& sink,
-                                const std::function<bool()>& save)
-{
-    return AsUser(user, [&] {
-        sink.clear();
-        std::string out = save() ? "saved" : "not saved";
-        using Kind = platform::RecordingMessageSink::Kind;
-        for (const auto& e : sink.entries)
-            out += std::string(e.kind == Kind::Info ? "|info:" : e.kind == Kind::Error ? "|error:" : "|ask:") + e.text;
-        return out;
-    });
-}
-
-// What a save by the colleague of the teacher's file of the staff says.
-inline std::string TakenByTheColleague(const std::string& path)
-{
-    return "|info:已保存：" + path + "\n这个文件原来属于用户“41001”，现在属于保存它的您（用户“41002”）；它的组“41050”没有变。";
-}
-
 // The owner and group of a file, as "uid:gid".
 inline std::string OwnerAndGroup(const std::string& path)
 {
@@ -111,6 +114,27 @@ inline std::string OwnerAndGroup(const std::string& path)
     if (::stat(path.c_str(), &st) != 0)
         return "none";
     return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
+}
+
+// The teacher's `file` in the staff's shared folder (GiveToTeacher), saved by
+// the helper's `save`: the teacher's own save asks nothing, keeps the file his
+// and in the staff group, and says `done` (what a finished save says, if
+// anything). A colleague's save would make the file the colleague's, which
+// the teacher could then no longer save: it asks first. "否" writes nothing
+// and the file stays the teacher's; "是" saves, the file is the colleague's,
+// still in the staff group, and nothing more is said of it.
+inline void ExpectAColleagueIsAskedBeforeTakingIt(const std::string& file, const std::vector<std::string>& save,
+                                                  const std::string& done = "")
+{
+    EXPECT_EQ(AsUser(kTeacherUser, {save}), "saved" + done);
+    EXPECT_EQ(OwnerAndGroup(file), "41001:41050");
+    const std::string teachers = ReadBytes(file);
+    const std::string asked = "|ask:" + platform::TakeFileQuestion(file, kTeacher);
+    EXPECT_EQ(AsUser(kColleagueUser, {save, {"no"}}), "not saved" + asked);
+    EXPECT_EQ(OwnerAndGroup(file), "41001:41050");
+    EXPECT_EQ(ReadBytes(file), teachers);
+    EXPECT_EQ(AsUser(kColleagueUser, {save, {"yes"}}), "saved" + asked + done);
+    EXPECT_EQ(OwnerAndGroup(file), "41002:41050");
 }
 
 } // namespace tesmora::test

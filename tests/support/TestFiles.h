@@ -2,8 +2,14 @@
 // removed with everything in it, and whole-file reads and writes.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <ctime>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +72,33 @@ inline unsigned FileMode(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : ~0u;
 }
 
+// What another program does that rewrites a file in place and puts its
+// modification time back (cp -p, rsync -t, an archive unpacked over it): the
+// byte at `offset` becomes `byte`, the size stays, and the access and
+// modification times are set back. It first waits for the clock the system
+// stamps the change time with to pass the file's change time, so that this
+// change gets a change time of its own.
+inline bool RewriteByteKeepingTimes(const std::string& path, off_t offset, char byte)
+{
+    struct stat before{};
+    if (::stat(path.c_str(), &before) != 0)
+        return false;
+    for (timespec now{};;) {
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > before.st_ctim.tv_sec ||
+            (now.tv_sec == before.st_ctim.tv_sec && now.tv_nsec > before.st_ctim.tv_nsec))
+            break;
+        ::usleep(1000);
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::pwrite(fd, &byte, 1, offset) == 1;
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    const bool timed = ::futimens(fd, times) == 0;
+    return ::close(fd) == 0 && written && timed;
+}
+
 // Sets the process's umask for the life of the object.
 class UmaskScope {
 public:
@@ -76,6 +109,31 @@ public:
 
 private:
     mode_t old_;
+};
+
+// Lets the files this process writes grow to `bytes` at most for the life of
+// the object: a write beyond that fails, as on a full disk, for root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old_;
+        small.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*handler_)(int) = nullptr;
 };
 
 } // namespace tesmora::test

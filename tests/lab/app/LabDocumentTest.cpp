@@ -5,6 +5,7 @@
 #include "DocKit.h"
 #include "platform/FileStamp.h"
 #include "platform/Messages.h"
+#include "support/FileCallHooks.h"
 #include "support/InterruptedSave.h"
 #include "support/OtherUser.h"
 #include "support/SpecialFiles.h"
@@ -472,6 +473,35 @@ TEST(LabDocumentFile, ASaveThatCannotBeWrittenSaysWhy)
     }
 }
 
+// Two windows on one experiment file, with one message sink: `a` holds one
+// random experiment, `b` another.
+struct TwoWindows {
+    test::ScratchDir dir{"labtwo"};
+    std::string path = dir / "lesson.cem";
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scoped{sink};
+    Laboratory lab_a, lab_b;
+    LabDocument a{lab_a}, b{lab_b};
+
+    TwoWindows()
+    {
+        dockit::RandomExperiment(3, lab_a.exp);
+        dockit::RandomExperiment(4, lab_b.exp);
+    }
+    // The save of `doc` asks whether to replace another's save; "否" leaves
+    // the file as `theirs`.
+    void ExpectAskedAndKept(LabDocument& doc, const std::string& theirs)
+    {
+        sink.clear();
+        sink.answers = {platform::Answer::No};
+        EXPECT_EQ(doc.save_file(path, 1).status, DocStatus::CannotSave);
+        ASSERT_EQ(sink.entries.size(), 1u);
+        EXPECT_EQ(sink.entries[0].text, platform::ChangedOnDiskQuestion(path));
+        EXPECT_EQ(test::ReadBytes(path), theirs);
+        sink.clear();
+    }
+};
+
 // Two windows on one experiment. Each save of a file that the other window
 // saved since this one read or last saved it asks first: "否" keeps the other
 // window's save (the save fails, nothing more is said), "是" replaces it. No
@@ -479,13 +509,10 @@ TEST(LabDocumentFile, ASaveThatCannotBeWrittenSaysWhy)
 // when the file was deleted meanwhile.
 TEST(LabDocumentFile, ASaveOverAnotherWindowsSaveAsksFirst)
 {
-    test::ScratchDir dir("labtwo");
-    const std::string path = dir / "lesson.cem";
-    platform::RecordingMessageSink sink;
-    platform::ScopedMessageSink scoped(sink);
-    Laboratory lab_a, lab_b;
-    LabDocument a(lab_a), b(lab_b);
-    dockit::RandomExperiment(3, lab_a.exp);
+    TwoWindows w;
+    const std::string& path = w.path;
+    platform::RecordingMessageSink& sink = w.sink;
+    LabDocument &a = w.a, &b = w.b;
     ASSERT_TRUE(a.save_file(path, 1).ok());
     ASSERT_TRUE(b.open_file(path, 1).ok());
     auto asks = [&] {
@@ -493,13 +520,13 @@ TEST(LabDocumentFile, ASaveOverAnotherWindowsSaveAsksFirst)
                              [](const auto& e) { return e.kind == platform::RecordingMessageSink::Kind::Ask; });
     };
 
-    dockit::RandomExperiment(4, lab_a.exp); // the first window moves things and saves
+    dockit::RandomExperiment(4, w.lab_a.exp); // the first window moves things and saves
     ASSERT_TRUE(a.save_file(path, 1).ok());
     ASSERT_TRUE(a.save_file(path, 1).ok());
     const std::string first = test::ReadBytes(path);
     EXPECT_EQ(asks(), 0) << "only this window saved";
 
-    dockit::RandomExperiment(5, lab_b.exp); // the second moves others and saves
+    dockit::RandomExperiment(5, w.lab_b.exp); // the second moves others and saves
     sink.answers = {platform::Answer::No};
     const DocResult kept = b.save_file(path, 1);
     EXPECT_EQ(kept.status, DocStatus::CannotSave);
@@ -508,7 +535,7 @@ TEST(LabDocumentFile, ASaveOverAnotherWindowsSaveAsksFirst)
     EXPECT_EQ(sink.entries[0].text, platform::ChangedOnDiskQuestion(path));
     EXPECT_EQ(sink.entries[0].buttons, platform::AskButtons::YesNo);
     EXPECT_EQ(test::ReadBytes(path), first);
-    EXPECT_EQ(dir.FileCount(), 1);
+    EXPECT_EQ(w.dir.FileCount(), 1);
 
     sink.answers = {platform::Answer::Yes};
     ASSERT_TRUE(b.save_file(path, 1).ok());
@@ -537,6 +564,66 @@ TEST(LabDocumentFile, ASaveOverAnotherWindowsSaveAsksFirst)
     EXPECT_EQ(sink.unscriptedAsks, 0);
 }
 
+// Another program that rewrites a byte in place and puts the modification
+// time back (cp -p, rsync -t, an archive unpacked over the file) leaves its
+// size and times as they were; the bytes tell, and the save asks. A chmod
+// alone asks nothing. So after a save and after an open.
+TEST(LabDocumentFile, AChangeInPlaceThatPutsTheTimeBackIsSeen)
+{
+    TwoWindows w;
+    const std::string& path = w.path;
+    LabDocument& doc = w.a;
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "opened" : "saved");
+        std::filesystem::remove(path);
+        ASSERT_TRUE(doc.save_file(path, 1).ok());
+        if (opened)
+            ASSERT_TRUE(doc.open_file(path, 1).ok());
+        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+        ASSERT_TRUE(doc.save_file(path, 1).ok());
+        EXPECT_TRUE(w.sink.entries.empty()) << "a chmod alone asks nothing";
+        if (opened)
+            ASSERT_TRUE(doc.open_file(path, 1).ok());
+        const std::string saved = test::ReadBytes(path);
+        const size_t at = saved.size() / 2;
+        ASSERT_TRUE(test::RewriteByteKeepingTimes(path, static_cast<off_t>(at), saved[at] == '7' ? '8' : '7'));
+        w.ExpectAskedAndKept(doc, test::ReadBytes(path));
+    }
+}
+
+// What a save remembers is the file it wrote: another window's save that
+// lands right after its rename is not taken for its own, and the next save
+// asks before replacing it.
+TEST(LabDocumentFile, ASaveRightAfterThisOneIsStillAnothers)
+{
+    TwoWindows w;
+    test::AfterNextRename([&](const std::string&, const std::string&) { ASSERT_TRUE(w.b.save_file(w.path, 1).ok()); });
+    ASSERT_TRUE(w.a.save_file(w.path, 1).ok());
+    ASSERT_TRUE(w.sink.entries.empty());
+    w.ExpectAskedAndKept(w.a, test::ReadBytes(w.path));
+}
+
+// A file whose name is not UTF-8 is named in the messages as code page 936
+// reads it (a Windows computer's name on a USB stick), or else with the
+// bytes that are no UTF-8 written out.
+TEST(LabDocumentFile, ANameThatIsNotUtf8IsShownReadably)
+{
+    test::ScratchDir dir("labdoc");
+    const std::string folder = dir / "\xBB\xAF\xD1\xA7"; // 化学
+    std::filesystem::create_directory(folder);
+    Bench b;
+    const std::string path = folder + "/\xCB\xE1.cem"; // 酸.cem
+    ASSERT_TRUE(b.doc.save_file(path, 1).ok());
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(b.doc.save_file(path, 1).ok());
+    ASSERT_TRUE(b.doc.open_file(path, 1).ok());
+    EXPECT_FALSE(b.doc.open_file(folder + "/\xFF.cem", 1).ok());
+    EXPECT_EQ(b.sink.texts(), (std::vector<std::string>{
+                                  kMsgCannotSaveDoc + (dir / "化学/酸.cem") + "\n" + platform::kReadOnlyFileText + "。",
+                                  kMsgCannotOpenDoc + (dir / "化学/\\xFF.cem"),
+                              }));
+}
+
 // A document in a folder whose name is not UTF-8 (code page 936, as a Windows
 // computer writes it on a USB stick), which the open dialog cannot show, is
 // opened by its name, as the command line gives it, and saved under it.
@@ -557,10 +644,9 @@ TEST(LabDocumentFile, ADocumentInAFolderWhoseNameIsNotUtf8OpensAndSavesByItsName
     EXPECT_TRUE(other.sink.entries.empty());
 }
 
-// A teacher's experiment in the staff's shared folder: his own save keeps it
-// in the staff group and says nothing; a colleague's save keeps the group,
-// and since the file is the colleague's now, says so.
-TEST(LabDocumentFile, ASaveThatGivesTheFileToTheSaverSaysSo)
+// A teacher's experiment in the staff's shared folder: a colleague's save
+// asks before it makes the file the colleague's.
+TEST(LabDocumentFile, ASaveThatWouldTakeAColleaguesFileAsksFirst)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as other users needs root";
@@ -569,12 +655,7 @@ TEST(LabDocumentFile, ASaveThatGivesTheFileToTheSaverSaysSo)
     Bench b;
     ASSERT_TRUE(b.doc.save_file(path, 1).ok());
     ASSERT_TRUE(test::GiveToTeacher(path));
-    const auto save = [&] { return b.doc.save_file(path, 1).ok(); };
-    EXPECT_EQ(test::SaveAndSayAs(test::kTeacherUser, b.sink, save), "saved");
-    EXPECT_EQ(test::OwnerAndGroup(path), "41001:41050");
-    ASSERT_TRUE(b.doc.open_file(path, 1).ok()); // the colleague opens the teacher's save
-    EXPECT_EQ(test::SaveAndSayAs(test::kColleagueUser, b.sink, save), "saved" + test::TakenByTheColleague(path));
-    EXPECT_EQ(test::OwnerAndGroup(path), "41002:41050");
+    test::ExpectAColleagueIsAskedBeforeTakingIt(path, {"experiment", path});
 }
 
 // 1e308 mol of a gas has a mass of infinity: such an experiment is not saved

@@ -492,6 +492,7 @@ TEST_F(LabRun, AFrameThatCannotBeWrittenEndsTheRecordingWithOneMessage)
     Idle(10);
     EXPECT_EQ(ctl_.rec_on(), 0);
     ASSERT_EQ(sink_.entries.size(), 1u);
+    EXPECT_EQ(sink_.entries[0].kind, platform::RecordingMessageSink::Kind::Error) << "a failure, in an error box";
     const std::string& said = sink_.entries[0].text;
     EXPECT_EQ(said.rfind(kMsgFrameNotWritten + frame_file_path(dir.path().string(), 0) + "\n", 0), 0u) << said;
     EXPECT_NE(said.find(platform::SystemErrorText(ENOTDIR)), std::string::npos) << said;

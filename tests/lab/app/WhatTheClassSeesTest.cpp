@@ -290,6 +290,14 @@ protected:
     {
         AddSolution(dialog, solute, ml, mol_per_l);
     }
+    // The bubbles rising in vessel i's liquid.
+    int LiveBubbles(int i)
+    {
+        int n = 0;
+        for (const Buble& u : Rq(i).rq_buble->bubles())
+            n += u.life > 0;
+        return n;
+    }
     // The typical colour of vessel i's liquid on the bench.
     Mean MeanOfLiquid(int i)
     {
@@ -541,13 +549,6 @@ TEST_F(AtTheBench, CarbonatesAndAcidFizz)
     Select(beaker);
     Solution("HCl(溶液)", "10", "1");
     exp().sel_kind = 0;
-
-    auto live = [&](int i) {
-        int n = 0;
-        for (const Buble& u : Rq(i).rq_buble->bubles())
-            n += u.life > 0;
-        return n;
-    };
     // The most bubbles seen in each tenth of a second, over two seconds.
     std::vector<int> most[3];
     const int vessels[3] = {tube, beaker, barium};
@@ -557,7 +558,7 @@ TEST_F(AtTheBench, CarbonatesAndAcidFizz)
         for (int step = 0; step < 5; ++step) {
             Idle(1);
             for (int v = 0; v < 3; ++v)
-                most[v].back() = std::max(most[v].back(), live(vessels[v]));
+                most[v].back() = std::max(most[v].back(), LiveBubbles(vessels[v]));
         }
         if (tenth == 2)
             Save("carbonates_and_acid_fizz");
@@ -572,9 +573,54 @@ TEST_F(AtTheBench, CarbonatesAndAcidFizz)
         EXPECT_GE(most[2][static_cast<size_t>(tenth)], 6) << "barium carbonate, " << tenth << " tenths of a second";
 
     Idle(50);
-    EXPECT_EQ(live(tube), 0) << "no gas forms any more";
-    EXPECT_EQ(live(beaker), 0);
-    EXPECT_GT(live(barium), 0);
+    EXPECT_EQ(LiveBubbles(tube), 0) << "no gas forms any more";
+    EXPECT_EQ(LiveBubbles(beaker), 0);
+    EXPECT_GT(LiveBubbles(barium), 0);
+    EXPECT_TRUE(sink_.texts().empty());
+}
+
+// The same in the program's own pace, a step every few milliseconds: 5 ml
+// of sodium carbonate solution with 5 ml of hydrochloric acid in a test
+// tube, and in a beaker, make 0.0022 mol of carbon dioxide at once, and
+// the gas rises as bubbles for a second and more, in the tube as in the
+// beaker, not only in the first half second.
+TEST_F(AtTheBench, ATestTubeFizzesAtTheProgramsPaceToo)
+{
+    const int tube = Place(RQ_SG, 0, 100, 340);
+    Solution("Na2CO3(溶液)", "5", "0.5");
+    const int beaker = Place(RQ_SB, 100, 250, 330);
+    Solution("Na2CO3(溶液)", "5", "0.5");
+    exp().sel_kind = 0;
+    ctl_.run();
+    Idle(5);
+    for (const int v : {tube, beaker}) {
+        Select(v);
+        Solution("HCl(溶液)", "5", "1");
+    }
+    exp().sel_kind = 0;
+    const double start = exp().sim_time;
+    // The most bubbles seen in each tenth of a second of the run.
+    std::vector<int> most[2];
+    while (exp().sim_time - start < 4) {
+        const size_t tenth = static_cast<size_t>((exp().sim_time - start) * 10);
+        for (auto& m : most)
+            if (m.size() <= tenth)
+                m.resize(tenth + 1, 0);
+        Idle(1, 6);
+        most[0][tenth] = std::max(most[0][tenth], LiveBubbles(tube));
+        most[1][tenth] = std::max(most[1][tenth], LiveBubbles(beaker));
+        if (tenth == 10)
+            Save("tube_fizz_1s");
+    }
+    ASSERT_LT(Mol(Rq(tube), "Na2CO3(溶解)") + Mol(Rq(tube), "CO32-(离子)"), 1e-6) << "the carbonate has reacted";
+    // (The tube's 10 ml stand 10 pixels high, the beaker's 5: a bubble
+    // crosses them in a few steps.)
+    for (int v = 0; v < 2; ++v)
+        for (size_t tenth = 0; tenth < 15; ++tenth)
+            EXPECT_GE(most[v][tenth], v == 0 ? 4 : 2) << (v == 0 ? "test tube, " : "beaker, ") << tenth
+                                                      << " tenths of a second after the acid";
+    EXPECT_EQ(LiveBubbles(tube), 0) << "no gas forms any more";
+    EXPECT_EQ(LiveBubbles(beaker), 0);
     EXPECT_TRUE(sink_.texts().empty());
 }
 

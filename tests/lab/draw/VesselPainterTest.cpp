@@ -122,6 +122,7 @@ TEST_F(VesselPainterTest, GasFromTheLiquidBubblesOnlyWhileTheExperimentRuns)
     RONGQI& r = b.rq(v);
     make_rq_particles(r, 40, 50, kBlack);
     r.qiti_new = 0.00002; // 4 bubbles a repaint
+    b.exp().sim_dt = 0.1;  // steps of a tenth of a second
     b.painter.draw_rq();
     EXPECT_DOUBLE_EQ(r.buble_acc, 0.0) << "stopped: nothing offered";
     EXPECT_EQ(r.rq_buble->count(), 0);
@@ -134,6 +135,29 @@ TEST_F(VesselPainterTest, GasFromTheLiquidBubblesOnlyWhileTheExperimentRuns)
     for (int k = 0; k < 3; ++k)
         b.painter.draw_rq();
     EXPECT_DOUBLE_EQ(r.buble_acc, 0.0) << "let out in the next batch";
+}
+
+// Once the gas has formed, what it still owes rises at 150 bubbles a second
+// of the run, however short the steps: a burst fizzes as long in
+// the program, whose steps come every few milliseconds, as in a test's
+// steps of 20 ms.
+TEST_F(VesselPainterTest, ABurstOfGasRisesAtItsOwnPaceHoweverShortTheSteps)
+{
+    b.exp().run_state = kRunning;
+    for (const double dt : {0.02, 0.005}) {
+        SCOPED_TRACE(dt);
+        const int v = Dark(RQ_SB, 100, 100, 40, 50, 50, dt > 0.01 ? 100 : 300);
+        RONGQI& r = b.rq(v);
+        make_rq_particles(r, 40, 50, kBlack);
+        b.exp().sim_dt = dt;
+        r.qiti_new = 0.0015; // 300 bubbles owed at once
+        b.painter.draw_rq();
+        r.qiti_new = 0;
+        double t = dt;
+        for (; r.buble_acc >= 1.0 && t < 10; t += dt)
+            b.painter.draw_rq();
+        EXPECT_NEAR(t, 1.9, 0.2) << "the burst fizzes for about two seconds";
+    }
 }
 
 // A step that shows no picture still feeds and moves the bubbles and grains

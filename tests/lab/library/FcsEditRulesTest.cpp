@@ -2,7 +2,12 @@
 // order, the duplicate question, the lists and species queries, modify,
 // delete and sort, and a save that reports undefined species.
 #include "lab/library/FcsEditRules.h"
+#include "lab/library/LibraryCommit.h"
+#include "platform/FileStamp.h"
+#include "platform/NumberText.h"
 #include "LibraryKit.h"
+
+#include <algorithm>
 
 namespace tesmora {
 namespace {
@@ -360,6 +365,361 @@ TEST_F(FcsEdit, ASaveKeepsWhatAnotherWindowSavedAndClosingAsks)
                                                 "2Zn(固体) + 1O2(气体) == 2ZnCl2(溶解)"}));
     EXPECT_EQ(Said().size(), 2u) << "the question, then the merge said";
     EXPECT_EQ(lab.lib.allfcs_count(), 3);
+}
+
+// Two reactbench windows with the equation editor open on the first
+// equations of the shipped library: this one (`editor`) and another
+// (`other`). The other window saves first; this window's save then meets
+// its changes.
+class TwoWindows : public FcsEdit {
+public: // the case tables reach in
+    static constexpr const char* kHcl = "1HCl(溶解) == 1H+(离子) + 1Cl-(离子)"; // row 3
+    static constexpr const char* kHclGas = "1HCl(气体) == 1H+(离子) + 1Cl-(离子)";
+    static constexpr const char* kZnS = "1Zn(固体) + 1S(固体) == 1ZnS(固体)";
+    static constexpr const char* kAg2S = "2Ag(固体) + 1S(固体) == 1Ag2S(固体)";
+
+    static constexpr int kCount = 30;
+
+    void SetUp() override
+    {
+        UseShippedLibraries();
+        std::vector<std::unique_ptr<FANGCHENGSHI>> first;
+        for (int i = 0; i < kCount; ++i)
+            first.push_back(std::make_unique<FANGCHENGSHI>(lab.lib.allfcs[i]));
+        lab.lib.allfcs.assign(std::move(first));
+        ASSERT_TRUE(save_fcs_lib(lab.lib, FcsFile()).ok);
+        library = test::ReadBytes(FcsFile());
+        other_lab.app_dir = lab.app_dir;
+        other_lab.lib.allyp = lab.lib.allyp.clone();
+        for (Laboratory* l : {&lab, &other_lab})
+            for (const char* n : {"ZnS(固体)", "Ag2S(固体)"})
+                AddReagent(l->lib, Reagent(n, 100));
+    }
+    // Both windows open the editor on the library as `file` holds it.
+    void Open(const std::string& file)
+    {
+        test::WriteBytes(FcsFile(), file);
+        for (Laboratory* l : {&lab, &other_lab})
+            ASSERT_TRUE(load_fcs_lib(l->lib, FcsFile()).empty());
+        editor.FormShow("");
+        other.FormShow("");
+        sink.clear();
+    }
+
+    static void Select(FcsEditRules& e, const std::string& text)
+    {
+        for (int r = 1; r < e.StringGrid1.row_count(); ++r)
+            if (e.StringGrid1.cell(1, r) == text) {
+                e.StringGrid1SelectCell(r);
+                return;
+            }
+        ADD_FAILURE() << "no row " << text;
+    }
+    void Speed(FcsEditRules& e, const char* text, const char* speed)
+    {
+        Select(e, text);
+        e.Edit2 = speed;
+        e.BitBtn5Click();
+        EXPECT_EQ(LastSaid(), "修改完成。");
+    }
+    void Delete(FcsEditRules& e, const char* text)
+    {
+        Select(e, text);
+        sink.answers = {platform::Answer::Ok};
+        e.BitBtn6Click();
+        EXPECT_EQ(LastSaid(), "删除完成。");
+    }
+    // The acid's ionisation rewritten in place with the gas as reactant.
+    void FromGas(FcsEditRules& e)
+    {
+        Select(e, kHcl);
+        e.StringGrid2.set_cell(1, 1, "HCl(气体)");
+        e.BitBtn5Click();
+        EXPECT_EQ(LastSaid(), "修改完成。");
+    }
+    void Add(FcsEditRules& e, const char* metal, const char* coef, const char* sulfide, const char* speed)
+    {
+        Side(e.StringGrid2, {{coef, metal}, {"1", "S(固体)"}});
+        Side(e.StringGrid3, {{"1", sulfide}});
+        e.Edit1 = "加热", e.Edit2 = speed, e.Edit3 = "0", e.Edit5 = "0";
+        e.ComboBox1 = "单向", e.ComboBox2 = "普通";
+        e.BitBtn4Click();
+        EXPECT_EQ(LastSaid(), "添加完成。");
+    }
+
+    // The equations of the file, each "text @ speed".
+    std::vector<std::string> FileEquations() const
+    {
+        Laboratory reread;
+        EXPECT_TRUE(load_fcs_lib(reread.lib, FcsFile()).empty());
+        std::vector<std::string> all;
+        for (const FANGCHENGSHI& f : reread.lib.allfcs)
+            all.push_back(equation_text(f) + " @ " + platform::FormatReal(f.speed));
+        return all;
+    }
+    // Those of the equations the cases touch.
+    static std::vector<std::string> Touched(const std::vector<std::string>& equations)
+    {
+        std::vector<std::string> touched;
+        for (const std::string& e : equations)
+            for (const char* t : {kHcl, kHclGas, kZnS, kAg2S})
+                if (e.rfind(std::string(t) + " @ ", 0) == 0)
+                    touched.push_back(e);
+        return touched;
+    }
+    bool Asked() const
+    {
+        return std::any_of(sink.entries.begin(), sink.entries.end(),
+                           [](const auto& e) { return e.caption == platform::kChangedOnDiskCaption; });
+    }
+
+    std::string library; // the file: the shipped library's first kCount equations
+    Laboratory other_lab;
+    FcsEditRules other{other_lab};
+};
+
+// Both windows change, delete or add equations; the other saves first, then
+// this window saves. Where both changed or deleted one equation differently
+// the save asks: "否" writes nothing, "是" keeps this window's version. One
+// equation is never kept in two versions.
+TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
+{
+    const std::string hcl = std::string(kHcl) + " @ ", gas = std::string(kHclGas) + " @ ";
+    const std::string zns = std::string(kZnS) + " @ ";
+    struct Case {
+        const char* what;
+        std::function<void(TwoWindows&, FcsEditRules&)> here, there;
+        bool asked;
+        std::vector<std::string> touched; // after "是" where asked
+        int count; // of the library's equations, kCount before
+    };
+    using T = TwoWindows;
+    constexpr int n = kCount;
+    const Case cases[] = {
+        {"both changed one equation differently", [](T& t, auto& e) { t.Speed(e, kHcl, "5"); },
+         [](T& t, auto& e) { t.Speed(e, kHcl, "7"); }, true, {hcl + "5"}, n},
+        {"changed here, deleted there", [](T& t, auto& e) { t.Speed(e, kHcl, "5"); },
+         [](T& t, auto& e) { t.Delete(e, kHcl); }, true, {hcl + "5"}, n},
+        {"deleted here, changed there", [](T& t, auto& e) { t.Delete(e, kHcl); },
+         [](T& t, auto& e) { t.Speed(e, kHcl, "7"); }, true, {}, n - 1},
+        {"both made the same change", [](T& t, auto& e) { t.Speed(e, kHcl, "5"); },
+         [](T& t, auto& e) { t.Speed(e, kHcl, "5"); }, false, {hcl + "5"}, n},
+        {"both added the same equation", [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "1"); },
+         [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "1"); }, false,
+         {hcl + "100000000", zns + "1"}, n + 1},
+        {"both added one reaction differently", [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "1"); },
+         [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "2"); }, true,
+         {hcl + "100000000", zns + "1"}, n + 1},
+        {"both deleted one equation", [](T& t, auto& e) { t.Delete(e, kHcl); },
+         [](T& t, auto& e) { t.Delete(e, kHcl); }, false, {}, n - 1},
+        {"changed here, its species rewritten there", [](T& t, auto& e) { t.Speed(e, kHcl, "5"); },
+         [](T& t, auto& e) { t.FromGas(e); }, true, {hcl + "5"}, n},
+        {"deleted here, its species rewritten there", [](T& t, auto& e) { t.Delete(e, kHcl); },
+         [](T& t, auto& e) { t.FromGas(e); }, true, {}, n - 1},
+        {"its species rewritten here, changed there", [](T& t, auto& e) { t.FromGas(e); },
+         [](T& t, auto& e) { t.Speed(e, kHcl, "7"); }, true, {gas + "100000000"}, n},
+        {"changed here only, the other added one", [](T& t, auto& e) { t.Speed(e, kHcl, "5"); },
+         [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "1"); }, false, {hcl + "5", zns + "1"},
+         n + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(library);
+        c.there(*this, other);
+        ASSERT_TRUE(other.BitBtn1Click());
+        c.here(*this, editor);
+        const std::string theirs = test::ReadBytes(FcsFile());
+        const FcsTable mine = editor.table().clone();
+        sink.clear();
+        sink.answers = {platform::Answer::No};
+        const bool saved = editor.BitBtn1Click();
+        EXPECT_EQ(Asked(), c.asked);
+        if (c.asked) {
+            ASSERT_EQ(sink.entries.size(), 1u) << "the question alone";
+            EXPECT_EQ(sink.entries[0].buttons, platform::AskButtons::YesNo);
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(test::ReadBytes(FcsFile()), theirs) << "否 writes nothing";
+            EXPECT_EQ(lab.lib.allfcs_count(), kCount);
+            EXPECT_FALSE(differs(editor.table(), mine)) << "the editor keeps its changes";
+            sink.clear();
+            sink.answers = {platform::Answer::Yes};
+            EXPECT_TRUE(editor.BitBtn1Click());
+        } else {
+            EXPECT_TRUE(saved);
+        }
+        const std::vector<std::string> file = FileEquations();
+        EXPECT_EQ(Touched(file), c.touched);
+        EXPECT_EQ(file.size(), static_cast<size_t>(c.count));
+        EXPECT_EQ(lab.lib.allfcs_count(), c.count);
+        EXPECT_FALSE(differs(editor.table(), lab.lib.allfcs)) << "the editor shows what was saved";
+    }
+}
+
+// The question names how many equations both windows changed and the first.
+TEST_F(TwoWindows, TheQuestionNamesTheEquation)
+{
+    Open(library);
+    Speed(other, kHcl, "7");
+    ASSERT_TRUE(other.BitBtn1Click());
+    Speed(editor, kHcl, "5");
+    Delete(editor, "1HNO3(溶解) == 1H+(离子) + 1NO3-(离子)");
+    Speed(other, "1HNO3(溶解) == 1H+(离子) + 1NO3-(离子)", "3");
+    ASSERT_TRUE(other.BitBtn1Click());
+    sink.clear();
+    sink.answers = {platform::Answer::No};
+    EXPECT_FALSE(editor.BitBtn1Click());
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].text,
+              "方程式库文件在这个窗口读入之后，已被另一个窗口保存过，那里保存的方程式已经合并进来；但有2个方程式两边"
+              "都作了不同的修改或删除（第一个是“1HCl(溶解) == 1H+(离子) + 1Cl-(离子)”）。\n\n"
+              "是：这些方程式用这个窗口的修改，保存方程式库。\n否：不保存，方程式库文件保持另一个窗口保存的样子。");
+}
+
+// The order decides which equation takes shared reactants first: an edited
+// equation stays at its place, and what the other window added follows its
+// neighbours there, before what this window added after the same one.
+TEST_F(TwoWindows, TheMergeKeepsTheLibrarysOrder)
+{
+    Open(library);
+    const std::vector<std::string> before = FileEquations();
+    Delete(other, "1H2O(液体) == 1H+(离子) + 1OH-(离子)");
+    Add(other, "Zn(固体)", "1", "ZnS(固体)", "1");
+    ASSERT_TRUE(other.BitBtn1Click());
+    Speed(editor, kHcl, "5");
+    Add(editor, "Ag(固体)", "2", "Ag2S(固体)", "1");
+    sink.clear();
+    ASSERT_TRUE(editor.BitBtn1Click());
+    EXPECT_FALSE(Asked());
+    std::vector<std::string> expected(before.begin() + 1, before.end());
+    expected[1] = std::string(kHcl) + " @ 5";
+    expected.push_back(std::string(kZnS) + " @ 1");
+    expected.push_back(std::string(kAg2S) + " @ 1");
+    EXPECT_EQ(FileEquations(), expected);
+
+    // Another program put an equation between two others: it stays there.
+    Open(library);
+    {
+        Laboratory elsewhere;
+        ASSERT_TRUE(load_fcs_lib(elsewhere.lib, FcsFile()).empty());
+        std::vector<std::unique_ptr<FANGCHENGSHI>> recs;
+        for (int i = 0; i < elsewhere.lib.allfcs_count(); ++i) {
+            recs.push_back(std::make_unique<FANGCHENGSHI>(elsewhere.lib.allfcs[i]));
+            if (i == 2)
+                recs.push_back(std::make_unique<FANGCHENGSHI>(
+                    Equation({{"Zn(固体)", 1}, {"S(固体)", 1}}, {{"ZnS(固体)", 1}}, "单向", "加热")));
+        }
+        elsewhere.lib.allfcs.assign(std::move(recs));
+        ASSERT_TRUE(save_fcs_lib(elsewhere.lib, FcsFile()).ok);
+    }
+    Speed(editor, "1H2SO4(溶解) == 2H+(离子) + 1SO42-(离子)", "5");
+    sink.clear();
+    ASSERT_TRUE(editor.BitBtn1Click());
+    const std::vector<std::string> merged = FileEquations();
+    ASSERT_EQ(merged.size(), kCount + 1u);
+    EXPECT_EQ(merged[2], std::string(kHcl) + " @ 100000000");
+    EXPECT_EQ(merged[3].rfind(kZnS, 0), 0u);
+    EXPECT_EQ(merged[4], "1H2SO4(溶解) == 2H+(离子) + 1SO42-(离子) @ 5");
+
+    // The other window sorted: this window's change takes the new order.
+    Open(library);
+    other.BitBtn8Click();
+    ASSERT_TRUE(other.BitBtn1Click());
+    std::vector<std::string> sorted = FileEquations();
+    ASSERT_NE(sorted, before);
+    Speed(editor, kHcl, "5");
+    sink.clear();
+    ASSERT_TRUE(editor.BitBtn1Click());
+    EXPECT_FALSE(Asked());
+    std::replace(sorted.begin(), sorted.end(), std::string(kHcl) + " @ 100000000", std::string(kHcl) + " @ 5");
+    EXPECT_EQ(FileEquations(), sorted);
+}
+
+// Of two identical equations, each is the one at its place: the one the
+// other window deleted is not the one it left.
+TEST_F(TwoWindows, OfTwoIdenticalEquationsEachIsTheOneAtItsPlace)
+{
+    Laboratory twice;
+    test::WriteBytes(FcsFile(), library);
+    ASSERT_TRUE(load_fcs_lib(twice.lib, FcsFile()).empty());
+    twice.lib.allfcs.append(std::make_unique<FANGCHENGSHI>(twice.lib.allfcs[2])); // the acid again, last
+    ASSERT_TRUE(save_fcs_lib(twice.lib, FcsFile()).ok);
+    const std::string file = test::ReadBytes(FcsFile());
+
+    // The other deletes the first copy, this window changes it: asked.
+    Open(file);
+    other.StringGrid1SelectCell(3);
+    sink.answers = {platform::Answer::Ok};
+    other.BitBtn6Click();
+    ASSERT_TRUE(other.BitBtn1Click());
+    editor.StringGrid1SelectCell(3);
+    editor.Edit2 = "5";
+    sink.answers = {platform::Answer::Ok}; // a duplicate: change it all the same
+    editor.BitBtn5Click();
+    sink.clear();
+    sink.answers = {platform::Answer::Yes};
+    ASSERT_TRUE(editor.BitBtn1Click());
+    EXPECT_TRUE(Asked());
+    std::vector<std::string> all = FileEquations();
+    ASSERT_EQ(all.size(), kCount + 1u);
+    EXPECT_EQ(all[2], std::string(kHcl) + " @ 5");
+    EXPECT_EQ(all.back(), std::string(kHcl) + " @ 100000000");
+
+    // The other deletes the last copy, this window changes the first: no
+    // question, both changes.
+    Open(file);
+    other.StringGrid1SelectCell(kCount + 1);
+    sink.answers = {platform::Answer::Ok};
+    other.BitBtn6Click();
+    ASSERT_TRUE(other.BitBtn1Click());
+    editor.StringGrid1SelectCell(3);
+    editor.Edit2 = "5";
+    sink.answers = {platform::Answer::Ok}; // a duplicate: change it all the same
+    editor.BitBtn5Click();
+    sink.clear();
+    ASSERT_TRUE(editor.BitBtn1Click());
+    EXPECT_FALSE(Asked());
+    all = FileEquations();
+    ASSERT_EQ(all.size(), static_cast<size_t>(kCount));
+    EXPECT_EQ(all[2], std::string(kHcl) + " @ 5");
+    EXPECT_EQ(std::count(all.begin(), all.end(), std::string(kHcl) + " @ 5"), 1);
+}
+
+// A file another program left damaged cannot be merged with: the question
+// says it is damaged and what the reader found, "否" leaves it, "是"
+// replaces it and keeps it as a backup. One that cannot be read is kept.
+TEST_F(TwoWindows, AFileLeftDamagedIsSaidToBeDamaged)
+{
+    Open(library);
+    Speed(editor, kHcl, "5");
+    std::string damaged = library;
+    damaged.insert(damaged.find("</next>"), "</next>\r\nx\r\nzwei\r\n"); // a count that is no number
+    test::WriteBytes(FcsFile(), damaged);
+    sink.clear();
+    sink.answers = {platform::Answer::No};
+    EXPECT_FALSE(editor.BitBtn1Click());
+    ASSERT_EQ(sink.entries.size(), 1u);
+    const std::string& q = sink.entries[0].text;
+    EXPECT_EQ(q.rfind("方程式库文件“" + FcsFile() + "”在这个窗口读入或上次保存之后，已被另一个窗口或程序换成了一个损坏的文件", 0), 0u) << q;
+    EXPECT_NE(q.find("方程式库文件" + FcsFile() + "第"), std::string::npos) << "what the reader found: " << q;
+    EXPECT_NE(q.find("是：用这个窗口的方程式库替换它，损坏的文件另存为备份。"), std::string::npos) << q;
+    EXPECT_EQ(test::ReadBytes(FcsFile()), damaged);
+    sink.answers = {platform::Answer::Yes};
+    EXPECT_TRUE(editor.BitBtn1Click());
+    EXPECT_EQ(test::ReadBytes(FcsFile() + ".bak"), damaged);
+    EXPECT_EQ(Touched(FileEquations()), std::vector<std::string>{std::string(kHcl) + " @ 5"});
+
+    // One that cannot be read at all is not offered for replacing: the save
+    // says why it does not save.
+    Speed(editor, kHcl, "6");
+    std::filesystem::remove(FcsFile());
+    std::filesystem::create_directory(FcsFile());
+    sink.clear();
+    EXPECT_FALSE(editor.BitBtn1Click());
+    EXPECT_FALSE(Asked());
+    EXPECT_EQ(Said(), std::vector<std::string>{"方程式库文件" + FcsFile() +
+                                                "没有读入，保存会替换其中的全部方程式，所以没有保存。"
+                                                "请检查这个文件，然后重新打开方程式编辑器。"});
+    EXPECT_TRUE(std::filesystem::is_directory(FcsFile()));
 }
 
 TEST_F(FcsEdit, OpeningTheReagentEditorReadsTheReagentsAgain)

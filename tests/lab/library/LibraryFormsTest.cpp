@@ -33,6 +33,8 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace tesmora {
 namespace {
@@ -112,6 +114,126 @@ TEST_F(Forms, ReagentEditor)
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(lab.lib.allyp[1].mol_mass, 18.5);
+}
+
+// The reagent editor's edit boxes always hold the reagent of the selected
+// row: after a deletion (the next reagent takes the deleted one's row), a
+// sort and a change of filter, and a click on the selected row fills them
+// again. "修改" therefore changes the reagent the boxes show, never another.
+TEST_F(Forms, TheReagentEditorsBoxesFollowTheSelectedRow)
+{
+    TForm_yp_edit form(lab);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* name = Child<QLineEdit>(form, "Edit1");
+    auto* mass = Child<QLineEdit>(form, "Edit2");
+    const StringGrid& list = form.rules().StringGrid1;
+    auto selected = [&] { return qtext(list.cell(1, list.row())); };
+    const int count = lab.lib.allyp_count();
+
+    ClickRow(form.grid(), 8);
+    ASSERT_EQ(name->text(), QStringLiteral("H2CO3(溶解)"));
+    sink.answers = {platform::Answer::Ok};
+    Click(form, "BitBtn6");
+    EXPECT_EQ(LastSaid(), "删除完成。");
+    EXPECT_EQ(form.grid()->currentIndex().row(), 7) << "row 8 stays selected";
+    EXPECT_EQ(selected(), QStringLiteral("NH3(气体)"));
+    EXPECT_EQ(name->text(), QStringLiteral("NH3(气体)"));
+    const QString nh3_mass = qtext(list.cell(2, 8));
+    EXPECT_EQ(mass->text(), nh3_mass);
+
+    Type(form, "Edit2", "99");
+    ClickRow(form.grid(), 8); // the row already selected
+    EXPECT_EQ(mass->text(), nh3_mass);
+
+    Type(form, "Edit2", "17.5");
+    Click(form, "BitBtn5");
+    EXPECT_EQ(LastSaid(), "修改完成。");
+    const YpTable& t = form.rules().table();
+    EXPECT_EQ(t.count(), count - 1);
+    EXPECT_LT(t.find("H2CO3(溶解)"), 0) << "the deleted reagent is not back";
+    ASSERT_EQ(t.find("NH3(气体)"), 7);
+    EXPECT_EQ(t[7].mol_mass, 17.5);
+
+    // A filter that lists the reagent shown selects its row; one that does
+    // not fills the boxes from the row it selects.
+    ClickRow(form.grid(), 4);
+    ASSERT_EQ(name->text(), QStringLiteral("H2(气体)"));
+    form.filterButton(3)->click();
+    EXPECT_EQ(selected(), QStringLiteral("H2(气体)"));
+    EXPECT_EQ(name->text(), QStringLiteral("H2(气体)"));
+    form.filterButton(1)->click();
+    EXPECT_NE(name->text(), QStringLiteral("H2(气体)"));
+    EXPECT_EQ(name->text(), selected());
+    EXPECT_EQ(form.grid()->currentIndex().row() + 1, list.row());
+
+    // A sort keeps the reagent shown selected.
+    form.filterButton(0)->click();
+    ClickRow(form.grid(), 5);
+    const QString fifth = name->text();
+    Click(form, "BitBtn8");
+    EXPECT_EQ(LastSaid(), "排序完成。");
+    EXPECT_EQ(selected(), fifth);
+    EXPECT_EQ(name->text(), fifth);
+    EXPECT_NE(list.row(), 5);
+}
+
+// The equation editor's edit area likewise holds the equation of the
+// selected row after a list button, and a click on the selected row fills
+// it again.
+TEST_F(Forms, TheEquationEditorsEditAreaFollowsTheSelectedRow)
+{
+    TForm_fcs_edit form(lab);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    FcsEditRules& rules = form.rules();
+    auto* speed = Child<QLineEdit>(form, "Edit2");
+    const FcsTable before = rules.table().clone();
+    auto shown = [&] { return rules.StringGrid2.cell(1, 1); };
+
+    // The library's first equation of `reactant` whose condition holds
+    // `condition` and whose type is `type` or, empty, any; as its row of
+    // the list of all equations.
+    auto rowOf = [&](const char* reactant, const char* condition, const char* type) {
+        for (int i = 0; i < rules.table().count(); ++i) {
+            const FANGCHENGSHI& f = rules.table()[i];
+            if (f.fyw[0] == reactant && f.condition.find(condition) != std::string::npos &&
+                (*type == 0 || f.type == type))
+                return i + 1;
+        }
+        return 0;
+    };
+    // The acetic acid's ionisation, the second reversible equation.
+    const int acetic = rowOf("CH3COOH(溶解)", "", "离子");
+    ClickRow(form.list(), acetic);
+    ASSERT_EQ(shown(), "CH3COOH(溶解)");
+    Click(form, "BitBtn14");
+    EXPECT_EQ(rules.StringGrid1.row(), 2);
+    EXPECT_EQ(form.list()->currentIndex().row(), 1);
+    Type(form, "Edit2", "3");
+    Click(form, "BitBtn5");
+    EXPECT_EQ(LastSaid(), "修改完成。");
+    EXPECT_EQ(rules.table()[acetic - 1].speed, 3);
+    for (int i = 0; i < rules.table().count(); ++i)
+        if (i != acetic - 1)
+            EXPECT_EQ(rules.table()[i], before[i]) << "equation " << i;
+
+    // Burning magnesium is no ionic equation: the ionic list's row fills
+    // the edit area.
+    Click(form, "BitBtn9");
+    const int burning = rowOf("Mg(固体)", "点燃", "普通");
+    ClickRow(form.list(), burning);
+    ASSERT_EQ(shown(), "Mg(固体)");
+    Click(form, "BitBtn13");
+    const int row = rules.StringGrid1.row();
+    const int position = std::stoi(rules.StringGrid1.cell(2, row));
+    EXPECT_EQ(rules.table()[position].type, "离子");
+    EXPECT_EQ(shown(), rules.table()[position].fyw[0]);
+
+    // A click on the selected row shows its equation again.
+    Type(form, "Edit2", "77");
+    ClickRow(form.list(), row);
+    EXPECT_EQ(speed->text(), qtext(real_text(rules.table()[position].speed)));
 }
 
 // The editors closed with changes not saved, by "取消", by the close box and
@@ -208,6 +330,108 @@ protected:
     }
     int rq = -1;
 };
+
+// A view shows its grid's cells while the grid lives and nothing after; a
+// copy of the grid neither keeps its view going nor ends it.
+TEST(StringGridViews, ShowTheirGridOnlyWhileItLives)
+{
+    auto grid = std::make_unique<StringGrid>(2, 3);
+    grid->set_cell(1, 0, "名称");
+    grid->set_cell(1, 1, "H2O(液体)");
+    StringGridView view(*grid, nullptr);
+    const QAbstractItemModel* cells = view.model();
+    {
+        StringGrid copy = *grid;
+        StringGrid assigned(1, 1);
+        assigned = *grid;
+    }
+    EXPECT_EQ(cells->rowCount(), 2);
+    EXPECT_EQ(cells->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("名称"));
+    EXPECT_EQ(cells->index(0, 1).data().toString(), QStringLiteral("H2O(液体)"));
+
+    const StringGrid copy = *grid;
+    grid.reset();
+    EXPECT_EQ(cells->rowCount(), 0);
+    EXPECT_EQ(cells->columnCount(), 0);
+    EXPECT_FALSE(cells->headerData(1, Qt::Horizontal, Qt::DisplayRole).isValid());
+    view.reload();
+    EXPECT_FALSE(view.currentIndex().isValid());
+    EXPECT_EQ(copy.cell(1, 1), "H2O(液体)");
+}
+
+// A form with a grid, and the grid a user clicks in it.
+struct ShownForm {
+    std::unique_ptr<QDialog> form;
+    StringGridView* grid;
+};
+
+template <class F, class Pick>
+ShownForm Shown(std::unique_ptr<F> form, Pick pick)
+{
+    StringGridView* grid = pick(*form);
+    return {std::move(form), grid};
+}
+
+struct FreedForm {
+    const char* name;
+    // The form over the laboratory; `vessel` stands for the vessel dialog
+    // that opens the equation add dialog.
+    std::function<ShownForm(Laboratory& lab, VesselRules& vessel)> open;
+};
+
+void PrintTo(const FreedForm& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
+class AFormFreedWhileShown : public VesselForms, public ::testing::WithParamInterface<FreedForm> {};
+
+// Every form whose grids show cells of its own rules, freed while it is
+// still shown after a click on a row (as at the end of a session), goes
+// without reading the cells it freed.
+TEST_P(AFormFreedWhileShown, GoesQuietly)
+{
+    VesselRules vessel(lab);
+    ShownForm shown = GetParam().open(lab, vessel);
+    shown.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.form.get()));
+    ASSERT_TRUE(shown.grid->isVisible());
+    ClickRow(shown.grid, 2);
+    EXPECT_EQ(shown.grid->currentIndex().row(), 1);
+    shown.form.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, AFormFreedWhileShown,
+    ::testing::Values(
+        FreedForm{"ReagentEditor",
+                  [](Laboratory& lab, VesselRules&) {
+                      return Shown(std::make_unique<TForm_yp_edit>(lab), [](TForm_yp_edit& f) { return f.grid(); });
+                  }},
+        FreedForm{"EquationEditor",
+                  [](Laboratory& lab, VesselRules&) {
+                      return Shown(std::make_unique<TForm_fcs_edit>(lab), [](TForm_fcs_edit& f) { return f.list(); });
+                  }},
+        FreedForm{"VesselSpecies",
+                  [](Laboratory& lab, VesselRules&) {
+                      return Shown(std::make_unique<TForm4>(lab, nullptr, nullptr, 0),
+                                   [](TForm4& f) { return f.speciesGrid(); });
+                  }},
+        FreedForm{"VesselEquations",
+                  [](Laboratory& lab, VesselRules&) {
+                      return Shown(std::make_unique<TForm4>(lab, nullptr, nullptr, 1),
+                                   [](TForm4& f) { return f.equationGrid(); });
+                  }},
+        FreedForm{"AddReagent",
+                  [](Laboratory& lab, VesselRules&) {
+                      return Shown(std::make_unique<TForm5>(lab), [](TForm5& f) { return f.grid(0); });
+                  }},
+        FreedForm{"EquationAdd",
+                  [](Laboratory&, VesselRules& vessel) {
+                      return Shown(std::make_unique<TForm_fcs_add>(vessel, nullptr),
+                                   [](TForm_fcs_add& f) { return f.grid(); });
+                  }}),
+    [](const ::testing::TestParamInfo<FreedForm>& info) { return std::string(info.param.name); });
 
 TEST_F(VesselForms, SpeciesPageAndItsDialogs)
 {

@@ -336,8 +336,8 @@ TEST_F(YpEdit, ClosingWithUnsavedChangesAsksWhetherToSave)
 // what the other window saved meanwhile (its new, changed and deleted
 // reagents) with its own changes on top, and says so; where both changed one
 // reagent it asks, and "否" leaves the file as the other window saved it. A
-// file that another program damaged meanwhile is asked about too, and kept
-// as a backup when replaced.
+// file that another program damaged meanwhile is asked about too, saying it
+// is damaged, and kept as a backup when replaced.
 TEST_F(YpEdit, ASaveKeepsWhatAnotherWindowSavedMeanwhile)
 {
     Small();
@@ -422,7 +422,12 @@ TEST_F(YpEdit, ASaveKeepsWhatAnotherWindowSavedMeanwhile)
     sink.answers = {platform::Answer::No};
     EXPECT_FALSE(editor.BitBtn1Click());
     ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_EQ(sink.entries[0].text, platform::ChangedOnDiskQuestion(YpFile()));
+    EXPECT_EQ(sink.entries[0].text, "药品库文件“" + YpFile() +
+                                        "”在这个窗口读入或上次保存之后，已被另一个窗口或程序换成了一个损坏的文件，"
+                                        "不能和这个窗口的修改合并：\n药品库文件" +
+                                        YpFile() +
+                                        "已损坏，其中没有一种药品可以读入。\n\n是：用这个窗口的药品库替换它，"
+                                        "损坏的文件另存为备份。\n否：不保存，药品库文件保持现在的样子。");
     EXPECT_EQ(test::ReadBytes(YpFile()), "h\r\nNaCl(固体)\r\n");
     sink.answers = {platform::Answer::Yes};
     EXPECT_TRUE(editor.BitBtn1Click());
@@ -495,26 +500,19 @@ TEST_F(YpEdit, ASaveIntoAReadOnlyFolderKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(editor.table()[0].mol_mass, 19); // the edits stay in the dialog
 }
 
-// The reagent library is the teacher's, in the staff group: the teacher's own
-// save keeps it so and says only that it is done; a colleague's save keeps
-// the group, and since the file is the colleague's now, says so too.
-TEST_F(YpEdit, ASaveThatGivesTheLibraryToTheSaverSaysSo)
+// The reagent library is the teacher's, in the staff group: the editor's save
+// by a colleague asks before it makes the library the colleague's.
+TEST_F(YpEdit, ASaveThatWouldTakeAColleaguesLibraryAsksFirst)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as other users needs root";
     UseShippedLibraries();
-    lab.app_dir = test::StaffFolder(dir.path());
-    std::filesystem::rename(dir.path() / "res", lab.app_dir + "/res");
-    ::chmod((lab.app_dir + "/res").c_str(), 0777);
-    const std::string file = lab.app_dir + "/res/allyp.txt";
+    const std::string folder = test::StaffFolder(dir.path());
+    std::filesystem::rename(dir.path() / "res", folder + "/res");
+    ::chmod((folder + "/res").c_str(), 0777);
+    const std::string file = folder + "/res/allyp.txt";
     ASSERT_TRUE(test::GiveToTeacher(file));
-    Show();
-    const auto save = [&] { return editor.BitBtn1Click(); };
-    EXPECT_EQ(test::SaveAndSayAs(test::kTeacherUser, sink, save), "saved|info:保存完成。");
-    EXPECT_EQ(test::OwnerAndGroup(file), "41001:41050");
-    EXPECT_EQ(test::SaveAndSayAs(test::kColleagueUser, sink, save),
-              "saved" + test::TakenByTheColleague(file) + "|info:保存完成。");
-    EXPECT_EQ(test::OwnerAndGroup(file), "41002:41050");
+    test::ExpectAColleagueIsAskedBeforeTakingIt(file, {"reagents", folder}, "|info:保存完成。");
 }
 
 // A library that is there but could not be read at start-up reached the

@@ -108,8 +108,9 @@ TEST(LabDissolution, AGasDissolvesLessInWarmWaterAndNotInBoilingWater)
 }
 
 // A few drops of water on a heap of salt only moisten it: no gas dissolves
-// in them, while the salt still does; once the water is more than the
-// solid the gas dissolves again.
+// in them, while the salt still does; once the water is more than fills the
+// gaps of the heap (two thirds of the salt's volume) the gas dissolves
+// again.
 TEST(LabDissolution, NoGasDissolvesInWaterThatOnlyMoistensTheSolids)
 {
     struct Case {
@@ -119,6 +120,8 @@ TEST(LabDissolution, NoGasDissolvesInWaterThatOnlyMoistensTheSolids)
     };
     const Case cases[] = {
         {"0.1 g of water on 0.27 ml of salt", 0.1, 0.01, false},
+        {"0.17 g of water on 0.27 ml of salt", 0.17, 0.01, false},
+        {"0.2 g of water on 0.27 ml of salt", 0.2, 0.01, true},
         {"0.5 g of water on 0.27 ml of salt", 0.5, 0.01, true},
         {"0.1 g of water and no salt", 0.1, 0, true},
     };
@@ -134,9 +137,35 @@ TEST(LabDissolution, NoGasDissolvesInWaterThatOnlyMoistensTheSolids)
             EXPECT_NEAR(s.Mol(v, "NaCl(溶解)") * 58.5, 0.36 * c.water_g, 1e-12) << c.what;
         }
     }
-    EXPECT_TRUE(only_moistens(0.1, 0.1));
-    EXPECT_FALSE(only_moistens(0.2, 0.1));
-    EXPECT_TRUE(only_moistens(0, 0));
+}
+
+// What decides it: the liquid's volume against the gaps of a heap of the
+// solids, counted with what the liquid holds dissolved of them.
+TEST(LabDissolution, ALiquidOnlyMoistensWhatItFillsTheGapsOf)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> species;
+        bool moistens;
+    };
+    const Case cases[] = {
+        {"no liquid", {{"NaCl(固体)", 0.01}}, false},
+        {"water alone", {{"H2O(液体)", 0.001}}, false},
+        {"drops in the gaps", {{"H2O(液体)", 0.1 / 18}, {"NaCl(固体)", 0.01}}, true},
+        {"water over the heap", {{"H2O(液体)", 0.2 / 18}, {"NaCl(固体)", 0.01}}, false},
+        {"the salt the drops hold counts", {{"H2O(液体)", 0.1 / 18}, {"NaCl(固体)", 0.005}, {"NaCl(溶解)", 0.005}},
+         true},
+        {"another liquid too", {{"L(液体)", 0.005}, {"NaCl(固体)", 0.01}}, true}, // 0.1 ml
+        {"a solute without a solid is no solid", {{"H2O(液体)", 0.1 / 18}, {"A(溶解)", 1}}, false},
+    };
+    SimLab s;
+    for (const Case& c : cases) {
+        s.Reset({});
+        RONGQI* r = create_rq(s.lab.exp);
+        for (const auto& [name, mol] : c.species)
+            r->yp_mol[static_cast<size_t>(append_rq_yp(*r, name))] = mol;
+        EXPECT_EQ(only_moistens(s.lab, s.lab.exp.myrq_count() - 1), c.moistens) << c.what;
+    }
 }
 
 TEST(LabDissolution, AFullListKeepsTheExcessWhereItIs)

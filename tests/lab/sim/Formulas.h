@@ -74,10 +74,14 @@ inline bool ParseFormula(const std::string& f, size_t& i, Atoms& out, bool inner
 }
 
 // Atoms and charge of a species name; false when its formula is no formula.
-// A hydrate such as "NH3·H2O" adds up its parts.
+// A hydrate such as "NH3·H2O" adds up its parts; a colloid ("Fe(OH)3胶体")
+// is its substance.
 inline bool SpeciesAtoms(const std::string& name, Atoms& atoms, int& charge)
 {
     std::string formula = lab::get_yp_formula(name);
+    static const std::string kColloid = "胶体";
+    if (formula.size() > kColloid.size() && formula.ends_with(kColloid))
+        formula.resize(formula.size() - kColloid.size());
     charge = 0;
     if (lab::get_yp_state(name) == lab::kIon) {
         const auto it = IonTable().find(formula);

@@ -18,7 +18,6 @@ TEST(LabHeating, TemperaturesRiseWhileHeatedAndFallToRoomTemperature)
         const char* what;
         int kind, heated, speed;
         double wendu, liquid_ml, after;
-        double solid_ml = 0;
     };
     const Case cases[] = {
         {"speed 10", RQ_SB, 1, 10, 20, 50, 20.1},
@@ -33,11 +32,6 @@ TEST(LabHeating, TemperaturesRiseWhileHeatedAndFallToRoomTemperature)
         {"a gas jar keeps its temperature", RQ_JQP, 1, 10, 20, 50, 20.0},
         {"a bottle too", RQ_GKP, 0, 10, 5, 50, 5.0},
         {"no temperature becomes 100", RQ_SB, 1, 10, std::nan(""), 50, 100.0},
-        // Liquid that only moistens the solid in the vessel is no liquid to
-        // boil: the vessel heats as a dry one.
-        {"a moist solid climbs", RQ_SG, 1, 10, 100, 0.03, 101.0, 0.05},
-        {"as much liquid as solid climbs", RQ_SG, 1, 10, 100, 0.05, 101.0, 0.05},
-        {"a wet solid boils", RQ_SG, 1, 10, 100, 0.06, 100.0, 0.05},
     };
     SimLab s;
     s.lab.exp.sim_dt = 0.02;
@@ -49,7 +43,37 @@ TEST(LabHeating, TemperaturesRiseWhileHeatedAndFallToRoomTemperature)
         r.speed = c.speed;
         r.wendu = c.wendu;
         r.all_yeti_ml = c.liquid_ml;
-        r.all_guti_ml = c.solid_ml;
+        heat_rq(s.lab);
+        EXPECT_NEAR(r.wendu, c.after, 1e-9) << c.what;
+    }
+}
+
+// Liquid that only moistens the solid in the vessel, no more than fills
+// the gaps of its heap, is no liquid to boil: the vessel heats as a dry
+// one. Water standing over the solid boils, as does a solution without
+// one.
+TEST(LabHeating, ALiquidThatOnlyMoistensItsSolidsHeatsAsADryVessel)
+{
+    struct Case {
+        const char* what;
+        double water_ml, salt_mol; // NaCl(固体): 27 ml a mol
+        double after;
+    };
+    const Case cases[] = {
+        {"0.03 ml of water on 0.054 ml of salt climbs", 0.03, 0.002, 101.0},
+        {"0.05 ml of water on 0.054 ml of salt boils", 0.05, 0.002, 100.0},
+        {"0.06 ml of water on 0.054 ml of salt boils", 0.06, 0.002, 100.0},
+        {"0.05 ml of water alone boils", 0.05, 0, 100.0},
+    };
+    SimLab s;
+    s.lab.exp.sim_dt = 0.02;
+    for (const Case& c : cases) {
+        s.Reset({});
+        const int v = s.Vessel(RQ_SG, 100, {{"H2O(液体)", c.water_ml / 18}, {"NaCl(固体)", c.salt_mol}});
+        RONGQI& r = s.Rq(v);
+        r.heated = 1;
+        r.wendu = 100;
+        r.all_yeti_ml = c.water_ml;
         heat_rq(s.lab);
         EXPECT_NEAR(r.wendu, c.after, 1e-9) << c.what;
     }

@@ -2,6 +2,7 @@
 // code page 936 files, what they report, and what the writers make.
 #include "lab/sim/Library.h"
 #include "LabKit.h"
+#include "platform/BackupFile.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 #include "support/InterruptedSave.h"
@@ -631,6 +632,25 @@ TEST_F(LabLibraryFiles, ABackupNeverReplacesAFileAndItsFailureNamesTheBackup)
         for (const char* n : {".bak", ".2.bak", ".3.bak", ".4.bak"})
             std::filesystem::remove(path + n);
     }
+}
+
+// When every name a backup may take is taken, the save stops and says so; it
+// does not name the last of them as if that could not be made.
+TEST_F(LabLibraryFiles, WhenEveryBackupNameIsTakenTheSaveSaysSo)
+{
+    WriteLines(yp, Join({{"h"}, YpRecord("A(固体)"), YpRecord("坏(固体)", "x"), {"</over>"}}));
+    ChemLibrary read;
+    EXPECT_FALSE(load_yp_lib(read, yp).empty());
+    const std::string damaged = ReadBytes(yp);
+    for (int n = 1; n <= platform::kBackupNames; ++n)
+        WriteBytes(platform::BackupName(yp, n), "a teacher's copy");
+    const LibReport r = save_yp_lib(read, yp);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.messages, Lines{"不能建立药品库文件的备份：" + yp +
+                                "\n备份文件“allyp.txt.bak”到“allyp.txt.999.bak”都已经存在，请删除一些旧的备份。\n"
+                                "药品库没有保存，药品库文件没有改变。"});
+    EXPECT_EQ(ReadBytes(yp), damaged);
+    EXPECT_EQ(dir.FileCount(), 1 + platform::kBackupNames);
 }
 
 std::string RandomText(std::mt19937& rng)

@@ -12,6 +12,7 @@
 #include "lab/sim/LiquidColumn.h"
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/SimCache.h"
+#include "lab/sim/SolidLayer.h"
 #include "platform/Messages.h"
 #include "LabKit.h"
 
@@ -57,7 +58,8 @@ std::vector<std::string> Plus(std::vector<std::string> names, const char* more)
     return names;
 }
 Amount A(std::vector<std::string> names, double mol) { return {std::move(names), mol}; }
-// A salt that may have crystallised out of little water.
+// A salt that may have crystallised out of little water, or a precipitate
+// of which a little stays dissolved (magnesium hydroxide).
 Amount Salt(const std::string& formula, double mol) { return {{formula + "(溶解)", formula + "(固体)"}, mol}; }
 
 enum Opt { kPlain = 0, kIonic = 1, kHeat = 2 };
@@ -109,6 +111,17 @@ const std::vector<Case>& Cases()
          {A("Mg2+(离子)", 0.005), A("H2(气体)", 0.005)}},
         {"2Al + 6H+ == 2Al3+ + 3H2", kIonic, 20, {{"Al(固体)", 0.004}, {"H+(离子)", 0.02}, {"Cl-(离子)", 0.02}}, 30,
          {A("Al3+(离子)", 0.004), A("H2(气体)", 0.006), A("H+(离子)", 0.008)}},
+        // Magnesium and zinc in acetic acid, a weak acid: hydrogen too, more
+        // slowly than in hydrochloric acid
+        // (MetalsGiveHydrogenMoreSlowlyInAceticAcidThanInHydrochloricAcid).
+        {"Mg + 2CH3COOH == (CH3COO)2Mg + H2", kPlain, 20, {{"Mg(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 5,
+         {A("(CH3COO)2Mg(溶解)", 0.002), A("H2(气体)", 0.002), A("Mg(固体)", 0), A("CH3COOH(溶解)", 0.016)}},
+        {"Zn + 2CH3COOH == (CH3COO)2Zn + H2", kPlain, 20, {{"Zn(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 40,
+         {A("(CH3COO)2Zn(溶解)", 0.002), A("H2(气体)", 0.002), A("Zn(固体)", 0)}},
+        {"Mg + 2CH3COOH == Mg2+ + 2CH3COO- + H2", kIonic, 20, {{"Mg(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 5,
+         {A("Mg2+(离子)", 0.002), A("H2(气体)", 0.002), A({"CH3COOH(溶解)", "CH3COO-(离子)"}, 0.02)}},
+        {"Zn + 2CH3COOH == Zn2+ + 2CH3COO- + H2", kIonic, 20, {{"Zn(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 40,
+         {A("Zn2+(离子)", 0.002), A("H2(气体)", 0.002), A("Zn(固体)", 0)}},
 
         // Metals with salt solutions.
         {"Fe + CuSO4 == FeSO4 + Cu", kPlain, 20, {{"Fe(固体)", 0.01}, {"CuSO4(溶解)", 0.005}}, 28,
@@ -258,7 +271,7 @@ const std::vector<Case>& Cases()
         {"FeCl3 + 3KOH == Fe(OH)3 + 3KCl", kPlain, 20, {{"FeCl3(溶解)", 0.002}, {"KOH(溶解)", 0.008}}, 1,
          {A("Fe(OH)3(固体)", 0.002), A("KCl(溶解)", 0.006)}},
         {"MgCl2 + 2NaOH == Mg(OH)2 + 2NaCl", kPlain, 20, {{"MgCl2(溶解)", 0.002}, {"NaOH(溶解)", 0.008}}, 1,
-         {A("Mg(OH)2(固体)", 0.002), A("NaCl(溶解)", 0.004)}},
+         {Salt("Mg(OH)2", 0.002), A("NaCl(溶解)", 0.004)}},
         {"CaCl2 + Na2CO3 == CaCO3 + 2NaCl", kPlain, 20, {{"CaCl2(溶解)", 0.002}, {"Na2CO3(溶解)", 0.004}}, 1,
          {A("CaCO3(固体)", 0.002), A("NaCl(溶解)", 0.004)}},
         {"Ca(OH)2 + Na2CO3 == CaCO3 + 2NaOH", kPlain, 50, {{"Ca(OH)2(溶解)", 0.0005}, {"Na2CO3(溶解)", 0.002}}, 1,
@@ -282,7 +295,7 @@ const std::vector<Case>& Cases()
          {A("Fe(OH)3(固体)", 0.002), A("OH-(离子)", 0.002)}},
         {"Mg2+ + 2OH- == Mg(OH)2", kIonic, 20,
          {{"Mg2+(离子)", 0.002}, {"Cl-(离子)", 0.004}, {"Na+(离子)", 0.008}, {"OH-(离子)", 0.008}}, 1,
-         {A("Mg(OH)2(固体)", 0.002)}},
+         {Salt("Mg(OH)2", 0.002)}},
         {"Ca2+ + CO32- == CaCO3", kIonic, 20,
          {{"Ca2+(离子)", 0.002}, {"Cl-(离子)", 0.004}, {"Na+(离子)", 0.008}, {"CO32-(离子)", 0.004}}, 1,
          {A("CaCO3(固体)", 0.002)}},
@@ -337,6 +350,16 @@ const std::vector<Case>& Cases()
         // A lamp boils off about a thousandth of a mole of water a second.
         {"boiling water", kHeat, 20, {}, 10,
          {A("H2O(液体)", 20 / kWaterMolarMass - 0.01)}, 100},
+        // Magnesium in boiling water; its hydroxide dissolves a little
+        // (MagnesiumInBoilingWaterTurnsPhenolphthaleinPink).
+        {"Mg + 2H2O == Mg(OH)2 + H2 (boiling water)", kHeat, 20, {{"Mg(固体)", 0.002}}, 20,
+         {A("H2(气体)", 0.001), A("Mg(固体)", 0.001), Salt("Mg(OH)2", 0.001)}, 100},
+        // Iron(III) chloride solution dropped into boiling water: the
+        // red-brown colloid, no precipitate (IronChlorideInBoilingWaterIsARedBrownColloid).
+        {"FeCl3 + 3H2O == Fe(OH)3 (colloid) + 3HCl (in boiling water)", kHeat, 20, {{"FeCl3(溶解)", 0.0005}}, 10,
+         {A("Fe(OH)3胶体(溶解)", 0.0005), A("FeCl3(溶解)", 0), A("HCl(溶解)", 0.0015), A("Fe(OH)3(固体)", 0)}, 100},
+        {"Fe3+ + 3H2O == Fe(OH)3 (colloid) + 3H+ (in boiling water)", kIonic | kHeat, 20, {{"FeCl3(溶解)", 0.0005}}, 10,
+         {A("Fe(OH)3胶体(溶解)", 0.0005), A("Fe3+(离子)", 0), A("H+(离子)", 0.0015), A("Fe(OH)3(固体)", 0)}, 100},
 
         // Gases with solutions.
         {"CO2 + 2NaOH == Na2CO3 + H2O", kPlain, 20, {{"CO2(气体)", 0.002}, {"NaOH(溶解)", 0.008}}, 1,
@@ -745,7 +768,7 @@ const std::vector<Case>& Cases()
         {"Ba(NO3)2 + (NH4)2SO4 == BaSO4 + 2NH4NO3", kPlain, 20, {{"Ba(NO3)2(溶解)", 0.002}, {"(NH4)2SO4(溶解)", 0.002}},
          1, {A("BaSO4(固体)", 0.002), A("NH4NO3(溶解)", 0.004)}},
         {"MgSO4 + 2NaOH == Mg(OH)2 + Na2SO4", kPlain, 20, {{"MgSO4(溶解)", 0.002}, {"NaOH(溶解)", 0.004}}, 1,
-         {A("Mg(OH)2(固体)", 0.002), A("Na2SO4(溶解)", 0.002), A("NaOH(溶解)", 0)}},
+         {Salt("Mg(OH)2", 0.002), A("Na2SO4(溶解)", 0.002), A("NaOH(溶解)", 0)}},
         {"Fe2(SO4)3 + 6NaOH == 2Fe(OH)3 + 3Na2SO4", kPlain, 20, {{"Fe2(SO4)3(溶解)", 0.001}, {"NaOH(溶解)", 0.006}}, 1,
          {A("Fe(OH)3(固体)", 0.002), A("Na2SO4(溶解)", 0.003)}},
         {"Cu(NO3)2 + 2NaOH == Cu(OH)2 + 2NaNO3", kPlain, 20, {{"Cu(NO3)2(溶解)", 0.002}, {"NaOH(溶解)", 0.004}}, 1,
@@ -753,7 +776,7 @@ const std::vector<Case>& Cases()
         {"2FeCl3 + 3Ca(OH)2 == 2Fe(OH)3 + 3CaCl2", kPlain, 50, {{"FeCl3(溶解)", 0.0004}, {"Ca(OH)2(溶解)", 0.0006}}, 1,
          {A("Fe(OH)3(固体)", 0.0004), A("CaCl2(溶解)", 0.0006), A("Ca(OH)2(溶解)", 0)}},
         {"MgCl2 + Ca(OH)2 == Mg(OH)2 + CaCl2", kPlain, 50, {{"MgCl2(溶解)", 0.0005}, {"Ca(OH)2(溶解)", 0.0005}}, 1,
-         {A("Mg(OH)2(固体)", 0.0005), A("CaCl2(溶解)", 0.0005)}},
+         {Salt("Mg(OH)2", 0.0005), A("CaCl2(溶解)", 0.0005)}},
         {"CuCl2 + Ca(OH)2 == Cu(OH)2 + CaCl2", kPlain, 50, {{"CuCl2(溶解)", 0.0005}, {"Ca(OH)2(溶解)", 0.0005}}, 1,
          {A("Cu(OH)2(固体)", 0.0005), A("CaCl2(溶解)", 0.0005)}},
         {"Al2(SO4)3 + 6NaOH == 2Al(OH)3 + 3Na2SO4", kPlain, 20, {{"Al2(SO4)3(溶解)", 0.001}, {"NaOH(溶解)", 0.006}}, 1,
@@ -802,7 +825,7 @@ const std::vector<Case>& Cases()
         {"Fe3+ + 3NH3·H2O == Fe(OH)3 + 3NH4+", kIonic, 20, {{"FeCl3(溶解)", 0.001}, {"NH3·H2O(溶解)", 0.004}}, 2,
          {A("Fe(OH)3(固体)", 0.001), A("Fe3+(离子)", 0)}},
         {"MgCl2 + 2NH3·H2O == Mg(OH)2 + 2NH4Cl", kPlain, 20, {{"MgCl2(溶解)", 0.001}, {"NH3·H2O(溶解)", 0.003}}, 2,
-         {A("Mg(OH)2(固体)", 0.001), A("NH4Cl(溶解)", 0.002)}},
+         {Salt("Mg(OH)2", 0.001), A("NH4Cl(溶解)", 0.002)}},
 
         // Nitric acid oxidises metals: nitrogen monoxide from the dilute acid,
         // nitrogen dioxide from the concentrated one, never hydrogen.
@@ -884,6 +907,23 @@ const std::vector<Case>& Cases()
         {"(NH4)2SO4 + Ca(OH)2 == CaSO4 + 2NH3 + 2H2O (heated)", kHeat, 0,
          {{"(NH4)2SO4(固体)", 0.002}, {"Ca(OH)2(固体)", 0.002}}, 20,
          {A(kNH3, 0.004), A("CaSO4(固体)", 0.002), A("(NH4)2SO4(固体)", 0)}},
+        // Any ammonium salt heated or ground with any solid alkali gives
+        // ammonia; what hydrogen chloride the hot ammonium chloride gives
+        // off, sodium hydroxide takes up.
+        {"NH4Cl + NaOH(s) == NaCl + NH3 + H2O (1 g each, heated)", kHeat, 0,
+         {{"NH4Cl(固体)", 0.0187}, {"NaOH(固体)", 0.025}}, 30,
+         {A(kNH3, 0.0187), A("HCl(气体)", 0), A("NH4Cl(固体)", 0), Salt("NaCl", 0.0187), Salt("NaOH", 0.0063)}},
+        {"NH4Cl + NaOH(s) == NaCl + NH3 + H2O (1 g each, heated), with ions", kIonic | kHeat, 0,
+         {{"NH4Cl(固体)", 0.0187}, {"NaOH(固体)", 0.025}}, 30,
+         {A(kNH3, 0.0187), A("HCl(气体)", 0), A("NH4Cl(固体)", 0), Salt("NaCl", 0.0187)}},
+        {"(NH4)2SO4 + 2NaOH(s) == Na2SO4 + 2NH3 + 2H2O (heated)", kHeat, 0,
+         {{"(NH4)2SO4(固体)", 0.005}, {"NaOH(固体)", 0.02}}, 30,
+         {A(kNH3, 0.01), Salt("Na2SO4", 0.005), Salt("NaOH", 0.01), A("(NH4)2SO4(固体)", 0)}},
+        {"2NH4NO3 + Ca(OH)2 == Ca(NO3)2 + 2NH3 + 2H2O (heated)", kHeat, 0,
+         {{"NH4NO3(固体)", 0.01}, {"Ca(OH)2(固体)", 0.01}}, 30,
+         {A(kNH3, 0.01), Salt("Ca(NO3)2", 0.005), Salt("Ca(OH)2", 0.005), A("NH4NO3(固体)", 0)}},
+        {"NH4Cl + NaOH(s) ground: ammonia", kPlain, 0, {{"NH4Cl(固体)", 0.002}, {"NaOH(固体)", 0.002}}, 5,
+         {A(kNH3, 0.001)}},
         {"Ba(OH)2 + 2NH4Cl == BaCl2 + 2NH3 + 2H2O (heated)", kHeat, 20,
          {{"Ba(OH)2(溶解)", 0.001}, {"NH4Cl(溶解)", 0.002}}, 20, {A(kNH3, 0.002), A("BaCl2(溶解)", 0.001)}},
         {"NH4NO3 + NaOH == NaNO3 + NH3 + H2O (heated)", kHeat, 20, {{"NH4NO3(溶解)", 0.002}, {"NaOH(溶解)", 0.003}}, 20,
@@ -909,6 +949,13 @@ const std::vector<Case>& Cases()
          {A("CuS(固体)", 0.001), A("H2SO4(溶解)", 0.001), A("CuSO4(溶解)", 0.001)}},
         {"Na2S + 2HCl == 2NaCl + H2S", kPlain, 20, {{"Na2S(溶解)", 0.001}, {"HCl(溶解)", 0.004}}, 2,
          {A({"H2S(气体)", "H2S(溶解)"}, 0.001), A("NaCl(溶解)", 0.002)}},
+        // Iron(II) sulfide in dilute acid, the preparation of hydrogen sulfide.
+        {"FeS + 2HCl == FeCl2 + H2S", kPlain, 10, {{"FeS(固体)", 0.002}, {"HCl(溶解)", 0.01}}, 8,
+         {A("FeCl2(溶解)", 0.002), A({"H2S(气体)", "H2S(溶解)"}, 0.002), A("FeS(固体)", 0), A("HCl(溶解)", 0.006)}},
+        {"FeS + H2SO4 == FeSO4 + H2S", kPlain, 10, {{"FeS(固体)", 0.002}, {"H2SO4(溶解)", 0.005}}, 8,
+         {A("FeSO4(溶解)", 0.002), A({"H2S(气体)", "H2S(溶解)"}, 0.002), A("FeS(固体)", 0)}},
+        {"FeS + 2H+ == Fe2+ + H2S", kIonic, 10, {{"FeS(固体)", 0.002}, {"HCl(溶解)", 0.01}}, 8,
+         {A("Fe2+(离子)", 0.002), A({"H2S(气体)", "H2S(溶解)", "HS-(离子)"}, 0.002), A("FeS(固体)", 0)}},
         {"MgCO3 + 2HCl == MgCl2 + H2O + CO2", kPlain, 20, {{"MgCO3(固体)", 0.001}, {"HCl(溶解)", 0.004}}, 6,
          {A("MgCl2(溶解)", 0.001), A(kCO2, 0.001), A("MgCO3(固体)", 0)}},
         {"MgCO3 == MgO + CO2 (heated)", kHeat, 0, {{"MgCO3(固体)", 0.002}}, 16,
@@ -1115,6 +1162,30 @@ const std::vector<Case>& Cases()
          {A("Al(OH)3(固体)", 0.002), A("Na2SO4(溶解)", 0.003), A(kCO2, 0.006)}},
         {"Al3+ + 3HCO3- == Al(OH)3 + 3CO2", kIonic, 20, {{"AlCl3(溶解)", 0.001}, {"NaHCO3(溶解)", 0.003}}, 1,
          {A("Al(OH)3(固体)", 0.001), A(kCO2, 0.003)}},
+        // The same with carbonate and sulfide; iron(III) with
+        // hydrogencarbonate. An indicator (the ionic option) leaves no
+        // aluminium ion beside the carbonate.
+        {"2AlCl3 + 3Na2CO3 + 3H2O == 2Al(OH)3 + 6NaCl + 3CO2", kPlain, 20,
+         {{"AlCl3(溶解)", 0.002}, {"Na2CO3(溶解)", 0.003}}, 1,
+         {A("Al(OH)3(固体)", 0.002), A("NaCl(溶解)", 0.006), A(kCO2, 0.003), A("AlCl3(溶解)", 0), A("Na2CO3(溶解)", 0)}},
+        {"2Al3+ + 3CO32- + 3H2O == 2Al(OH)3 + 3CO2 (with litmus)", kIonic, 20,
+         {{"AlCl3(溶解)", 0.002}, {"Na2CO3(溶解)", 0.003}, {"石蕊(指示剂)", 3e-6}}, 1,
+         {A("Al(OH)3(固体)", 0.002), A(kCO2, 0.003), A("Al3+(离子)", 0), A("CO32-(离子)", 0)}},
+        {"Al2(SO4)3 + 3Na2CO3 + 3H2O == 2Al(OH)3 + 3Na2SO4 + 3CO2", kPlain, 20,
+         {{"Al2(SO4)3(溶解)", 0.001}, {"Na2CO3(溶解)", 0.003}}, 1,
+         {A("Al(OH)3(固体)", 0.002), A("Na2SO4(溶解)", 0.003), A(kCO2, 0.003)}},
+        {"2Al3+ + 3CO32- + 3H2O == 2Al(OH)3 + 3CO2 (Al2(SO4)3)", kIonic, 20,
+         {{"Al2(SO4)3(溶解)", 0.001}, {"Na2CO3(溶解)", 0.003}}, 1,
+         {A("Al(OH)3(固体)", 0.002), A(kCO2, 0.003), A("Al3+(离子)", 0)}},
+        {"FeCl3 + 3NaHCO3 == Fe(OH)3 + 3NaCl + 3CO2", kPlain, 20, {{"FeCl3(溶解)", 0.001}, {"NaHCO3(溶解)", 0.003}}, 1,
+         {A("Fe(OH)3(固体)", 0.001), A("NaCl(溶解)", 0.003), A(kCO2, 0.003), A("FeCl3(溶解)", 0)}},
+        {"Fe3+ + 3HCO3- == Fe(OH)3 + 3CO2", kIonic, 20, {{"FeCl3(溶解)", 0.001}, {"NaHCO3(溶解)", 0.003}}, 1,
+         {A("Fe(OH)3(固体)", 0.001), A(kCO2, 0.003), A("Fe3+(离子)", 0)}},
+        {"2AlCl3 + 3Na2S + 6H2O == 2Al(OH)3 + 6NaCl + 3H2S", kPlain, 20, {{"AlCl3(溶解)", 0.002}, {"Na2S(溶解)", 0.003}},
+         1, {A("Al(OH)3(固体)", 0.002), A("NaCl(溶解)", 0.006), A({"H2S(气体)", "H2S(溶解)"}, 0.003), A("Na2S(溶解)", 0)}},
+        {"2Al3+ + 3S2- + 6H2O == 2Al(OH)3 + 3H2S", kIonic, 20, {{"AlCl3(溶解)", 0.002}, {"Na2S(溶解)", 0.003}}, 1,
+         {A({"Al(OH)3(固体)", "Al3+(离子)"}, 0.002), A({"H2S(气体)", "H2S(溶解)", "HS-(离子)"}, 0.003),
+          A("S2-(离子)", 0)}},
 
         // Calcium sulfate and calcium hydroxide hardly dissolve: from strong
         // solutions they precipitate, with ions as without.
@@ -1386,6 +1457,17 @@ const std::vector<Never>& NeverCases()
                      kUntilSettled, {"H2(气体)"}});
         v.push_back({"Zn + dilute HCl + concentrated HNO3", kPlain, 20,
                      {{"Zn(固体)", 0.005}, {"HCl(溶解)", 0.02}, {"HNO3(液体)", 0.005}}, kUntilSettled, {"H2(气体)"}});
+        // Magnesium in cold water gives no hydrogen to see; iron(III)
+        // chloride in cold water no colloid; ammonium chloride heated with
+        // sodium hydroxide no hydrogen chloride; iron(II) sulfide in nitric
+        // acid no hydrogen sulfide.
+        v.push_back({"Mg + cold water", kPlain, 20, {{"Mg(固体)", 0.002}}, kUntilSettled, {"Mg(固体)", "H2(气体)"}});
+        v.push_back({"FeCl3 in cold water", kPlain, 20, {{"FeCl3(溶解)", 0.0005}}, kUntilSettled,
+                     {"Fe(OH)3胶体(溶解)", "Fe(OH)3(固体)"}});
+        v.push_back({"NH4Cl + NaOH(s), heated", kHeat, 0, {{"NH4Cl(固体)", 0.0187}, {"NaOH(固体)", 0.025}}, 40,
+                     {"HCl(气体)"}});
+        v.push_back({"FeS + dilute HNO3", kPlain, 20, {{"FeS(固体)", 0.002}, {"HNO3(溶解)", 0.02}}, kUntilSettled,
+                     {"H2S(气体)", "H2S(溶解)"}});
         // Nitric acid never gives hydrogen with a metal, dilute or concentrated.
         for (const char* metal : {"Zn(固体)", "Fe(固体)", "Mg(固体)", "Al(固体)", "Cu(固体)", "Ag(固体)"}) {
             v.push_back({std::string(metal) + " + dilute HNO3", kPlain, 20, {{metal, 0.005}, {"HNO3(溶解)", 0.02}},
@@ -1872,6 +1954,138 @@ TEST_F(SchoolCourse, AWarmingFlasksIndicatorIsNotSettledAgainInEveryStep)
     EXPECT_EQ(calc_liquid_color(lab, b, 1), rgb(240, 127, 157));
 }
 
+// A gas dissolves up to its solubility, counted with the forms it takes in
+// the water: sulfur dioxide with its sulfurous acid (11.3 g in 100 g of
+// water, 40 volumes), ammonia with its hydrate. More of it stays gas, with
+// ions as without.
+TEST_F(SchoolCourse, AGasDissolvesNoMoreThanItsSolubilityWithItsHydratedForms)
+{
+    struct Case {
+        const char* gas;
+        double water_ml, mol;
+        std::vector<std::string> held; // the dissolved gas and its hydrated forms
+    } const cases[] = {
+        {"SO2", 1, 0.005, {"SO2(溶解)", "H2SO3(溶解)"}},
+        {"NH3", 0.2, 0.01, {"NH3(溶解)", "NH3·H2O(溶解)"}},
+    };
+    for (const Case& c : cases) {
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(std::string(c.gas) + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const std::string gas = std::string(c.gas) + "(气体)";
+            const int b = Fill(options, c.water_ml, {{gas.c_str(), c.mol}});
+            RunFor(5);
+            const RONGQI& o = lab.exp.myrq[b];
+            const YAOPIN& dissolved = lab.lib.allyp[find_yp(lab.lib, std::string(c.gas) + "(溶解)")];
+            const double water_g = Mol(o, "H2O(液体)") * kWaterMolarMass;
+            double held = 0;
+            for (const std::string& n : c.held)
+                held += Mol(o, n);
+            EXPECT_NEAR(held * dissolved.mol_mass, 0.01 * dissolved.solubility * water_g, 1e-6 * dissolved.mol_mass);
+            EXPECT_GT(Mol(o, gas), 0.5 * c.mol) << "most of it stays gas";
+        }
+    }
+}
+
+// The textbook preparation: sodium sulfite with 70 % sulfuric acid gives
+// sulfur dioxide gas, with ions as without; the acid's little water holds
+// only a little of it.
+TEST_F(SchoolCourse, SodiumSulfiteAndSeventyPercentSulfuricAcidGiveSulfurDioxide)
+{
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(options == kIonic ? "ionic" : "plain");
+        clear_lab(lab);
+        // 0.98 g of acid with 0.42 g of water.
+        const int b = Fill(options, 0.42, {{"Na2SO3(固体)", 0.005}, {"H2SO4(液体)", 0.01}});
+        RunFor(20);
+        const RONGQI& o = lab.exp.myrq[b];
+        EXPECT_LT(Mol(o, "Na2SO3(固体)"), 1e-9);
+        EXPECT_GT(Mol(o, "SO2(气体)"), 0.004);
+    }
+}
+
+// Aluminium chloride and sodium carbonate: with an indicator the
+// aluminium hydroxide falls and the carbon dioxide leaves; no alkaline
+// carbonate is left beside the aluminium to show.
+TEST_F(SchoolCourse, AluminiumChlorideAndSodaLeaveNoAlkaliToShow)
+{
+    const int b = Fill(kIonic, 20, {{"AlCl3(溶解)", 0.002}, {"Na2CO3(溶解)", 0.003}, {"石蕊(指示剂)", 3e-6}});
+    RunFor(1);
+    EXPECT_LT(shown_ph(lab, b), 7);
+    EXPECT_NE(calc_liquid_color(lab, b, 1), rgb(162, 167, 217)) << "not blue";
+}
+
+// Magnesium and zinc give hydrogen in acetic acid more slowly than in
+// hydrochloric acid of the same concentration (1 mol/L), with ions as
+// without, and all of it in the end.
+TEST_F(SchoolCourse, MetalsGiveHydrogenMoreSlowlyInAceticAcidThanInHydrochloricAcid)
+{
+    struct Metal {
+        const char* name;
+        double early, late; // seconds
+    } const metals[] = {{"Mg(固体)", 0.5, 10}, {"Zn(固体)", 3, 60}};
+    for (const Metal& m : metals) {
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(std::string(m.name) + (options == kIonic ? ", ionic" : ""));
+            double early[2] = {0, 0};
+            int k = 0;
+            for (const char* acid : {"HCl(溶解)", "CH3COOH(溶解)"}) {
+                clear_lab(lab);
+                const int b = Fill(options, 20, {{m.name, 0.002}, {acid, 0.02}});
+                RunFor(m.early);
+                early[k] = Mol(lab.exp.myrq[b], "H2(气体)");
+                Step(m.late - m.early);
+                EXPECT_NEAR(Mol(lab.exp.myrq[b], "H2(气体)"), 0.002, 1e-9) << acid;
+                ++k;
+            }
+            EXPECT_GT(early[1], 0) << "acetic acid gives hydrogen";
+            EXPECT_LT(early[1], 0.5 * early[0]) << "more slowly";
+        }
+    }
+}
+
+// Magnesium in cold water hardly reacts: phenolphthalein stays
+// colourless. In boiling water it gives hydrogen, and the little of its
+// hydroxide that dissolves turns phenolphthalein pink.
+TEST_F(SchoolCourse, MagnesiumInBoilingWaterTurnsPhenolphthaleinPink)
+{
+    const TColor pink = rgb(240, 127, 157);
+    int b = Fill(kIonic, 20, {{"Mg(固体)", 0.002}, {"酚酞(指示剂)", 3e-6}});
+    RunFor(30);
+    EXPECT_EQ(Mol(lab.exp.myrq[b], "H2(气体)"), 0);
+    EXPECT_EQ(calc_liquid_color(lab, b, 1), lab.water_color) << "colourless";
+    clear_lab(lab);
+    b = Fill(kIonic | kHeat, 20, {{"Mg(固体)", 0.002}, {"酚酞(指示剂)", 3e-6}}, 100);
+    RunFor(10);
+    EXPECT_GT(Mol(lab.exp.myrq[b], "H2(气体)"), 0.0004);
+    EXPECT_GT(shown_ph(lab, b), 10);
+    EXPECT_EQ(calc_liquid_color(lab, b, 1), pink);
+}
+
+// Iron(III) chloride dropped into boiling water gives the colloid, a
+// clear red-brown liquid, with ions as without; in cold water it stays a
+// yellow solution.
+TEST_F(SchoolCourse, IronChlorideInBoilingWaterIsARedBrownColloid)
+{
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(options == kIonic ? "ionic" : "plain");
+        clear_lab(lab);
+        int b = Fill(options, 20, {{"FeCl3(溶解)", 0.0005}});
+        RunFor(10);
+        const TColor yellow = calc_liquid_color(lab, b, 1);
+        clear_lab(lab);
+        b = Fill(options | kHeat, 20, {{"FeCl3(溶解)", 0.0005}}, 100);
+        RunFor(10);
+        const RONGQI& o = lab.exp.myrq[b];
+        EXPECT_NEAR(Mol(o, "Fe(OH)3胶体(溶解)"), 0.0005, 1e-9);
+        EXPECT_EQ(Mol(o, "Fe(OH)3(固体)"), 0) << "no precipitate";
+        const TColor colloid = calc_liquid_color(lab, b, 1);
+        EXPECT_GT(color_r(colloid), color_g(colloid) + 40) << "red-brown";
+        EXPECT_GT(color_g(colloid), color_b(colloid));
+        EXPECT_LT(color_g(colloid) + 30, color_g(yellow)) << "not the yellow of the solution";
+    }
+}
+
 // White iron(II) hydroxide clouds the liquid pale; with oxygen the cloud
 // turns red-brown.
 TEST_F(SchoolCourse, IronTwoHydroxideTurnsRedBrownWithOxygen)
@@ -2111,6 +2325,33 @@ TEST_F(SettlingVessel, GroundAmmoniumSaltsGiveAmmoniaGas)
         EXPECT_GT(ammonia, 0.0015);
         EXPECT_GT(Mol(o, "NH3(气体)"), 0.9 * ammonia) << "most of it gas";
     }
+}
+
+// Water standing over marble chips in a test tube (3 ml over 10 g, whose
+// gaps hold 2.5 ml) is water, not moisture: over the lamp it boils at
+// 100 °C until it has boiled away, as it does alone.
+TEST_F(SettlingVessel, WaterOverMarbleChipsBoilsAtAHundredDegrees)
+{
+    const int b = Place(RQ_SG, 100, 16, 96, kHeat, 3, {{"CaCO3(固体)", 0.1}});
+    lab_begin_run(lab, {});
+    Step(30);
+    const RONGQI& o = lab.exp.myrq[b];
+    EXPECT_EQ(o.heated, 1);
+    EXPECT_EQ(o.wendu, 100.0);
+    EXPECT_GT(Mol(o, "H2O(液体)") * kWaterMolarMass, 2.5);
+}
+
+// Copper burning in chlorine gives anhydrous copper(II) chloride, a
+// brown-yellow solid.
+TEST_F(SettlingVessel, CopperBurningInChlorineGivesBrownYellowCopperChloride)
+{
+    const int b = Fill(kHeat, 0, {{"Cu(固体)", 0.002}, {"Cl2(气体)", 0.003}});
+    RunUntilSettled(b);
+    ASSERT_NEAR(Mol(lab.exp.myrq[b], "CuCl2(固体)"), 0.002, 1e-12);
+    const TColor c = calc_solid_color(lab, b, 1);
+    EXPECT_GT(color_r(c), color_g(c)) << "brown-yellow";
+    EXPECT_GT(color_g(c), color_b(c) + 40);
+    EXPECT_GT(color_r(c), color_b(c) + 80);
 }
 
 // The activity series: 0.3 g of magnesium, zinc and iron in 20 ml of

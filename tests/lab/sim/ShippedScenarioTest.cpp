@@ -190,7 +190,8 @@ TEST_F(ShippedRun, MarbleInDiluteAcidBubblesUntilTheAcidIsUsedUp)
     const double hydrogencarbonate = Mol(b, "Ca(HCO3)2(溶解)");
     EXPECT_LT(hydrogencarbonate, 0.001);
     EXPECT_NEAR(Mol(b, "CaCO3(固体)") + hydrogencarbonate, 0.04, 1e-12);
-    EXPECT_NEAR(Mol(b, "CO2(气体)") + Mol(b, "CO2(溶解)") + Mol(b, "H2CO3(溶解)") + hydrogencarbonate, 0.01, 1e-12);
+    // (The beaker is full to its brim: a trace of the first gas overflows.)
+    EXPECT_NEAR(Mol(b, "CO2(气体)") + Mol(b, "CO2(溶解)") + Mol(b, "H2CO3(溶解)") + hydrogencarbonate, 0.01, 1e-10);
     EXPECT_NEAR(Mol(b, "CaCl2(溶解)"), 0.01, 1e-12);
     EXPECT_EQ(Rq(b).guti_all[static_cast<size_t>(Species(b, "CaCO3(固体)"))], 0.0);
     EXPECT_TRUE(sink.texts().empty());

@@ -1,0 +1,79 @@
+#include "support/FileCallHooks.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace tesmora::test {
+
+namespace {
+
+FileCallHook g_before_rename, g_after_rename, g_link_refused;
+bool g_without_links = false;
+
+// Takes the hook out before it runs, so that what it does itself goes
+// straight to the system.
+void RunOnce(FileCallHook& hook, const char* from, const char* to)
+{
+    if (!hook)
+        return;
+    const FileCallHook run = std::move(hook);
+    hook = nullptr;
+    const int err = errno;
+    run(from, to);
+    errno = err;
+}
+
+} // namespace
+
+void BeforeNextRename(FileCallHook hook) { g_before_rename = std::move(hook); }
+void AfterNextRename(FileCallHook hook) { g_after_rename = std::move(hook); }
+
+WithoutLinks::WithoutLinks(FileCallHook refused)
+{
+    g_without_links = true;
+    g_link_refused = std::move(refused);
+}
+
+WithoutLinks::~WithoutLinks()
+{
+    g_without_links = false;
+    g_link_refused = nullptr;
+}
+
+} // namespace tesmora::test
+
+using tesmora::test::g_after_rename;
+using tesmora::test::g_before_rename;
+using tesmora::test::g_link_refused;
+using tesmora::test::g_without_links;
+using tesmora::test::RunOnce;
+
+extern "C" int rename(const char* from, const char* to)
+{
+    RunOnce(g_before_rename, from, to);
+    const int r = static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0));
+    if (r == 0)
+        RunOnce(g_after_rename, from, to);
+    return r;
+}
+
+extern "C" int link(const char* from, const char* to)
+{
+    if (g_without_links) {
+        RunOnce(g_link_refused, from, to);
+        errno = EPERM;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned int flags)
+{
+    if (g_without_links) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, from_dir, from, to_dir, to, flags));
+}

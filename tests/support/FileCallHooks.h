@@ -1,0 +1,33 @@
+// The system's link(2), rename(2) and renameat2(2), as the program under test
+// calls them, with room for a test to step in: to make a file appear at the
+// very moment another program could make it, or to play a file system that
+// has no hard links and no rename that refuses to replace (some network file
+// systems). A test program that uses these links FileCallHooks.cpp; without
+// a hook the calls do what the system does.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tesmora::test {
+
+using FileCallHook = std::function<void(const std::string& from, const std::string& to)>;
+
+// Each hook runs once, at the next call it is set for, and is then gone.
+// Runs right before the next rename, with its names.
+void BeforeNextRename(FileCallHook hook);
+// Runs right after the next rename that succeeded.
+void AfterNextRename(FileCallHook hook);
+
+// While set, link fails with EPERM and renameat2 with EINVAL, as on a file
+// system that has neither; `refused` (when given) runs when a link is
+// refused, with its names.
+class WithoutLinks {
+public:
+    explicit WithoutLinks(FileCallHook refused = {});
+    ~WithoutLinks();
+    WithoutLinks(const WithoutLinks&) = delete;
+    WithoutLinks& operator=(const WithoutLinks&) = delete;
+};
+
+} // namespace tesmora::test
