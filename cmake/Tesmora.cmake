@@ -41,6 +41,10 @@ function(tesmora_test name)
   if(TESMORA_PRECOMPILE_HEADERS)
     target_compile_options(${name} PRIVATE ${TESMORA_TEST_PCH_OPTIONS})
     target_precompile_headers(${name} REUSE_FROM tesmora_test_headers)
+    # The file AUTOMOC adds holds the window classes' meta code, most often
+    # nothing: loading the header would take longer than compiling it.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
