@@ -15,9 +15,7 @@ fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTESMORA_SANITIZE=ON \
       -DTESMORA_BUILD_TESTS=ON -DTESMORA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
-# Twice as many tests as cores: most tests spend much of their time waiting
-# (for the X server, timers, files written and synced, programs they start).
-ctest_cmd=(ctest --test-dir "$build" --output-on-failure -j"$((2 * $(nproc)))" "$@")
+ctest_cmd=(ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@")
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "${ctest_cmd[@]}"
 fi
