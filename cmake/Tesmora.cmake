@@ -1,5 +1,13 @@
 # Helpers shared by every folder's build file.
 
+# The test programs share one precompiled header of the standard library and
+# GoogleTest (tests/CMakeLists.txt). A precompiled header serves only code
+# compiled with the same options; the programs that use Qt are compiled
+# position-independent (Qt asks for it), so every test program is; the
+# compiler says when a program cannot use the header after all.
+option(TESMORA_PRECOMPILE_HEADERS "Compile the headers every test program includes once" ON)
+set(TESMORA_TEST_PCH_OPTIONS -fPIC -Winvalid-pch)
+
 # tesmora_library(NAME SOURCES ... [LIBS ...])
 # A subsystem library; its folder's parent is on the include path, so code
 # includes "molecule/Geometry.h", "platform/TextLines.h" and so on.
@@ -30,6 +38,14 @@ function(tesmora_test name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  if(TESMORA_PRECOMPILE_HEADERS)
+    target_compile_options(${name} PRIVATE ${TESMORA_TEST_PCH_OPTIONS})
+    target_precompile_headers(${name} REUSE_FROM tesmora_test_headers)
+    # The file AUTOMOC adds holds the window classes' meta code, most often
+    # nothing: loading the header would take longer than compiling it.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

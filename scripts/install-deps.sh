@@ -5,8 +5,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config
-  qt6-base-dev libqt6opengl6-dev libqt6svg6-dev qt6-multimedia-dev
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libqt6opengl6-dev qt6-svg-dev qt6-multimedia-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libjpeg-dev libsqlite3-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev

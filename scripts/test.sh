@@ -7,10 +7,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build="${TESMORA_TEST_BUILD_DIR:-build-tests}"
+# Ninja keeps every core busy to the end of the build; a build folder that
+# exists keeps the generator it was made with.
+if [ -z "${CMAKE_GENERATOR:-}" ] && command -v ninja >/dev/null; then
+  export CMAKE_GENERATOR=Ninja
+fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTESMORA_SANITIZE=ON \
       -DTESMORA_BUILD_TESTS=ON -DTESMORA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
-ctest_cmd=(ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@")
+# Twice as many tests as cores: a test that waits (for the X server, a timer,
+# a file synced to disk) leaves its core to another.
+ctest_cmd=(ctest --test-dir "$build" --output-on-failure -j"$((2 * $(nproc)))" "$@")
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "${ctest_cmd[@]}"
 fi

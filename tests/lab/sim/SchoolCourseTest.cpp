@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -83,9 +84,20 @@ constexpr double kTolerance = 1e-6;
 constexpr double kUntilSettled = 0;
 constexpr double kLongestSettling = 180;
 
+// The table is written in parts, one function each, joined in their order:
+// a single initializer of all the cases kept the compiler busy for minutes
+// in the sanitized build.
+template <class... Part>
+std::vector<Case> Joined(Part... parts)
+{
+    std::vector<Case> all;
+    (std::ranges::move(parts(), std::back_inserter(all)), ...);
+    return all;
+}
+
 const std::vector<Case>& Cases()
 {
-    static const std::vector<Case> cases = {
+    static const std::vector<Case> cases = Joined([] { return std::vector<Case>{
         // Metals with dilute acids; iron gives iron(II).
         {"Zn + 2HCl == ZnCl2 + H2", kPlain, 20, {{"Zn(固体)", 0.005}, {"HCl(溶解)", 0.02}}, 19,
          {A("ZnCl2(溶解)", 0.005), A("H2(气体)", 0.005), A("Zn(固体)", 0), A("HCl(溶解)", 0.01)}},
@@ -226,7 +238,7 @@ const std::vector<Case>& Cases()
          {A(kCO2, 0.004), A({"CH3COOH(溶解)", "CH3COO-(离子)"}, 0.02)}},
         {"CaCO3 + 2CH3COOH == Ca2+ + 2CH3COO- + H2O + CO2", kIonic, 20,
          {{"CaCO3(固体)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 32, {A("Ca2+(离子)", 0.004), A(kCO2, 0.004)}},
-
+    }; }, [] { return std::vector<Case>{
         // Neutralisations.
         {"HCl + NaOH == NaCl + H2O", kPlain, 20, {{"HCl(溶解)", 0.01}, {"NaOH(溶解)", 0.004}}, 1,
          {A("NaCl(溶解)", 0.004), A("HCl(溶解)", 0.006), A("NaOH(溶解)", 0)}},
@@ -360,7 +372,7 @@ const std::vector<Case>& Cases()
          {A("Fe(OH)3胶体(溶解)", 0.0005), A("FeCl3(溶解)", 0), A("HCl(溶解)", 0.0015), A("Fe(OH)3(固体)", 0)}, 100},
         {"Fe3+ + 3H2O == Fe(OH)3 (colloid) + 3H+ (in boiling water)", kIonic | kHeat, 20, {{"FeCl3(溶解)", 0.0005}}, 10,
          {A("Fe(OH)3胶体(溶解)", 0.0005), A("Fe3+(离子)", 0), A("H+(离子)", 0.0015), A("Fe(OH)3(固体)", 0)}, 100},
-
+    }; }, [] { return std::vector<Case>{
         // Gases with solutions.
         {"CO2 + 2NaOH == Na2CO3 + H2O", kPlain, 20, {{"CO2(气体)", 0.002}, {"NaOH(溶解)", 0.008}}, 1,
          {A("Na2CO3(溶解)", 0.002), A("NaOH(溶解)", 0.004), A(kCO2, 0)}},
@@ -460,7 +472,7 @@ const std::vector<Case>& Cases()
          {A("Mg2+(离子)", 0.002), A("Mg(OH)2(固体)", 0), A("H+(离子)", 0.006)}},
         {"BaCO3 + 2H+ == Ba2+ + H2O + CO2", kIonic, 20, {{"BaCO3(固体)", 0.002}, {"HCl(溶解)", 0.01}}, 8,
          {A("Ba2+(离子)", 0.002), A(kCO2, 0.002), A("BaCO3(固体)", 0)}},
-
+    }; }, [] { return std::vector<Case>{
         // Precipitations with the other soluble salts.
         {"CuSO4 + BaCl2 == BaSO4 + CuCl2", kPlain, 20, {{"CuSO4(溶解)", 0.002}, {"BaCl2(溶解)", 0.003}}, 1,
          {A("BaSO4(固体)", 0.002), A("CuCl2(溶解)", 0.002), A("BaCl2(溶解)", 0.001), A("CuSO4(溶解)", 0)}},
@@ -552,7 +564,7 @@ const std::vector<Case>& Cases()
          {A("Na+(离子)", 0.004), A("OH-(离子)", 0.004), A("O2(气体)", 0.001)}},
         {"2Na2O2 + 2CO2 == 2Na2CO3 + O2", kPlain, 0, {{"Na2O2(固体)", 0.002}, {"CO2(气体)", 0.003}}, 6,
          {A("Na2CO3(固体)", 0.002), A("O2(气体)", 0.001), A("CO2(气体)", 0.001)}},
-
+    }; }, [] { return std::vector<Case>{
         // Nitrogen and hydrogen over hot iron: the equilibrium, 0.4 %
         // ammonia in the 250 ml of air.
         {"N2 + 3H2 <=> 2NH3 (iron, high temperature)", kHeat, 0,
@@ -642,7 +654,7 @@ const std::vector<Case>& Cases()
           A(kCl2, 0)}},
         {"Cl2 + 2I- == 2Cl- + I2", kIonic, 20, {{"K+(离子)", 0.002}, {"I-(离子)", 0.002}, {"Cl2(气体)", 0.0005}}, 1,
          {A("Cl-(离子)", 0.001), A({"I2(溶解)", "I2(固体)", "I3-(离子)"}, 0.0005), A({"I-(离子)", "I3-(离子)"}, 0.001)}},
-
+    }; }, [] { return std::vector<Case>{
         // Ammonium salts with alkali on heating; ammonium hydrogencarbonate
         // decomposes.
         {"(NH4)2SO4 + 2NaOH == Na2SO4 + 2NH3 + 2H2O (heated)", kHeat, 20,
@@ -728,7 +740,7 @@ const std::vector<Case>& Cases()
         {"Ag + FeCl3: nothing", kPlain, 20, {{"Ag(固体)", 0.005}, {"FeCl3(溶解)", 0.004}}, kUntilSettled, {}},
         {"Al(OH)3 + ammonia water: nothing", kPlain, 20, {{"Al(OH)3(固体)", 0.002}, {"NH3·H2O(溶解)", 0.004}}, 3,
          {A("Al(OH)3(固体)", 0.002), A({"NH3(溶解)", "NH3·H2O(溶解)"}, 0.004), A("NaAlO2(溶解)", 0)}},
-
+    }; }, [] { return std::vector<Case>{
         // The ion tests need no indicator: salts, acids and bases whose ions
         // the ionic equations precipitate react as well without them.
         {"AgNO3 + NH4Cl == AgCl + NH4NO3", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"NH4Cl(溶解)", 0.002}}, 1,
@@ -826,7 +838,7 @@ const std::vector<Case>& Cases()
          {A("Fe(OH)3(固体)", 0.001), A("Fe3+(离子)", 0)}},
         {"MgCl2 + 2NH3·H2O == Mg(OH)2 + 2NH4Cl", kPlain, 20, {{"MgCl2(溶解)", 0.001}, {"NH3·H2O(溶解)", 0.003}}, 2,
          {Salt("Mg(OH)2", 0.001), A("NH4Cl(溶解)", 0.002)}},
-
+    }; }, [] { return std::vector<Case>{
         // Nitric acid oxidises metals: nitrogen monoxide from the dilute acid,
         // nitrogen dioxide from the concentrated one, never hydrogen.
         {"3Zn + 8HNO3 == 3Zn(NO3)2 + 2NO + 4H2O", kPlain, 20, {{"Zn(固体)", 0.003}, {"HNO3(溶解)", 0.02}}, 12,
@@ -972,7 +984,7 @@ const std::vector<Case>& Cases()
          {A("H2SO4(溶解)", 0.0005), A("HBr(溶解)", 0.001), A("Br2(溶解)", 0), A(kSO2, 0.0005)}},
         {"Br2 + SO2 + 2H2O == 4H+ + SO42- + 2Br-", kIonic, 20, {{"Br2(溶解)", 0.0005}, {"SO2(气体)", 0.001}}, 2,
          {A("SO42-(离子)", 0.0005), A("Br-(离子)", 0.001), A("Br2(溶解)", 0)}},
-
+    }; }, [] { return std::vector<Case>{
         // Sulfites with acids give sulfur dioxide, with ions as without: the
         // preparation from the solid and concentrated sulfuric acid, the
         // solution with the dilute acids; barium and calcium sulfite, which
@@ -1075,7 +1087,7 @@ const std::vector<Case>& Cases()
          {A("AgBr(固体)", 0.002), A("Br-(离子)", 0.001), A("Ag+(离子)", 0)}},
         {"Ag+ + I- == AgI", kIonic, 20, {{"AgNO3(溶解)", 0.002}, {"KI(溶解)", 0.003}}, 1,
          {A("AgI(固体)", 0.002), A("I-(离子)", 0.001), A("Ag+(离子)", 0)}},
-
+    }; }, [] { return std::vector<Case>{
         // Metals heated in chlorine, iron with sulfur: a lamp's heat, since
         // "点燃" never runs. Iron gives iron(III) chloride, in excess too.
         {"2Na + Cl2 == 2NaCl (heated)", kHeat, 0, {{"Na(固体)", 0.002}, {"Cl2(气体)", 0.002}}, 10,
@@ -1186,7 +1198,7 @@ const std::vector<Case>& Cases()
         {"2Al3+ + 3S2- + 6H2O == 2Al(OH)3 + 3H2S", kIonic, 20, {{"AlCl3(溶解)", 0.002}, {"Na2S(溶解)", 0.003}}, 1,
          {A({"Al(OH)3(固体)", "Al3+(离子)"}, 0.002), A({"H2S(气体)", "H2S(溶解)", "HS-(离子)"}, 0.003),
           A("S2-(离子)", 0)}},
-
+    }; }, [] { return std::vector<Case>{
         // Calcium sulfate and calcium hydroxide hardly dissolve: from strong
         // solutions they precipitate, with ions as without.
         {"CaCl2 + MgSO4 == CaSO4 + MgCl2", kPlain, 20, {{"CaCl2(溶解)", 0.01}, {"MgSO4(溶解)", 0.01}}, 1,
@@ -1224,7 +1236,7 @@ const std::vector<Case>& Cases()
          {A("H+(离子)", 0.002), A("Br-(离子)", 0.002), A("HBr(溶解)", 0)}},
         {"KClO3 == K+ + ClO3-", kIonic, 20, {{"KClO3(溶解)", 0.002}}, 1,
          {A("K+(离子)", 0.002), A("ClO3-(离子)", 0.002), A("KClO3(溶解)", 0)}},
-    };
+    }; });
     return cases;
 }
 
