@@ -20,13 +20,6 @@ namespace tesmora::builder {
 
 namespace {
 
-Vec3 ToVec(const SceneVertex& v) { return {v.x, v.y, v.z}; }
-Vec3 ToVec(const Float3& v) { return {v.x, v.y, v.z}; }
-Float3 ToFloat3(Vec3 v) { return {v.x, v.y, v.z}; }
-
-int RecordsInUse(const Molecule& mol) { return std::clamp(mol.recordCount, 0, kMaxRecords); }
-int MoleculesInUse(const MoleculeTable& t) { return std::clamp(t.moleculeCount, 0, kMaxMolecules); }
-
 void ShowRefusal(const char* text) { platform::CurrentMessageSink().Info(text, ""); }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "molecule/Geometry.h"
 #include "molecule/Names.h"
+#include "scene/SceneModelSync.h"
 
 #include <algorithm>
 #include <string>
@@ -10,8 +11,6 @@
 namespace tesmora::builder {
 
 namespace {
-
-Vec3 ToVec(const SceneVertex& v) { return {v.x, v.y, v.z}; }
 
 void SetVertex(SceneVertex& v, Vec3 p)
 {

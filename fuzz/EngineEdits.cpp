@@ -46,8 +46,6 @@ bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 
 bool SameBytes(const Molecule& a, const Molecule& b) { return std::memcmp(&a, &b, sizeof(Molecule)) == 0; }
 
-int RecordsInUse(const Molecule& m) { return std::clamp(m.recordCount, 0, kMaxRecords); }
-
 std::string Text(const char* field) { return std::string(NameView(field)); }
 
 // What the reaction commands' copy of the scene back into the model does to

@@ -11,23 +11,12 @@
 
 #include "modelfile/ModelFile.h"
 #include "platform/Paths.h"
+#include "platform/LittleEndian.h"
 #include "platform/TextLines.h"
 
 namespace tesmora {
 
 namespace {
-
-void PutLe32(std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-uint32_t GetLe32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 // Reads exactly `n` bytes at `offset`; false on any short read.
 bool ReadAt(int fd, uint64_t offset, char* buf, size_t n)
@@ -74,9 +63,9 @@ bool BuildAttachedModel(std::string_view templateBytes, std::string_view modelBy
     std::string bytes;
     bytes.reserve(templateBytes.size() + modelBytes.size() + 8);
     bytes.append(templateBytes);
-    PutLe32(bytes, static_cast<uint32_t>(modelBytes.size()));
+    platform::AppendLe32(bytes, static_cast<uint32_t>(modelBytes.size()));
     bytes.append(modelBytes);
-    PutLe32(bytes, static_cast<uint32_t>(templateBytes.size()));
+    platform::AppendLe32(bytes, static_cast<uint32_t>(templateBytes.size()));
     out = std::move(bytes);
     return true;
 }
@@ -136,10 +125,10 @@ AttachedModelResult ExtractAttachedModel(std::string_view fileBytes)
     if (size < 8)
         return NoModel();
     const auto* p = reinterpret_cast<const unsigned char*>(fileBytes.data());
-    const uint32_t l0 = GetLe32(p + size - 4);
+    const uint32_t l0 = platform::ReadLe32(p + size - 4);
     if (l0 > size - 8)
         return NoModel();
-    const uint32_t l = GetLe32(p + l0);
+    const uint32_t l = platform::ReadLe32(p + l0);
     uint64_t offset = 0;
     if (!TrailerFits(size, l0, l, offset))
         return NoModel();
@@ -168,11 +157,11 @@ AttachedModelResult ExtractAttachedModelFromFile(const std::string& path)
     unsigned char field[4];
     if (size >= 8) {
         if (ReadAt(fd, size - 4, reinterpret_cast<char*>(field), 4)) {
-            const uint32_t l0 = GetLe32(field);
+            const uint32_t l0 = platform::ReadLe32(field);
             uint64_t offset = 0;
             // A model larger than any model file that can be read is no model.
             if (l0 <= size - 8 && ReadAt(fd, l0, reinterpret_cast<char*>(field), 4) &&
-                TrailerFits(size, l0, GetLe32(field), offset) && size - 8 - l0 <= platform::kMaxFileBytes) {
+                TrailerFits(size, l0, platform::ReadLe32(field), offset) && size - 8 - l0 <= platform::kMaxFileBytes) {
                 std::string model(static_cast<size_t>(size - 8 - l0), '\0');
                 if (model.empty() || ReadAt(fd, offset, model.data(), model.size())) {
                     r.status = AttachedModelStatus::Ok;

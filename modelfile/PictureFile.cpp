@@ -8,23 +8,12 @@
 
 #include <jpeglib.h>
 
+#include "platform/LittleEndian.h"
 #include "platform/TextLines.h"
 
 namespace tesmora {
 
 namespace {
-
-void PutLe16(std::string& out, uint32_t v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void PutLe32(std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
 
 // libjpeg reports fatal errors through error_exit, which must not return:
 // it jumps back to EncodeJpeg with the library's text.
@@ -76,22 +65,22 @@ bool EncodeBmp(const RgbImage& image, std::string& out)
     bmp.reserve(static_cast<size_t>(fileBytes));
     // File header: "BM", file size, two reserved words, offset of the pixels.
     bmp += "BM";
-    PutLe32(bmp, static_cast<uint32_t>(fileBytes));
-    PutLe32(bmp, 0);
-    PutLe32(bmp, 14 + 40);
+    platform::AppendLe32(bmp, static_cast<uint32_t>(fileBytes));
+    platform::AppendLe32(bmp, 0);
+    platform::AppendLe32(bmp, 14 + 40);
     // Info header: size, width, height (positive: bottom-up rows), one plane,
     // 24 bits, no compression, image size, 96 dpi both ways, no palette.
-    PutLe32(bmp, 40);
-    PutLe32(bmp, static_cast<uint32_t>(image.width));
-    PutLe32(bmp, static_cast<uint32_t>(image.height));
-    PutLe16(bmp, 1);
-    PutLe16(bmp, 24);
-    PutLe32(bmp, 0);
-    PutLe32(bmp, static_cast<uint32_t>(dataBytes));
-    PutLe32(bmp, 3780);
-    PutLe32(bmp, 3780);
-    PutLe32(bmp, 0);
-    PutLe32(bmp, 0);
+    platform::AppendLe32(bmp, 40);
+    platform::AppendLe32(bmp, static_cast<uint32_t>(image.width));
+    platform::AppendLe32(bmp, static_cast<uint32_t>(image.height));
+    platform::AppendLe16(bmp, 1);
+    platform::AppendLe16(bmp, 24);
+    platform::AppendLe32(bmp, 0);
+    platform::AppendLe32(bmp, static_cast<uint32_t>(dataBytes));
+    platform::AppendLe32(bmp, 3780);
+    platform::AppendLe32(bmp, 3780);
+    platform::AppendLe32(bmp, 0);
+    platform::AppendLe32(bmp, 0);
 
     const size_t pad = static_cast<size_t>(rowBytes) - static_cast<size_t>(image.width) * 3;
     for (int y = image.height - 1; y >= 0; --y) {

@@ -16,7 +16,6 @@ namespace {
 NeighbourSlot& Slot(AtomRecord& record, int number) { return record.slots[number - 1]; }
 const NeighbourSlot& Slot(const AtomRecord& record, int number) { return record.slots[number - 1]; }
 
-constexpr float kCarbonHydrogen = 10.7f;
 constexpr float kDoubleBond = 13.4f;
 constexpr float kTripleBond = 12.1f;
 constexpr float kTurn120 = 2.094395f;
@@ -34,9 +33,6 @@ bool IsHydrogenOrHalogen(int element)
     return element == kHydrogen || element == kFluorine || element == kChlorine || element == kBromine ||
            element == kIodine;
 }
-// A neighbour heavier than hydrogen that the double- and triple-bond groups
-// keep in place: carbon, nitrogen, oxygen, sulfur or a halogen.
-bool IsHeavy(const NeighbourSlot& slot) { return slot.element >= kCarbon; }
 
 bool AllSlots(const AtomRecord& record, bool (*test)(const NeighbourSlot&))
 {

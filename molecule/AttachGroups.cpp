@@ -120,7 +120,6 @@ bool AttachNitro(RecordArray& records, int newIndex, int siteIndex, int molecule
 bool AttachPhenyl(RecordArray& records, int newIndex, int siteIndex, int moleculeNumber, int recordCount)
 {
     constexpr float kRingBond = 14.0f;
-    constexpr float kRingHydrogen = 10.7f;
     constexpr float kTurn120 = 2.0943952f;
     constexpr float kTurn240 = 4.1887903f;
 
@@ -177,7 +176,7 @@ bool AttachPhenyl(RecordArray& records, int newIndex, int siteIndex, int molecul
 
         const Vec3 h = UnitOrZero(RotateAboutDirection(n, pk, before.position, kTurn120) - pk);
         FillSlot(carbon.slots[2], kHydrogen, MakeAtomName('H', moleculeNumber, hydrogenSerial(k)).view(),
-                 pk + kRingHydrogen * h, kSingle, MakeBondName(hydrogenSerial(k), moleculeNumber).view(), h);
+                 pk + kCarbonHydrogen * h, kSingle, MakeBondName(hydrogenSerial(k), moleculeNumber).view(), h);
 
         if (k < 6) {
             const Vec3 u = UnitOrZero(RotateAboutDirection(n, pk, before.position, kTurn240) - pk);

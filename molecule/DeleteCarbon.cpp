@@ -13,8 +13,6 @@ namespace {
 // Slot indexes (0-based) in the order slot 1, slot 3, slot 4, slot 2.
 constexpr int kScanOrder[4] = {0, 2, 3, 1};
 
-constexpr float kCarbonHydrogen = 10.7f;
-
 // 70.5 degrees: a new hydrogen against the axis of the bond it is fanned
 // around, so that it makes 109.5 degrees with that bond.
 constexpr double kFanAngle = 1.2304571;
@@ -26,7 +24,6 @@ constexpr float kMethylConeRadius = 10.0901f;
 constexpr double kHalfTetrahedral = 0.9555677795833333;
 constexpr float kSaturateSpread = 8.745f;
 
-bool IsHeavy(const NeighbourSlot& s) { return s.element > 5; }
 bool IsHeavySingle(const NeighbourSlot& s) { return IsHeavy(s) && s.bondOrder == kSingle; }
 // A bond of that order. An empty slot is never a bond, whatever bond order it
 // still carries (an elimination leaves the order in the slots it empties).
@@ -72,7 +69,7 @@ std::array<Vec3, 4> MethaneDirections()
 float SaturatedHydrogenLength(char letter)
 {
     switch (letter) {
-    case 'C': return 10.7f;
+    case 'C': return kCarbonHydrogen;
     case 'O': return 9.42f;
     case 'N': return 10.2f;
     case 'S': return 13.46f;

@@ -3,6 +3,7 @@
 // model file stores; records, slots and scene objects are linked by name only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tesmora {
@@ -72,6 +73,12 @@ struct NeighbourSlot {
 };
 static_assert(sizeof(NeighbourSlot) == 60);
 
+// A neighbour heavier than hydrogen: carbon or any heavier element.
+inline bool IsHeavy(const NeighbourSlot& slot) { return slot.element >= kCarbon; }
+
+// Length of a carbon-hydrogen bond in the model's units.
+constexpr float kCarbonHydrogen = 10.7f;
+
 // One atom with two or more bonds (C, N, O, S).
 struct AtomRecord {
     int32_t index;          // own position in the records; -1 = deleted
@@ -95,6 +102,15 @@ struct MoleculeTable {
     Molecule molecules[kMaxMolecules];
     int32_t moleculeCount;
 };
+
+// Records 0 .. RecordsInUse - 1 of a molecule: its count, kept within 0..100
+// whatever a damaged file says.
+inline int RecordsInUse(const Molecule& molecule) { return std::clamp<int>(molecule.recordCount, 0, kMaxRecords); }
+// Molecules in use, kept within 0..10.
+inline int MoleculesInUse(const MoleculeTable& table)
+{
+    return std::clamp<int>(table.moleculeCount, 0, kMaxMolecules);
+}
 
 // The molecule digit of molecule n (1-based): '0' + n, so molecule 10 is ':'.
 constexpr char MoleculeDigit(int n) { return static_cast<char>('0' + n); }

@@ -167,6 +167,17 @@ bool SameName(const char* a, std::string_view b)
     return NameView(a) == b;
 }
 
+int FindRecordNamed(const Molecule& molecule, const char* name)
+{
+    if (name[0] == 0)
+        return -1;
+    const int count = RecordsInUse(molecule);
+    for (int r = 0; r < count; ++r)
+        if (SameName(molecule.records[r].name, name))
+            return r;
+    return -1;
+}
+
 char ElementLetter(int elementCode)
 {
     switch (elementCode) {

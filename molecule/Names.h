@@ -90,6 +90,10 @@ void ClearName(char (&field)[kNameSize]);
 bool SameName(const char* a, const char* b);
 bool SameName(const char* a, std::string_view b);
 
+// The first record (0 .. RecordsInUse - 1) whose name is `name`; -1 for an
+// empty name or when none bears it.
+int FindRecordNamed(const Molecule& molecule, const char* name);
+
 // Fills a slot completely: the names as whole names followed by zero bytes
 // (pass NameView(field) or NameText::view() for names held in fields), all
 // marks cleared.

@@ -12,8 +12,6 @@ namespace tesmora::platform {
 
 namespace {
 
-std::string ErrnoText(int err) { return SystemErrorText(err); }
-
 TextResult Refused(const std::string& path, FileProblem problem, int err, const std::string& why)
 {
     TextResult r{TextStatus::CannotRead, ShownName(path) + "：" + why};
@@ -41,7 +39,7 @@ TextResult OpenFileForReading(const std::string& path, int& fd, uint64_t& size, 
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int err = errno;
-        return Refused(path, err == ENOENT ? FileProblem::Missing : FileProblem::CannotOpen, err, ErrnoText(err));
+        return Refused(path, err == ENOENT ? FileProblem::Missing : FileProblem::CannotOpen, err, SystemErrorText(err));
     }
     const auto refuse = [&](FileProblem problem, int err, const std::string& why) {
         ::close(fd);
@@ -50,7 +48,7 @@ TextResult OpenFileForReading(const std::string& path, int& fd, uint64_t& size, 
     };
     struct stat st{};
     if (::fstat(fd, &st) != 0)
-        return refuse(FileProblem::CannotOpen, errno, ErrnoText(errno));
+        return refuse(FileProblem::CannotOpen, errno, SystemErrorText(errno));
     if (!S_ISREG(st.st_mode))
         return refuse(FileProblem::NotRegular, 0, S_ISDIR(st.st_mode) ? "这是一个文件夹" : "不是一个普通的文件");
     if (static_cast<uint64_t>(st.st_size) > max_bytes)
@@ -84,7 +82,7 @@ TextResult ReadFileBytes(const std::string& path, std::string& bytes, uint64_t m
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return refuse(FileProblem::CannotOpen, errno, ErrnoText(errno));
+            return refuse(FileProblem::CannotOpen, errno, SystemErrorText(errno));
         }
         if (n == 0)
             break;

@@ -26,8 +26,6 @@ namespace tesmora::platform {
 
 namespace {
 
-std::string ErrnoText(int err) { return SystemErrorText(err); }
-
 std::string DirectoryOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -234,7 +232,7 @@ TextResult CannotWrite(const std::string& path, const std::string& what, int err
 {
     TextResult r{TextStatus::CannotWrite, {}};
     r.error = err;
-    r.reason = what + (err ? "：" + ErrnoText(err) : std::string());
+    r.reason = what + (err ? "：" + SystemErrorText(err) : std::string());
     r.detail = ShownName(path) + "：" + r.reason;
     return r;
 }
@@ -254,7 +252,7 @@ TextResult PrepareTarget(SavePart& part)
     case Followed::Untrusted: return CannotWrite(path, kUntrustedLinkText);
     }
     if (BaseNameOf(part.target).size() > NameMax(DirectoryOf(part.target)))
-        return CannotWrite(path, ErrnoText(ENAMETOOLONG));
+        return CannotWrite(path, SystemErrorText(ENAMETOOLONG));
     if (linkReplaced) { // nothing of the link or its file is kept
         if (part.mode == kUsualFileMode)
             part.mode = UserFileMode();

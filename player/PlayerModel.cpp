@@ -16,10 +16,6 @@ namespace tesmora::player {
 
 namespace {
 
-Vec3 ToVec(const SceneVertex& v) { return {v.x, v.y, v.z}; }
-Vec3 ToVec(const Float3& v) { return {v.x, v.y, v.z}; }
-Float3 ToFloat3(Vec3 v) { return {v.x, v.y, v.z}; }
-
 // Scale arithmetic: the 64-bit step added in extended precision, each
 // result stored as a 32-bit float.
 float Step(float value, long double delta) { return static_cast<float>(static_cast<long double>(value) + delta); }

@@ -12,8 +12,6 @@ namespace tesmora {
 
 namespace {
 
-int RecordsInUse(const Molecule& molecule) { return std::clamp(molecule.recordCount, 0, kMaxRecords); }
-
 bool LiveRecord(const Molecule& molecule, int r) { return molecule.records[r].index == r; }
 
 // How many serials follow `largest`, up to `limit`.
@@ -200,16 +198,6 @@ NameText HalogenForm(const NameText& hydrogenName, int element)
     name.text[8] = element == kBromine ? 'r' : 'l';
     name.text[9] = 0;
     return name;
-}
-
-int FindRecordNamed(const Molecule& molecule, const char* name)
-{
-    if (name[0] == 0)
-        return -1;
-    for (int r = 0; r < RecordsInUse(molecule); ++r)
-        if (SameName(molecule.records[r].name, name))
-            return r;
-    return -1;
 }
 
 int BackSlot(const AtomRecord& record, const char* bondName)

@@ -84,10 +84,6 @@ bool HydroxylFits(const AdditionWork& work, const AtomRecord& carrier);
 // the symbol ("Cl" or "Br") at positions 5 to 8.
 NameText HalogenForm(const NameText& hydrogenName, int element);
 
-// The first record of the molecule (records 0 .. recordCount-1) whose name is
-// `name`; -1 when none (an empty name names no record).
-int FindRecordNamed(const Molecule& molecule, const char* name);
-
 // The highest-numbered slot (1..4) of `record` that carries `bondName`; 0 when
 // none.
 int BackSlot(const AtomRecord& record, const char* bondName);

@@ -14,9 +14,6 @@ namespace tesmora {
 
 namespace {
 
-int MoleculesInUse(const MoleculeTable& table) { return std::clamp(table.moleculeCount, 0, kMaxMolecules); }
-int RecordsInUse(const Molecule& molecule) { return std::clamp(molecule.recordCount, 0, kMaxRecords); }
-
 bool HasName(const char* field) { return field[0] != 0; }
 
 // The molecule of a branch operation, or nullptr when the arguments name no

@@ -11,19 +11,6 @@ namespace tesmora {
 
 namespace elimination {
 
-int RecordsInUse(const Molecule& molecule) { return std::clamp(molecule.recordCount, 0, kMaxRecords); }
-
-int FindRecordNamed(const Molecule& molecule, const char* name)
-{
-    if (name[0] == 0)
-        return -1;
-    const int count = RecordsInUse(molecule);
-    for (int r = 0; r < count; ++r)
-        if (SameName(molecule.records[r].name, name))
-            return r;
-    return -1;
-}
-
 bool CarriesHydrogen(const AtomRecord& record)
 {
     for (const NeighbourSlot& slot : record.slots)
@@ -66,8 +53,6 @@ std::optional<Vec3> UnitOf(Vec3 v)
 
 namespace {
 
-constexpr int kA = EliminationSlotInfo::kEndA;
-constexpr int kB = EliminationSlotInfo::kEndB;
 
 bool IsNitrogenOrSulfur(const AtomRecord& record) { return record.name[0] == 'N' || record.name[0] == 'S'; }
 

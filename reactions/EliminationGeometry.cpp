@@ -12,8 +12,6 @@ namespace tesmora::elimination {
 
 namespace {
 
-constexpr int kA = EliminationSlotInfo::kEndA;
-constexpr int kB = EliminationSlotInfo::kEndB;
 
 // Lengths in 0.1 angstrom.
 constexpr double kCarbonylLength = 12.09;     // C=O

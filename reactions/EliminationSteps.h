@@ -13,6 +13,10 @@
 
 namespace tesmora::elimination {
 
+// The two ends of the bond in the slot tables.
+inline constexpr int kA = EliminationSlotInfo::kEndA;
+inline constexpr int kB = EliminationSlotInfo::kEndB;
+
 // The bond as the lookup found it: end A is the first record, in record
 // order, whose slot carries the bond name, end B the second.
 struct EliminationBond {
@@ -29,13 +33,6 @@ struct EliminationBond {
     AtomRecord& record(int r) { return molecule().records[r]; }
     NeighbourSlot& slot(int r, int s) { return molecule().records[r].slots[s - 1]; }
 };
-
-// Records of the molecule a search runs over (the count, kept in 0..100).
-int RecordsInUse(const Molecule& molecule);
-
-// The first record (0 .. count-1) whose name is `name`; -1 for an empty name
-// or when none bears it.
-int FindRecordNamed(const Molecule& molecule, const char* name);
 
 // True when one of the record's slots names a hydrogen.
 bool CarriesHydrogen(const AtomRecord& record);

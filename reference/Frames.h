@@ -25,6 +25,15 @@ namespace tesmora::reference {
 // The font of the frames' texts ("宋体" at the given pixel size).
 QFont SongFont(int pixelSize);
 
+// The widget with its object name and the dialogs' font.
+template <typename W>
+W* Named(W* widget, const char* name)
+{
+    widget->setObjectName(name);
+    widget->setFont(SongFont(12));
+    return widget;
+}
+
 // A hint that shows `text` as it stands (names and hit lines may look like
 // markup); "" stays "".
 QString PlainToolTip(const QString& text);

@@ -35,14 +35,6 @@ QLabel* Caption(const char* text, QWidget* parent)
     return label;
 }
 
-template <typename W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(name);
-    widget->setFont(SongFont(12));
-    return widget;
-}
-
 QPlainTextEdit* Memo(const char* name, QWidget* parent, int lines)
 {
     auto* memo = Named(new QPlainTextEdit(parent), name);

@@ -32,14 +32,6 @@ namespace tesmora::reference {
 
 namespace {
 
-template <typename W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(name);
-    widget->setFont(SongFont(12));
-    return widget;
-}
-
 QHBoxLayout* OkCancel(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel)
 {
     auto* row = new QHBoxLayout;

@@ -31,10 +31,6 @@ std::string_view NameOf(const char* field)
     return std::string_view(field, strnlen(field, kNameChars));
 }
 
-int RecordsInUse(const Molecule& molecule) { return std::clamp<int>(molecule.recordCount, 0, kMaxRecords); }
-
-int MoleculesInUse(const MoleculeTable& table) { return std::clamp<int>(table.moleculeCount, 0, kMaxMolecules); }
-
 bool RingStartsAt(const Molecule& molecule, int j)
 {
     if (j < 0 || j + 3 >= kMaxRecords)

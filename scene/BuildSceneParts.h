@@ -24,10 +24,6 @@ inline bool IsRingCarbon(const char* name) { return name[5] == '*'; }
 // '*' at position 6 of a bond name: a benzene-ring bond.
 inline bool IsRingBond(const char* bondName) { return bondName[6] == '*'; }
 
-// Records 0 .. RecordsInUse - 1 of a molecule (its count, clamped to 0..100).
-int RecordsInUse(const Molecule& molecule);
-// Molecules in use, clamped to 0..10.
-int MoleculesInUse(const MoleculeTable& table);
 
 // Whether records j to j + 5 are taken as one benzene ring: records j and
 // j + 3 both ring carbons. A record beyond the molecule's 100 records counts

@@ -46,7 +46,7 @@ void FinishLine(const SceneBuildContext& context, TOGLObject* line, const Neighb
     context.scene.AddObject(line);
 }
 
-void AddBondLines(const SceneBuildContext& context, Vec3 p, const NeighbourSlot& slot)
+void AddLabelledBondLines(const SceneBuildContext& context, Vec3 p, const NeighbourSlot& slot)
 {
     const DisplaySettings& s = context.settings;
     const Vec3 q = slot.neighbourPosition;
@@ -90,7 +90,7 @@ void BuildSymbolScene(const SceneBuildContext& context)
         },
         [&](const AtomRecord& record, const NeighbourSlot& slot) {
             AddLabels(context, slot.neighbourPosition, SymbolOf(slot.neighbourName, slot.element));
-            AddBondLines(context, record.position, slot);
+            AddLabelledBondLines(context, record.position, slot);
         });
 }
 

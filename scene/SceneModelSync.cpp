@@ -13,9 +13,6 @@ namespace tesmora {
 
 namespace {
 
-int MoleculesInUse(const MoleculeTable& t) { return std::clamp<int>(t.moleculeCount, 0, kMaxMolecules); }
-int RecordsInUse(const Molecule& m) { return std::clamp<int>(m.recordCount, 0, kMaxRecords); }
-
 bool IsTerminal(const NeighbourSlot& s) { return s.neighbourName[0] == 'H' || s.neighbourName[0] == 'X'; }
 
 // Index of the live record of `mol` named `name`, or -1.

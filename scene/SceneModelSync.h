@@ -9,6 +9,11 @@
 
 namespace tesmora {
 
+// Points of the scene as points of the model and back.
+inline Vec3 ToVec(const SceneVertex& v) { return {v.x, v.y, v.z}; }
+inline Vec3 ToVec(const Float3& v) { return {v.x, v.y, v.z}; }
+inline Float3 ToFloat3(Vec3 v) { return {v.x, v.y, v.z}; }
+
 // Marks (RotatingSide and Selected) the scene objects on the side of record
 // `record` of molecule `molecule` (0-based) away from its slot `slot`
 // (0-based): for a hydrogen or halogen slot only the first object of that

@@ -12,7 +12,9 @@ build="${TESMORA_TEST_BUILD_DIR:-build-tests}"
 if [ -z "${CMAKE_GENERATOR:-}" ] && command -v ninja >/dev/null; then
   export CMAKE_GENERATOR=Ninja
 fi
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTESMORA_SANITIZE=ON \
+# The sanitizers' reports need the file and line of each frame, which the
+# least debug information (-g1) gives at a fraction of the compile time.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTESMORA_SANITIZE=ON \
       -DTESMORA_BUILD_TESTS=ON -DTESMORA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 # Twice as many tests as cores: a test that waits (for the X server, a timer,

@@ -24,8 +24,6 @@ namespace tesmora::lab {
 
 namespace {
 
-void Say(const std::string& text) { platform::CurrentMessageSink().Info(text, kLabTitle); }
-
 bool IsDispenser(int k) { return k == RQ_JTDG || k == RQ_SSDDG || k == RQ_JSDDG || k == RQ_FYLD; }
 bool IsSlantedRod(const RONGQI& r) { return r.kind == RQ_BOLB && r.variant == 2; }
 // Kinds whose body is tested in the common body test (and that have labels).

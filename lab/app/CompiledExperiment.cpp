@@ -8,6 +8,7 @@
 #include "lab/app/LabDocument.h"
 #include "lab/sim/Library.h"
 #include "modelfile/AttachedModel.h"
+#include "platform/LittleEndian.h"
 #include "platform/TextLines.h"
 
 namespace tesmora::lab {
@@ -16,9 +17,7 @@ namespace {
 
 uint32_t get_le32(std::string_view bytes, uint64_t at)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return platform::ReadLe32(reinterpret_cast<const unsigned char*>(bytes.data() + at));
 }
 
 bool is_regular_file(const std::string& path)
@@ -28,12 +27,6 @@ bool is_regular_file(const std::string& path)
 }
 
 } // namespace
-
-void append_le32(std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
 
 const char* picture_pack_rel_path(int32_t pic_style)
 {
@@ -48,14 +41,14 @@ bool build_player_trailer(uint64_t player_size, std::string_view document, std::
         return false;
     std::string t;
     t.reserve(document.size() + pack.size() + 24);
-    append_le32(t, static_cast<uint32_t>(document.size()));
+    platform::AppendLe32(t, static_cast<uint32_t>(document.size()));
     t.append(document);
-    append_le32(t, static_cast<uint32_t>(pack.size()));
+    platform::AppendLe32(t, static_cast<uint32_t>(pack.size()));
     t.append(pack);
-    append_le32(t, static_cast<uint32_t>(words.export_with_toolbar));
-    append_le32(t, static_cast<uint32_t>(words.export_reserved));
-    append_le32(t, static_cast<uint32_t>(words.export_settings_ok));
-    append_le32(t, static_cast<uint32_t>(player_size));
+    platform::AppendLe32(t, static_cast<uint32_t>(words.export_with_toolbar));
+    platform::AppendLe32(t, static_cast<uint32_t>(words.export_reserved));
+    platform::AppendLe32(t, static_cast<uint32_t>(words.export_settings_ok));
+    platform::AppendLe32(t, static_cast<uint32_t>(player_size));
     out = std::move(t);
     return true;
 }

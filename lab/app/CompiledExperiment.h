@@ -40,9 +40,6 @@ struct ExportWords {
     int32_t export_settings_ok = 0;
 };
 
-// Appends a 32-bit little-endian word, as the exports store their integers.
-void append_le32(std::string& out, uint32_t v);
-
 // The pack of a picture set (`pic_style` 0 black-and-white, else shaded),
 // relative to the program folder.
 const char* picture_pack_rel_path(int32_t pic_style);

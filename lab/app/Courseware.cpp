@@ -5,6 +5,7 @@
 
 #include "lab/app/ExperimentDocument.h"
 #include "platform/HtmlText.h"
+#include "platform/LittleEndian.h"
 #include "platform/TextLines.h"
 
 namespace tesmora::lab {
@@ -96,12 +97,12 @@ std::string nem_file_bytes(std::string_view document, int32_t pic_style, const E
 {
     std::string out;
     out.reserve(document.size() + 20);
-    append_le32(out, static_cast<uint32_t>(document.size()));
+    platform::AppendLe32(out, static_cast<uint32_t>(document.size()));
     out.append(document);
-    append_le32(out, static_cast<uint32_t>(pic_style));
-    append_le32(out, static_cast<uint32_t>(words.export_with_toolbar));
-    append_le32(out, static_cast<uint32_t>(words.export_reserved));
-    append_le32(out, static_cast<uint32_t>(words.export_settings_ok));
+    platform::AppendLe32(out, static_cast<uint32_t>(pic_style));
+    platform::AppendLe32(out, static_cast<uint32_t>(words.export_with_toolbar));
+    platform::AppendLe32(out, static_cast<uint32_t>(words.export_reserved));
+    platform::AppendLe32(out, static_cast<uint32_t>(words.export_settings_ok));
     return out;
 }
 

@@ -25,9 +25,10 @@
 
 namespace tesmora::lab {
 
+void Say(const std::string& text) { platform::CurrentMessageSink().Info(text, kLabTitle); }
+
 namespace {
 
-void Say(const std::string& text) { platform::CurrentMessageSink().Info(text, kLabTitle); }
 // What could not be read or written, in an error box.
 void SayFault(const std::string& text) { platform::CurrentMessageSink().Error(text, kLabTitle); }
 
@@ -43,7 +44,6 @@ public:
     }
 };
 
-bool IsVessel(int k) { return k > 100 && k < 300; }
 bool IsApparatus(int k) { return k >= 101 && k <= 399; }
 
 } // namespace
@@ -211,7 +211,7 @@ PopupStates LabController::popup_states() const
                         PopupItem::N16, PopupItem::N39, PopupItem::N40})
         at(p).visible = false;
     const RONGQI* o = IsApparatus(k) && exp.myrq.valid(exp.sel_index) ? &exp.myrq[exp.sel_index] : nullptr;
-    if (o && IsVessel(k)) {
+    if (o && has_amounts(k)) {
         at(PopupItem::N15).visible = at(PopupItem::N16).visible = true;
         const bool stopperable = k == 101 || k == 103 || k == 104 || k == 105 || k == 106 || k == 107 ||
                                  k == 108 || k == 201 || k == 202;

@@ -30,6 +30,8 @@
 namespace tesmora::lab {
 
 inline constexpr const char* kLabTitle = "Tesmora";
+// A message of the laboratory window: an information box with its title.
+void Say(const std::string& text);
 inline constexpr const char* kMsgAskSave = "您是否保存当前的实验？";
 inline constexpr const char* kMsgSaveFirst = kMsgSaveBeforeSound;
 inline constexpr const char* kMsgRqTableFull = "您已经使用完了1000个仪器。";

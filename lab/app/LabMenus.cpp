@@ -56,7 +56,7 @@ constexpr std::array kPrograms{
     Item("变量编辑器", Cmd::VariableEditor),
     Item("程序编辑器", Cmd::ProgramEditor),
 };
-constexpr std::array kTools{
+constexpr std::array kToolsMenu{
     Item("药品编辑器", Cmd::ReagentEditor),
     Item("方程式编辑器", Cmd::EquationEditor),
     Sep(),
@@ -82,7 +82,7 @@ constexpr std::array kMain{
     MenuDef{"编辑(&E)", kEdit},
     MenuDef{"实验控制", kControl},
     MenuDef{"程序", kPrograms},
-    MenuDef{"工具(&T)", kTools},
+    MenuDef{"工具(&T)", kToolsMenu},
     MenuDef{"窗口(&E)", kWindow},
     MenuDef{"帮助(&H)", kHelp},
     MenuDef{"网络(&N)", kNet},

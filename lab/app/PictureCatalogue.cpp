@@ -63,7 +63,7 @@ constexpr VesselRow kVessels[] = {
     {RQ_SHUIC, 1000, kAny, "shuic", "_shuic"},
 };
 
-bool IsVessel(int kind)
+bool IsKnownVessel(int kind)
 {
     switch (kind) {
     case RQ_SG: case RQ_SB: case RQ_ZXP: case RQ_YDSP: case RQ_PDSP: case RQ_BLG: case RQ_JQP: case RQ_UXG:
@@ -82,7 +82,7 @@ std::string Bmp(const char* stem) { return std::string(stem) + ".bmp"; }
 RqPictureFiles rq_picture_files(int kind, int variant, int pour_state, int filter_paper)
 {
     RqPictureFiles f;
-    if (IsVessel(kind)) {
+    if (IsKnownVessel(kind)) {
         f.source = PictureSource::Catalogue;
         f.has_src = f.has_mask = true;
         f.pic_is_copy = true;

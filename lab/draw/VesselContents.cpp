@@ -12,8 +12,6 @@ namespace tesmora::lab {
 
 namespace {
 
-int tr(double v) { return safe_trunc(v); }
-
 TColor outline_of(TColor c)
 {
     return scaled_color(c, 6, 7);
@@ -45,8 +43,10 @@ Heap on_filter_paper(double S, double cap, int W, int H)
     const double level = tip - (tip - top) * share;
     const double half = half_tip + (half_top - half_tip) * (tip - level) / (tip - top);
     const double cx = W / 2.0;
-    h.cone = {QPoint(tr(cx - half), tr(level)), QPoint(tr(cx + half + 0.5), tr(level)),
-              QPoint(tr(cx + half_tip + 0.5), tr(tip)), QPoint(tr(cx - half_tip), tr(tip))};
+    h.cone = {QPoint(safe_trunc(cx - half), safe_trunc(level)),
+              QPoint(safe_trunc(cx + half + 0.5), safe_trunc(level)),
+              QPoint(safe_trunc(cx + half_tip + 0.5), safe_trunc(tip)),
+              QPoint(safe_trunc(cx - half_tip), safe_trunc(tip))};
     return h;
 }
 
@@ -163,9 +163,9 @@ void lay_solid(const Heap& h, TColor colour, Bitmap& pic, const Bitmap& guti, Bi
     c.pen = {kBlack, 1, PenStyle::Solid};
     c.brush = {kBlack, BrushStyle::Solid};
     if (h.cap)
-        c.ellipse(tr(h.cl), tr(h.ct), tr(h.cr), tr(h.cb));
+        c.ellipse(safe_trunc(h.cl), safe_trunc(h.ct), safe_trunc(h.cr), safe_trunc(h.cb));
     if (h.body)
-        c.rectangle(tr(h.bl), tr(h.bt), tr(h.br), tr(h.bb));
+        c.rectangle(safe_trunc(h.bl), safe_trunc(h.bt), safe_trunc(h.br), safe_trunc(h.bb));
     if (h.paper)
         c.polygon(h.cone);
     // The texture ORed in: white stays white, black takes the texture.
@@ -182,11 +182,11 @@ void lay_solid(const Heap& h, TColor colour, Bitmap& pic, const Bitmap& guti, Bi
     if (h.lump) {
         c.pen = {d, 1, PenStyle::Solid};
         c.brush.style = BrushStyle::Clear;
-        c.ellipse(tr(h.cl), tr(h.ct), tr(h.cr), tr(h.cb));
+        c.ellipse(safe_trunc(h.cl), safe_trunc(h.ct), safe_trunc(h.cr), safe_trunc(h.cb));
     } else if (h.cap) {
         c.pen = {d, 1, PenStyle::Solid};
-        const int mid = tr((h.ct + h.cb) / 2);
-        c.arc(tr(h.cl), tr(h.ct), tr(h.cr), tr(h.cb), W, mid, 0, mid);
+        const int mid = safe_trunc((h.ct + h.cb) / 2);
+        c.arc(safe_trunc(h.cl), safe_trunc(h.ct), safe_trunc(h.cr), safe_trunc(h.cb), W, mid, 0, mid);
     }
     if (h.paper) {
         c.pen = {d, 1, PenStyle::Solid};
@@ -208,7 +208,7 @@ void draw_rq_liquid(Laboratory& lab, int i, Bitmap& pic)
     c.pen = {col.outline, 1, PenStyle::Solid};
     c.brush = {col.fill, BrushStyle::Solid};
     const int H = pic.height();
-    c.rectangle(0, tr(H - col.height), pic.width(), H - col.foot);
+    c.rectangle(0, safe_trunc(H - col.height), pic.width(), H - col.foot);
 }
 
 void cloud_rq_liquid(const Laboratory& lab, int i, Bitmap& pic)
@@ -222,7 +222,7 @@ void cloud_rq_liquid(const Laboratory& lab, int i, Bitmap& pic)
     if (!liquid_column_height(r.kind, 0, 1, 1, h, foot))
         return; // a kind without a column
     const int W = pic.width(), H = pic.height();
-    const int top = std::max(0, tr(H - r.liquid_h)), bottom = std::min(H, H - foot);
+    const int top = std::max(0, safe_trunc(H - r.liquid_h)), bottom = std::min(H, H - foot);
     const double a = cloud.share;
     const double cr = color_r(cloud.color) * a, cg = color_g(cloud.color) * a, cb = color_b(cloud.color) * a;
     auto ch = [](double v) { return std::clamp(static_cast<int>(v), 0, 254); }; // never the transparent white
@@ -253,7 +253,7 @@ void outline_rq_liquid(const Laboratory& lab, int i, Bitmap& pic)
     c.pen = {outline_of(r.liquid_color), 1, PenStyle::Solid};
     c.brush.style = BrushStyle::Clear;
     const int H = pic.height();
-    c.rectangle(0, tr(H - r.liquid_h), pic.width(), H);
+    c.rectangle(0, safe_trunc(H - r.liquid_h), pic.width(), H);
 }
 
 void draw_rq_gas(const Laboratory& lab, int i, Bitmap& pic)
@@ -265,7 +265,7 @@ void draw_rq_gas(const Laboratory& lab, int i, Bitmap& pic)
     Canvas& c = pic.canvas();
     c.pen = {tint, 1, PenStyle::Solid};
     c.brush = {tint, BrushStyle::Solid};
-    c.rectangle(0, 0, pic.width(), tr(pic.height() - r.liquid_h));
+    c.rectangle(0, 0, pic.width(), safe_trunc(pic.height() - r.liquid_h));
 }
 
 void draw_rq_solid(const Laboratory& lab, int i, Bitmap& pic, const Bitmap& guti, Bitmap& scratch)
@@ -284,7 +284,8 @@ void draw_rq_solid(const Laboratory& lab, int i, Bitmap& pic, const Bitmap& guti
             lay_solid(h, parts.bottom.fill, pic, guti, scratch);
     }
     if (parts.afloat)
-        lay_solid(lump_of(r, parts.surface.volume, W, H, tr(H - r.liquid_h)), parts.surface.fill, pic, guti, scratch);
+        lay_solid(lump_of(r, parts.surface.volume, W, H, safe_trunc(H - r.liquid_h)), parts.surface.fill, pic, guti,
+                  scratch);
 }
 
 bool gas_from_floating_lump(const Laboratory& lab, int i, int W, int H, LumpSpan& out)
@@ -314,8 +315,8 @@ bool gas_from_floating_lump(const Laboratory& lab, int i, int W, int H, LumpSpan
     }
     if (!source)
         return false;
-    const Heap h = lump_of(r, parts.surface.volume, W, H, tr(H - r.liquid_h));
-    out = {tr(h.cl), tr(h.cr), tr(h.cb)};
+    const Heap h = lump_of(r, parts.surface.volume, W, H, safe_trunc(H - r.liquid_h));
+    out = {safe_trunc(h.cl), safe_trunc(h.cr), safe_trunc(h.cb)};
     return true;
 }
 

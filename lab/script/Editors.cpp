@@ -8,12 +8,12 @@
 
 namespace tesmora::lab {
 
-namespace {
-
 void tell(const std::string& text)
 {
     platform::CurrentMessageSink().Info(text, "");
 }
+
+namespace {
 
 int variable_count(const bl_table& t) { return std::clamp(t.count, 0, kBlMax); }
 

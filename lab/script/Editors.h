@@ -44,6 +44,9 @@ std::string unsavable_text_message(const std::string& what);
 // Whether the text can be stored in a document.
 bool savable_text(std::string_view text);
 
+// A message the program's dialogs show: an information box without a caption.
+void tell(const std::string& text);
+
 using GridRow = std::array<std::string, 6>;
 
 class GcFormController {

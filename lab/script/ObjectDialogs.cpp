@@ -11,11 +11,6 @@ namespace tesmora::lab {
 
 namespace {
 
-void tell(const std::string& text)
-{
-    platform::CurrentMessageSink().Info(text, "");
-}
-
 // A scale field's text read for "确定"; a refused one is said with the
 // axis's message.
 bool scale_ok(std::string_view text, double& value, const char* not_real, const char* not_positive,

@@ -16,7 +16,6 @@ namespace tesmora::lab {
 
 namespace {
 
-constexpr int kAnyVariant = std::numeric_limits<int>::min();
 
 int32_t clamp32(int64_t v)
 {
@@ -294,11 +293,6 @@ void keep_shape(DAOGUAN& t, int moved)
         (moved == 1 ? t.y2 : t.y1) = (moved == 1 ? t.y1 : t.y2);
     else if (t.shape == 4)
         (moved == 1 ? t.x2 : t.x1) = (moved == 1 ? t.x1 : t.x2);
-}
-
-bool in_vessel(int link)
-{
-    return link > 0 && link < OBJ_DG;
 }
 
 // One end of tube t, named by its number.

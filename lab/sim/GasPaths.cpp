@@ -12,10 +12,6 @@ namespace tesmora::lab {
 
 namespace {
 
-bool in_vessel(int link)
-{
-    return link > 100 && link < 300;
-}
 bool joined(int link)
 {
     return link == OBJ_DG || link == OBJ_DG_END2;

@@ -12,7 +12,6 @@ namespace tesmora::lab {
 
 namespace {
 
-constexpr int kAnyVariant = -1;
 constexpr int kStateUnchanged = -1;
 
 // Where a lamp's flame heats an object of one kind. All lengths are pixels

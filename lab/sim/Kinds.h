@@ -10,6 +10,9 @@ namespace tesmora::lab {
 // combined or drawn.
 using TColor = int32_t;
 
+// In a table of rules by kind and variant: the rule holds for every variant.
+inline constexpr int kAnyVariant = -32768;
+
 constexpr TColor rgb(int r, int g, int b)
 {
     return static_cast<TColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
@@ -68,6 +71,8 @@ inline constexpr int OBJ_FUN_GRAPH = 3000; // curve object
 
 constexpr bool is_open_vessel(int kind) { return kind > 100 && kind < 200; }
 constexpr bool has_amounts(int kind) { return kind > 100 && kind < 300; }
+// A tube end's link: the end is in the vessel of that kind.
+constexpr bool in_vessel(int link) { return link > 100 && link < 300; }
 
 // Capacities.
 inline constexpr int kMaxRq = 1000;          // apparatus objects

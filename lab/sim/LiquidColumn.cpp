@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lab/sim/ReagentNames.h"
+#include "lab/sim/SafeTrunc.h"
 #include "lab/sim/SettledIons.h"
 #include "lab/sim/SimCache.h"
 
@@ -16,17 +17,6 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// One colour channel from a computed mean: truncated, within 0..255. A mean
-// that misses a whole number by rounding alone (200 * v / v giving
-// 199.99999999999997) counts as that number, so that pure water keeps
-// exactly its library colour, which the indicators compare with.
-int channel(double v)
-{
-    v += 1e-9;
-    if (!std::isfinite(v) || v <= 0)
-        return 0;
-    return v >= 255 ? 255 : static_cast<int>(v);
-}
 
 // An indicator's colour over a pH range: the colour it gives pure water,
 // and the colour it blends any other liquid with.

@@ -14,8 +14,6 @@ namespace tesmora::lab {
 
 namespace {
 
-constexpr int kAnyVariant = -32768;
-
 // How the point must lie across the candidate.
 enum class Across : uint8_t {
     Centre, // x - a z < px < x + a z

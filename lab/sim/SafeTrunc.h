@@ -33,4 +33,16 @@ inline int32_t round_to_int32(double v)
     return static_cast<int32_t>(v); // truncates toward zero
 }
 
+// One colour channel from a computed mean: truncated, within 0..255. A mean
+// that misses a whole number by rounding alone (200 * v / v giving
+// 199.99999999999997) counts as that number, so that pure water keeps
+// exactly its library colour, which the indicators compare with.
+inline int channel(double v)
+{
+    v += 1e-9;
+    if (!std::isfinite(v) || v <= 0)
+        return 0;
+    return v >= 255 ? 255 : static_cast<int>(v);
+}
+
 } // namespace tesmora::lab

@@ -5,18 +5,12 @@
 #include <cmath>
 
 #include "lab/sim/ReagentNames.h"
+#include "lab/sim/SafeTrunc.h"
 #include "lab/sim/SimCache.h"
 
 namespace tesmora::lab {
 
 namespace {
-
-int channel(double v)
-{
-    if (!std::isfinite(v) || v <= 0)
-        return 0;
-    return v >= 255 ? 255 : static_cast<int>(v);
-}
 
 // The volume a species' settled precipitate takes, ml.
 double settled_ml(const YAOPIN& y, double guti_all)

@@ -32,13 +32,13 @@ TEST(MoleculeAttachMethyl, StaggeredOnMethane)
     EXPECT_EQ(added.index, 1);
     EXPECT_EQ(added.slotCount, 4);
     EXPECT_EQ(Name(added.name), "C1AAC");
-    EXPECT_TRUE(Near(added.position, p + 15.3f * kMethaneDirections[1]));
+    EXPECT_TRUE(Near3(added.position, p + 15.3f * kMethaneDirections[1]));
     EXPECT_EQ(added.marks[0], 0);
     EXPECT_EQ(added.slots[0].marks[1], 1);
     EXPECT_EQ(added.slots[0].element, kCarbon);
     EXPECT_EQ(Name(added.slots[0].neighbourName), "C1AAA");
     EXPECT_EQ(Name(added.slots[0].bondName), "BDAAB1");
-    EXPECT_TRUE(Near(added.slots[0].direction, -kMethaneDirections[1]));
+    EXPECT_TRUE(Near3(added.slots[0].direction, -kMethaneDirections[1]));
 
     // Slots 3, 4 and 2 point against site slots 4, 3 and 1 (staggered ethane).
     struct Expected {
@@ -54,8 +54,8 @@ TEST(MoleculeAttachMethyl, StaggeredOnMethane)
         EXPECT_EQ(h.bondOrder, kSingle);
         EXPECT_EQ(Name(h.neighbourName), e.name);
         EXPECT_EQ(Name(h.bondName), e.bond);
-        EXPECT_TRUE(Near(h.direction, -kMethaneDirections[e.against - 1])) << e.name;
-        EXPECT_TRUE(Near(h.neighbourPosition, added.position + 10.7f * h.direction)) << e.name;
+        EXPECT_TRUE(Near3(h.direction, -kMethaneDirections[e.against - 1])) << e.name;
+        EXPECT_TRUE(Near3(h.neighbourPosition, added.position + 10.7f * h.direction)) << e.name;
         EXPECT_EQ(h.marks[1], 0);
     }
 }
@@ -113,14 +113,14 @@ TEST(MoleculeAttachMethyl, HeteroatomSitesFanTheHydrogens)
         EXPECT_EQ(added.name[0], 'C');
         EXPECT_EQ(added.slots[0].element, c.backLink);
         EXPECT_NEAR(Length(added.position - m.records[c.site].position), c.length, 1e-3);
-        EXPECT_TRUE(Near(added.position - m.records[c.site].position, c.length * along));
+        EXPECT_TRUE(Near3(added.position - m.records[c.site].position, c.length * along));
         for (int s : {1, 2, 3}) {
             const NeighbourSlot& h = added.slots[s];
             EXPECT_EQ(h.element, kHydrogen);
-            EXPECT_NEAR(Degrees(h.direction, added.slots[0].direction), 109.5, 0.01);
+            EXPECT_NEAR(AngleDeg(h.direction, added.slots[0].direction), 109.5, 0.01);
             EXPECT_NEAR(Length(h.neighbourPosition - added.position), 10.7, 1e-3);
         }
-        EXPECT_NEAR(Degrees(added.slots[2].direction, added.slots[3].direction), 109.44, 0.05);
+        EXPECT_NEAR(AngleDeg(added.slots[2].direction, added.slots[3].direction), 109.44, 0.05);
     }
 }
 
@@ -133,7 +133,7 @@ TEST(MoleculeAttachMethyl, HalogenKeepsItsSuffixInTheCarbonName)
     EXPECT_EQ(Name(bench.record(n, 1).name), "C1AAB--Cl");
     EXPECT_EQ(Name(bench.record(n, 0).slots[0].neighbourName), "C1AAB--Cl");
     EXPECT_EQ(bench.record(n, 0).slots[0].element, kCarbon);
-    EXPECT_TRUE(Near(bench.record(n, 1).position, 15.3f * kMethaneDirections[0]));
+    EXPECT_TRUE(Near3(bench.record(n, 1).position, 15.3f * kMethaneDirections[0]));
 }
 
 // A ring carbon has one double bond: its hydrogens fan out with the wider
@@ -145,7 +145,7 @@ TEST(MoleculeAttachMethyl, RingCarbonTakesTheWideFan)
     ASSERT_TRUE(bench.Attach(n, kGroupMethyl, "H1AAG"));
     const AtomRecord& added = bench.record(n, 6);
     EXPECT_EQ(Name(added.name), "C1AAG");
-    EXPECT_TRUE(Near(added.position, {0, -14 - 15.3f, 0}));
+    EXPECT_TRUE(Near3(added.position, {0, -14 - 15.3f, 0}));
     EXPECT_EQ(bench.record(n, 0).slots[1].bondOrder, kSingle);
     const double axial = std::cos(std::atan2(10.0901, 10.7 * std::cos(1.2304571408)));
     for (int s : {1, 2, 3})
@@ -176,9 +176,9 @@ TEST(MoleculeAttachMethyl, PropyneEndMirrorsTheFarMethyl)
     ASSERT_TRUE(bench.Attach(n, kGroupMethyl, "H1AAH"));
     const AtomRecord& added = bench.record(n, 3);
     EXPECT_EQ(Name(added.name), "C1AAH");
-    EXPECT_TRUE(Near(added.slots[2].direction, -far.slots[3].direction));
-    EXPECT_TRUE(Near(added.slots[3].direction, -far.slots[2].direction));
-    EXPECT_TRUE(Near(added.slots[1].direction, -far.slots[1].direction));
+    EXPECT_TRUE(Near3(added.slots[2].direction, -far.slots[3].direction));
+    EXPECT_TRUE(Near3(added.slots[3].direction, -far.slots[2].direction));
+    EXPECT_TRUE(Near3(added.slots[1].direction, -far.slots[1].direction));
 }
 
 // A saturated site whose mark lies on a carbon: the operation moves the mark
@@ -220,9 +220,9 @@ TEST(MoleculeAttachVinyl, MethaneBecomesEtheneInTheXzPlane)
     EXPECT_EQ(Name(site.slots[0].neighbourName), "C1AAB");
     EXPECT_EQ(site.slots[0].bondOrder, kDouble);
     EXPECT_EQ(Name(site.slots[0].bondName), "BDAAA1");
-    EXPECT_TRUE(Near(site.slots[0].neighbourPosition, p + Vec3{-13.4f, 0, 0}));
-    EXPECT_TRUE(Near(site.slots[1].neighbourPosition, p + Vec3{5.35f, 0, -9.2665f}));
-    EXPECT_TRUE(Near(site.slots[2].neighbourPosition, p + Vec3{5.35f, 0, 9.2665f}));
+    EXPECT_TRUE(Near3(site.slots[0].neighbourPosition, p + Vec3{-13.4f, 0, 0}));
+    EXPECT_TRUE(Near3(site.slots[1].neighbourPosition, p + Vec3{5.35f, 0, -9.2665f}));
+    EXPECT_TRUE(Near3(site.slots[2].neighbourPosition, p + Vec3{5.35f, 0, 9.2665f}));
     EXPECT_EQ(Name(site.slots[1].neighbourName), "H1AAC");
     EXPECT_EQ(site.slots[3].element, kEmpty);
     // The emptied slot keeps the serial of the hydrogen that vanished.
@@ -230,16 +230,16 @@ TEST(MoleculeAttachVinyl, MethaneBecomesEtheneInTheXzPlane)
 
     const AtomRecord& added = m.records[1];
     EXPECT_EQ(Name(added.name), "C1AAB");
-    EXPECT_TRUE(Near(added.position, p + Vec3{-13.4f, 0, 0}));
+    EXPECT_TRUE(Near3(added.position, p + Vec3{-13.4f, 0, 0}));
     EXPECT_EQ(Name(added.slots[0].neighbourName), "C1AAA");
     EXPECT_EQ(added.slots[0].bondOrder, kDouble);
-    EXPECT_TRUE(Near(added.slots[0].direction, {1, 0, 0}));
+    EXPECT_TRUE(Near3(added.slots[0].direction, {1, 0, 0}));
     EXPECT_EQ(Name(added.slots[1].neighbourName), "H1AAH");
     EXPECT_EQ(Name(added.slots[1].bondName), "BDAAH1");
-    EXPECT_TRUE(Near(added.slots[1].neighbourPosition, p + Vec3{-18.75f, 0, -9.2665f}));
+    EXPECT_TRUE(Near3(added.slots[1].neighbourPosition, p + Vec3{-18.75f, 0, -9.2665f}));
     EXPECT_EQ(Name(added.slots[2].neighbourName), "H1AAF");
     EXPECT_EQ(Name(added.slots[2].bondName), "BDAAF1");
-    EXPECT_TRUE(Near(added.slots[2].neighbourPosition, p + Vec3{-18.75f, 0, 9.2665f}));
+    EXPECT_TRUE(Near3(added.slots[2].neighbourPosition, p + Vec3{-18.75f, 0, 9.2665f}));
     EXPECT_EQ(added.slots[3].element, kEmpty);
 }
 
@@ -259,16 +259,16 @@ TEST(MoleculeAttachVinyl, SecondVinylGivesAnAllene)
         EXPECT_EQ(mid.slots[0].bondOrder, kDouble);
         EXPECT_EQ(Name(mid.slots[1].neighbourName), "C1AAH");
         EXPECT_EQ(mid.slots[1].bondOrder, kDouble);
-        EXPECT_TRUE(Near(mid.slots[1].neighbourPosition, centre + Vec3{-13.4f, 0, 0}));
+        EXPECT_TRUE(Near3(mid.slots[1].neighbourPosition, centre + Vec3{-13.4f, 0, 0}));
         EXPECT_EQ(mid.slots[2].element, kEmpty);
         EXPECT_EQ(mid.slots[3].element, kEmpty);
 
         const AtomRecord& end = bench.record(n, 2);
         EXPECT_EQ(Name(end.name), "C1AAH");
         EXPECT_EQ(Name(end.slots[1].neighbourName), "H1AAK");
-        EXPECT_TRUE(Near(end.slots[1].direction, {-0.5f, 0, -0.86603f}));
+        EXPECT_TRUE(Near3(end.slots[1].direction, {-0.5f, 0, -0.86603f}));
         EXPECT_EQ(Name(end.slots[2].neighbourName), "H1AAI");
-        EXPECT_TRUE(Near(end.slots[2].direction, {-0.5f, 0, 0.86603f}));
+        EXPECT_TRUE(Near3(end.slots[2].direction, {-0.5f, 0, 0.86603f}));
         EXPECT_EQ(end.slots[3].element, kEmpty);
     }
 }
@@ -289,10 +289,10 @@ TEST(MoleculeAttachVinyl, TerminalDoubleBondInSlotThree)
     EXPECT_EQ(site.slots[3].element, kEmpty);
     EXPECT_EQ(Name(site.slots[1].neighbourName), "C1AAC");
     EXPECT_EQ(site.slots[1].bondOrder, kDouble);
-    EXPECT_TRUE(Near(site.slots[1].neighbourPosition, {13.4f, 0, 0}));
+    EXPECT_TRUE(Near3(site.slots[1].neighbourPosition, {13.4f, 0, 0}));
     const AtomRecord& added = bench.record(n, 2);
-    EXPECT_TRUE(Near(added.slots[1].direction, formerSlot2));
-    EXPECT_TRUE(Near(added.slots[2].direction, formerSlot1));
+    EXPECT_TRUE(Near3(added.slots[1].direction, formerSlot2));
+    EXPECT_TRUE(Near3(added.slots[2].direction, formerSlot1));
 }
 
 // A =CH2 end whose usual carbon slot is empty: the first hydrogen beside the
@@ -311,12 +311,12 @@ TEST(MoleculeAttachVinyl, TerminalCarbonSlotWithoutHydrogenTakesTheFirstHydrogen
     EXPECT_EQ(end.slots[1].element, kEmpty);
     EXPECT_EQ(Name(end.slots[2].neighbourName), "C1AAF");
     EXPECT_EQ(end.slots[2].bondOrder, kDouble);
-    EXPECT_TRUE(Near(end.slots[2].direction, {-1, 0, 0}));
+    EXPECT_TRUE(Near3(end.slots[2].direction, {-1, 0, 0}));
     EXPECT_EQ(end.slots[3].element, kEmpty);
     const AtomRecord& added = bench.record(n, 2);
     EXPECT_EQ(Name(added.name), "C1AAF");
-    EXPECT_TRUE(Near(added.slots[1].direction, slot3));
-    EXPECT_TRUE(Near(added.slots[2].direction, slot4));
+    EXPECT_TRUE(Near3(added.slots[1].direction, slot3));
+    EXPECT_TRUE(Near3(added.slots[2].direction, slot4));
 }
 
 // One heavy neighbour: everything of the new double bond lies in the plane of
@@ -336,15 +336,15 @@ TEST(MoleculeAttachVinyl, OneNeighbourBuildsInThePickedPlane)
     EXPECT_EQ(Name(carbon.neighbourName), "C1AAH");
     EXPECT_EQ(carbon.bondOrder, kDouble);
     EXPECT_NEAR(Length(carbon.neighbourPosition - site.position), 13.4, 1e-3);
-    EXPECT_NEAR(Degrees(carbon.direction, d), 120, 0.01);
-    EXPECT_NEAR(Degrees(kept.direction, d), 120, 0.01);
-    EXPECT_NEAR(Degrees(kept.direction, carbon.direction), 120, 0.01);
+    EXPECT_NEAR(AngleDeg(carbon.direction, d), 120, 0.01);
+    EXPECT_NEAR(AngleDeg(kept.direction, d), 120, 0.01);
+    EXPECT_NEAR(AngleDeg(kept.direction, carbon.direction), 120, 0.01);
     EXPECT_GT(Dot(carbon.direction, t), Dot(kept.direction, t));
     EXPECT_EQ(site.slots[3].element, kEmpty);
 
     const AtomRecord& added = bench.record(n, 2);
-    EXPECT_TRUE(Near(added.slots[2].direction, -d));
-    EXPECT_NEAR(Degrees(added.slots[1].direction, d), 60, 0.01);
+    EXPECT_TRUE(Near3(added.slots[2].direction, -d));
+    EXPECT_NEAR(AngleDeg(added.slots[1].direction, d), 60, 0.01);
     const Vec3 normal = UnitOrZero(Cross(d, t));
     const Vec3 atoms[] = {bench.record(n, 0).position, site.position, kept.neighbourPosition, added.position,
                           added.slots[1].neighbourPosition, added.slots[2].neighbourPosition};
@@ -366,12 +366,12 @@ TEST(MoleculeAttachVinyl, TwoNeighboursTurnAwayFromBoth)
     EXPECT_EQ(Name(carbon.neighbourName), "C1AAB");
     EXPECT_EQ(carbon.bondOrder, kDouble);
     EXPECT_NEAR(Length(carbon.neighbourPosition - site.position), 13.4, 1e-3);
-    EXPECT_NEAR(Degrees(carbon.direction, site.slots[2].direction), 125, 0.01);
-    EXPECT_NEAR(Degrees(carbon.direction, site.slots[1].direction), 125.5, 0.1);
+    EXPECT_NEAR(AngleDeg(carbon.direction, site.slots[2].direction), 125, 0.01);
+    EXPECT_NEAR(AngleDeg(carbon.direction, site.slots[1].direction), 125.5, 0.1);
     EXPECT_EQ(site.slots[3].element, kEmpty);
     const AtomRecord& added = bench.record(n, 3);
-    EXPECT_NEAR(Degrees(added.slots[1].direction, added.slots[0].direction), 120, 0.01);
-    EXPECT_NEAR(Degrees(added.slots[2].direction, added.slots[0].direction), 120, 0.01);
+    EXPECT_NEAR(AngleDeg(added.slots[1].direction, added.slots[0].direction), 120, 0.01);
+    EXPECT_NEAR(AngleDeg(added.slots[2].direction, added.slots[0].direction), 120, 0.01);
 }
 
 // ---- Ethynyl -------------------------------------------------------------------
@@ -386,9 +386,9 @@ TEST(MoleculeAttachEthynyl, MethaneBecomesAStraightEthyne)
     EXPECT_EQ(Name(site.slots[0].neighbourName), "C1AAB");
     EXPECT_EQ(site.slots[0].bondOrder, kTriple);
     EXPECT_EQ(Name(site.slots[0].bondName), "BDAAA1");
-    EXPECT_TRUE(Near(site.slots[0].neighbourPosition, p + Vec3{0, 12.1f, 0}));
+    EXPECT_TRUE(Near3(site.slots[0].neighbourPosition, p + Vec3{0, 12.1f, 0}));
     EXPECT_EQ(Name(site.slots[1].neighbourName), "H1AAC");
-    EXPECT_TRUE(Near(site.slots[1].neighbourPosition, p + Vec3{0, -10.7f, 0}));
+    EXPECT_TRUE(Near3(site.slots[1].neighbourPosition, p + Vec3{0, -10.7f, 0}));
     for (int s : {2, 3}) {
         EXPECT_EQ(site.slots[s].element, kEmpty);
         // A cleared slot leaves no serial behind.
@@ -398,7 +398,7 @@ TEST(MoleculeAttachEthynyl, MethaneBecomesAStraightEthyne)
     EXPECT_EQ(added.slots[0].bondOrder, kTriple);
     EXPECT_EQ(Name(added.slots[1].neighbourName), "H1AAH");
     EXPECT_EQ(Name(added.slots[1].bondName), "BDAAH1");
-    EXPECT_TRUE(Near(added.slots[1].neighbourPosition, p + Vec3{0, 22.8f, 0}));
+    EXPECT_TRUE(Near3(added.slots[1].neighbourPosition, p + Vec3{0, 22.8f, 0}));
 }
 
 TEST(MoleculeAttachEthynyl, OnChloromethaneTheChlorineStays)
@@ -411,10 +411,10 @@ TEST(MoleculeAttachEthynyl, OnChloromethaneTheChlorineStays)
     EXPECT_EQ(Name(site.slots[0].neighbourName), "X1AAB--Cl");
     EXPECT_EQ(Name(site.slots[1].neighbourName), "C1AAC");
     EXPECT_EQ(site.slots[1].bondOrder, kTriple);
-    EXPECT_TRUE(Near(site.slots[1].neighbourPosition, {0, -12.1f, 0}));
+    EXPECT_TRUE(Near3(site.slots[1].neighbourPosition, {0, -12.1f, 0}));
     EXPECT_EQ(site.slots[2].element, kEmpty);
     EXPECT_EQ(site.slots[3].element, kEmpty);
-    EXPECT_TRUE(Near(bench.record(n, 1).slots[1].neighbourPosition, {0, -22.8f, 0}));
+    EXPECT_TRUE(Near3(bench.record(n, 1).slots[1].neighbourPosition, {0, -22.8f, 0}));
 }
 
 // ---- Refusals ------------------------------------------------------------------

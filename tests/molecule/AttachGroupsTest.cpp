@@ -43,29 +43,29 @@ TEST(MoleculeAttachTerminalPair, PlacesBothTerminalAtoms)
         EXPECT_EQ(Name(target.neighbourName), c.name);
         EXPECT_EQ(Name(target.bondName), "BDAAA1");
         EXPECT_EQ(target.bondOrder, kSingle);
-        EXPECT_TRUE(Near(target.neighbourPosition, c.centre));
+        EXPECT_TRUE(Near3(target.neighbourPosition, c.centre));
         EXPECT_EQ(target.marks[0], 0);
 
         const AtomRecord& added = m.records[1];
         EXPECT_EQ(added.index, 1);
         EXPECT_EQ(Name(added.name), c.name);
-        EXPECT_TRUE(Near(added.position, c.centre));
+        EXPECT_TRUE(Near3(added.position, c.centre));
         EXPECT_EQ(added.slots[0].element, kCarbon);
         EXPECT_EQ(Name(added.slots[0].neighbourName), "C1AAA");
         EXPECT_EQ(Name(added.slots[0].bondName), "BDAAA1");
-        EXPECT_TRUE(Near(added.slots[0].direction, {0, -1, 0}));
+        EXPECT_TRUE(Near3(added.slots[0].direction, {0, -1, 0}));
 
         const NeighbourSlot& s3 = added.slots[2];
         const NeighbourSlot& s2 = added.slots[1];
         EXPECT_EQ(Name(s3.neighbourName), c.slot3Name);
         EXPECT_EQ(Name(s3.bondName), "BDAAF1");
         EXPECT_EQ(s3.bondOrder, c.slot3Order);
-        EXPECT_TRUE(Near(s3.neighbourPosition, c.slot3));
+        EXPECT_TRUE(Near3(s3.neighbourPosition, c.slot3));
         EXPECT_EQ(Name(s2.neighbourName), c.slot2Name);
         EXPECT_EQ(Name(s2.bondName), "BDAAG1");
         EXPECT_EQ(s2.bondOrder, c.slot2Order);
-        EXPECT_TRUE(Near(s2.neighbourPosition, c.slot2));
-        EXPECT_NEAR(Degrees(s3.direction, s2.direction), c.angle, 0.01);
+        EXPECT_TRUE(Near3(s2.neighbourPosition, c.slot2));
+        EXPECT_NEAR(AngleDeg(s3.direction, s2.direction), c.angle, 0.01);
         EXPECT_EQ(added.slots[3].element, kEmpty);
     }
 }
@@ -150,7 +150,7 @@ TEST(MoleculeAttachPhenyl, BuildsTheHexagonOnTheReferencePlane)
         EXPECT_EQ(c.index, 1 + k);
         EXPECT_EQ(c.slotCount, 4);
         EXPECT_EQ(c.name[5], '*');
-        EXPECT_TRUE(Near(c.position, carbons[k]));
+        EXPECT_TRUE(Near3(c.position, carbons[k]));
         EXPECT_EQ(c.slots[0].bondOrder, orders[k][0]);
         EXPECT_EQ(c.slots[1].bondOrder, orders[k][1]);
         EXPECT_EQ(c.slots[1].element, kCarbon);
@@ -159,14 +159,14 @@ TEST(MoleculeAttachPhenyl, BuildsTheHexagonOnTheReferencePlane)
             EXPECT_EQ(slot.marks[1], 0);
         if (k == 0) {
             EXPECT_EQ(c.slots[2].bondOrder, kDouble);
-            EXPECT_TRUE(Near(c.slots[2].neighbourPosition, carbons[1]));
-            EXPECT_TRUE(Near(c.slots[1].neighbourPosition, carbons[5]));
+            EXPECT_TRUE(Near3(c.slots[2].neighbourPosition, carbons[1]));
+            EXPECT_TRUE(Near3(c.slots[1].neighbourPosition, carbons[5]));
             continue;
         }
         EXPECT_EQ(c.slots[2].element, kHydrogen);
-        EXPECT_TRUE(Near(c.slots[2].neighbourPosition, hydrogens[k]));
-        EXPECT_TRUE(Near(c.slots[0].neighbourPosition, carbons[k - 1]));
-        EXPECT_TRUE(Near(c.slots[1].neighbourPosition, carbons[(k + 1) % 6]));
+        EXPECT_TRUE(Near3(c.slots[2].neighbourPosition, hydrogens[k]));
+        EXPECT_TRUE(Near3(c.slots[0].neighbourPosition, carbons[k - 1]));
+        EXPECT_TRUE(Near3(c.slots[1].neighbourPosition, carbons[(k + 1) % 6]));
     }
 }
 
@@ -213,7 +213,7 @@ TEST(MoleculeAttachPhenyl, RingSiteStarsTheConnectingBond)
     EXPECT_EQ(Name(bench.record(n, 0).slots[1].bondName), "BDAAC1*");
     EXPECT_EQ(Name(bench.record(n, 6).slots[0].bondName), "BDAAC1*");
     EXPECT_EQ(Name(bench.record(n, 6).name), "C1AAG*");
-    EXPECT_TRUE(Near(bench.record(n, 9).position, {0, -14 - 42, 0}));
+    EXPECT_TRUE(Near3(bench.record(n, 9).position, {0, -14 - 42, 0}));
 
     // A halogen's name keeps its symbol behind the ring carbon's star.
     const int c = bench.PlaceMethane(0, 0);
@@ -235,7 +235,7 @@ TEST(MoleculeAttachSulfo, PlacesTheSulfurOxygensAndHydrogen)
 
     const AtomRecord& sulfur = m.records[1];
     EXPECT_EQ(Name(sulfur.name), "S1AAB");
-    EXPECT_TRUE(Near(sulfur.position, {0, 17.8f, 0}));
+    EXPECT_TRUE(Near3(sulfur.position, {0, 17.8f, 0}));
     EXPECT_EQ(sulfur.slots[0].element, kCarbon);
     EXPECT_EQ(Name(sulfur.slots[0].bondName), "BDAAA1");
     struct Expected {
@@ -254,21 +254,21 @@ TEST(MoleculeAttachSulfo, PlacesTheSulfurOxygensAndHydrogen)
         EXPECT_EQ(Name(slot.neighbourName), o.name);
         EXPECT_EQ(Name(slot.bondName), o.bond);
         EXPECT_EQ(slot.bondOrder, o.order);
-        EXPECT_TRUE(Near(slot.neighbourPosition, o.at)) << o.name;
-        EXPECT_NEAR(Degrees(slot.direction, sulfur.slots[0].direction), 105.02, 0.01);
+        EXPECT_TRUE(Near3(slot.neighbourPosition, o.at)) << o.name;
+        EXPECT_NEAR(AngleDeg(slot.direction, sulfur.slots[0].direction), 105.02, 0.01);
     }
 
     const AtomRecord& oxygen = m.records[2];
     EXPECT_EQ(oxygen.index, 2);
     EXPECT_EQ(Name(oxygen.name), "O1AAH");
-    EXPECT_TRUE(Near(oxygen.position, {-8.017f, 22.101f, 13.885f}));
+    EXPECT_TRUE(Near3(oxygen.position, {-8.017f, 22.101f, 13.885f}));
     EXPECT_EQ(oxygen.slots[0].element, kSulfur);
     EXPECT_EQ(Name(oxygen.slots[0].neighbourName), "S1AAB");
     EXPECT_EQ(Name(oxygen.slots[0].bondName), "BDAAH1");
     EXPECT_EQ(Name(oxygen.slots[1].neighbourName), "H1AAI");
     EXPECT_EQ(Name(oxygen.slots[1].bondName), "BDAAI1");
-    EXPECT_TRUE(Near(oxygen.slots[1].neighbourPosition, {-8.385f, 31.492f, 14.523f}));
-    EXPECT_NEAR(Degrees(oxygen.slots[1].direction, oxygen.slots[0].direction), 109.5, 0.01);
+    EXPECT_TRUE(Near3(oxygen.slots[1].neighbourPosition, {-8.385f, 31.492f, 14.523f}));
+    EXPECT_NEAR(AngleDeg(oxygen.slots[1].direction, oxygen.slots[0].direction), 109.5, 0.01);
     EXPECT_EQ(oxygen.slots[2].element, kEmpty);
     EXPECT_EQ(oxygen.slots[3].element, kEmpty);
 }
@@ -288,13 +288,13 @@ TEST(MoleculeAttachCyano, LiesInLineAtTheSiteLength)
         EXPECT_EQ(m.records[0].slots[0].element, kCarbon);
         const AtomRecord& carbon = m.records[1];
         EXPECT_EQ(Name(carbon.name), "C1AAB");
-        EXPECT_TRUE(Near(carbon.position, {0, c.length, 0}));
+        EXPECT_TRUE(Near3(carbon.position, {0, c.length, 0}));
         EXPECT_EQ(carbon.slots[0].element, c.code);
         EXPECT_EQ(carbon.slots[1].element, kNitrogen);
         EXPECT_EQ(carbon.slots[1].bondOrder, kTriple);
         EXPECT_EQ(Name(carbon.slots[1].neighbourName), "N1AAF");
         EXPECT_EQ(Name(carbon.slots[1].bondName), "BDAAF1");
-        EXPECT_TRUE(Near(carbon.slots[1].neighbourPosition, {0, c.length + 11.6f, 0}));
+        EXPECT_TRUE(Near3(carbon.slots[1].neighbourPosition, {0, c.length + 11.6f, 0}));
         EXPECT_EQ(carbon.slots[2].element, kEmpty);
         EXPECT_EQ(carbon.slots[3].element, kEmpty);
     }

@@ -6,25 +6,14 @@
 namespace tesmora {
 namespace {
 
+using testkit::AngleDeg;
 using testkit::Consistent;
 using testkit::MoleculeWorkbench;
+using testkit::Near3;
 using testkit::SameBytes;
 using testkit::SlotRef;
 
 constexpr double kDegree = 3.14159265358979 / 180;
-
-::testing::AssertionResult Near(Vec3 actual, Vec3 expected, float tolerance = 1e-3f)
-{
-    if (NearlyEqual(actual, expected, tolerance))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") != ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
-
-double AngleDegrees(Vec3 a, Vec3 b)
-{
-    return std::acos(std::clamp(double(Dot(UnitOrZero(a), UnitOrZero(b))), -1.0, 1.0)) / kDegree;
-}
 
 bool AnyTargetMark(const Molecule& m)
 {
@@ -67,7 +56,7 @@ TEST(MoleculeAttach, ReferenceDirection)
             site.slots[s].bondOrder = c.orders[s];
             site.slots[s].direction = dirs[s];
         }
-        EXPECT_TRUE(Near(ReferenceDirection(site, c.target), c.expected, 1e-6f)) << c.what;
+        EXPECT_TRUE(Near3(ReferenceDirection(site, c.target), c.expected, 1e-6f)) << c.what;
     }
 }
 
@@ -87,19 +76,19 @@ TEST(MoleculeAttachHydroxyl, OnAMethaneHydrogen)
     EXPECT_EQ(NameView(target.neighbourName), "O1AAE");
     EXPECT_EQ(NameView(target.bondName), "BDAAD1");
     EXPECT_EQ(target.bondOrder, 1);
-    EXPECT_TRUE(Near(target.neighbourPosition, 14.21f * d4));
-    EXPECT_TRUE(Near(target.direction, d4, 1e-5f));
+    EXPECT_TRUE(Near3(target.neighbourPosition, 14.21f * d4));
+    EXPECT_TRUE(Near3(target.direction, d4, 1e-5f));
 
     const AtomRecord& o = m.records[1];
     EXPECT_EQ(o.index, 1);
     EXPECT_EQ(o.slotCount, 4);
     EXPECT_EQ(NameView(o.name), "O1AAE");
-    EXPECT_TRUE(Near(o.position, 14.21f * d4));
+    EXPECT_TRUE(Near3(o.position, 14.21f * d4));
     EXPECT_EQ(o.slots[0].element, kCarbon);
     EXPECT_EQ(NameView(o.slots[0].neighbourName), "C1AAA");
     EXPECT_EQ(NameView(o.slots[0].bondName), "BDAAD1");
     EXPECT_EQ(o.slots[0].bondOrder, 1);
-    EXPECT_TRUE(Near(o.slots[0].direction, -d4, 1e-5f));
+    EXPECT_TRUE(Near3(o.slots[0].direction, -d4, 1e-5f));
     EXPECT_EQ(o.slots[1].element, kHydrogen);
     EXPECT_EQ(NameView(o.slots[1].neighbourName), "H1AAF");
     EXPECT_EQ(NameView(o.slots[1].bondName), "BDAAF1");
@@ -116,10 +105,10 @@ TEST(MoleculeAttachHydroxyl, OnAMethaneHydrogen)
     const Vec3 r{0.471321f, -0.333807f, 0.816351f};
     const Vec3 w = UnitOrZero(-(r - Dot(r, u) * u));
     const Vec3 h = float(std::cos(107 * kDegree)) * u + float(std::sin(107 * kDegree)) * w;
-    EXPECT_TRUE(Near(o.slots[1].direction, h));
-    EXPECT_TRUE(Near(o.slots[1].neighbourPosition, o.position + 9.42f * h));
+    EXPECT_TRUE(Near3(o.slots[1].direction, h));
+    EXPECT_TRUE(Near3(o.slots[1].neighbourPosition, o.position + 9.42f * h));
     EXPECT_NEAR(Length(o.slots[1].neighbourPosition - o.position), 9.42, 1e-3);
-    EXPECT_NEAR(AngleDegrees(m.records[0].position - o.position, o.slots[1].neighbourPosition - o.position), 107, 1e-3);
+    EXPECT_NEAR(AngleDeg(m.records[0].position - o.position, o.slots[1].neighbourPosition - o.position), 107, 1e-3);
 
     // Scene flags of the new record: its sphere and the stick from its far
     // ends are to be built; the shared bond is drawn from the site's end.
@@ -217,7 +206,7 @@ TEST(MoleculeAttachHydroxyl, TripleBondAndUndefinedPlane)
         const AtomRecord& o = m.records[2];
         const Vec3 oh = o.slots[1].neighbourPosition - o.position;
         EXPECT_NEAR(Length(oh), 9.42, 1e-3);
-        EXPECT_NEAR(AngleDegrees(m.records[0].position - o.position, oh), 107, 1e-3);
+        EXPECT_NEAR(AngleDeg(m.records[0].position - o.position, oh), 107, 1e-3);
         EXPECT_NEAR(Length(o.position), 14.21, 1e-3);
         if (c.checkSide) {
             EXPECT_NEAR(oh.y, 0, 1e-4);
@@ -270,18 +259,18 @@ TEST(MoleculeAttachHalogen, NamesPositionsAndRingTilt)
         EXPECT_TRUE(SameName(slot.bondName, before.bondName));
         EXPECT_EQ(slot.bondOrder, kSingle);
         EXPECT_NEAR(Length(slot.neighbourPosition - site.position), c.length, 1e-3) << c.name;
-        EXPECT_TRUE(Near(slot.direction, UnitOrZero(slot.neighbourPosition - site.position))) << c.name;
+        EXPECT_TRUE(Near3(slot.direction, UnitOrZero(slot.neighbourPosition - site.position))) << c.name;
         if (c.checkPosition) {
-            EXPECT_TRUE(Near(slot.neighbourPosition, c.position)) << c.name;
+            EXPECT_TRUE(Near3(slot.neighbourPosition, c.position)) << c.name;
         }
         if (c.name[8] == '*') {
             // Out of the ring plane by the tilt angle, still perpendicular to
             // the in-plane direction of the old bond's neighbour.
             const double tilt = c.element == kChlorine ? 22.94 : 25.52;
-            EXPECT_NEAR(AngleDegrees(slot.direction, before.direction), tilt, 1e-2) << c.name;
+            EXPECT_NEAR(AngleDeg(slot.direction, before.direction), tilt, 1e-2) << c.name;
             EXPECT_LT(slot.neighbourPosition.z, 0);
         } else {
-            EXPECT_TRUE(Near(slot.direction, before.direction, 1e-6f)) << c.name;
+            EXPECT_TRUE(Near3(slot.direction, before.direction, 1e-6f)) << c.name;
         }
     }
 }

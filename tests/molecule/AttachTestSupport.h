@@ -15,22 +15,9 @@
 namespace tesmora::attachtest {
 
 using testkit::MoleculeWorkbench;
+using testkit::AngleDeg;
+using testkit::Near3;
 using testkit::SlotRef;
-
-inline ::testing::AssertionResult Near(Vec3 actual, Vec3 expected, float tolerance = 1e-3f)
-{
-    if (NearlyEqual(actual, expected, tolerance))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") != ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
-
-// Angle between two vectors in degrees.
-inline double Degrees(Vec3 u, Vec3 v)
-{
-    const double c = double(Dot(u, v)) / (double(Length(u)) * double(Length(v)));
-    return std::acos(std::fmax(-1.0, std::fmin(1.0, c))) * 180.0 / 3.14159265358979;
-}
 
 inline std::string Name(const char* field) { return std::string(NameView(field)); }
 

@@ -19,6 +19,7 @@ namespace tesmora {
 namespace {
 
 using testkit::AllFinite;
+using testkit::AngleDeg;
 using testkit::Consistent;
 using testkit::MoleculeWorkbench;
 using testkit::SameBytes;
@@ -27,12 +28,6 @@ using testkit::SlotRef;
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 
 float Distance(Vec3 a, Vec3 b) { return Length(a - b); }
-
-double AngleDegrees(Vec3 u, Vec3 v)
-{
-    const double c = Dot(u, v) / (double(Length(u)) * Length(v));
-    return std::acos(std::fmax(-1.0, std::fmin(1.0, c))) * kDegrees;
-}
 
 std::string Name(const char* field) { return std::string(NameView(field)); }
 
@@ -358,8 +353,8 @@ TEST_F(MoleculeDeleteCarbonTest, PropeneTerminalCarbonLeavesMethylNamedAfterIt)
     ExpectHydrogen(middle, 4, Name(h2.neighbourName).c_str(), Name(h2.bondName).c_str(), 10.7f);
     ExpectHydrogen(middle, 2, "H1AAH", doubleBond.c_str(), 10.7f);
     for (int s : {2, 3, 4})
-        EXPECT_NEAR(AngleDegrees(S(middle, s).direction, kept.direction), 109.5, 0.01);
-    EXPECT_NEAR(AngleDegrees(S(middle, 2).direction - kept.direction * Dot(S(middle, 2).direction, kept.direction),
+        EXPECT_NEAR(AngleDeg(S(middle, s).direction, kept.direction), 109.5, 0.01);
+    EXPECT_NEAR(AngleDeg(S(middle, 2).direction - kept.direction * Dot(S(middle, 2).direction, kept.direction),
                              S(middle, 3).direction - kept.direction * Dot(S(middle, 3).direction, kept.direction)),
                 120.0, 0.01);
 }
@@ -388,7 +383,7 @@ TEST_F(MoleculeDeleteCarbonTest, MethylpropeneTerminalCarbonLeavesTwoHydrogensBe
     EXPECT_EQ(Name(plus.bondName), Name(h3.bondName));
     EXPECT_NEAR(Distance(plus.neighbourPosition, R(0).position), 10.30f, 0.01);
     EXPECT_NEAR(Distance(minus.neighbourPosition, R(0).position), 10.30f, 0.01);
-    EXPECT_NEAR(AngleDegrees(plus.direction, minus.direction), 106.3, 0.1);
+    EXPECT_NEAR(AngleDeg(plus.direction, minus.direction), 106.3, 0.1);
 }
 
 // A =CH2 carbon whose double bond is not in slot 1: names come from its actual
@@ -454,7 +449,7 @@ TEST_F(MoleculeDeleteCarbonTest, ButeneInnerCarbonLeavesMethylOnFarSide)
         serial = *NextSerial(serial);
         ExpectHydrogen(farInner, s, Name(MakeAtomName('H', 1, serial).text).c_str(),
                        Name(MakeBondName(serial, 1).text).c_str(), 10.704f);
-        EXPECT_NEAR(AngleDegrees(S(farInner, s).direction, cc.direction), 109.49, 0.02);
+        EXPECT_NEAR(AngleDeg(S(farInner, s).direction, cc.direction), 109.49, 0.02);
     }
 }
 
@@ -535,7 +530,7 @@ TEST_F(MoleculeDeleteCarbonTest, PartnerWithTwoHeavySinglesBecomesSaturated)
                        Name(MakeBondName(s1, 1).text).c_str(), c.distance);
         ExpectHydrogen(p, c.minus, Name(MakeAtomName('H', 1, s2).text).c_str(),
                        Name(MakeBondName(s2, 1).text).c_str(), c.distance);
-        EXPECT_NEAR(AngleDegrees(S(p, c.plus).direction, S(p, c.minus).direction), c.spread, 0.02);
+        EXPECT_NEAR(AngleDeg(S(p, c.plus).direction, S(p, c.minus).direction), c.spread, 0.02);
         // H+ lies on the side of d_b x d_a, the pair taken in the order
         // tried (the first chlorine is the pair's first slot in every case).
         EXPECT_GT(Dot(S(p, c.plus).neighbourPosition, Cross(S(p, c.cl2).direction, S(p, c.cl1).direction)), 0);
@@ -646,7 +641,7 @@ TEST_F(MoleculeDeleteCarbonTest, OuterEthynylCarbonLeavesMethylOnR)
     EXPECT_TRUE(SameBytes(R(inner).slots[kept], keptSlot));
     for (int s = 0; s < 4; ++s) {
         if (s != kept) {
-            EXPECT_NEAR(AngleDegrees(R(inner).slots[s].direction, keptSlot.direction), 109.5, 0.01);
+            EXPECT_NEAR(AngleDeg(R(inner).slots[s].direction, keptSlot.direction), 109.5, 0.01);
         }
     }
     // The triple bond was in slot 2 and the kept bond in slot 1: hydrogen 1

@@ -6,15 +6,9 @@
 namespace tesmora {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using testkit::Near3;
 
-::testing::AssertionResult Near(Vec3 actual, Vec3 expected, float tolerance = 1e-4f)
-{
-    if (NearlyEqual(actual, expected, tolerance))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") != ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
+constexpr float kPi = 3.14159265358979f;
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -39,23 +33,23 @@ TEST(MoleculeGeometry, ThreePointsAroundAxis)
         Vec3 first = c.first;
         if (s > 0.00001f)
             first = 10.0f * Vec3{s / len, -d.x * d.y / (s * len), -d.x * d.z / (s * len)};
-        EXPECT_TRUE(Near(p[0] - centre, first));
+        EXPECT_TRUE(Near3(p[0] - centre, first, 1e-4f));
         const Vec3 unit = UnitOrZero(d);
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(Length(p[i] - centre), 10, 1e-4) << i;
             EXPECT_NEAR(Dot(p[i] - centre, unit), 0, 1e-4) << i;
         }
         // 120 degrees apart, counter-clockwise about the direction.
-        EXPECT_TRUE(Near(p[1] - centre, RotateVector(d, {}, p[0] - centre, 2 * kPi / 3)));
-        EXPECT_TRUE(Near(p[2] - centre, RotateVector(d, {}, p[0] - centre, 4 * kPi / 3)));
+        EXPECT_TRUE(Near3(p[1] - centre, RotateVector(d, {}, p[0] - centre, 2 * kPi / 3), 1e-4f));
+        EXPECT_TRUE(Near3(p[2] - centre, RotateVector(d, {}, p[0] - centre, 4 * kPi / 3), 1e-4f));
     }
     const std::array<Vec3, 3> z = ThreePointsAroundAxis({0, 0, 1}, {}, 10);
-    EXPECT_TRUE(Near(z[1], {-5, 8.660254f, 0}));
-    EXPECT_TRUE(Near(z[2], {-5, -8.660254f, 0}));
+    EXPECT_TRUE(Near3(z[1], {-5, 8.660254f, 0}, 1e-4f));
+    EXPECT_TRUE(Near3(z[2], {-5, -8.660254f, 0}, 1e-4f));
 
     // A zero direction is taken as the z axis.
     const std::array<Vec3, 3> zero = ThreePointsAroundAxis({}, {}, 10);
-    EXPECT_TRUE(Near(zero[0], {10, 0, 0}));
+    EXPECT_TRUE(Near3(zero[0], {10, 0, 0}, 1e-4f));
 }
 
 TEST(MoleculeGeometry, RotationsAreRightHandedInEitherArgumentOrder)
@@ -74,29 +68,29 @@ TEST(MoleculeGeometry, RotationsAreRightHandedInEitherArgumentOrder)
         {{1, 1, 1}, {0, 0, 0}, {1, 0, 0}, 2 * kPi / 3, {0, 1, 0}},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(Near(RotateAboutDirection(c.direction, c.axisPoint, c.point, c.angle), c.expected));
-        EXPECT_TRUE(Near(RotateAboutAxis(c.axisPoint, c.direction, c.point, c.angle), c.expected));
+        EXPECT_TRUE(Near3(RotateAboutDirection(c.direction, c.axisPoint, c.point, c.angle), c.expected, 1e-4f));
+        EXPECT_TRUE(Near3(RotateAboutAxis(c.axisPoint, c.direction, c.point, c.angle), c.expected, 1e-4f));
         // The vector form ignores its base.
         const Vec3 v = c.point - c.axisPoint;
         const Vec3 turned = c.expected - c.axisPoint;
-        EXPECT_TRUE(Near(RotateVector(c.direction, {}, v, c.angle), turned));
-        EXPECT_TRUE(Near(RotateVector(c.direction, {40, -7, 3}, v, c.angle), turned));
+        EXPECT_TRUE(Near3(RotateVector(c.direction, {}, v, c.angle), turned, 1e-4f));
+        EXPECT_TRUE(Near3(RotateVector(c.direction, {40, -7, 3}, v, c.angle), turned, 1e-4f));
     }
     // A zero-length axis leaves the point unchanged.
-    EXPECT_TRUE(Near(RotateAboutDirection({}, {1, 2, 3}, {4, 5, 6}, 1.0f), {4, 5, 6}, 1e-6f));
-    EXPECT_TRUE(Near(RotateAboutAxis({1, 2, 3}, {}, {4, 5, 6}, 1.0f), {4, 5, 6}, 1e-6f));
-    EXPECT_TRUE(Near(RotateVector({}, {}, {4, 5, 6}, 1.0f), {4, 5, 6}, 1e-6f));
+    EXPECT_TRUE(Near3(RotateAboutDirection({}, {1, 2, 3}, {4, 5, 6}, 1.0f), {4, 5, 6}, 1e-6f));
+    EXPECT_TRUE(Near3(RotateAboutAxis({1, 2, 3}, {}, {4, 5, 6}, 1.0f), {4, 5, 6}, 1e-6f));
+    EXPECT_TRUE(Near3(RotateVector({}, {}, {4, 5, 6}, 1.0f), {4, 5, 6}, 1e-6f));
 }
 
 TEST(MoleculeGeometry, UnitFromMidpointAndPlaneNormal)
 {
-    EXPECT_TRUE(Near(UnitFromMidpoint({0, 0, 0}, {2, 0, 0}, {1, 5, 0}), {0, 1, 0}));
-    EXPECT_TRUE(Near(UnitFromMidpoint({0, 0, 0}, {2, 0, 0}, {1, 0, 0}), {0, 0, 0}, 1e-6f));
+    EXPECT_TRUE(Near3(UnitFromMidpoint({0, 0, 0}, {2, 0, 0}, {1, 5, 0}), {0, 1, 0}, 1e-4f));
+    EXPECT_TRUE(Near3(UnitFromMidpoint({0, 0, 0}, {2, 0, 0}, {1, 0, 0}), {0, 0, 0}, 1e-6f));
 
-    EXPECT_TRUE(Near(PlaneNormal({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), {0, 0, -1}));
-    EXPECT_TRUE(Near(PlaneNormal({0, 0, 0}, {0, 1, 0}, {1, 0, 0}), {0, 0, 1})); // swapped: reversed
-    EXPECT_TRUE(Near(PlaneNormal({0, 0, 0}, {1, 1, 1}, {2, 2, 2}), {0, 0, 0}, 1e-6f));
-    EXPECT_TRUE(Near(PlaneNormal({5, 5, 5}, {15, 5, 5}, {5, 5, 25}), {0, 1, 0}));
+    EXPECT_TRUE(Near3(PlaneNormal({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), {0, 0, -1}, 1e-4f));
+    EXPECT_TRUE(Near3(PlaneNormal({0, 0, 0}, {0, 1, 0}, {1, 0, 0}), {0, 0, 1}, 1e-4f)); // swapped: reversed
+    EXPECT_TRUE(Near3(PlaneNormal({0, 0, 0}, {1, 1, 1}, {2, 2, 2}), {0, 0, 0}, 1e-6f));
+    EXPECT_TRUE(Near3(PlaneNormal({5, 5, 5}, {15, 5, 5}, {5, 5, 25}), {0, 1, 0}, 1e-4f));
 }
 
 TEST(MoleculeGeometry, AngleBetweenDividesByTheFirstLengthOnlyAndClamps)
@@ -124,10 +118,10 @@ TEST(MoleculeGeometry, DoubleBondSegments)
 {
     const DoubleBondSticks s = DoubleBondSegments({0, 0, 0}, {10, 0, 0}, 0);
     const float h = 0.3535534f;
-    EXPECT_TRUE(Near(s.f1, {0, -h, -h}));
-    EXPECT_TRUE(Near(s.g1, {0, h, h}));
-    EXPECT_TRUE(Near(s.f2, {10, -h, -h}));
-    EXPECT_TRUE(Near(s.g2, {10, h, h}));
+    EXPECT_TRUE(Near3(s.f1, {0, -h, -h}, 1e-4f));
+    EXPECT_TRUE(Near3(s.g1, {0, h, h}, 1e-4f));
+    EXPECT_TRUE(Near3(s.f2, {10, -h, -h}, 1e-4f));
+    EXPECT_TRUE(Near3(s.g2, {10, h, h}, 1e-4f));
 
     // A bond parallel to the default helper (1, 1, 1), a zero-length bond and a
     // wider stick: finite sticks as long as the bond, 0.2 w + 0.5 beside it.
@@ -143,8 +137,8 @@ TEST(MoleculeGeometry, DoubleBondSegments)
         const float k = 0.2f * c.width + 0.5f;
         EXPECT_NEAR(Length(t.f1 - c.p1), k, 1e-4);
         EXPECT_NEAR(Length(t.g1 - c.p1), k, 1e-4);
-        EXPECT_TRUE(Near(t.f2 - t.f1, c.p2 - c.p1));
-        EXPECT_TRUE(Near(t.g2 - t.g1, c.p2 - c.p1));
+        EXPECT_TRUE(Near3(t.f2 - t.f1, c.p2 - c.p1, 1e-4f));
+        EXPECT_TRUE(Near3(t.g2 - t.g1, c.p2 - c.p1, 1e-4f));
         EXPECT_NEAR(Dot(t.f1 - c.p1, c.p2 - c.p1), 0, 1e-3);
     }
 }
@@ -196,7 +190,7 @@ TEST(MoleculeGeometry, OppositeAndDoubleBondDirections)
 
 TEST(MoleculeGeometry, PlaneAxisFallsBackWhenThePlaneIsUndefined)
 {
-    EXPECT_TRUE(Near(PlaneAxis({0, 1, 0}, {1, 0, 0}), {0, 0, -1}));
+    EXPECT_TRUE(Near3(PlaneAxis({0, 1, 0}, {1, 0, 0}), {0, 0, -1}, 1e-4f));
     struct Case {
         Vec3 reference, bond;
     };
@@ -206,7 +200,7 @@ TEST(MoleculeGeometry, PlaneAxisFallsBackWhenThePlaneIsUndefined)
         EXPECT_GT(Length(axis), 0.1f);
         EXPECT_NEAR(Dot(axis, c.bond), 0, 1e-5);
     }
-    EXPECT_TRUE(Near(PlaneAxis({1, 0, 0}, {}), {0, 0, 0}, 1e-6f));
+    EXPECT_TRUE(Near3(PlaneAxis({1, 0, 0}, {}), {0, 0, 0}, 1e-6f));
 }
 
 } // namespace

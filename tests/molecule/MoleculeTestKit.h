@@ -34,13 +34,15 @@ inline ::testing::AssertionResult Near3(Vec3 a, Vec3 b, float tol = 1e-3f)
                                          << b.y << ", " << b.z << ")";
 }
 
-// The angle p-centre-q in degrees.
-inline double AngleDeg(Vec3 p, Vec3 centre, Vec3 q)
+// The angle between two directions in degrees.
+inline double AngleDeg(Vec3 u, Vec3 v)
 {
-    const Vec3 u = p - centre, v = q - centre;
     const double c = double(Dot(u, v)) / (double(Length(u)) * double(Length(v)));
     return std::acos(std::clamp(c, -1.0, 1.0)) * 180.0 / 3.14159265358979323846;
 }
+
+// The angle p-centre-q in degrees.
+inline double AngleDeg(Vec3 p, Vec3 centre, Vec3 q) { return AngleDeg(p - centre, q - centre); }
 
 // gtest assertion: the molecule keeps the invariants of the model.
 inline ::testing::AssertionResult Consistent(const Molecule& molecule, int moleculeNumber)

@@ -6,14 +6,7 @@ namespace tesmora {
 namespace {
 
 using testkit::MoleculeWorkbench;
-
-::testing::AssertionResult Near(Vec3 actual, Vec3 expected, float tolerance = 1e-3f)
-{
-    if (NearlyEqual(actual, expected, tolerance))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") != ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
+using testkit::Near3;
 
 TEST(MoleculeNewMethane, FillsRecordZeroWithATetrahedron)
 {
@@ -23,7 +16,7 @@ TEST(MoleculeNewMethane, FillsRecordZeroWithATetrahedron)
     EXPECT_EQ(rec.index, 0);
     EXPECT_EQ(rec.slotCount, 4);
     EXPECT_EQ(NameView(rec.name), "C1AAA");
-    EXPECT_TRUE(Near(rec.position, {3, -4, 2}, 1e-6f));
+    EXPECT_TRUE(Near3(rec.position, {3, -4, 2}, 1e-6f));
     EXPECT_EQ(rec.marks[0], 0);
 
     struct Expected {
@@ -43,8 +36,8 @@ TEST(MoleculeNewMethane, FillsRecordZeroWithATetrahedron)
         EXPECT_EQ(slot.bondOrder, kSingle);
         EXPECT_EQ(NameView(slot.neighbourName), expected[s].name);
         EXPECT_EQ(NameView(slot.bondName), expected[s].bond);
-        EXPECT_TRUE(Near(slot.neighbourPosition - rec.position, expected[s].offset));
-        EXPECT_TRUE(Near(slot.direction, (1 / 10.7f) * expected[s].offset));
+        EXPECT_TRUE(Near3(slot.neighbourPosition - rec.position, expected[s].offset));
+        EXPECT_TRUE(Near3(slot.direction, (1 / 10.7f) * expected[s].offset));
         EXPECT_EQ(slot.marks[0], 0);
         EXPECT_EQ(slot.marks[1], 0);
         for (int t = s + 1; t < 4; ++t)
@@ -93,20 +86,20 @@ TEST(MoleculeNewBenzene, RingNamesOrdersAndGeometry)
         EXPECT_EQ(rec.index, k);
         EXPECT_EQ(rec.slotCount, 4);
         EXPECT_EQ(NameView(rec.name), e.name);
-        EXPECT_TRUE(Near(rec.position, centre + e.offset));
+        EXPECT_TRUE(Near3(rec.position, centre + e.offset));
 
         const NeighbourSlot& s1 = rec.slots[0];
         EXPECT_EQ(s1.element, kCarbon);
         EXPECT_EQ(NameView(s1.neighbourName), next.name);
         EXPECT_EQ(NameView(s1.bondName), e.nextBond);
         EXPECT_EQ(s1.bondOrder, e.nextOrder);
-        EXPECT_TRUE(Near(s1.direction, UnitOrZero(next.offset - e.offset)));
+        EXPECT_TRUE(Near3(s1.direction, UnitOrZero(next.offset - e.offset)));
 
         const NeighbourSlot& s2 = rec.slots[1];
         EXPECT_EQ(s2.element, kHydrogen);
         EXPECT_EQ(NameView(s2.neighbourName), e.hydrogen);
         EXPECT_EQ(NameView(s2.bondName), e.hydrogenBond);
-        EXPECT_TRUE(Near(s2.neighbourPosition, centre + e.hydrogenOffset));
+        EXPECT_TRUE(Near3(s2.neighbourPosition, centre + e.hydrogenOffset));
 
         const NeighbourSlot& s3 = rec.slots[2];
         EXPECT_EQ(NameView(s3.neighbourName), previous.name);

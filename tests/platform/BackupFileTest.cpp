@@ -52,8 +52,9 @@ TEST(BackupFile, WithoutLinksABackupNeverReplacesAFileMadeMeanwhile)
         const TextResult r = WriteBackup(path, "the damaged library", kept);
         tesmora::test::BeforeNextRename({});
         ASSERT_TRUE(r.ok()) << r.detail;
-        if (when != When::BeforeRename)
+        if (when != When::BeforeRename) {
             EXPECT_EQ(made, when == When::LinkRefused);
+        }
         EXPECT_EQ(kept, path + (made ? ".2.bak" : ".bak"));
         EXPECT_EQ(ReadBytes(kept), "the damaged library");
         std::set<std::string> names{"allyp.txt", "allyp.txt.bak"};

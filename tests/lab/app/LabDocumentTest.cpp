@@ -577,13 +577,15 @@ TEST(LabDocumentFile, AChangeInPlaceThatPutsTheTimeBackIsSeen)
         SCOPED_TRACE(opened ? "opened" : "saved");
         std::filesystem::remove(path);
         ASSERT_TRUE(doc.save_file(path, 1).ok());
-        if (opened)
+        if (opened) {
             ASSERT_TRUE(doc.open_file(path, 1).ok());
+        }
         ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
         ASSERT_TRUE(doc.save_file(path, 1).ok());
         EXPECT_TRUE(w.sink.entries.empty()) << "a chmod alone asks nothing";
-        if (opened)
+        if (opened) {
             ASSERT_TRUE(doc.open_file(path, 1).ok());
+        }
         const std::string saved = test::ReadBytes(path);
         const size_t at = saved.size() / 2;
         ASSERT_TRUE(test::RewriteByteKeepingTimes(path, static_cast<off_t>(at), saved[at] == '7' ? '8' : '7'));

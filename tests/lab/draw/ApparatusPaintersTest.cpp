@@ -14,8 +14,7 @@ namespace {
 using namespace paintkit;
 using drawkit::Filled;
 using drawkit::InkBox;
-
-constexpr TColor kRed = rgb(255, 0, 0);
+using drawkit::kRed;
 
 // A variant-1 stand at (100, 150) with a 60 x 200 white picture and a
 // 30 x 10 black clamp 120 pixels above its bottom.

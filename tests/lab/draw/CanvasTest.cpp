@@ -17,7 +17,6 @@ namespace {
 
 using namespace tesmora::drawkit;
 
-constexpr TColor kRed = rgb(255, 0, 0);
 constexpr TColor kGreen = rgb(0, 160, 0);
 
 Bitmap Blank(int w = 12, int h = 12)

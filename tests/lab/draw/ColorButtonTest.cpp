@@ -14,7 +14,8 @@ namespace {
 
 using namespace tesmora::drawkit;
 
-void Mouse(QWidget& w, QEvent::Type type, QPoint p)
+// A mouse event with the left button, held down until it is released.
+void LeftMouse(QWidget& w, QEvent::Type type, QPoint p)
 {
     Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::MouseButtons{} : Qt::MouseButtons{Qt::LeftButton};
     QMouseEvent e(type, QPointF(p), QPointF(w.mapToGlobal(p)), Qt::LeftButton, held, Qt::NoModifier);
@@ -23,8 +24,8 @@ void Mouse(QWidget& w, QEvent::Type type, QPoint p)
 
 void ClickAt(QWidget& w, QPoint press, QPoint release)
 {
-    Mouse(w, QEvent::MouseButtonPress, press);
-    Mouse(w, QEvent::MouseButtonRelease, release);
+    LeftMouse(w, QEvent::MouseButtonPress, press);
+    LeftMouse(w, QEvent::MouseButtonRelease, release);
 }
 
 void Click(QWidget& w)
@@ -73,21 +74,21 @@ TEST(ColorButtonGroups, APlainButtonNeverStaysDown)
     plain.SetDown(true);
     EXPECT_FALSE(plain.Down());
     EXPECT_FALSE(plain.Pressed());
-    Mouse(plain, QEvent::MouseButtonPress, {50, 20});
+    LeftMouse(plain, QEvent::MouseButtonPress, {50, 20});
     EXPECT_TRUE(plain.Pressed());
-    Mouse(plain, QEvent::MouseButtonRelease, {50, 20});
+    LeftMouse(plain, QEvent::MouseButtonRelease, {50, 20});
     EXPECT_FALSE(plain.Pressed());
     EXPECT_FALSE(plain.Down());
 
     // Held down, the button shows pressed only while the pointer is over it.
-    Mouse(plain, QEvent::MouseButtonPress, {50, 20});
+    LeftMouse(plain, QEvent::MouseButtonPress, {50, 20});
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&plain, &leave);
     EXPECT_FALSE(plain.Pressed());
     QEnterEvent enter(QPointF(50, 20), QPointF(50, 20), QPointF(50, 20));
     QApplication::sendEvent(&plain, &enter);
     EXPECT_TRUE(plain.Pressed());
-    Mouse(plain, QEvent::MouseButtonRelease, {50, 20});
+    LeftMouse(plain, QEvent::MouseButtonRelease, {50, 20});
     EXPECT_FALSE(plain.Pressed());
 }
 
@@ -101,8 +102,8 @@ TEST(ColorButtonEvents, PressReleaseClickAndDoubleClickInOrder)
     button.OnDblClick = [&] { calls.push_back("double"); };
     Click(button);
     ClickAt(button, {50, 20}, {300, 20}); // released outside: no click
-    Mouse(button, QEvent::MouseButtonDblClick, {50, 20});
-    Mouse(button, QEvent::MouseButtonRelease, {50, 20});
+    LeftMouse(button, QEvent::MouseButtonDblClick, {50, 20});
+    LeftMouse(button, QEvent::MouseButtonRelease, {50, 20});
     EXPECT_EQ(calls, (std::vector<std::string>{"down", "up", "click", "down", "up", "double", "down", "up", "click"}));
 
     calls.clear();

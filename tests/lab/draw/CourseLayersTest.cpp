@@ -15,8 +15,7 @@ namespace {
 using namespace paintkit;
 using drawkit::Filled;
 using drawkit::InkBox;
-
-constexpr TColor kRed = rgb(255, 0, 0);
+using drawkit::kRed;
 
 class WidthPerByte final : public TextMeasurer {
 public:

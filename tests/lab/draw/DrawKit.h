@@ -16,6 +16,8 @@ namespace tesmora::drawkit {
 
 using namespace tesmora::lab;
 
+inline constexpr TColor kRed = rgb(255, 0, 0);
+
 inline Bitmap Filled(int w, int h, TColor c)
 {
     Bitmap b(w, h);

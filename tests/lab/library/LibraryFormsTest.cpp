@@ -214,9 +214,11 @@ TEST_F(Forms, TheEquationEditorsEditAreaFollowsTheSelectedRow)
     Click(form, "BitBtn5");
     EXPECT_EQ(LastSaid(), "修改完成。");
     EXPECT_EQ(rules.table()[acetic - 1].speed, 3);
-    for (int i = 0; i < rules.table().count(); ++i)
-        if (i != acetic - 1)
+    for (int i = 0; i < rules.table().count(); ++i) {
+        if (i != acetic - 1) {
             EXPECT_EQ(rules.table()[i], before[i]) << "equation " << i;
+        }
+    }
 
     // Burning magnesium is no ionic equation: the ionic list's row fills
     // the edit area.

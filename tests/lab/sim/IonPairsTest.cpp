@@ -34,7 +34,7 @@ constexpr double kUnit = 0.0002;
 constexpr double kWaterMl = 50;
 constexpr double kStep = 0.5;     // coarse steps: only the outcome counts
 constexpr double kLongest = 120;  // seconds a pair may take to settle
-constexpr double kWaterMolarMass = 18.02;
+using labkit::kWaterMolarMass;
 // The most one colour channel of the liquid may differ between the modes
 // (a rounding of the drawing).
 constexpr int kColourGap = 2;

@@ -23,6 +23,9 @@ namespace tesmora::labkit {
 
 using namespace tesmora::lab;
 
+// The molar mass of water in the shipped library, g/mol.
+inline constexpr double kWaterMolarMass = 18.02;
+
 inline YAOPIN Reagent(const std::string& name, double molMass, double density = 1.0, double solubility = 0,
                       TColor color = 0)
 {

@@ -19,7 +19,7 @@ namespace {
 
 using namespace lab;
 
-constexpr double kWaterMolarMass = 18.02;
+using labkit::kWaterMolarMass;
 
 struct Pace {
     const char* what;

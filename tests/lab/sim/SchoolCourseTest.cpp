@@ -29,7 +29,7 @@ namespace {
 
 using namespace lab;
 
-constexpr double kWaterMolarMass = 18.02;
+using labkit::kWaterMolarMass;
 
 // Forms in which a product may be found once the vessel has settled: a gas
 // partly dissolved (carbon dioxide also as carbonic acid, and in an acidic

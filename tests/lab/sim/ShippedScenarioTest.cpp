@@ -23,7 +23,7 @@ namespace {
 
 using namespace lab;
 
-constexpr double kWaterMolarMass = 18.02;
+using labkit::kWaterMolarMass;
 
 class ShippedRun : public ::testing::Test {
 protected:

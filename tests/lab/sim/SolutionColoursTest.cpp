@@ -21,7 +21,7 @@ namespace {
 
 using namespace lab;
 
-constexpr double kWaterMolarMass = 18.02;
+using labkit::kWaterMolarMass;
 
 double Distance(TColor a, TColor b)
 {
