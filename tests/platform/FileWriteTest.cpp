@@ -532,10 +532,7 @@ TEST(FileWrite, ASaveKeepsTheOwnerAndGroupWhereTheSaverMayGiveThem)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(w.name) + ": " + c.what);
             ScratchDir dir("filewrite");
-            ::chmod(dir.path().c_str(), 0755);
-            const std::string shared = dir / "staff", file = shared + "/lesson.cem";
-            fs::create_directory(shared);
-            ::chmod(shared.c_str(), 0777);
+            const std::string shared = StaffFolder(dir.path()), file = shared + "/lesson.cem";
             WriteBytes(file, "the teacher's lesson");
             ASSERT_EQ(::chown(file.c_str(), kTeacher, kStaff), 0);
             ::chmod(file.c_str(), c.mode);

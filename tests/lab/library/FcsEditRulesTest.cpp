@@ -645,17 +645,23 @@ TEST_F(TwoWindows, OfTwoIdenticalEquationsEachIsTheOneAtItsPlace)
     ASSERT_TRUE(save_fcs_lib(twice.lib, FcsFile()).ok);
     const std::string file = test::ReadBytes(FcsFile());
 
+    // The other window deletes the copy in `row` and saves; this window
+    // changes the first copy's pace to 5.
+    const auto deletedThereChangedHere = [&](int row) {
+        Open(file);
+        other.StringGrid1SelectCell(row);
+        sink.answers = {platform::Answer::Ok};
+        other.BitBtn6Click();
+        ASSERT_TRUE(other.BitBtn1Click());
+        editor.StringGrid1SelectCell(3);
+        editor.Edit2 = "5";
+        sink.answers = {platform::Answer::Ok}; // a duplicate: change it all the same
+        editor.BitBtn5Click();
+        sink.clear();
+    };
+
     // The other deletes the first copy, this window changes it: asked.
-    Open(file);
-    other.StringGrid1SelectCell(3);
-    sink.answers = {platform::Answer::Ok};
-    other.BitBtn6Click();
-    ASSERT_TRUE(other.BitBtn1Click());
-    editor.StringGrid1SelectCell(3);
-    editor.Edit2 = "5";
-    sink.answers = {platform::Answer::Ok}; // a duplicate: change it all the same
-    editor.BitBtn5Click();
-    sink.clear();
+    deletedThereChangedHere(3);
     sink.answers = {platform::Answer::Yes};
     ASSERT_TRUE(editor.BitBtn1Click());
     EXPECT_TRUE(Asked());
@@ -666,16 +672,7 @@ TEST_F(TwoWindows, OfTwoIdenticalEquationsEachIsTheOneAtItsPlace)
 
     // The other deletes the last copy, this window changes the first: no
     // question, both changes.
-    Open(file);
-    other.StringGrid1SelectCell(kCount + 1);
-    sink.answers = {platform::Answer::Ok};
-    other.BitBtn6Click();
-    ASSERT_TRUE(other.BitBtn1Click());
-    editor.StringGrid1SelectCell(3);
-    editor.Edit2 = "5";
-    sink.answers = {platform::Answer::Ok}; // a duplicate: change it all the same
-    editor.BitBtn5Click();
-    sink.clear();
+    deletedThereChangedHere(kCount + 1);
     ASSERT_TRUE(editor.BitBtn1Click());
     EXPECT_FALSE(Asked());
     all = FileEquations();
