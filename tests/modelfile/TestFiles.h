@@ -10,7 +10,10 @@ namespace tesmora::test {
 
 inline std::string FixturePath(const std::string& name)
 {
-    return std::string(TESMORA_MODELFILE_FIXTURES) + "/" + name;
+    std::string path = TESMORA_MODELFILE_FIXTURES;
+    path += '/';
+    path += name;
+    return path;
 }
 
 } // namespace tesmora::test

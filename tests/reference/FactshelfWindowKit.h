@@ -60,7 +60,9 @@ inline void TypeText(QWidget* w, const QString& text)
 
 inline std::string Shot(QWidget& w, const char* name)
 {
-    const std::string path = std::string(TESMORA_TEST_SHOT_DIR) + "/" + name;
+    std::string path = TESMORA_TEST_SHOT_DIR;
+    path += '/';
+    path += name;
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(QString::fromStdString(path)));
     return path;
