@@ -9,6 +9,7 @@
 
 #include "lab/library/DialogKit.h"
 #include "lab/sim/LibraryText.h"
+#include "platform/CodePage.h"
 #include "platform/FileStamp.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
@@ -469,7 +470,7 @@ std::string damaged_question(const char* library, const std::string& path, const
     std::string why;
     for (const std::string& m : read.messages)
         why += m + '\n';
-    return std::string(library) + "文件“" + path +
+    return std::string(library) + "文件“" + platform::ShownName(path) +
            "”在这个窗口读入或上次保存之后，已被另一个窗口或程序换成了一个损坏的文件，不能和这个窗口的修改合并：\n" +
            why + "\n是：用这个窗口的" + library + "替换它，损坏的文件另存为备份。\n否：不保存，" + library +
            "文件保持现在的样子。";

@@ -717,6 +717,25 @@ TEST_F(TwoWindows, AFileLeftDamagedIsSaidToBeDamaged)
                                                 "没有读入，保存会替换其中的全部方程式，所以没有保存。"
                                                 "请检查这个文件，然后重新打开方程式编辑器。"});
     EXPECT_TRUE(std::filesystem::is_directory(FcsFile()));
+
+    // In a program folder whose name is no UTF-8 the question names the
+    // file as the reader's message does.
+    const std::filesystem::path odd = dir.path() / "化\xFF";
+    const std::string file = odd / "res/allfcs.txt";
+    std::filesystem::create_directories(odd / "res");
+    test::WriteBytes(file, library);
+    lab.app_dir = odd;
+    ASSERT_TRUE(load_fcs_lib(lab.lib, file).empty());
+    editor.FormShow("");
+    Speed(editor, kHcl, "5");
+    test::WriteBytes(file, damaged);
+    sink.clear();
+    sink.answers = {platform::Answer::No};
+    EXPECT_FALSE(editor.BitBtn1Click());
+    ASSERT_EQ(sink.entries.size(), 1u);
+    const std::string shown = dir.path() / "化\\xFF/res/allfcs.txt";
+    EXPECT_EQ(sink.entries[0].text.rfind("方程式库文件“" + shown + "”", 0), 0u) << sink.entries[0].text;
+    EXPECT_NE(sink.entries[0].text.find("方程式库文件" + shown + "第"), std::string::npos);
 }
 
 TEST_F(FcsEdit, OpeningTheReagentEditorReadsTheReagentsAgain)
