@@ -515,6 +515,7 @@ bool take_other_save(Laboratory& lab, ChemLibrary& trial, const std::string& pat
     Table was = S::table(lab.lib).clone();
     S::normalise(was);
     S::normalise(S::table(trial));
+    S::normalise(S::table(disk));
     const Formed<Table> base(was), ours(S::table(trial)), theirs(S::table(disk));
     std::vector<std::string> conflicts;
     auto merged =

@@ -3,6 +3,7 @@
 // delete and sort, and a save that reports undefined species.
 #include "lab/library/FcsEditRules.h"
 #include "lab/library/LibraryCommit.h"
+#include "platform/CodePage.h"
 #include "platform/FileStamp.h"
 #include "platform/NumberText.h"
 #include "LibraryKit.h"
@@ -632,6 +633,25 @@ TEST_F(TwoWindows, TheMergeKeepsTheLibrarysOrder)
     EXPECT_FALSE(Asked());
     std::replace(sorted.begin(), sorted.end(), std::string(kHcl) + " @ 100000000", std::string(kHcl) + " @ 5");
     EXPECT_EQ(FileEquations(), sorted);
+}
+
+// What only a save would change is no change: another program wrote the
+// library again with the acid's ionisation typed "普通", which a save writes
+// as "离子". This window's change of that equation is then no conflict.
+TEST_F(TwoWindows, AFormOnlyASaveWouldChangeIsNoChangeThere)
+{
+    Open(library);
+    Speed(editor, kHcl, "5");
+    std::string text, bytes;
+    ASSERT_TRUE(platform::Cp936ToUtf8(library, text));
+    const size_t type = text.find("单向\r\n离子", text.find("HCl(溶解)")) + std::string("单向\r\n").size();
+    text.replace(type, std::string("离子").size(), "普通");
+    ASSERT_TRUE(platform::Utf8ToCp936(text, bytes));
+    test::WriteBytes(FcsFile(), bytes);
+    sink.clear();
+    ASSERT_TRUE(editor.BitBtn1Click());
+    EXPECT_FALSE(Asked());
+    EXPECT_EQ(Touched(FileEquations()), std::vector<std::string>{std::string(kHcl) + " @ 5"});
 }
 
 // Of two identical equations, each is the one at its place: the one the
