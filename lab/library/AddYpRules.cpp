@@ -155,11 +155,7 @@ void AddYpRules::find_button(int page)
         return;
     }
     p.name = is_solution(page) ? get_yp_formula(found) + kSolution : found;
-    for (int r = 1; r < p.grid.row_count(); ++r)
-        if (p.grid.cell(1, r) == p.name) {
-            p.grid.select(r);
-            break;
-        }
+    p.grid.select_text(1, p.name);
 }
 
 bool AddYpRules::amount_of(const std::string& text, const char* control, const char* bad_text, double& out)

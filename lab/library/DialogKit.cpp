@@ -58,6 +58,16 @@ void StringGrid::select(int row)
     row_ = row_count() > 1 ? std::clamp(row, 1, row_count() - 1) : 0;
 }
 
+bool StringGrid::select_text(int col, std::string_view text)
+{
+    for (int r = 1; r < row_count(); ++r)
+        if (cell(col, r) == text) {
+            row_ = r;
+            return true;
+        }
+    return false;
+}
+
 std::optional<double> read_real(std::string_view text)
 {
     const std::optional<double> v = platform::ParseReal(text);

@@ -35,6 +35,9 @@ public:
     // row. Selecting a row outside the grid selects the nearest one.
     int row() const { return row_; }
     void select(int row);
+    // Selects the first data row whose cell in `col` reads `text`; false,
+    // and the selection as it was, when none does.
+    bool select_text(int col, std::string_view text);
 
     // Expires when this grid dies. A window's view of the cells checks it
     // before reading them: the rules that own the grid may die before the

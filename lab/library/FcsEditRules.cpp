@@ -152,13 +152,8 @@ void FcsEditRules::keep_edit_area_selected()
 {
     if (shown_ < 0)
         return; // the edit area holds what the user typed: it stays
-    const std::string position = std::to_string(shown_);
-    for (int r = 1; r < StringGrid1.row_count(); ++r)
-        if (StringGrid1.cell(2, r) == position) {
-            StringGrid1.select(r);
-            return;
-        }
-    StringGrid1SelectCell(StringGrid1.row());
+    if (!StringGrid1.select_text(2, std::to_string(shown_)))
+        StringGrid1SelectCell(StringGrid1.row());
 }
 
 void FcsEditRules::BitBtn9Click()

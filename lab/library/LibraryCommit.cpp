@@ -5,10 +5,10 @@
 #include <numeric>
 #include <type_traits>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "lab/library/DialogKit.h"
 #include "lab/sim/LibraryText.h"
+#include "platform/CodePage.h"
 #include "platform/FileStamp.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
@@ -96,41 +96,30 @@ bool moved(const Descent& d)
     return false;
 }
 
-template <class T, int Cap, bool Named>
-std::unordered_map<std::string, int> first_by_name(const RecordTable<T, Cap, Named>& t)
-{
-    std::unordered_map<std::string, int> m;
-    for (int i = 0; i < t.count(); ++i)
-        m.try_emplace(t[i].name, i);
-    return m;
-}
-
 // A reagent is its name. A name repeated in the editor's copy stays as it
 // is; one repeated in the other window's file is passed over.
 Identity reagent_identity(const Formed<YpTable>& base_formed, const Formed<YpTable>& ours_formed,
                           const Formed<YpTable>& theirs_formed)
 {
     const YpTable &base = base_formed.table, &ours = ours_formed.table, &theirs = theirs_formed.table;
-    const auto b = first_by_name(base), o = first_by_name(ours);
+    auto in_base = [&](const std::string& name) {
+        const int b = base.find(name);
+        return b >= 0 ? b : kNew;
+    };
     Identity id;
     id.ours.assign(static_cast<size_t>(ours.count()), kNew);
-    for (int i = 0; i < ours.count(); ++i) {
-        const auto bi = b.find(ours[i].name);
-        if (o.at(ours[i].name) == i && bi != b.end())
-            id.ours[static_cast<size_t>(i)] = bi->second;
-    }
+    for (int i = 0; i < ours.count(); ++i)
+        if (ours.find(ours[i].name) == i)
+            id.ours[static_cast<size_t>(i)] = in_base(ours[i].name);
     id.theirs.assign(static_cast<size_t>(theirs.count()), kLeftOut);
     id.theirs_as_ours.assign(static_cast<size_t>(theirs.count()), -1);
-    std::unordered_set<std::string> seen;
     for (int j = 0; j < theirs.count(); ++j) {
         const std::string& name = theirs[j].name;
-        if (!seen.insert(name).second)
+        if (theirs.find(name) != j)
             continue;
-        const auto bi = b.find(name);
-        id.theirs[static_cast<size_t>(j)] = bi == b.end() ? kNew : bi->second;
-        const auto oi = o.find(name);
-        if (bi == b.end() && oi != o.end())
-            id.theirs_as_ours[static_cast<size_t>(j)] = oi->second;
+        id.theirs[static_cast<size_t>(j)] = in_base(name);
+        if (id.theirs[static_cast<size_t>(j)] == kNew)
+            id.theirs_as_ours[static_cast<size_t>(j)] = ours.find(name);
     }
     return id;
 }
@@ -469,7 +458,7 @@ std::string damaged_question(const char* library, const std::string& path, const
     std::string why;
     for (const std::string& m : read.messages)
         why += m + '\n';
-    return std::string(library) + "文件“" + path +
+    return std::string(library) + "文件“" + platform::ShownName(path) +
            "”在这个窗口读入或上次保存之后，已被另一个窗口或程序换成了一个损坏的文件，不能和这个窗口的修改合并：\n" +
            why + "\n是：用这个窗口的" + library + "替换它，损坏的文件另存为备份。\n否：不保存，" + library +
            "文件保持现在的样子。";
@@ -514,6 +503,7 @@ bool take_other_save(Laboratory& lab, ChemLibrary& trial, const std::string& pat
     Table was = S::table(lab.lib).clone();
     S::normalise(was);
     S::normalise(S::table(trial));
+    S::normalise(S::table(disk));
     const Formed<Table> base(was), ours(S::table(trial)), theirs(S::table(disk));
     std::vector<std::string> conflicts;
     auto merged =

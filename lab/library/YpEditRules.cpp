@@ -67,12 +67,8 @@ void YpEditRules::keep_edit_row_selected()
 {
     if (shown_.empty())
         return; // the edit row holds what the user typed: it stays
-    for (int r = 1; r < StringGrid1.row_count(); ++r)
-        if (StringGrid1.cell(1, r) == shown_) {
-            StringGrid1.select(r);
-            return;
-        }
-    show_selected_row();
+    if (!StringGrid1.select_text(1, shown_))
+        show_selected_row();
 }
 
 void YpEditRules::SpeedButton1Click()

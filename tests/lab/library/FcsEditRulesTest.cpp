@@ -3,6 +3,7 @@
 // delete and sort, and a save that reports undefined species.
 #include "lab/library/FcsEditRules.h"
 #include "lab/library/LibraryCommit.h"
+#include "platform/CodePage.h"
 #include "platform/FileStamp.h"
 #include "platform/NumberText.h"
 #include "LibraryKit.h"
@@ -634,6 +635,25 @@ TEST_F(TwoWindows, TheMergeKeepsTheLibrarysOrder)
     EXPECT_EQ(FileEquations(), sorted);
 }
 
+// What only a save would change is no change: another program wrote the
+// library again with the acid's ionisation typed "普通", which a save writes
+// as "离子". This window's change of that equation is then no conflict.
+TEST_F(TwoWindows, AFormOnlyASaveWouldChangeIsNoChangeThere)
+{
+    Open(library);
+    Speed(editor, kHcl, "5");
+    std::string text, bytes;
+    ASSERT_TRUE(platform::Cp936ToUtf8(library, text));
+    const size_t type = text.find("单向\r\n离子", text.find("HCl(溶解)")) + std::string("单向\r\n").size();
+    text.replace(type, std::string("离子").size(), "普通");
+    ASSERT_TRUE(platform::Utf8ToCp936(text, bytes));
+    test::WriteBytes(FcsFile(), bytes);
+    sink.clear();
+    ASSERT_TRUE(editor.BitBtn1Click());
+    EXPECT_FALSE(Asked());
+    EXPECT_EQ(Touched(FileEquations()), std::vector<std::string>{std::string(kHcl) + " @ 5"});
+}
+
 // Of two identical equations, each is the one at its place: the one the
 // other window deleted is not the one it left.
 TEST_F(TwoWindows, OfTwoIdenticalEquationsEachIsTheOneAtItsPlace)
@@ -717,6 +737,25 @@ TEST_F(TwoWindows, AFileLeftDamagedIsSaidToBeDamaged)
                                                 "没有读入，保存会替换其中的全部方程式，所以没有保存。"
                                                 "请检查这个文件，然后重新打开方程式编辑器。"});
     EXPECT_TRUE(std::filesystem::is_directory(FcsFile()));
+
+    // In a program folder whose name is no UTF-8 the question names the
+    // file as the reader's message does.
+    const std::filesystem::path odd = dir.path() / "化\xFF";
+    const std::string file = odd / "res/allfcs.txt";
+    std::filesystem::create_directories(odd / "res");
+    test::WriteBytes(file, library);
+    lab.app_dir = odd;
+    ASSERT_TRUE(load_fcs_lib(lab.lib, file).empty());
+    editor.FormShow("");
+    Speed(editor, kHcl, "5");
+    test::WriteBytes(file, damaged);
+    sink.clear();
+    sink.answers = {platform::Answer::No};
+    EXPECT_FALSE(editor.BitBtn1Click());
+    ASSERT_EQ(sink.entries.size(), 1u);
+    const std::string shown = dir.path() / "化\\xFF/res/allfcs.txt";
+    EXPECT_EQ(sink.entries[0].text.rfind("方程式库文件“" + shown + "”", 0), 0u) << sink.entries[0].text;
+    EXPECT_NE(sink.entries[0].text.find("方程式库文件" + shown + "第"), std::string::npos);
 }
 
 TEST_F(FcsEdit, OpeningTheReagentEditorReadsTheReagentsAgain)
