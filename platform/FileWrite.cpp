@@ -324,6 +324,16 @@ TextResult CannotMakeFile(const SavePart& part, int err)
     return CannotWrite(part.path, "无法写入", err);
 }
 
+// Whether the save of `part` would be refused, found without writing:
+// PrepareTarget, and the folder must take the new file.
+TextResult CheckPart(SavePart& part)
+{
+    TextResult r = PrepareTarget(part);
+    if (r.ok() && ::faccessat(AT_FDCWD, DirectoryOf(part.target).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        r = CannotMakeFile(part, errno);
+    return r;
+}
+
 // Writes the part into a fresh temporary beside its target, flushed to disk.
 TextResult WriteTemporary(SavePart& part)
 {
@@ -468,9 +478,7 @@ bool MayTakeFile(const std::string& path, bool& asked)
     if (::geteuid() == 0)
         return true; // root gives the new file to its owner
     SavePart part{path, {}, kUsualFileMode};
-    if (!PrepareTarget(part).ok() || !part.replaces || part.old.st_uid == ::geteuid())
-        return true;
-    if (::faccessat(AT_FDCWD, DirectoryOf(part.target).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    if (!CheckPart(part).ok() || !part.replaces || part.old.st_uid == ::geteuid())
         return true;
     asked = true;
     return CurrentMessageSink().Ask(TakeFileQuestion(path, part.old.st_uid), kTakeFileCaption, AskButtons::YesNo) ==
@@ -523,11 +531,7 @@ TextResult WriteFileAtomically(const std::string& path, const std::string& bytes
 TextResult CheckSave(const std::string& path, LinkAtName link)
 {
     SavePart part{path, {}, kUsualFileMode, link};
-    TextResult r = PrepareTarget(part);
-    // The new file is made in the folder, which must take it.
-    if (r.ok() && ::faccessat(AT_FDCWD, DirectoryOf(part.target).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        r = CannotMakeFile(part, errno);
-    return r;
+    return CheckPart(part);
 }
 
 TextResult WriteFilesTogether(const std::vector<FileToWrite>& files)
