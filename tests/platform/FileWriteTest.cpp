@@ -581,6 +581,7 @@ TEST(FileWrite, ASaveAsksBeforeItTakesAnotherUsersFile)
         {"a colleague who may write it, no", kColleagueUser, 0664, 0777, "no", "asked, may not save"},
         {"a colleague who may not write it", kColleagueUser, 0644, 0777, "no", "may save"},
         {"a colleague in a folder he may not write", kColleagueUser, 0664, 0755, "no", "may save"},
+        {"a colleague in a shared sticky folder", kColleagueUser, 0664, 01777, "no", "may save"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
