@@ -133,19 +133,36 @@ Followed FollowLinks(const std::string& path, std::string& target, int& err)
 }
 
 // Follows the links of the folders of `path` only: `target` is then the
-// absolute path of its own name, with no link on its folders, and
-// `isLink` tells whether that name is a link (which a save replaces, so it is
-// judged where it lies as a link followed is).
-Followed FollowFolderLinks(const std::string& path, std::string& target, bool& isLink, int& err)
+// absolute path of its own name, with no link on its folders, and `entry`
+// the status of that name itself (all zero when there is none). A link there
+// (which a save replaces) is judged where it lies as a link followed is.
+Followed FollowFolderLinks(const std::string& path, std::string& target, struct stat& entry, int& err)
 {
     std::string folder;
     if (const Followed f = FollowLinks(DirectoryOf(path), folder, err); f != Followed::Ok)
         return f;
     target = (folder == "/" ? "" : folder) + "/" + BaseNameOf(path);
-    struct stat st{};
-    isLink = ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-    return isLink && !MayFollowLink(folder, st) ? Followed::Untrusted : Followed::Ok;
+    if (::lstat(target.c_str(), &entry) != 0)
+        entry = {};
+    return S_ISLNK(entry.st_mode) && !MayFollowLink(folder, entry) ? Followed::Untrusted : Followed::Ok;
 }
+
+// Whether this user may rename a new file onto the folder entry `entry` (its
+// status, links not followed) in `folder`: in a sticky folder (like /tmp, or
+// a class's shared folder of mode 1777) the system lets only the owner of
+// the entry or of the folder do so, and root. A save finds this out before it
+// writes anything, not from the rename: a save of several files then changes
+// none, and nothing asks about a save that cannot be done.
+bool MayReplaceEntry(const std::string& folder, const struct stat& entry)
+{
+    const uid_t uid = ::geteuid();
+    if (uid == 0 || entry.st_uid == uid)
+        return true;
+    struct stat st{};
+    return ::stat(folder.c_str(), &st) != 0 || !(st.st_mode & S_ISVTX) || st.st_uid == uid;
+}
+
+constexpr const char* kCannotReplaceText = "无法替换原来的文件";
 
 // What a save puts between the file's name and the six letters and digits of
 // its temporary: ".lesson.cem~tesmora-save~Ab3dE9". Nobody gives a file of
@@ -244,8 +261,8 @@ TextResult PrepareTarget(SavePart& part)
     if (path.empty() || path.back() == '/')
         return CannotWrite(path, "不是文件名");
     int err = 0;
-    bool linkReplaced = false;
-    switch (part.link == LinkAtName::Replace ? FollowFolderLinks(path, part.target, linkReplaced, err)
+    struct stat entry{};
+    switch (part.link == LinkAtName::Replace ? FollowFolderLinks(path, part.target, entry, err)
                                              : FollowLinks(path, part.target, err)) {
     case Followed::Ok: break;
     case Followed::Broken: return CannotWrite(path, "无法找到链接所指的文件", err);
@@ -253,7 +270,9 @@ TextResult PrepareTarget(SavePart& part)
     }
     if (BaseNameOf(part.target).size() > NameMax(DirectoryOf(part.target)))
         return CannotWrite(path, SystemErrorText(ENAMETOOLONG));
-    if (linkReplaced) { // nothing of the link or its file is kept
+    if (S_ISLNK(entry.st_mode)) { // nothing of the link or its file is kept
+        if (!MayReplaceEntry(DirectoryOf(part.target), entry))
+            return CannotWrite(path, kCannotReplaceText, EPERM);
         if (part.mode == kUsualFileMode)
             part.mode = UserFileMode();
         return {};
@@ -265,6 +284,8 @@ TextResult PrepareTarget(SavePart& part)
             return CannotWrite(path, S_ISDIR(st.st_mode) ? "这是一个文件夹" : "不是一个普通的文件");
         if (!MayWrite(part.target, st))
             return CannotWrite(path, kReadOnlyFileText);
+        if (!MayReplaceEntry(DirectoryOf(part.target), st))
+            return CannotWrite(path, kCannotReplaceText, EPERM);
         if (part.mode == kUsualFileMode) {
             part.mode = st.st_mode & 0777;
             part.keepsPermissions = true;
@@ -322,6 +343,16 @@ TextResult CannotMakeFile(const SavePart& part, int err)
     if (err == EACCES || err == EPERM)
         return CannotWrite(part.path, "文件所在的文件夹“" + ShownName(DirectoryOf(part.target)) + "”不能写入；要保存，这个文件夹必须能写入，或者另存到别的文件夹");
     return CannotWrite(part.path, "无法写入", err);
+}
+
+// Whether the save of `part` would be refused, found without writing:
+// PrepareTarget, and the folder must take the new file.
+TextResult CheckPart(SavePart& part)
+{
+    TextResult r = PrepareTarget(part);
+    if (r.ok() && ::faccessat(AT_FDCWD, DirectoryOf(part.target).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        r = CannotMakeFile(part, errno);
+    return r;
 }
 
 // Writes the part into a fresh temporary beside its target, flushed to disk.
@@ -387,7 +418,7 @@ TextResult SaveParts(std::vector<SavePart>& parts)
         if (::rename(p.temp.c_str(), p.target.c_str()) != 0) {
             const int err = errno;
             removeTemps();
-            return CannotWrite(p.path, "无法替换原来的文件", err);
+            return CannotWrite(p.path, kCannotReplaceText, err);
         }
         p.temp.clear();
     }
@@ -468,9 +499,7 @@ bool MayTakeFile(const std::string& path, bool& asked)
     if (::geteuid() == 0)
         return true; // root gives the new file to its owner
     SavePart part{path, {}, kUsualFileMode};
-    if (!PrepareTarget(part).ok() || !part.replaces || part.old.st_uid == ::geteuid())
-        return true;
-    if (::faccessat(AT_FDCWD, DirectoryOf(part.target).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    if (!CheckPart(part).ok() || !part.replaces || part.old.st_uid == ::geteuid())
         return true;
     asked = true;
     return CurrentMessageSink().Ask(TakeFileQuestion(path, part.old.st_uid), kTakeFileCaption, AskButtons::YesNo) ==
@@ -523,11 +552,7 @@ TextResult WriteFileAtomically(const std::string& path, const std::string& bytes
 TextResult CheckSave(const std::string& path, LinkAtName link)
 {
     SavePart part{path, {}, kUsualFileMode, link};
-    TextResult r = PrepareTarget(part);
-    // The new file is made in the folder, which must take it.
-    if (r.ok() && ::faccessat(AT_FDCWD, DirectoryOf(part.target).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        r = CannotMakeFile(part, errno);
-    return r;
+    return CheckPart(part);
 }
 
 TextResult WriteFilesTogether(const std::vector<FileToWrite>& files)

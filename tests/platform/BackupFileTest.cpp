@@ -18,14 +18,6 @@ using tesmora::test::WriteBytes;
 
 namespace {
 
-std::set<std::string> Names(const ScratchDir& dir)
-{
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        names.insert(e.path().filename().string());
-    return names;
-}
-
 // Another program makes "allyp.txt.bak" at the moment the backup could take
 // that name: when the backup's link is refused, or just before a rename onto
 // it, if one is made. A file made then stays as it is, and the backup goes
@@ -62,7 +54,7 @@ TEST(BackupFile, WithoutLinksABackupNeverReplacesAFileMadeMeanwhile)
             EXPECT_EQ(ReadBytes(path + ".bak"), "made meanwhile");
             names.insert("allyp.txt.2.bak");
         }
-        EXPECT_EQ(Names(dir), names) << "no temporary is left";
+        EXPECT_EQ(tesmora::test::FolderNames(dir.path()), names) << "no temporary is left";
     }
 }
 

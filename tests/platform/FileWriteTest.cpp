@@ -534,8 +534,7 @@ TEST(FileWrite, ASaveKeepsTheOwnerAndGroupWhereTheSaverMayGiveThem)
             ScratchDir dir("filewrite");
             const std::string shared = StaffFolder(dir.path()), file = shared + "/lesson.cem";
             WriteBytes(file, "the teacher's lesson");
-            ASSERT_EQ(::chown(file.c_str(), kTeacher, kStaff), 0);
-            ::chmod(file.c_str(), c.mode);
+            ASSERT_TRUE(GiveToTeacher(file, c.mode));
             std::string expected = "ok";
             if (c.reported)
                 expected += " " + file + " " + std::to_string(kTeacher) + ":" + std::to_string(kStaff) + "->" +
@@ -582,14 +581,14 @@ TEST(FileWrite, ASaveAsksBeforeItTakesAnotherUsersFile)
         {"a colleague who may write it, no", kColleagueUser, 0664, 0777, "no", "asked, may not save"},
         {"a colleague who may not write it", kColleagueUser, 0644, 0777, "no", "may save"},
         {"a colleague in a folder he may not write", kColleagueUser, 0664, 0755, "no", "may save"},
+        {"a colleague in a shared sticky folder", kColleagueUser, 0664, 01777, "no", "may save"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDir dir("filewrite");
         const std::string folder = StaffFolder(dir.path()), file = folder + "/lesson.cem";
         WriteBytes(file, "the teacher's lesson");
-        ASSERT_EQ(::chown(file.c_str(), kTeacher, kStaff), 0);
-        ::chmod(file.c_str(), c.mode);
+        ASSERT_TRUE(GiveToTeacher(file, c.mode));
         ::chmod(folder.c_str(), c.folderMode);
         EXPECT_EQ(AsUser(c.saver, {{"take", file}, {c.answer}}), c.got);
         EXPECT_EQ(ReadBytes(file), "the teacher's lesson");

@@ -3,6 +3,8 @@
 // ends the process) after a few bytes of its temporary file are written.
 #pragma once
 
+#include "support/TestFiles.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,15 +20,6 @@
 #include <vector>
 
 namespace tesmora::test {
-
-// The names in `folder`.
-inline std::set<std::string> FolderNames(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.insert(e.path().filename().string());
-    return names;
-}
 
 // Runs `save` (which must write more than 32 bytes) in a child that is
 // stopped while it writes; returns the paths of the files it left behind in

@@ -101,10 +101,11 @@ inline std::string StaffFolder(const std::filesystem::path& scratch)
     return folder.string();
 }
 
-// Makes a file the teacher's, of the staff group, which its members may write.
-inline bool GiveToTeacher(const std::string& path)
+// Makes a file the teacher's, of the staff group, with `mode` (by default
+// one that lets the group's members write it).
+inline bool GiveToTeacher(const std::string& path, mode_t mode = 0664)
 {
-    return ::chown(path.c_str(), kTeacher, kStaff) == 0 && ::chmod(path.c_str(), 0664) == 0;
+    return ::chown(path.c_str(), kTeacher, kStaff) == 0 && ::chmod(path.c_str(), mode) == 0;
 }
 
 // The owner and group of a file, as "uid:gid".
