@@ -283,6 +283,12 @@ public:
             const FANGCHENGSHI& f = lib.allfcs[i];
             if (f.type != kTypeIonic)
                 continue;
+            // A dissociation tagged as a hydrolysis never runs in a step (it
+            // only decides what an indicator shows, as for the little
+            // magnesium hydroxide that dissolves): its dissolved species
+            // reacts whole, and no leftover ions form it.
+            if (splits_into_ions(f) && f.extra[2] == kHydrolysisTag)
+                continue;
             if (splits_into_ions(f)) {
                 Dissociation d{i, f.fyw[0], {}};
                 const Amount unit(f.fyw_xs[0] > 0 ? f.fyw_xs[0] : 1);

@@ -226,6 +226,27 @@ TEST_F(LabMolecularForms, AnIonicTwinOfAMolecularEquationIsSaid)
     EXPECT_TRUE(make_equation_library(lib, dir.path().string(), faults)) << ::testing::PrintToString(faults.lines);
 }
 
+// A dissociation tagged as a hydrolysis only decides what an indicator
+// shows and never runs: dissolved magnesium hydroxide meets nitric acid
+// whole and gives the nitrate, no precipitate of itself.
+TEST_F(LabMolecularForms, AHydrolysisDissociationLeavesItsSpeciesWhole)
+{
+    lib.allyp.clear();
+    for (const auto& [name, solubility] : std::initializer_list<std::pair<const char*, double>>{
+             {"Mg(OH)2(固体)", 0.0009}, {"Mg(OH)2(溶解)", 0.0009}, {"HNO3(溶解)", 100}, {"Mg(NO3)2(固体)", 70},
+             {"Mg(NO3)2(溶解)", 70}, {"H2O(液体)", 0}, {"Mg2+(离子)", 0}, {"H+(离子)", 0}, {"OH-(离子)", 0},
+             {"NO3-(离子)", 0}})
+        AddReagent(lib, Reagent(name, 1, 1, solubility));
+    Source("10-电离.txt", {"HNO3(溶解) == H+(离子) + NO3-(离子) | 速度 100000000",
+                           "Mg(NO3)2(溶解) == Mg2+(离子) + 2NO3-(离子) | 速度 100000000",
+                           "Mg(OH)2(溶解) == Mg2+(离子) + 2OH-(离子) | 速度 100000000 | 标记 水解"});
+    Source("20-反应.txt", {"Mg2+(离子) + 2OH-(离子) == Mg(OH)2(固体) | 速度 10",
+                           "Mg(OH)2(溶解) + 2H+(离子) == Mg2+(离子) + 2H2O(液体) | 速度 10"});
+    const std::vector<std::string> made = Made();
+    ASSERT_EQ(made.size(), 6u) << ::testing::PrintToString(made);
+    EXPECT_EQ(made[5], "方程式5: 1Mg(OH)2(溶解) + 2HNO3(溶解) == 1Mg(NO3)2(溶解) + 2H2O(液体) 普通  10");
+}
+
 TEST_F(LabMolecularForms, APairWhoseIonsFormNoSaltOfTheLibraryIsSaid)
 {
     // Potassium nitrate gone: the potassium and nitrate left over form
