@@ -417,11 +417,12 @@ bool is_present(const Laboratory& lab, int i, int f)
 }
 
 // Whether a search over the object would do nothing, as the last one did:
-// nothing it reads has changed, or only the heating and the temperature
-// have and no equation held back by its condition passes now.
-bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const LibIndex& idx, bool same)
+// nothing it reads has changed (the library, and the object's revision:
+// its species, equations and options), or only the heating and the
+// temperature have and no equation held back by its condition passes now.
+bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const LibIndex& idx)
 {
-    if (!rs.search_idle || !same || !(rs.search_stamp == idx.stamp) || rs.search_lizi != o.lizi_fcs)
+    if (!rs.search_idle || rs.search_revision != o.revision || !(rs.search_stamp == idx.stamp))
         return false;
     // A concentration, or a species that must be absent, changes with the
     // amounts, which every step may change.
@@ -448,7 +449,7 @@ SearchEnd search(Laboratory& lab, int i, RqSimState& rs, bool same)
     LabSimState& st = lab_sim_state(lab);
     const LibIndex& idx = lib_index(lab);
     RONGQI& o = lab.exp.myrq[i];
-    if (search_rests(lab, o, rs, idx, same))
+    if (search_rests(lab, o, rs, idx))
         return SearchEnd::Nothing;
     rs.search_idle = false;
     rs.held_back.clear();
@@ -518,7 +519,7 @@ SearchEnd search(Laboratory& lab, int i, RqSimState& rs, bool same)
         derive_layout(rs, o);
     rs.search_idle = true;
     rs.search_stamp = idx.stamp;
-    rs.search_lizi = o.lizi_fcs;
+    rs.search_revision = o.revision;
     rs.search_heated = o.heated;
     rs.search_wendu = o.wendu;
     return SearchEnd::Nothing;
