@@ -222,17 +222,14 @@ double concentration_in(double mol, double liquid_ml)
 
 const std::string* concentration_species(const FANGCHENGSHI& e)
 {
-    auto in_solution = [](const std::string& name) {
-        const YpPhase ph = yp_phase(name);
-        return (ph == YpPhase::Liquid || ph == YpPhase::Dissolved || ph == YpPhase::Ion) && name != kWaterName;
-    };
+    auto solute = [](const std::string& name) { return in_solution(yp_phase(name)) && name != kWaterName; };
     for (int j = 0; j < std::clamp(e.fyw_count, 0, kFcsSideMax); ++j)
-        if (in_solution(e.fyw[static_cast<size_t>(j)]))
+        if (solute(e.fyw[static_cast<size_t>(j)]))
             return &e.fyw[static_cast<size_t>(j)];
     for (int j = 0; j < std::clamp(e.fyw_count, 0, kFcsSideMax); ++j)
         if (e.fyw[static_cast<size_t>(j)] == kWaterName)
             for (int p = 0; p < std::clamp(e.scw_count, 0, kFcsSideMax); ++p)
-                if (in_solution(e.scw[static_cast<size_t>(p)]))
+                if (solute(e.scw[static_cast<size_t>(p)]))
                     return &e.scw[static_cast<size_t>(p)];
     return nullptr;
 }
