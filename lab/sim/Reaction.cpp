@@ -359,8 +359,8 @@ SearchCondition parse_search_condition(const FANGCHENGSHI& e)
         const std::string_view token = t.token[static_cast<size_t>(k)];
         c.tokens.token[static_cast<size_t>(c.tokens.count++)] = parse_condition_token(token);
         c.concentration = c.concentration || token.starts_with(kCondConcentration);
-        c.amounts = c.amounts || token.starts_with(kCondConcentration) || token.starts_with(kCondAbsent);
     }
+    c.amounts = reads_amounts(c.tokens);
     if (c.concentration)
         if (const std::string* name = concentration_species(e))
             c.concentration_of = *name;
