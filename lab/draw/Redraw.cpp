@@ -851,9 +851,8 @@ void BenchPainter::draw_tilted(int i, Bitmap& pic)
         c.pen.color = edge;
         line(c, w->x0, w->y0, w->x1, top);
     };
-    // (The outline is the fill's, darker: calc_liquid_color's mode 2.)
     const TColor fill = calc_liquid_color(*lab_, i, 1);
-    wedge(r.all_yeti_ml, fill, scaled_color(fill, 6, 7));
+    wedge(r.all_yeti_ml, fill, liquid_outline(fill));
     if (r.kind == RQ_BLG) {
         if (!(r.capacity > 0))
             return;

@@ -12,11 +12,6 @@ namespace tesmora::lab {
 
 namespace {
 
-TColor outline_of(TColor c)
-{
-    return scaled_color(c, 6, 7);
-}
-
 // The heap's shapes: an optional cap ellipse and an optional body rectangle,
 // or the solid on a funnel's filter paper: the paper's cone up to a level,
 // whose top edge is drawn darker.
@@ -250,7 +245,7 @@ void outline_rq_liquid(const Laboratory& lab, int i, Bitmap& pic)
     if (!liquid_column_height(r.kind, 0, 1, 1, h, foot))
         return; // a kind without a column
     Canvas& c = pic.canvas();
-    c.pen = {outline_of(r.liquid_color), 1, PenStyle::Solid};
+    c.pen = {liquid_outline(r.liquid_color), 1, PenStyle::Solid};
     c.brush.style = BrushStyle::Clear;
     const int H = pic.height();
     c.rectangle(0, safe_trunc(H - r.liquid_h), pic.width(), H);

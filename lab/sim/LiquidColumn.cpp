@@ -234,12 +234,12 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
 constexpr double kCloudConcentration = 0.005;
 constexpr double kCloudMost = 0.85;
 
-TColor outline_of(TColor c)
-{
-    return scaled_color(c, 6, 7);
-}
-
 } // namespace
+
+TColor liquid_outline(TColor fill)
+{
+    return scaled_color(fill, 6, 7);
+}
 
 bool liquid_cloud(const Laboratory& lab, const RONGQI& o, double liquid_ml, LiquidCloud& out)
 {
@@ -297,7 +297,7 @@ TColor calc_liquid_color(const Laboratory& lab, int i, int mode)
     double liquid = 0;
     if (!liquid_fill(lab, lab.exp.myrq[i], fill, liquid))
         return kWhite;
-    return mode == 2 ? outline_of(fill) : fill;
+    return mode == 2 ? liquid_outline(fill) : fill;
 }
 
 bool liquid_column_height(int kind, double v, double capacity, double picture_h, double& h, int& foot)
@@ -363,7 +363,7 @@ LiquidColumn liquid_column(const Laboratory& lab, int i)
     if (!liquid_fill(lab, o, col.fill, liquid))
         return col;
     col.has_liquid = true;
-    col.outline = outline_of(col.fill);
+    col.outline = liquid_outline(col.fill);
     double v = std::max(0.0, std::min(liquid, o.capacity));
     if (o.kind == RQ_LD)
         v = std::min(v, 50.0);

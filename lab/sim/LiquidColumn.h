@@ -32,10 +32,12 @@ struct LiquidCloud {
 };
 bool liquid_cloud(const Laboratory& lab, const RONGQI& o, double liquid_ml, LiquidCloud& out);
 
-// Colour of object i's liquid: mode 2 the outline ((6 c) div 7 per
-// channel), any other mode the fill. White when it holds no liquid. Its
-// indicators show the pH of shown_ph.
+// Colour of object i's liquid: mode 2 the outline (liquid_outline), any
+// other mode the fill. White when it holds no liquid. Its indicators show
+// the pH of shown_ph.
 TColor calc_liquid_color(const Laboratory& lab, int i, int mode);
+// The outline of a liquid of colour `fill`: (6 c) div 7 per channel.
+TColor liquid_outline(TColor fill);
 // The pH object i's indicators read, stopped and running alike: the
 // hydrogen ions its ionic equilibria settle to (SettledIons.h), per litre
 // of its water (of its liquid when it holds no water); where none applies,

@@ -222,17 +222,14 @@ double concentration_in(double mol, double liquid_ml)
 
 const std::string* concentration_species(const FANGCHENGSHI& e)
 {
-    auto in_solution = [](const std::string& name) {
-        const YpPhase ph = yp_phase(name);
-        return (ph == YpPhase::Liquid || ph == YpPhase::Dissolved || ph == YpPhase::Ion) && name != kWaterName;
-    };
+    auto solute = [](const std::string& name) { return in_solution(yp_phase(name)) && name != kWaterName; };
     for (int j = 0; j < std::clamp(e.fyw_count, 0, kFcsSideMax); ++j)
-        if (in_solution(e.fyw[static_cast<size_t>(j)]))
+        if (solute(e.fyw[static_cast<size_t>(j)]))
             return &e.fyw[static_cast<size_t>(j)];
     for (int j = 0; j < std::clamp(e.fyw_count, 0, kFcsSideMax); ++j)
         if (e.fyw[static_cast<size_t>(j)] == kWaterName)
             for (int p = 0; p < std::clamp(e.scw_count, 0, kFcsSideMax); ++p)
-                if (in_solution(e.scw[static_cast<size_t>(p)]))
+                if (solute(e.scw[static_cast<size_t>(p)]))
                     return &e.scw[static_cast<size_t>(p)];
     return nullptr;
 }
@@ -362,8 +359,8 @@ SearchCondition parse_search_condition(const FANGCHENGSHI& e)
         const std::string_view token = t.token[static_cast<size_t>(k)];
         c.tokens.token[static_cast<size_t>(c.tokens.count++)] = parse_condition_token(token);
         c.concentration = c.concentration || token.starts_with(kCondConcentration);
-        c.amounts = c.amounts || token.starts_with(kCondConcentration) || token.starts_with(kCondAbsent);
     }
+    c.amounts = reads_amounts(c.tokens);
     if (c.concentration)
         if (const std::string* name = concentration_species(e))
             c.concentration_of = *name;
@@ -417,11 +414,12 @@ bool is_present(const Laboratory& lab, int i, int f)
 }
 
 // Whether a search over the object would do nothing, as the last one did:
-// nothing it reads has changed, or only the heating and the temperature
-// have and no equation held back by its condition passes now.
-bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const LibIndex& idx, bool same)
+// nothing it reads has changed (the library, and the object's revision:
+// its species, equations and options), or only the heating and the
+// temperature have and no equation held back by its condition passes now.
+bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const LibIndex& idx)
 {
-    if (!rs.search_idle || !same || !(rs.search_stamp == idx.stamp) || rs.search_lizi != o.lizi_fcs)
+    if (!rs.search_idle || rs.search_revision != o.revision || !(rs.search_stamp == idx.stamp))
         return false;
     // A concentration, or a species that must be absent, changes with the
     // amounts, which every step may change.
@@ -448,7 +446,7 @@ SearchEnd search(Laboratory& lab, int i, RqSimState& rs, bool same)
     LabSimState& st = lab_sim_state(lab);
     const LibIndex& idx = lib_index(lab);
     RONGQI& o = lab.exp.myrq[i];
-    if (search_rests(lab, o, rs, idx, same))
+    if (search_rests(lab, o, rs, idx))
         return SearchEnd::Nothing;
     rs.search_idle = false;
     rs.held_back.clear();
@@ -518,7 +516,7 @@ SearchEnd search(Laboratory& lab, int i, RqSimState& rs, bool same)
         derive_layout(rs, o);
     rs.search_idle = true;
     rs.search_stamp = idx.stamp;
-    rs.search_lizi = o.lizi_fcs;
+    rs.search_revision = o.revision;
     rs.search_heated = o.heated;
     rs.search_wendu = o.wendu;
     return SearchEnd::Nothing;

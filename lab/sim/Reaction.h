@@ -154,7 +154,7 @@ CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double c
 struct SearchCondition {
     StepCondition tokens;
     bool concentration = false; // a token names a concentration
-    bool amounts = false;       // a token names a concentration or an absence
+    bool amounts = false;       // reads_amounts(tokens)
     std::string concentration_of; // what a concentration token reads (concentration_species), or empty
 };
 SearchCondition parse_search_condition(const FANGCHENGSHI& e);

@@ -73,5 +73,11 @@ inline bool same_name(std::string_view a, std::string_view b)
 // The species' phase, as the amounts and the reactions tell them apart.
 enum class YpPhase { Solid, Liquid, Gas, Dissolved, Ion, Other };
 YpPhase yp_phase(std::string_view name);
+// Whether a species of phase p is in a liquid: the liquid itself, or
+// dissolved or an ion in it.
+constexpr bool in_solution(YpPhase p)
+{
+    return p == YpPhase::Liquid || p == YpPhase::Dissolved || p == YpPhase::Ion;
+}
 
 } // namespace tesmora::lab

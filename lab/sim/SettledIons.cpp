@@ -45,11 +45,6 @@ constexpr int kMostBisections = 100;
 constexpr double kBalanced = 1e-12;
 constexpr double kRoundedBalance = 1e-9;
 
-bool in_solution(YpPhase ph)
-{
-    return ph == YpPhase::Liquid || ph == YpPhase::Dissolved || ph == YpPhase::Ion;
-}
-
 } // namespace
 
 // What the settling of a vessel takes besides the vessel's own species,

@@ -204,10 +204,10 @@ public:
     std::vector<ListedEquation> listed; // resolved for `layout`
 
     // The last search appended nothing and found no fault: a search over
-    // the same layout, library, ionic option and heat would do the same.
+    // the same library, revision of the object and heat would do the same.
     bool search_idle = false;
     LibStamp search_stamp;
-    int32_t search_lizi = 0;
+    uint64_t search_revision = 0;
     int32_t search_heated = 0;
     double search_wendu = 0;
     // The library equations that search held back by their conditions

@@ -8,12 +8,6 @@ namespace tesmora::lab {
 
 namespace {
 
-bool moves_with_liquid(YpPhase p)
-{
-    // Indicators have a suffix of their own, which yp_phase counts as Other.
-    return p == YpPhase::Liquid || p == YpPhase::Dissolved || p == YpPhase::Ion;
-}
-
 void transfer(Laboratory& lab, int src, int dst, double volume, bool solid)
 {
     Experiment& exp = lab.exp;
@@ -38,7 +32,9 @@ void transfer(Laboratory& lab, int src, int dst, double volume, bool solid)
         const size_t kk = static_cast<size_t>(k);
         const std::string& name = s.yp_name[kk];
         const YpPhase p = yp_phase(name);
-        const bool moves = solid ? p == YpPhase::Solid : moves_with_liquid(p) || is_indicator(name);
+        // (An indicator has a suffix of its own, which yp_phase counts as
+        // Other.)
+        const bool moves = solid ? p == YpPhase::Solid : in_solution(p) || is_indicator(name);
         if (!moves)
             continue;
         const double amount = s.yp_mol[kk] * f;

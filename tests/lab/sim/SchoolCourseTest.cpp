@@ -1278,7 +1278,8 @@ protected:
         return b;
     }
     // More of species `name` in object b (appended when it has none), as a
-    // class adds a reagent to a running vessel.
+    // class adds a reagent to a running vessel: the add dialog then works
+    // out the bench again, the liquid's colour with it.
     void Add(int b, const char* name, double mol)
     {
         RONGQI& r = lab.exp.myrq[b];
@@ -1286,6 +1287,7 @@ protected:
         if (k < 0)
             k = append_rq_yp(r, name);
         r.yp_mol[static_cast<size_t>(k)] += mol;
+        lab_prepare(lab, {});
     }
     // Starts the run and steps it: no box may show.
     void RunFor(double seconds)
@@ -1775,6 +1777,22 @@ TEST_F(SchoolCourse, NeutralisedAceticAcidLeavesNoAcidToCloudMagnesiumChloride)
     EXPECT_LT(Mol(lab.exp.myrq[b], "Mg(OH)2(固体)"), 1e-9) << "nothing falls";
     EXPECT_NEAR(shown_ph(lab, b), 8.9, 0.1);
     EXPECT_EQ(calc_liquid_color(lab, b, 1), rgb(162, 167, 217)) << "litmus blue";
+}
+
+// Acid added to a running flask of sodium hydroxide with phenolphthalein
+// neutralises it: the flask's indicator, worked out as the acid comes in,
+// does not keep the search from finding the acid's reactions.
+TEST_F(SchoolCourse, AcidAddedToARunningFlaskWithAnIndicatorReacts)
+{
+    const int b = Fill(kIonic, 20, {{"NaOH(溶解)", 0.002}, {"酚酞(指示剂)", 3e-6}});
+    lab_begin_run(lab, {});
+    Step(1);
+    ASSERT_GT(shown_ph(lab, b), 10);
+    Add(b, "HCl(溶解)", 0.003);
+    Step(2);
+    const RONGQI& o = lab.exp.myrq[b];
+    EXPECT_LT(Mol(o, "OH-(离子)"), 1e-9);
+    EXPECT_LT(shown_ph(lab, b), 3);
 }
 
 // The equilibrium constant of the library's equation `text` ("A + B == C",
