@@ -72,14 +72,17 @@ double Ammonium(const std::string& name)
 // what of it is dissolved (its "(溶解)" form, unless that is a strong acid,
 // and its acid in water, carbonic and sulfurous acid, this one also as the
 // hydrogensulfite ion it mostly is in a dilute solution with ions, as far
-// as hydrogen ions stand beside it: the rest of that ion is the salt's,
-// NaHSO3's). Water and the air are left out.
+// as hydrogen ions other than carbonic acid's stand beside it: the rest of
+// that ion is the salt's, NaHSO3's). Water and the air are left out.
 Tally SolidsAndGases(const Laboratory& lab, const RONGQI& o)
 {
     static const std::map<std::string, std::string> kInWater = {
         {"H2CO3", "CO2"}, {"H2SO3", "SO2"}, {"HSO3-", "SO2"}};
-    const int h = find_rq_yp(o, "H+(离子)");
-    const double hydrogen = h < 0 ? 0.0 : o.yp_mol[static_cast<size_t>(h)];
+    auto held = [&](const char* name) {
+        const int k = find_rq_yp(o, name);
+        return k < 0 ? 0.0 : o.yp_mol[static_cast<size_t>(k)];
+    };
+    const double hydrogen = std::max(0.0, held("H+(离子)") - held("HCO3-(离子)"));
     Tally t;
     for (int k = 0; k < o.yp_count; ++k) {
         const std::string& name = o.yp_name[static_cast<size_t>(k)];
