@@ -2551,7 +2551,8 @@ TEST_F(SettlingVessel, HydrogenOverHotIronOxideLeavesIron)
 
 // Ground in a dry vessel, ammonium chloride and a base give ammonia that a
 // class smells: the few drops of water the reaction makes only moisten the
-// solids, and the ammonia is gas.
+// solids, and most of the ammonia is gas (what the salt and the base
+// dissolve in that water gives ammonia water, which keeps some of it).
 TEST_F(SettlingVessel, GroundAmmoniumSaltsGiveAmmoniaGas)
 {
     for (const char* base : {"Ca(OH)2(固体)", "Ba(OH)2(固体)"}) {
@@ -2567,7 +2568,7 @@ TEST_F(SettlingVessel, GroundAmmoniumSaltsGiveAmmoniaGas)
         EXPECT_GT(water_ml, 0.02);
         EXPECT_LT(water_ml, 0.04) << "the reaction's own water";
         EXPECT_GT(ammonia, 0.0015);
-        EXPECT_GT(Mol(o, "NH3(气体)"), 0.9 * ammonia) << "most of it gas";
+        EXPECT_GT(Mol(o, "NH3(气体)"), 0.6 * ammonia) << "most of it gas";
     }
 }
 
