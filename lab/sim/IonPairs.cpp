@@ -83,6 +83,17 @@ std::vector<IonPair> derive_ion_pairs(const ChemLibrary& lib)
         }
         if (ions.empty() || others.size() > 1)
             continue;
+        // Ions that the equation gives back as they were (an electrolyte
+        // that coagulates a colloid) are what it needs of the vessel, not
+        // what a reagent of a pair reacts with.
+        const bool gives_back = std::all_of(ions.begin(), ions.end(), [&](const std::string& ion) {
+            for (int p = 0; p < f.scw_count; ++p)
+                if (f.scw[static_cast<size_t>(p)] == ion)
+                    return true;
+            return false;
+        });
+        if (gives_back)
+            continue;
         // The ions of one reagent by themselves: that reagent's own
         // dissociation or decomposition, no reaction of a pair.
         if (others.empty() && std::any_of(src.begin(), src.end(), [&](const auto& s) { return s.second == ions; }))

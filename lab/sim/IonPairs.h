@@ -3,7 +3,8 @@
 // salt, acid or base is the ions of its dissociation; two such reagents
 // whose ions together are what an ionic equation takes react with each
 // other, and so does a reagent that is no salt (a metal, an oxide, a gas)
-// with a salt whose ions an ionic equation takes with it. With the option
+// with a salt whose ions an ionic equation takes with it (an equation that
+// gives back every ion it takes, unchanged, makes no pair). With the option
 // off only molecular equations run, so each such pair needs one of its own:
 // the equation library's maker derives it (MolecularForms.h) unless the
 // source writes it by hand.

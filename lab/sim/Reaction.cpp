@@ -34,6 +34,19 @@ const char* bad_number_message(CondResult r)
     return r == CondResult::NoConcentration ? kMsgConcentrationNotNumber : kMsgTemperatureNotNumber;
 }
 
+namespace {
+
+// The ion's species name ("NO3-(离子)") when `what` is an ion's formula
+// ("NO3-"), else empty.
+std::string ion_of_formula(const std::string& what)
+{
+    if (what.empty() || !yp_state_view(what).empty() || (what.back() != '+' && what.back() != '-'))
+        return {};
+    return what + kIon;
+}
+
+} // namespace
+
 Condition parse_condition_token(std::string_view token)
 {
     using K = Condition::Kind;
@@ -58,11 +71,24 @@ Condition parse_condition_token(std::string_view token)
         return compare(kCondAbove, kCondBelow, K::Above, K::Below, K::NoNumber);
     if (token.starts_with(kCondConcAbove) || token.starts_with(kCondConcBelow))
         return compare(kCondConcAbove, kCondConcBelow, K::ConcAbove, K::ConcBelow, K::NoConcentration);
+    // A concentration that names what it reads before its sign.
+    if (token.starts_with(kCondConcentration)) {
+        const std::string_view rest = token.substr(std::strlen(kCondConcentration));
+        const size_t sign = rest.find_first_of("<>");
+        if (sign != std::string_view::npos && sign > 0) {
+            const std::optional<double> x = platform::ParseReal(rest.substr(sign + 1));
+            if (!x || !std::isfinite(*x))
+                return {K::NoConcentration};
+            Condition c{rest[sign] == '>' ? K::ConcAbove : K::ConcBelow, *x};
+            c.of = std::string(rest.substr(0, sign));
+            c.of_ion = ion_of_formula(c.of);
+            return c;
+        }
+    }
     if (token.starts_with(kCondAbsent) && token.size() > std::strlen(kCondAbsent)) {
         Condition c{K::Absent};
         c.absent = std::string(token.substr(std::strlen(kCondAbsent)));
-        if (yp_state_view(c.absent).empty() && (c.absent.back() == '+' || c.absent.back() == '-'))
-            c.absent_ion = c.absent + kIon;
+        c.absent_ion = ion_of_formula(c.absent);
         return c;
     }
     return {K::Pass};
@@ -89,37 +115,68 @@ IonCarriers ion_carriers(const ChemLibrary& lib)
         if (f.mode != kModeOneWay || !splits_into_ions(f))
             continue;
         for (int p = 0; p < f.scw_count; ++p) {
-            std::vector<std::string>& list = out[f.scw[static_cast<size_t>(p)]];
-            if (std::find(list.begin(), list.end(), f.fyw[0]) == list.end())
-                list.push_back(f.fyw[0]);
+            std::vector<IonCarrier>& list = out[f.scw[static_cast<size_t>(p)]];
+            if (std::none_of(list.begin(), list.end(), [&](const IonCarrier& c) { return c.name == f.fyw[0]; }))
+                list.push_back({f.fyw[0], f.fyw_xs[0] > 0 ? static_cast<double>(f.scw_xs[static_cast<size_t>(p)]) /
+                                                                f.fyw_xs[0]
+                                                          : 1.0});
         }
     }
     for (auto& [ion, list] : out)
-        std::sort(list.begin(), list.end());
+        std::sort(list.begin(), list.end(), [](const IonCarrier& a, const IonCarrier& b) { return a.name < b.name; });
     return out;
 }
 
 namespace {
 
-// Whether object o holds some of a carrier of ion `ion` (IonCarriers).
-bool holds_carrier(const RONGQI& o, const IonCarriers& carriers, const std::string& ion)
+// The carrier of ion `ion` named `name`, or null (IonCarriers).
+const IonCarrier* find_carrier(const IonCarriers& carriers, const std::string& ion, const std::string& name)
 {
     if (ion.empty())
-        return false;
+        return nullptr;
     const auto it = carriers.find(ion);
     if (it == carriers.end())
-        return false;
+        return nullptr;
+    const auto at = std::lower_bound(it->second.begin(), it->second.end(), name,
+                                     [](const IonCarrier& c, const std::string& n) { return c.name < n; });
+    return at != it->second.end() && at->name == name ? &*at : nullptr;
+}
+
+// Whether object o holds some of a carrier of ion `ion`.
+bool holds_carrier(const RONGQI& o, const IonCarriers& carriers, const std::string& ion)
+{
     for (int k = 0; k < species_count(o); ++k)
         if (o.yp_mol[static_cast<size_t>(k)] > kAbsentTrace &&
-            std::binary_search(it->second.begin(), it->second.end(), o.yp_name[static_cast<size_t>(k)]))
+            find_carrier(carriers, ion, o.yp_name[static_cast<size_t>(k)]))
             return true;
     return false;
+}
+
+// What a concentration token that names what it reads reads: the mol of
+// the species in solution that `c.of` names (is_named), and with
+// `carriers` those of its ion's carriers, each as many times as it gives
+// the ion, per litre of a liquid of `liquid_ml`.
+double named_concentration(const Condition& c, const RONGQI& o, const IonCarriers* carriers, double liquid_ml)
+{
+    double mol = 0;
+    for (int k = 0; k < species_count(o); ++k) {
+        const std::string& name = o.yp_name[static_cast<size_t>(k)];
+        const double n = o.yp_mol[static_cast<size_t>(k)];
+        if (!(n > 0))
+            continue;
+        if (in_solution(yp_phase(name)) && is_named(name, c.of))
+            mol += n;
+        else if (carriers)
+            if (const IonCarrier* carrier = find_carrier(*carriers, c.of_ion, name))
+                mol += carrier->count * n;
+    }
+    return concentration_in(mol, liquid_ml);
 }
 
 } // namespace
 
 CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, double concentration,
-                          const IonCarriers* carriers)
+                          const IonCarriers* carriers, double liquid_ml)
 {
     using K = Condition::Kind;
     auto pass_if = [](bool ok) { return ok ? CondResult::Pass : CondResult::Fail; };
@@ -142,9 +199,10 @@ CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, d
     case K::NoNumber:
         return CondResult::NoNumber;
     case K::ConcAbove:
-        return pass_if(!(concentration < c.x));
-    case K::ConcBelow:
-        return pass_if(!(concentration > c.x));
+    case K::ConcBelow: {
+        const double v = c.of.empty() ? concentration : named_concentration(c, o, carriers, liquid_ml);
+        return pass_if(c.kind == K::ConcAbove ? !(v < c.x) : !(v > c.x));
+    }
     case K::NoConcentration:
         return CondResult::NoConcentration;
     case K::Absent:
@@ -208,6 +266,17 @@ bool names_concentration(std::string_view condition)
     return has_token_starting(condition, kCondConcentration);
 }
 
+bool reads_first_reactant(std::string_view condition)
+{
+    const CondTokens t = split_condition(condition);
+    for (int k = 0; k < t.count; ++k) {
+        const Condition c = parse_condition_token(t.token[static_cast<size_t>(k)]);
+        if ((c.kind == Condition::Kind::ConcAbove || c.kind == Condition::Kind::ConcBelow) && c.of.empty())
+            return true;
+    }
+    return false;
+}
+
 bool names_absence(std::string_view condition)
 {
     return has_token_starting(condition, kCondAbsent);
@@ -232,14 +301,6 @@ const std::string* concentration_species(const FANGCHENGSHI& e)
                 if (solute(e.scw[static_cast<size_t>(p)]))
                     return &e.scw[static_cast<size_t>(p)];
     return nullptr;
-}
-
-double condition_concentration(const Laboratory& lab, const RONGQI& o, const std::string& name)
-{
-    const int k = name.empty() ? -1 : find_rq_yp(o, name);
-    if (k < 0)
-        return 0;
-    return concentration_in(o.yp_mol[static_cast<size_t>(k)], phase_totals(lab, o).liquid);
 }
 
 Phases phase_totals(const Laboratory& lab, const RONGQI& o)
@@ -307,10 +368,11 @@ StepCondition parse_step_condition(std::string_view condition)
 namespace {
 
 CondResult test_tokens(const StepCondition& c, const RONGQI& o, bool in_search, double concentration,
-                       const IonCarriers* carriers)
+                       const IonCarriers* carriers, double liquid_ml)
 {
     for (int k = 0; k < c.count; ++k) {
-        const CondResult r = test_condition(c.token[static_cast<size_t>(k)], o, in_search, concentration, carriers);
+        const CondResult r =
+            test_condition(c.token[static_cast<size_t>(k)], o, in_search, concentration, carriers, liquid_ml);
         if (r != CondResult::Pass)
             return r;
     }
@@ -320,9 +382,9 @@ CondResult test_tokens(const StepCondition& c, const RONGQI& o, bool in_search, 
 } // namespace
 
 CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double concentration,
-                               const IonCarriers* carriers)
+                               const IonCarriers* carriers, double liquid_ml)
 {
-    return test_tokens(c, o, false, concentration, carriers);
+    return test_tokens(c, o, false, concentration, carriers, liquid_ml);
 }
 
 namespace {
@@ -368,16 +430,20 @@ SearchCondition parse_search_condition(const FANGCHENGSHI& e)
 }
 
 CondResult test_search_condition(const SearchCondition& c, const RONGQI& o, double concentration,
-                                 const IonCarriers* carriers)
+                                 const IonCarriers* carriers, double liquid_ml)
 {
-    return test_tokens(c.tokens, o, true, concentration, carriers);
+    return test_tokens(c.tokens, o, true, concentration, carriers, liquid_ml);
 }
 
 CondResult test_library_condition(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, int f)
 {
     const SearchCondition& c = idx.conditions[static_cast<size_t>(f)];
-    return test_search_condition(c, o, c.concentration ? condition_concentration(lab, o, c.concentration_of) : 0.0,
-                                 &idx.ion_carriers);
+    if (!c.concentration)
+        return test_search_condition(c, o, 0.0, &idx.ion_carriers);
+    const double liquid = phase_totals(lab, o).liquid;
+    const int k = c.concentration_of.empty() ? -1 : find_rq_yp(o, c.concentration_of);
+    return test_search_condition(c, o, k < 0 ? 0.0 : concentration_in(o.yp_mol[static_cast<size_t>(k)], liquid),
+                                 &idx.ion_carriers, liquid);
 }
 
 CondResult test_listed_condition(const ListedEquation& l, const RONGQI& o, double liquid_ml,
@@ -386,7 +452,7 @@ CondResult test_listed_condition(const ListedEquation& l, const RONGQI& o, doubl
     double concentration = 0;
     if (l.condition.by_tokens && l.concentration_of >= 0)
         concentration = concentration_in(o.yp_mol[static_cast<size_t>(l.concentration_of)], liquid_ml);
-    return test_step_condition(l.condition, o, concentration, &carriers);
+    return test_step_condition(l.condition, o, concentration, &carriers, liquid_ml);
 }
 
 namespace {

@@ -24,6 +24,12 @@ inline constexpr const char* kCondHighTemp = "高温";
 inline constexpr const char* kCondIgnite = "点燃";
 inline constexpr const char* kCondAbove = "温度>";
 inline constexpr const char* kCondBelow = "温度<";
+// "浓度>8", "浓度<8": the concentration of the equation's first reactant in
+// solution (concentration_species). "浓度" may name what it reads before
+// its sign, as "无" does: a species name ("浓度HCl(溶解)<0.08"), a formula
+// (every state of it in solution), or an ion's formula ("浓度H+<0.08": the
+// ion and the dissolved species that give it, each counted as many times
+// as one of it gives the ion).
 inline constexpr const char* kCondConcentration = "浓度";
 inline constexpr const char* kCondConcAbove = "浓度>";
 inline constexpr const char* kCondConcBelow = "浓度<";
@@ -68,17 +74,31 @@ struct Condition {
     double x = 0; // the temperature of Above and Below, the concentration of ConcAbove and ConcBelow
     std::string absent; // what Absent names: a species name or a formula
     std::string absent_ion; // the ion's name ("NO3-(离子)") when Absent is an ion's formula, else empty
+    // What ConcAbove and ConcBelow read when the token names it (a species
+    // name or a formula; empty: the first reactant), and the ion's name
+    // when that is an ion's formula.
+    std::string of;
+    std::string of_ion;
 };
 Condition parse_condition_token(std::string_view token);
 
 // Per ion name ("NO3-(离子)"), the dissolved species that the library's
 // one-way dissociations split into it ("HNO3(溶解)", "KNO3(溶解)" ...), in
-// the order of their names.
-using IonCarriers = std::unordered_map<std::string, std::vector<std::string>>;
+// the order of their names, each with how many of the ion one of it gives
+// (2 for "H2SO4(溶解)" and "H+(离子)").
+struct IonCarrier {
+    std::string name;
+    double count = 1;
+};
+using IonCarriers = std::unordered_map<std::string, std::vector<IonCarrier>>;
 IonCarriers ion_carriers(const ChemLibrary& lib);
 
 // One condition token against the object's heating, temperature and
-// species, and against `concentration` (see condition_concentration). The
+// species, and against `concentration` (what an unnamed concentration
+// token reads, the first reactant's, concentration_species); a
+// concentration token that names what it reads reads it in the object's
+// liquid of `liquid_ml` (with `carriers`, an ion's formula also through
+// the species that give the ion). The
 // search (`in_search`) and the application differ only on "高温", which the
 // application lets pass. A "温度>" or "温度<" whose rest is not a finite
 // number gives NoNumber; a "浓度>" or "浓度<" likewise NoConcentration. "无"
@@ -87,7 +107,7 @@ IonCarriers ion_carriers(const ChemLibrary& lib);
 // ("无水"), passes; with `carriers`, "无" and an ion's formula also fails
 // while the object holds one of the ion's carriers.
 CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, double concentration = 0,
-                          const IonCarriers* carriers = nullptr);
+                          const IonCarriers* carriers = nullptr, double liquid_ml = 0);
 CondResult test_condition_token(std::string_view token, const RONGQI& o, bool in_search, double concentration = 0);
 
 // The search's tokens of a condition: blank-separated, at most 10; blanks
@@ -103,8 +123,12 @@ CondTokens split_condition(std::string_view condition);
 // first that does not pass.
 CondResult test_search_condition(std::string_view condition, const RONGQI& o, double concentration = 0);
 
-// Whether a condition names a concentration ("浓度>8", "浓度<8").
+// Whether a condition names a concentration ("浓度>8", "浓度<8",
+// "浓度H+<0.08").
 bool names_concentration(std::string_view condition);
+// Whether a condition holds a concentration token that names nothing, and
+// so reads the equation's first reactant in solution ("浓度>8").
+bool reads_first_reactant(std::string_view condition);
 // Whether a condition names what the object must not hold ("无NO3-").
 bool names_absence(std::string_view condition);
 
@@ -123,11 +147,9 @@ bool is_named(std::string_view name, std::string_view what);
 // water (what it makes of the water, "2HNO3(溶解)" of "3NO2 + H2O"). Null
 // when it has none.
 const std::string* concentration_species(const FANGCHENGSHI& e);
-// What a concentration token reads: the amount of species `name` in mol
-// per litre of the object's liquid (the volumes of its "(液体)" species). 0
-// when the name is empty or the object holds none of it; infinite when the
-// object holds some of it but no liquid.
-double condition_concentration(const Laboratory& lab, const RONGQI& o, const std::string& name);
+// What a concentration token reads: mol of a species per litre of the
+// object's liquid of `liquid_ml` (the volumes of its "(液体)" species); 0
+// for none; infinite for some in no liquid.
 double concentration_in(double mol, double liquid_ml);
 
 // The condition of a listed equation as each step tests it: the whole text
@@ -146,7 +168,7 @@ bool reads_temperature(const StepCondition& c);
 bool reads_amounts(const StepCondition& c);
 StepCondition parse_step_condition(std::string_view condition);
 CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double concentration,
-                               const IonCarriers* carriers = nullptr);
+                               const IonCarriers* carriers = nullptr, double liquid_ml = 0);
 
 // A library equation's condition as the search tests it, every token,
 // parsed once: the search tests the equations an object holds back again
@@ -159,7 +181,7 @@ struct SearchCondition {
 };
 SearchCondition parse_search_condition(const FANGCHENGSHI& e);
 CondResult test_search_condition(const SearchCondition& c, const RONGQI& o, double concentration,
-                                 const IonCarriers* carriers = nullptr);
+                                 const IonCarriers* carriers = nullptr, double liquid_ml = 0);
 
 struct ListedEquation;
 struct LibIndex;

@@ -507,8 +507,9 @@ bool Deriver::derive(const IonPair& p, FANGCHENGSHI& out, std::string& fault) co
                 continue;
 
             Terms reactants = {{p.first, Amount(a)}, {p.second, Amount(b)}};
-            // What a concentration condition reads is the first reactant's.
-            if (names_concentration(p.requirement)) {
+            // What a concentration condition that names nothing reads is the
+            // first reactant's.
+            if (reads_first_reactant(p.requirement)) {
                 if (const std::string* cs = concentration_species(lib_.allfcs[p.ionic[0]])) {
                     auto brings = [&](const std::string& r) {
                         const Terms* ions = ions_of(r);

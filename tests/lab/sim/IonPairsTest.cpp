@@ -71,16 +71,24 @@ double Ammonium(const std::string& name)
 // What a vessel holds as solids and gases, by formula; a gas counts with
 // what of it is dissolved (its "(溶解)" form, unless that is a strong acid,
 // and its acid in water, carbonic and sulfurous acid, this one also as the
-// hydrogensulfite ion it mostly is in a dilute solution with ions). Water
-// and the air are left out.
+// hydrogensulfite ion it mostly is in a dilute solution with ions, as far
+// as hydrogen ions other than carbonic acid's stand beside it: the rest of
+// that ion is the salt's, NaHSO3's). Water and the air are left out.
 Tally SolidsAndGases(const Laboratory& lab, const RONGQI& o)
 {
     static const std::map<std::string, std::string> kInWater = {
         {"H2CO3", "CO2"}, {"H2SO3", "SO2"}, {"HSO3-", "SO2"}};
+    auto held = [&](const char* name) {
+        const int k = find_rq_yp(o, name);
+        return k < 0 ? 0.0 : o.yp_mol[static_cast<size_t>(k)];
+    };
+    const double hydrogen = std::max(0.0, held("H+(离子)") - held("HCO3-(离子)"));
     Tally t;
     for (int k = 0; k < o.yp_count; ++k) {
         const std::string& name = o.yp_name[static_cast<size_t>(k)];
-        const double mol = o.yp_mol[static_cast<size_t>(k)];
+        double mol = o.yp_mol[static_cast<size_t>(k)];
+        if (name == "HSO3-(离子)")
+            mol = std::min(mol, hydrogen);
         std::string formula = get_yp_formula(name);
         const YpPhase ph = yp_phase(name);
         if (const double n = Ammonium(name); n > 0) {

@@ -413,6 +413,53 @@ TEST(LabReaction, AnAbsenceIsTestedInEveryStep)
     EXPECT_EQ(s.Rq(x).fcs_count, 1);
 }
 
+// A concentration may name what it reads before its sign, as "无" does: a
+// species name that species alone, a formula every state of it in
+// solution, an ion's formula also the dissolved species the library splits
+// into it, each counted as many times as it gives the ion. One that names
+// nothing reads the first reactant, as it always did.
+TEST(LabReaction, AConcentrationMayNameWhatItReads)
+{
+    FANGCHENGSHI split = Equation({{"E(溶解)", 1}}, {{"H+(离子)", 2}, {"OH-(离子)", 1}});
+    split.type = "离子";
+    SimLab s({split});
+    const CondResult pass = CondResult::Pass, fail = CondResult::Fail;
+    struct Case {
+        const char* condition;
+        std::vector<std::pair<const char*, double>> held; // mol in 1000 ml of liquid
+        CondResult result;
+    } const cases[] = {
+        {"浓度H+<0.08", {}, pass},
+        {"浓度H+<0.08", {{"H+(离子)", 0.1}}, fail},
+        {"浓度H+(离子)<0.08", {{"H+(离子)", 0.1}}, fail},
+        {"浓度H+<0.08", {{"E(溶解)", 0.05}}, fail}, // twice 0.05 mol/L
+        {"浓度H+<0.08", {{"E(溶解)", 0.03}}, pass},
+        {"浓度H+(离子)<0.08", {{"E(溶解)", 0.05}}, pass},
+        {"浓度H+>0.08", {{"E(溶解)", 0.03}, {"H+(离子)", 0.03}}, pass},
+        {"浓度E>0.04", {{"E(溶解)", 0.05}}, pass},
+        {"浓度E(溶解)<0.04", {{"E(溶解)", 0.05}}, fail},
+        {"浓度H+>abc", {}, CondResult::NoConcentration},
+        {"浓度H+", {{"H+(离子)", 1}}, pass}, // no sign: no comparison
+        {"浓度>0.5", {{"H+(离子)", 1}}, fail}, // the first reactant, none here
+    };
+    const int v = s.Vessel(RQ_SB, 2000, {{"H2O(液体)", 1000 / 18.02}, {"E(溶解)", 0}, {"H+(离子)", 0}});
+    calc_rq(s.lab, v);
+    const IonCarriers& carriers = lib_index(s.lab).ion_carriers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        s.SetMol(v, "E(溶解)", 0);
+        s.SetMol(v, "H+(离子)", 0);
+        for (const auto& [name, mol] : c.held)
+            s.SetMol(v, name, mol);
+        const double liquid = phase_totals(s.lab, s.Rq(v)).liquid;
+        ASSERT_NEAR(liquid, 1000, 2);
+        EXPECT_EQ(test_step_condition(parse_step_condition(c.condition), s.Rq(v), 0, &carriers, liquid), c.result);
+        EXPECT_EQ(test_search_condition(parse_search_condition(With(Equation({}, {}), c.condition)), s.Rq(v), 0,
+                                        &carriers, liquid),
+                  c.result);
+    }
+}
+
 // An ion's formula after "无" names the ion in every form: also the
 // dissolved species the library splits into it one way, so that a vessel
 // without ions can wait for its absence too; the ion's species name names

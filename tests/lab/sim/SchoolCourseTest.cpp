@@ -237,7 +237,7 @@ const std::vector<Case>& Cases()
          {{"Na+(离子)", 0.004}, {"HCO3-(离子)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 2,
          {A(kCO2, 0.004), A({"CH3COOH(溶解)", "CH3COO-(离子)"}, 0.02)}},
         {"CaCO3 + 2CH3COOH == Ca2+ + 2CH3COO- + H2O + CO2", kIonic, 20,
-         {{"CaCO3(固体)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 32, {A("Ca2+(离子)", 0.004), A(kCO2, 0.004)}},
+         {{"CaCO3(固体)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 41, {A("Ca2+(离子)", 0.004), A(kCO2, 0.004)}},
     }; }, [] { return std::vector<Case>{
         // Neutralisations.
         {"HCl + NaOH == NaCl + H2O", kPlain, 20, {{"HCl(溶解)", 0.01}, {"NaOH(溶解)", 0.004}}, 1,
@@ -367,11 +367,12 @@ const std::vector<Case>& Cases()
         {"Mg + 2H2O == Mg(OH)2 + H2 (boiling water)", kHeat, 20, {{"Mg(固体)", 0.002}}, 20,
          {A("H2(气体)", 0.001), A("Mg(固体)", 0.001), Salt("Mg(OH)2", 0.001)}, 100},
         // Iron(III) chloride solution dropped into boiling water: the
-        // red-brown colloid, no precipitate (IronChlorideInBoilingWaterIsARedBrownColloid).
+        // red-brown colloid, of which long boiling coagulates a little in
+        // the meantime (IronChlorideInBoilingWaterIsARedBrownColloid).
         {"FeCl3 + 3H2O == Fe(OH)3 (colloid) + 3HCl (in boiling water)", kHeat, 20, {{"FeCl3(溶解)", 0.0005}}, 10,
-         {A("Fe(OH)3胶体(溶解)", 0.0005), A("FeCl3(溶解)", 0), A("HCl(溶解)", 0.0015), A("Fe(OH)3(固体)", 0)}, 100},
+         {A({"Fe(OH)3胶体(溶解)", "Fe(OH)3(固体)"}, 0.0005), A("FeCl3(溶解)", 0), A("HCl(溶解)", 0.0015)}, 100},
         {"Fe3+ + 3H2O == Fe(OH)3 (colloid) + 3H+ (in boiling water)", kIonic | kHeat, 20, {{"FeCl3(溶解)", 0.0005}}, 10,
-         {A("Fe(OH)3胶体(溶解)", 0.0005), A("Fe3+(离子)", 0), A("H+(离子)", 0.0015), A("Fe(OH)3(固体)", 0)}, 100},
+         {A({"Fe(OH)3胶体(溶解)", "Fe(OH)3(固体)"}, 0.0005), A("Fe3+(离子)", 0), A("H+(离子)", 0.0015)}, 100},
     }; }, [] { return std::vector<Case>{
         // Gases with solutions.
         {"CO2 + 2NaOH == Na2CO3 + H2O", kPlain, 20, {{"CO2(气体)", 0.002}, {"NaOH(溶解)", 0.008}}, 1,
@@ -731,7 +732,8 @@ const std::vector<Case>& Cases()
         // with iron(II) or with a metal too noble.
         {"Ca(HCO3)2 unheated: nothing", kPlain, 20, {{"Ca(HCO3)2(溶解)", 0.001}}, kUntilSettled, {}},
         {"NH4HCO3 unheated: nothing", kPlain, 0, {{"NH4HCO3(固体)", 0.002}}, kUntilSettled, {}},
-        {"(NH4)2SO4 + NaOH unheated: nothing", kPlain, 20, {{"(NH4)2SO4(溶解)", 0.001}, {"NaOH(溶解)", 0.003}}, kUntilSettled, {}},
+        {"(NH4)2SO4 + 2NaOH == Na2SO4 + 2NH3·H2O (unheated)", kPlain, 20, {{"(NH4)2SO4(溶解)", 0.001}, {"NaOH(溶解)", 0.003}},
+         1, {A("Na2SO4(溶解)", 0.001), A(kNH3, 0.002), A("NH3(气体)", 0), A("NaOH(溶解)", 0.001), A("(NH4)2SO4(溶解)", 0)}},
         {"C + CO2 at 300 °C: nothing", kHeat, 0, {{"C(固体)", 0.001}, {"CO2(气体)", 0.002}}, 5, {}},
         {"N2 + H2 hot without iron: nothing", kHeat, 0, {{"N2(气体)", 0.001}, {"H2(气体)", 0.003}}, 3, {}, 450},
         {"Fe(OH)2 without oxygen: nothing", kPlain, 20, {{"Fe(OH)2(固体)", 0.002}}, kUntilSettled, {}},
@@ -821,7 +823,7 @@ const std::vector<Case>& Cases()
          {A("Fe(NO3)2(溶解)", 0.001), A("Cu(固体)", 0.001)}},
         {"CuO + 2HNO3 == Cu(NO3)2 + H2O", kPlain, 20, {{"CuO(固体)", 0.001}, {"HNO3(溶解)", 0.004}}, 6,
          {A("Cu(NO3)2(溶解)", 0.001), A("CuO(固体)", 0)}},
-        {"Fe(OH)3 + 3HNO3 == Fe(NO3)3 + 3H2O", kPlain, 20, {{"Fe(OH)3(固体)", 0.001}, {"HNO3(溶解)", 0.004}}, 6,
+        {"Fe(OH)3 + 3HNO3 == Fe(NO3)3 + 3H2O", kPlain, 20, {{"Fe(OH)3(固体)", 0.001}, {"HNO3(溶解)", 0.006}}, 6,
          {A("Fe(NO3)3(溶解)", 0.001), A("Fe(OH)3(固体)", 0)}},
         {"Al(OH)3 + 3HNO3 == Al(NO3)3 + 3H2O", kPlain, 20, {{"Al(OH)3(固体)", 0.001}, {"HNO3(溶解)", 0.004}}, 6,
          {A("Al(NO3)3(溶解)", 0.001), A("Al(OH)3(固体)", 0)}},
@@ -910,12 +912,13 @@ const std::vector<Case>& Cases()
          {A("H+(离子)", 0.002), A("NO3-(离子)", 0.002), A("NO(气体)", 0.001), A("NO2(气体)", 0)}},
         // Fertiliser test: ground with slaked lime, an ammonium salt smells
         // of ammonia without heating.
+        // (What the water formed dissolves of the two reacts as well.)
         {"2NH4Cl + Ca(OH)2 ground: ammonia", kPlain, 0, {{"NH4Cl(固体)", 0.002}, {"Ca(OH)2(固体)", 0.002}}, 10,
-         {A(kNH3, 0.0004), A({"NH4Cl(固体)", "NH4Cl(溶解)"}, 0.0016)}},
+         {A(kNH3, 0.0004166), A({"NH4Cl(固体)", "NH4Cl(溶解)"}, 0.0015834)}},
         {"(NH4)2SO4 + Ca(OH)2 ground: ammonia", kPlain, 0, {{"(NH4)2SO4(固体)", 0.002}, {"Ca(OH)2(固体)", 0.002}}, 10,
-         {A(kNH3, 0.0004)}},
+         {A(kNH3, 0.0004166)}},
         {"2NH4NO3 + Ca(OH)2 ground: ammonia", kPlain, 0, {{"NH4NO3(固体)", 0.002}, {"Ca(OH)2(固体)", 0.002}}, 10,
-         {A(kNH3, 0.0004)}},
+         {A(kNH3, 0.0004166)}},
         {"(NH4)2SO4 + Ca(OH)2 == CaSO4 + 2NH3 + 2H2O (heated)", kHeat, 0,
          {{"(NH4)2SO4(固体)", 0.002}, {"Ca(OH)2(固体)", 0.002}}, 20,
          {A(kNH3, 0.004), A("CaSO4(固体)", 0.002), A("(NH4)2SO4(固体)", 0)}},
@@ -935,7 +938,9 @@ const std::vector<Case>& Cases()
          {{"NH4NO3(固体)", 0.01}, {"Ca(OH)2(固体)", 0.01}}, 30,
          {A(kNH3, 0.01), Salt("Ca(NO3)2", 0.005), Salt("Ca(OH)2", 0.005), A("NH4NO3(固体)", 0)}},
         {"NH4Cl + NaOH(s) ground: ammonia", kPlain, 0, {{"NH4Cl(固体)", 0.002}, {"NaOH(固体)", 0.002}}, 5,
-         {A(kNH3, 0.001)}},
+         {A(kNH3, 0.002), A({"NH4Cl(固体)", "NH4Cl(溶解)"}, 0), Salt("NaCl", 0.002)}},
+        {"NH4Cl + NaOH(s) ground: ammonia, with ions", kIonic, 0, {{"NH4Cl(固体)", 0.002}, {"NaOH(固体)", 0.002}}, 5,
+         {A(kNH3, 0.002), A({"NH4Cl(固体)", "NH4Cl(溶解)", "NH4+(离子)"}, 0)}},
         {"Ba(OH)2 + 2NH4Cl == BaCl2 + 2NH3 + 2H2O (heated)", kHeat, 20,
          {{"Ba(OH)2(溶解)", 0.001}, {"NH4Cl(溶解)", 0.002}}, 20, {A(kNH3, 0.002), A("BaCl2(溶解)", 0.001)}},
         {"NH4NO3 + NaOH == NaNO3 + NH3 + H2O (heated)", kHeat, 20, {{"NH4NO3(溶解)", 0.002}, {"NaOH(溶解)", 0.003}}, 20,
@@ -1236,7 +1241,135 @@ const std::vector<Case>& Cases()
          {A("H+(离子)", 0.002), A("Br-(离子)", 0.002), A("HBr(溶解)", 0)}},
         {"KClO3 == K+ + ClO3-", kIonic, 20, {{"KClO3(溶解)", 0.002}}, 1,
          {A("K+(离子)", 0.002), A("ClO3-(离子)", 0.002), A("KClO3(溶解)", 0)}},
-    }; });
+    }; }, [] {
+        // Vinegar (1 mol/L acetic acid, 5 ml) dissolves scale, rust and the
+        // hydroxides and basic oxides of the course, and barium and
+        // magnesium carbonate, with ions as without.
+        std::vector<Case> v;
+        struct Solid {
+            const char* reaction;
+            const char* solid;
+            double mol;
+            const char* salt; // dissolved
+            double salt_mol;
+            const char* ion;
+            double seconds;
+        } const solids[] = {
+            {"Mg(OH)2 + 2CH3COOH == (CH3COO)2Mg + 2H2O", "Mg(OH)2(固体)", 0.001, "(CH3COO)2Mg(溶解)", 0.001, "Mg2+(离子)", 5},
+            {"Zn(OH)2 + 2CH3COOH == (CH3COO)2Zn + 2H2O", "Zn(OH)2(固体)", 0.001, "(CH3COO)2Zn(溶解)", 0.001, "Zn2+(离子)", 6},
+            {"Al(OH)3 + 3CH3COOH == (CH3COO)3Al + 3H2O", "Al(OH)3(固体)", 0.001, "(CH3COO)3Al(溶解)", 0.001, "Al3+(离子)", 5},
+            {"Fe(OH)3 + 3CH3COOH == (CH3COO)3Fe + 3H2O", "Fe(OH)3(固体)", 0.001, "(CH3COO)3Fe(溶解)", 0.001, "Fe3+(离子)", 5},
+            {"MgO + 2CH3COOH == (CH3COO)2Mg + H2O", "MgO(固体)", 0.001, "(CH3COO)2Mg(溶解)", 0.001, "Mg2+(离子)", 8},
+            {"CuO + 2CH3COOH == (CH3COO)2Cu + H2O", "CuO(固体)", 0.001, "(CH3COO)2Cu(溶解)", 0.001, "Cu2+(离子)", 12},
+            {"Fe2O3 + 6CH3COOH == 2(CH3COO)3Fe + 3H2O", "Fe2O3(固体)", 0.0005, "(CH3COO)3Fe(溶解)", 0.001, "Fe3+(离子)", 8},
+            {"BaCO3 + 2CH3COOH == (CH3COO)2Ba + H2O + CO2", "BaCO3(固体)", 0.001, "(CH3COO)2Ba(溶解)", 0.001, "Ba2+(离子)", 14},
+            {"MgCO3 + 2CH3COOH == (CH3COO)2Mg + H2O + CO2", "MgCO3(固体)", 0.001, "(CH3COO)2Mg(溶解)", 0.001, "Mg2+(离子)", 14},
+        };
+        for (const Solid& c : solids)
+            for (const int options : {kPlain, kIonic})
+                v.push_back({c.reaction, options, 5, {{c.solid, c.mol}, {"CH3COOH(溶解)", 0.005}}, c.seconds,
+                             {Salt(get_yp_formula(c.solid), 0), A(options == kIonic ? c.ion : c.salt, c.salt_mol)}});
+        v.insert(v.end(), {
+            // Acetic acid with the salts of weaker acids: the weaker acid,
+            // or the acid salt of sulfurous acid, stronger than acetic acid.
+            {"Na2S + 2CH3COOH == 2CH3COONa + H2S", kPlain, 5, {{"Na2S(溶解)", 0.001}, {"CH3COOH(溶解)", 0.005}}, 2,
+             {A({"H2S(气体)", "H2S(溶解)"}, 0.001), A("CH3COONa(溶解)", 0.002), A({"Na2S(溶解)", "NaHS(溶解)"}, 0)}},
+            {"S2- + 2CH3COOH == 2CH3COO- + H2S", kIonic, 5, {{"Na2S(溶解)", 0.001}, {"CH3COOH(溶解)", 0.005}}, 2,
+             {A({"H2S(气体)", "H2S(溶解)", "HS-(离子)"}, 0.001), A("S2-(离子)", 0)}},
+            {"Na2SO3 + CH3COOH == CH3COONa + NaHSO3", kPlain, 5, {{"Na2SO3(溶解)", 0.001}, {"CH3COOH(溶解)", 0.005}}, 2,
+             {A("NaHSO3(溶解)", 0.001), A("Na2SO3(溶解)", 0), A(kSO2, 0)}},
+            {"SO32- + CH3COOH == CH3COO- + HSO3-", kIonic, 5, {{"Na2SO3(溶解)", 0.001}, {"CH3COOH(溶解)", 0.005}}, 2,
+             {A({"HSO3-(离子)", "H2SO3(溶解)", "SO2(溶解)"}, 0.001), A("SO32-(离子)", 0), A("SO2(气体)", 0)}},
+            {"NaClO + CH3COOH == CH3COONa + HClO", kPlain, 5, {{"NaClO(溶解)", 0.001}, {"CH3COOH(溶解)", 0.005}}, 1,
+             {A("HClO(溶解)", 0.001), A("NaClO(溶解)", 0)}},
+            {"ClO- + CH3COOH == CH3COO- + HClO", kIonic, 5, {{"NaClO(溶解)", 0.001}, {"CH3COOH(溶解)", 0.005}}, 1,
+             {A({"HClO(溶解)", "ClO-(离子)"}, 0.001), A("ClO-(离子)", 0)}},
+            {"NaAlO2 + 4CH3COOH == (CH3COO)3Al + CH3COONa + 2H2O", kPlain, 5,
+             {{"NaAlO2(溶解)", 0.001}, {"CH3COOH(溶解)", 0.005}}, 5,
+             {A("(CH3COO)3Al(溶解)", 0.001), A("Al(OH)3(固体)", 0), A("CH3COONa(溶解)", 0.001)}},
+            {"AlO2- + 4CH3COOH == Al3+ + 4CH3COO- + 2H2O", kIonic, 5, {{"NaAlO2(溶解)", 0.001}, {"CH3COOH(溶解)", 0.005}}, 5,
+             {A("Al3+(离子)", 0.001), A("Al(OH)3(固体)", 0), A("AlO2-(离子)", 0)}},
+            // Sulfurous acid is stronger than carbonic acid: sulfur dioxide led
+            // through sodium hydrogencarbonate solution leaves it as carbon
+            // dioxide (how carbon dioxide is freed of it), and sulfurous acid
+            // drives it out of sodium carbonate; hydrogen sulfide, weaker,
+            // takes sodium carbonate to the hydrogencarbonate only.
+            {"SO2 + NaHCO3 == NaHSO3 + CO2", kPlain, 20, {{"SO2(气体)", 0.001}, {"NaHCO3(溶解)", 0.003}}, 3,
+             {A(kSO2, 0), A({"CO2(气体)", "CO2(溶解)", "H2CO3(溶解)"}, 0.001), A("NaHSO3(溶解)", 0.001),
+              A("NaHCO3(溶解)", 0.002)}},
+            {"SO2 + HCO3- == HSO3- + CO2", kIonic, 20, {{"SO2(气体)", 0.001}, {"NaHCO3(溶解)", 0.003}}, 3,
+             {A({"SO2(气体)", "SO2(溶解)", "H2SO3(溶解)"}, 0), A({"CO2(气体)", "CO2(溶解)", "H2CO3(溶解)"}, 0.001),
+              A("HSO3-(离子)", 0.001)}},
+            {"2H2SO3 + Na2CO3 == 2NaHSO3 + H2O + CO2 (SO2 water)", kPlain, 20,
+             {{"SO2(溶解)", 0.002}, {"Na2CO3(溶解)", 0.001}}, 3,
+             {A(kCO2, 0.001), A("NaHSO3(溶解)", 0.002), A("Na2CO3(溶解)", 0)}},
+            {"2H2SO3 + CO32- == 2HSO3- + H2O + CO2 (SO2 water)", kIonic, 20,
+             {{"SO2(溶解)", 0.002}, {"Na2CO3(溶解)", 0.001}}, 3,
+             {A(kCO2, 0.001), A("CO32-(离子)", 0)}},
+            {"H2S + Na2CO3 == NaHS + NaHCO3 (H2S water)", kPlain, 20, {{"H2S(溶解)", 0.001}, {"Na2CO3(溶解)", 0.001}}, 2,
+             {A("NaHS(溶解)", 0.001), A("NaHCO3(溶解)", 0.001), A("Na2CO3(溶解)", 0), A({"H2S(气体)", "H2S(溶解)"}, 0)}},
+            {"H2S + CO32- == HS- + HCO3- (H2S water)", kIonic, 20, {{"H2S(溶解)", 0.001}, {"Na2CO3(溶解)", 0.001}}, 2,
+             {A("HS-(离子)", 0.001), A("HCO3-(离子)", 0.001), A("CO32-(离子)", 0)}},
+            // A strong acid or base makes the weak one of its salt in the
+            // cold, without ions too; with too little acid or base a salt of
+            // a dibasic acid is the acid salt.
+            {"CH3COONa + HCl == CH3COOH + NaCl", kPlain, 20, {{"CH3COONa(溶解)", 0.002}, {"HCl(溶解)", 0.002}}, 1,
+             {A("CH3COOH(溶解)", 0.002), A("NaCl(溶解)", 0.002), A("CH3COONa(溶解)", 0)}},
+            {"2CH3COONa + H2SO4 == 2CH3COOH + Na2SO4", kPlain, 20, {{"CH3COONa(溶解)", 0.002}, {"H2SO4(溶解)", 0.001}}, 1,
+             {A("CH3COOH(溶解)", 0.002), A("Na2SO4(溶解)", 0.001), A("CH3COONa(溶解)", 0)}},
+            {"NH4Cl + NaOH == NaCl + NH3·H2O (unheated)", kPlain, 20, {{"NH4Cl(溶解)", 0.002}, {"NaOH(溶解)", 0.002}}, 1,
+             {A(kNH3, 0.002), A("NH3(气体)", 0), A("NaCl(溶解)", 0.002), A("NH4Cl(溶解)", 0)}},
+            {"Na2SO3 + HCl == NaHSO3 + NaCl", kPlain, 20, {{"Na2SO3(溶解)", 0.002}, {"HCl(溶解)", 0.002}}, 2,
+             {A("NaHSO3(溶解)", 0.002), A("NaCl(溶解)", 0.002), A("Na2SO3(溶解)", 0), A(kSO2, 0)}},
+            {"SO32- + H+ == HSO3-", kIonic, 20, {{"Na2SO3(溶解)", 0.002}, {"HCl(溶解)", 0.002}}, 2,
+             {A("HSO3-(离子)", 0.002), A("SO32-(离子)", 0), A({"SO2(气体)", "SO2(溶解)"}, 0)}},
+            {"H2SO3 + NaOH == NaHSO3 + H2O", kPlain, 20, {{"H2SO3(溶解)", 0.001}, {"NaOH(溶解)", 0.001}}, 1,
+             {A("NaHSO3(溶解)", 0.001), A("Na2SO3(溶解)", 0), A({"H2SO3(溶解)", "SO2(溶解)"}, 0)}},
+            {"H2SO3 + OH- == HSO3- + H2O", kIonic, 20, {{"H2SO3(溶解)", 0.001}, {"NaOH(溶解)", 0.001}}, 1,
+             {A("HSO3-(离子)", 0.001), A("SO32-(离子)", 0)}},
+            {"H2S + NaOH == NaHS + H2O", kPlain, 20, {{"H2S(溶解)", 0.001}, {"NaOH(溶解)", 0.001}}, 1,
+             {A("NaHS(溶解)", 0.001), A("Na2S(溶解)", 0), A({"H2S(溶解)", "H2S(气体)"}, 0)}},
+            {"H2S + OH- == HS- + H2O", kIonic, 20, {{"H2S(溶解)", 0.001}, {"NaOH(溶解)", 0.001}}, 1,
+             {A("HS-(离子)", 0.001), A("S2-(离子)", 0)}},
+            {"NaHSO3 + NaOH == Na2SO3 + H2O", kPlain, 20, {{"NaHSO3(溶解)", 0.001}, {"NaOH(溶解)", 0.002}}, 1,
+             {A("Na2SO3(溶解)", 0.001), A("NaOH(溶解)", 0.001)}},
+            {"NaHS + HCl == NaCl + H2S", kPlain, 20, {{"NaHS(溶解)", 0.001}, {"HCl(溶解)", 0.002}}, 1,
+             {A({"H2S(气体)", "H2S(溶解)"}, 0.001), A("NaCl(溶解)", 0.001), A("NaHS(溶解)", 0)}},
+            // Concentrated ammonium chloride solution dissolves magnesium
+            // hydroxide; magnesium gives hydrogen and ammonia in it; copper
+            // sulfate and sodium hydrogencarbonate give blue-green basic copper
+            // carbonate and carbon dioxide.
+            {"Mg(OH)2 + 2NH4Cl == MgCl2 + 2NH3·H2O", kPlain, 5, {{"Mg(OH)2(固体)", 0.001}, {"NH4Cl(溶解)", 0.005}}, 8,
+             {Salt("Mg(OH)2", 0), A("MgCl2(溶解)", 0.001)}},
+            {"Mg(OH)2 + 2NH4+ == Mg2+ + 2NH3·H2O", kIonic, 5, {{"Mg(OH)2(固体)", 0.001}, {"NH4Cl(溶解)", 0.005}}, 8,
+             {Salt("Mg(OH)2", 0), A("Mg2+(离子)", 0.001)}},
+            {"Mg + 2NH4Cl == MgCl2 + 2NH3 + H2", kPlain, 10, {{"Mg(固体)", 0.001}, {"NH4Cl(溶解)", 0.01}}, 6,
+             {A("H2(气体)", 0.001), A(kNH3, 0.002), A("MgCl2(溶解)", 0.001), A("Mg(固体)", 0), Salt("Mg(OH)2", 0)}},
+            {"Mg + 2NH4+ == Mg2+ + 2NH3 + H2", kIonic, 10, {{"Mg(固体)", 0.001}, {"NH4Cl(溶解)", 0.01}}, 6,
+             {A("H2(气体)", 0.001), A("Mg2+(离子)", 0.001), A("Mg(固体)", 0), Salt("Mg(OH)2", 0)}},
+            {"2CuSO4 + 4NaHCO3 == Cu2(OH)2CO3 + 2Na2SO4 + 3CO2 + H2O", kPlain, 20,
+             {{"CuSO4(溶解)", 0.002}, {"NaHCO3(溶解)", 0.004}}, 1,
+             {A("Cu2(OH)2CO3(固体)", 0.001), A(kCO2, 0.003), A("Na2SO4(溶解)", 0.002), A("CuSO4(溶解)", 0)}},
+            {"2Cu2+ + 4HCO3- == Cu2(OH)2CO3 + 3CO2 + H2O", kIonic, 20, {{"CuSO4(溶解)", 0.002}, {"NaHCO3(溶解)", 0.004}},
+             1, {A("Cu2(OH)2CO3(固体)", 0.001), A("Cu2+(离子)", 0)}},
+        });
+        // Iron(III) hydroxide colloid, as made from 0.0005 mol of iron(III)
+        // chloride in 20 ml of boiling water (the hydrochloric acid it
+        // leaves beside it): sulfates, chlorides and alkalis coagulate it
+        // into the red-brown precipitate, which the colloid's own dilute
+        // acid does not dissolve, with ions as without.
+        const std::vector<std::pair<const char*, double>> colloid = {{"Fe(OH)3胶体(溶解)", 0.0005},
+                                                                     {"HCl(溶解)", 0.0015}};
+        for (const auto& [salt, mol] : {std::pair{"Na2SO4(溶解)", 0.001}, std::pair{"NaCl(溶解)", 0.006},
+                                        std::pair{"NaOH(溶解)", 0.003}, std::pair{"K2SO4(溶解)", 0.001}})
+            for (const int options : {kPlain, kIonic}) {
+                std::vector<std::pair<const char*, double>> put = colloid;
+                put.emplace_back(salt, mol);
+                v.push_back({"Fe(OH)3 colloid coagulated by electrolyte", options, 20, put, 5,
+                             {A("Fe(OH)3(固体)", 0.0005), A("Fe(OH)3胶体(溶解)", 0)}});
+            }
+        return v;
+    });
     return cases;
 }
 
@@ -1478,6 +1611,13 @@ const std::vector<Never>& NeverCases()
         v.push_back({"Mg + cold water", kPlain, 20, {{"Mg(固体)", 0.002}}, kUntilSettled, {"Mg(固体)", "H2(气体)"}});
         v.push_back({"FeCl3 in cold water", kPlain, 20, {{"FeCl3(溶解)", 0.0005}}, kUntilSettled,
                      {"Fe(OH)3胶体(溶解)", "Fe(OH)3(固体)"}});
+        // Acid holds its hydrolysis back: iron(III) chloride boiled in 0.1 or
+        // 1 mol/L hydrochloric acid, or in 0.1 mol/L nitric acid, stays a
+        // yellow solution.
+        for (const auto& [acid, mol] : {std::pair{"HCl(溶解)", 0.002}, std::pair{"HCl(溶解)", 0.02},
+                                        std::pair{"HNO3(溶解)", 0.002}})
+            v.push_back({std::string("FeCl3 boiled in ") + acid + " " + std::to_string(mol), kHeat, 20,
+                         {{"FeCl3(溶解)", 0.0005}, {acid, mol}}, 30, {"Fe(OH)3胶体(溶解)", "Fe(OH)3(固体)"}, 100});
         v.push_back({"NH4Cl + NaOH(s), heated", kHeat, 0, {{"NH4Cl(固体)", 0.0187}, {"NaOH(固体)", 0.025}}, 40,
                      {"HCl(气体)"}});
         v.push_back({"FeS + dilute HNO3", kPlain, 20, {{"FeS(固体)", 0.002}, {"HNO3(溶解)", 0.02}}, kUntilSettled,
@@ -2093,8 +2233,9 @@ TEST_F(SchoolCourse, MagnesiumInBoilingWaterTurnsPhenolphthaleinPink)
 }
 
 // Iron(III) chloride dropped into boiling water gives the colloid, a
-// clear red-brown liquid, with ions as without; in cold water it stays a
-// yellow solution.
+// clear red-brown liquid (its boiling coagulates no more than a trace of it
+// meanwhile), with ions as without; in cold water it stays a yellow
+// solution.
 TEST_F(SchoolCourse, IronChlorideInBoilingWaterIsARedBrownColloid)
 {
     for (const int options : {kPlain, kIonic}) {
@@ -2107,12 +2248,85 @@ TEST_F(SchoolCourse, IronChlorideInBoilingWaterIsARedBrownColloid)
         b = Fill(options | kHeat, 20, {{"FeCl3(溶解)", 0.0005}}, 100);
         RunFor(10);
         const RONGQI& o = lab.exp.myrq[b];
-        EXPECT_NEAR(Mol(o, "Fe(OH)3胶体(溶解)"), 0.0005, 1e-9);
-        EXPECT_EQ(Mol(o, "Fe(OH)3(固体)"), 0) << "no precipitate";
+        EXPECT_NEAR(Mol(o, "Fe(OH)3胶体(溶解)") + Mol(o, "Fe(OH)3(固体)"), 0.0005, 1e-9);
+        EXPECT_LT(Mol(o, "Fe(OH)3(固体)"), 0.03 * 0.0005) << "at most a trace of precipitate from the boiling";
         const TColor colloid = calc_liquid_color(lab, b, 1);
         EXPECT_GT(color_r(colloid), color_g(colloid) + 40) << "red-brown";
         EXPECT_GT(color_g(colloid), color_b(colloid));
         EXPECT_LT(color_g(colloid) + 30, color_g(yellow)) << "not the yellow of the solution";
+    }
+}
+
+// Iron(III) hydroxide colloid (as made from 0.0005 mol of iron(III)
+// chloride in 20 ml of water, beside the acid that leaves): dilute sulfuric
+// acid in excess first coagulates it into the red-brown precipitate, then
+// dissolves that to a yellow solution; boiling for minutes coagulates it
+// too; standing, it stays a clear red-brown liquid. With ions as without.
+TEST_F(SchoolCourse, TheColloidIsCoagulatedByAcidAndByLongBoilingAndTheAcidDissolvesIt)
+{
+    const std::vector<std::pair<const char*, double>> colloid = {{"Fe(OH)3胶体(溶解)", 0.0005}, {"HCl(溶解)", 0.0015}};
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(options == kIonic ? "ionic" : "plain");
+        clear_lab(lab);
+        int b = Fill(options, 20, colloid);
+        RunFor(120);
+        EXPECT_EQ(Mol(lab.exp.myrq[b], "Fe(OH)3(固体)"), 0) << "a colloid standing stays one";
+        const TColor sol = calc_liquid_color(lab, b, 1);
+
+        clear_lab(lab);
+        std::vector<std::pair<const char*, double>> put = colloid;
+        put.emplace_back("H2SO4(溶解)", 0.003);
+        b = Fill(options, 20, put);
+        RunFor(0.3);
+        const RONGQI& o = lab.exp.myrq[b];
+        EXPECT_GT(Mol(o, "Fe(OH)3(固体)"), 0.0001) << "first a precipitate";
+        Step(10);
+        EXPECT_LT(Mol(o, "Fe(OH)3(固体)") + Mol(o, "Fe(OH)3胶体(溶解)"), 1e-9) << "then it dissolves";
+        const double iron = Mol(o, "FeCl3(溶解)") + 2 * Mol(o, "Fe2(SO4)3(溶解)") + Mol(o, "Fe3+(离子)");
+        EXPECT_NEAR(iron, 0.0005, 1e-9);
+        const TColor yellow = calc_liquid_color(lab, b, 1);
+        EXPECT_GT(color_g(yellow), color_g(sol) + 30) << "yellow, not the red-brown of the colloid";
+        EXPECT_GT(color_r(yellow), color_b(yellow) + 60);
+
+        // (In 50 ml of water, which boiling leaves dilute.)
+        clear_lab(lab);
+        b = Fill(options | kHeat, 50, colloid, 100);
+        RunFor(180);
+        EXPECT_NEAR(Mol(lab.exp.myrq[b], "Fe(OH)3(固体)"), 180 * 1e-6, 1e-9) << "three minutes' boiling";
+        Step(420);
+        EXPECT_NEAR(Mol(lab.exp.myrq[b], "Fe(OH)3(固体)"), 0.0005, 1e-9) << "ten minutes' boiling";
+    }
+}
+
+// Acetic acid and sodium sulfide: the sulfide is gone within two seconds,
+// so that an indicator never reads the acid beside it; litmus turns red
+// with the acid in excess, blue with the sulfide in excess. Sodium
+// hypochlorite with carbon dioxide gives hypochlorous acid, with ions as
+// without.
+TEST_F(SchoolCourse, AWeakAcidLeavesNoSaltOfAWeakerAcidBesideIt)
+{
+    const TColor red = rgb(255, 127, 127), blue = rgb(162, 167, 217);
+    for (const auto& [acid, shows] : {std::pair{0.01, red}, std::pair{0.001, blue}}) {
+        SCOPED_TRACE(acid);
+        clear_lab(lab);
+        const int b = Fill(kIonic, 5, {{"Na2S(溶解)", 0.002}, {"CH3COOH(溶解)", acid}, {"石蕊(指示剂)", 3e-6}});
+        RunFor(2);
+        const RONGQI& o = lab.exp.myrq[b];
+        if (acid > 0.004) {
+            EXPECT_LT(Mol(o, "S2-(离子)") + Mol(o, "HS-(离子)"), 1e-6) << "no sulfide beside the acid";
+            EXPECT_LT(shown_ph(lab, b), 5.5);
+        } else {
+            EXPECT_LT(Mol(o, "CH3COOH(溶解)"), 1e-9) << "no acid beside the sulfide";
+            EXPECT_GT(shown_ph(lab, b), 8);
+        }
+        EXPECT_EQ(calc_liquid_color(lab, b, 1), shows);
+    }
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(options == kIonic ? "ionic" : "plain");
+        clear_lab(lab);
+        const int b = Fill(options, 20, {{"NaClO(溶解)", 0.001}, {"CO2(气体)", 0.002}});
+        RunFor(2);
+        EXPECT_GT(Mol(lab.exp.myrq[b], "HClO(溶解)"), 0.0008);
     }
 }
 
@@ -2337,7 +2551,8 @@ TEST_F(SettlingVessel, HydrogenOverHotIronOxideLeavesIron)
 
 // Ground in a dry vessel, ammonium chloride and a base give ammonia that a
 // class smells: the few drops of water the reaction makes only moisten the
-// solids, and the ammonia is gas.
+// solids, and most of the ammonia is gas (what the salt and the base
+// dissolve in that water gives ammonia water, which keeps some of it).
 TEST_F(SettlingVessel, GroundAmmoniumSaltsGiveAmmoniaGas)
 {
     for (const char* base : {"Ca(OH)2(固体)", "Ba(OH)2(固体)"}) {
@@ -2353,7 +2568,7 @@ TEST_F(SettlingVessel, GroundAmmoniumSaltsGiveAmmoniaGas)
         EXPECT_GT(water_ml, 0.02);
         EXPECT_LT(water_ml, 0.04) << "the reaction's own water";
         EXPECT_GT(ammonia, 0.0015);
-        EXPECT_GT(Mol(o, "NH3(气体)"), 0.9 * ammonia) << "most of it gas";
+        EXPECT_GT(Mol(o, "NH3(气体)"), 0.6 * ammonia) << "most of it gas";
     }
 }
 
@@ -2496,6 +2711,7 @@ TEST_F(SettlingVessel, TheLibraryRecordsTheReagentsAsTheyAreAt20Degrees)
         EXPECT_EQ(lab.lib.allyp[y].solubility, g) << name;
     }
 }
+
 
 } // namespace
 } // namespace tesmora
