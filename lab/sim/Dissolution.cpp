@@ -277,7 +277,7 @@ double dissolve_rq(Laboratory& lab, int i)
     // what the other solutes leave it.
     auto gas_water = [&](int d) { return water_for_gas(water, solutes_g() - own_g(d)); };
 
-    double left = 0; // gas out of the liquid, less gas into it
+    double left = 0; // gas out of the liquid
 
     // The count is read afresh: species appended here are visited too.
     for (int k = 0; k < known; ++k) {
@@ -344,11 +344,8 @@ double dissolve_rq(Laboratory& lab, int i)
         double amount = (take - held) / dm;
         amount = std::min(amount, o.yp_mol[kk]);
         amount = std::min(amount, 0.1 * lab.exp.sim_dt);
-        if (amount > 0) {
+        if (amount > 0)
             move_mol(o, k, to, amount);
-            if (ph == YpPhase::Gas)
-                left -= amount;
-        }
     }
 
     ions.for_each_salt(idx, [&](const IonSalt& salt) {
@@ -382,9 +379,11 @@ void step_rq(Laboratory& lab, int i)
     react_rq(lab, i); // qiti_new: the gas its reactions form
     if (lab.exp.myrq[i].rongjie == 1)
         left += dissolve_rq(lab, i);
-    // Gas that dissolves again as it forms never rises.
-    RONGQI& o = lab.exp.myrq[i];
-    o.qiti_new = std::max(0.0, o.qiti_new + left);
+    // Less than this a step is the rounding of the equilibria that hold the
+    // gas, not gas that leaves.
+    constexpr double kGasNoise = 1e-12;
+    if (left > kGasNoise)
+        lab.exp.myrq[i].qiti_new += left;
 }
 
 } // namespace tesmora::lab

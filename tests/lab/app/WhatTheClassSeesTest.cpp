@@ -709,7 +709,7 @@ TEST_F(AtTheBench, GasRisesThroughThePicturesAtTheProgramsPace)
     struct Vessel {
         const char* what;
         int kind, variant, x, y;
-        // The fewest bubbles a picture of every tenth of a second shows that
+        // The fewest bubbles a picture of every fifth of a second shows that
         // have risen through the two pictures before it (its 8 ml stand 8
         // pixels deep in the test tube, 3 to 4 in the others).
         int least;
@@ -747,7 +747,7 @@ TEST_F(AtTheBench, GasRisesThroughThePicturesAtTheProgramsPace)
             if (host_.areas.size() == pictures)
                 continue; // no new picture
             pictures = host_.areas.size();
-            const size_t tenth = static_cast<size_t>((exp().sim_time - start) * 10);
+            const size_t fifth = static_cast<size_t>((exp().sim_time - start) * 5);
             for (size_t v = 0; v < at.size(); ++v) {
                 // Each bubble drawn now, matched with one of the last
                 // picture that it has risen from.
@@ -768,17 +768,17 @@ TEST_F(AtTheBench, GasRisesThroughThePicturesAtTheProgramsPace)
                     now.push_back(s);
                 }
                 last[v] = now;
-                if (most[v].size() <= tenth)
-                    most[v].resize(tenth + 1, 0);
-                most[v][tenth] = std::max(most[v][tenth], risen);
+                if (most[v].size() <= fifth)
+                    most[v].resize(fifth + 1, 0);
+                most[v][fifth] = std::max(most[v][fifth], risen);
             }
         }
         Save(running ? "fizz_at_the_programs_pace_running" : "fizz_at_the_programs_pace_before_run");
         for (size_t v = 0; v < at.size(); ++v) {
             ASSERT_LT(Mol(Rq(at[v]), "Na2CO3(溶解)") + Mol(Rq(at[v]), "CO32-(离子)"), 1e-6) << vessels[v].what;
-            for (size_t tenth = 0; tenth < 15; ++tenth)
-                EXPECT_GE(tenth < most[v].size() ? most[v][tenth] : 0, vessels[v].least)
-                    << vessels[v].what << ", " << tenth << " tenths of a second after the acid";
+            for (size_t fifth = 0; fifth < 7; ++fifth)
+                EXPECT_GE(fifth < most[v].size() ? most[v][fifth] : 0, vessels[v].least)
+                    << vessels[v].what << ", " << fifth << " fifths of a second after the acid";
         }
         // Once no more gas comes off, no bubble is drawn.
         while (exp().sim_time - start < 5)

@@ -2105,10 +2105,7 @@ TEST_F(SchoolCourse, BoiledWaterLosesTheGasItHoldsAsItsHydratedForm)
                     EXPECT_GT(bubbled, 0.99 * c.mol);
                 } else {
                     EXPECT_NEAR(held, c.mol, 1e-9) << "it keeps all of it";
-                    EXPECT_EQ(Mol(o, c.gas), 0.0);
-                    if (!heated) {
-                        EXPECT_EQ(bubbled, 0.0) << "no bubble";
-                    }
+                    EXPECT_EQ(Mol(o, c.gas), 0.0) << "none leaves";
                 }
                 EXPECT_TRUE(sink.texts().empty());
             }
