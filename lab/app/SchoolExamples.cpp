@@ -264,10 +264,12 @@ void oxygen(Laboratory& lab, const std::string& app_dir)
     b.pictures();
     trough.y = kBenchY - trough.pic_h / 2;
     jar.y = static_cast<int>(b.extent(trough).bottom()) - 8 - jar.pic_h / 2;
+    // The delivery tube ends just inside the jar's mouth: the gas bubbles
+    // out of it and up through the water in the jar.
     const Extent j = b.extent(jar);
     const int px = jar.x - 30, py = static_cast<int>(j.bottom()) + 6;
     b.tube(2, tube.x + 30, tube.y, px, py);
-    b.tube(1, jar.x, static_cast<int>(j.top()) + 15, px, py);
+    b.tube(1, jar.x, static_cast<int>(j.bottom()) - 6, px, py);
     b.settle();
     b.note(40, 40, {"加热高锰酸钾制取氧气", "酒精灯加热试管中的高锰酸钾，放出氧气，", "用排水法收集在集气瓶中。",
                     "试管口放一团棉花，防止加热时高锰酸钾粉末进入导管。"});

@@ -42,6 +42,12 @@ constexpr double kBubleBacklog = 300;
 constexpr double kBublesPerSecond = 150;
 constexpr double kVisibleGasRate = 1e-6;
 constexpr int kBubleBatch = 10;
+// Bubbles rise this many pixels a second of simulated time, however many
+// steps and pictures a second make it: the program steps every few
+// milliseconds, and a bubble moved a pixel a step would cross a test
+// tube's few millilitres between two pictures. A picture without a step
+// time moves them one pixel.
+constexpr double kBubleRisePerSecond = 50;
 
 constexpr TColor kRed = rgb(255, 0, 0);
 
@@ -788,7 +794,7 @@ void BenchPainter::draw_vessel(int i)
         draw_tilted(i, pic);
     else
         draw_upright(i, pic);
-    compose_and_place(r, pic);
+    compose_and_place(i, pic);
 
     if (exp.sel_index == i && exp.sel_kind > 100 && exp.sel_kind < 300) {
         const double z = exp.zoom;
@@ -1072,7 +1078,14 @@ void BenchPainter::feed_bubbles(int i, int W, int H)
             }
         }
     }
-    b->move_buble();
+    int moves = 1;
+    if (d && dt > 0) {
+        d->bubble_rise = std::min(d->bubble_rise + kBubleRisePerSecond * dt, 1000.0);
+        moves = static_cast<int>(d->bubble_rise);
+        d->bubble_rise -= moves;
+    }
+    for (int m = 0; m < moves; ++m)
+        b->move_buble();
 }
 
 void BenchPainter::keep_up()
@@ -1097,8 +1110,9 @@ void BenchPainter::keep_up()
     }
 }
 
-void BenchPainter::compose_and_place(RONGQI& r, Bitmap& pic)
+void BenchPainter::compose_and_place(int i, Bitmap& pic)
 {
+    RONGQI& r = lab_->exp.myrq[i];
     RqDrawing* d = drawing_of(r);
     const int W = pic.width(), H = pic.height();
     const bool upright = !(r.pour_state == 2 && r.capped == 0);
@@ -1131,6 +1145,17 @@ void BenchPainter::compose_and_place(RONGQI& r, Bitmap& pic)
     const int cr = std::min(l + w, canvas_->width()), cb = std::min(t + h, canvas_->height());
     if (cl < cr && ct < cb)
         back.canvas().copy_rect({cl - l, ct - t, cr - l, cb - t}, *canvas_, {cl, ct, cr, cb});
+    // A gas jar collecting gas mouth down in a trough: the gas it holds
+    // hides the trough's water behind it, so that the class sees the water
+    // inside pushed down as the gas space grows.
+    if (r.kind == RQ_JQP && r.pour_state == 1 && upright && find_rq_immersed(lab_->exp, i) >= 0) {
+        const int gas_rows = std::clamp(tr((H - std::max(r.liquid_h, 0.0)) * h / H), 0, h);
+        if (gas_rows > 0) {
+            Canvas& bc = back.canvas();
+            bc.brush = {kWhite, BrushStyle::Solid};
+            bc.fill_rect({0, 0, w, gas_rows});
+        }
+    }
     blend_bitmaps(0, 0, back, *shown, 0.5);
     if (shown == &pic)
         canvas_->canvas().draw_transparent(tr(1.0 * r.x - W / 2), tr(1.0 * r.y - H / 2), pic, kWhite);

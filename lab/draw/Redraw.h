@@ -139,7 +139,7 @@ private:
     // grains and bubbles from what the step left, and one move.
     void feed_precipitate(int i, int W, int H);
     void feed_bubbles(int i, int W, int H);
-    void compose_and_place(RONGQI& r, Bitmap& pic);
+    void compose_and_place(int i, Bitmap& pic);
     void draw_handles(int i);
     void draw_stand_part(const RONGQI& r, const Bitmap& part, int h, int dx, int dy, bool variant0_straight);
     void draw_text_block(const ZHU_SHI_S& z, double left, double top, int32_t& width_out);

@@ -67,6 +67,9 @@ public:
     // How many of the bubbles an open vessel's liquid owes may rise by now:
     // they rise at a pace of their own in simulated time.
     double bubble_credit = 0;
+    // The share of a pixel its bubbles have risen towards their next
+    // motion step: they rise at kBubleRisePerSecond of simulated time.
+    double bubble_rise = 0;
     // Wooden blocks and picture objects: the size the working picture's
     // pixels were made for (-1: as loaded). A new size refills them.
     int made_w = -1, made_h = -1;

@@ -152,7 +152,19 @@ double gas_solubility_share(double wendu)
     return (kMaxLiquidTemperature - wendu) / (kMaxLiquidTemperature - kRoomTemperature);
 }
 
-void dissolve_rq(Laboratory& lab, int i)
+double water_for_gas(double water_g, double solutes_g)
+{
+    if (!(water_g > 0))
+        return 0.0;
+    const double per_g = std::max(0.0, solutes_g) / water_g;
+    if (!(per_g > kDiluteSolutes))
+        return water_g;
+    if (!(per_g < kNoGasSolutes))
+        return 0.0;
+    return water_g * (kNoGasSolutes - per_g) / (kNoGasSolutes - kDiluteSolutes);
+}
+
+double dissolve_rq(Laboratory& lab, int i)
 {
     const LibIndex& idx = lib_index(lab);
     const ChemLibrary& lib = lab.lib;
@@ -212,6 +224,36 @@ void dissolve_rq(Laboratory& lab, int i)
         return n;
     };
 
+    // The grams of the object's species y and of its hydrated forms.
+    auto own_g = [&](int y) {
+        double g = 0;
+        for (int k = 0; k < known; ++k) {
+            const int s = slots[static_cast<size_t>(k)].yp;
+            bool own = s == y;
+            if (!own && s >= 0)
+                for (const Hydrate& h : idx.hydrates[static_cast<size_t>(y)])
+                    own = own || h.form == s;
+            if (own && usable(s))
+                g += std::max(0.0, o.yp_mol[static_cast<size_t>(k)]) * lib.allyp[s].mol_mass;
+        }
+        return g;
+    };
+    // The grams of all solutes, dissolved species and ions, told once when
+    // the first gas is met.
+    std::optional<double> solutes;
+    auto solutes_g = [&] {
+        if (!solutes) {
+            double g = 0;
+            for (int k = 0; k < known; ++k) {
+                const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
+                if ((sp.phase == YpPhase::Dissolved || sp.phase == YpPhase::Ion) && usable(sp.yp))
+                    g += std::max(0.0, o.yp_mol[static_cast<size_t>(k)]) * lib.allyp[sp.yp].mol_mass;
+            }
+            solutes = g;
+        }
+        return *solutes;
+    };
+
     double water = 0;
     if (usable(idx.water)) {
         for (int k = 0; k < known; ++k) {
@@ -230,6 +272,12 @@ void dissolve_rq(Laboratory& lab, int i)
             moisture = moistens(idx, lib, o, slots, known);
         return *moisture;
     };
+
+    // The water in which the gas whose dissolved form is d dissolves:
+    // what the other solutes leave it.
+    auto gas_water = [&](int d) { return water_for_gas(water, solutes_g() - own_g(d)); };
+
+    double left = 0; // gas out of the liquid
 
     // The count is read afresh: species appended here are visited too.
     for (int k = 0; k < known; ++k) {
@@ -252,19 +300,31 @@ void dissolve_rq(Laboratory& lab, int i)
             // Crystallisation, all of the excess at once, into the solid or,
             // when the library has no solid form, into the gas; a gas held
             // in its hydrated forms too leaves what exceeds its solubility
-            // of its own dissolved form.
-            const double mass = rec.mol_mass * (o.yp_mol[kk] + hydrated(y));
-            if (!(mass > limit))
-                continue;
-            const double excess = std::min(o.yp_mol[kk], (mass - limit) / rec.mol_mass);
-            if (!(excess > 0))
-                continue;
-            const int form = usable(partner[kPartnerSolid]) ? partner[kPartnerSolid] : partner[kPartnerGas];
+            // of its own dissolved form. A gas is held by the water the other
+            // solutes leave it; one held in hydrated forms too only up to its
+            // share at the temperature.
+            const bool solid = usable(partner[kPartnerSolid]);
+            const int form = solid ? partner[kPartnerSolid] : partner[kPartnerGas];
             if (!usable(form))
                 continue;
+            double held = limit;
+            if (!solid) {
+                held = 0.01 * gas_water(y) * rec.solubility;
+                if (!idx.hydrates[static_cast<size_t>(y)].empty())
+                    held *= gas_solubility_share(o.wendu);
+            }
+            const double mass = rec.mol_mass * (o.yp_mol[kk] + hydrated(y));
+            if (!(mass > held))
+                continue;
+            const double excess = std::min(o.yp_mol[kk], (mass - held) / rec.mol_mass);
+            if (!(excess > 0))
+                continue;
             const int to = find_or_append(form);
-            if (to >= 0)
+            if (to >= 0) {
                 move_mol(o, k, to, excess);
+                if (!solid)
+                    left += excess;
+            }
             continue;
         }
         // Dissolution, at most 0.1 mol per second; a gas takes less in
@@ -275,7 +335,8 @@ void dissolve_rq(Laboratory& lab, int i)
         const int to = find_or_append(d);
         if (to < 0)
             continue;
-        const double take = ph == YpPhase::Gas ? limit * gas_solubility_share(o.wendu) : limit;
+        const double take =
+            ph == YpPhase::Gas ? 0.01 * gas_water(d) * rec.solubility * gas_solubility_share(o.wendu) : limit;
         const double dm = lib.allyp[d].mol_mass;
         const double held = dm * (o.yp_mol[static_cast<size_t>(to)] + as_ions(d) + hydrated(d));
         if (!(held < take))
@@ -307,15 +368,22 @@ void dissolve_rq(Laboratory& lab, int i)
         }
         o.yp_mol[static_cast<size_t>(to)] += excess;
     });
+    return left;
 }
 
 void step_rq(Laboratory& lab, int i)
 {
+    double left = 0;
     if (lab.exp.myrq[i].rongjie == 1)
-        dissolve_rq(lab, i);
-    react_rq(lab, i);
+        left += dissolve_rq(lab, i);
+    react_rq(lab, i); // qiti_new: the gas its reactions form
     if (lab.exp.myrq[i].rongjie == 1)
-        dissolve_rq(lab, i);
+        left += dissolve_rq(lab, i);
+    // Less than this a step is the rounding of the equilibria that hold the
+    // gas, not gas that leaves.
+    constexpr double kGasNoise = 1e-12;
+    if (left > kGasNoise)
+        lab.exp.myrq[i].qiti_new += left;
 }
 
 } // namespace tesmora::lab

@@ -16,6 +16,18 @@ double gas_solubility_share(double wendu);
 inline constexpr double kHeapSolidShare = 0.6;
 inline constexpr double kHeapGaps = (1 - kHeapSolidShare) / kHeapSolidShare;
 
+// The grams of water in which a gas dissolves, of `water_g` grams that
+// hold `solutes_g` grams of other solutes (dissolved species and ions): all
+// of it while they weigh no more than kDiluteSolutes of the water (up to a
+// saturated salt solution), so that soda water, ammonia water, SO2 water
+// and brine hold their gas as pure water does; from there less, evenly,
+// down to none once they weigh kNoGasSolutes of the water, as in a
+// concentrated acid: a gas dissolves far less in 70 % sulfuric acid than
+// in water.
+inline constexpr double kDiluteSolutes = 0.4;
+inline constexpr double kNoGasSolutes = 1.4;
+double water_for_gas(double water_g, double solutes_g);
+
 // Whether object i's liquid only moistens its solids, as the few drops
 // that ground ammonium salts and slaked lime make do: it fills no more
 // than the gaps of a heap of them. The solids count with what the liquid
@@ -32,15 +44,23 @@ bool only_moistens(Laboratory& lab, int i);
 // less and boiling water none, and none while the object's liquid only
 // moistens its solids) and lets dissolved species beyond the solubility
 // crystallise (or escape as gas) at once, appending the forms it needs. A
-// dissolved gas counts what its hydrated forms hold (H2SO3 of SO2, H2CO3
-// of CO2, NH3·H2O of NH3) against its solubility. Dissolved gas above its
-// warm share stays; the library's heated equations drive it out. A species
-// or form the library lacks, or whose molar mass is not above 0, is passed
-// over.
-void dissolve_rq(Laboratory& lab, int i);
+// gas dissolves in the water that the other solutes leave it
+// (water_for_gas). A dissolved gas counts what its hydrated forms hold
+// (H2SO3 of SO2, H2CO3 of CO2, NH3·H2O of NH3) against its solubility, and
+// such a gas leaves warm water down to its share at the temperature, so
+// that boiled SO2 water, soda water and ammonia water lose their gas;
+// other dissolved gases above their warm share stay (boiled hydrochloric
+// acid keeps its acid). A species or form the library lacks, or whose
+// molar mass is not above 0, is passed over. The result: the mol of gas
+// that left the liquid.
+double dissolve_rq(Laboratory& lab, int i);
 
 // The chemistry step of object i: dissolution while its dissolution option
-// is on, the reaction step, and dissolution again.
+// is on, the reaction step, and dissolution again. The gas formed in the
+// liquid (RONGQI::qiti_new), which rises as bubbles, is what its reactions
+// form and what leaves the liquid in its dissolutions: bubbles come from
+// the solid or the liquid that gives the gas off, even while some of it
+// dissolves again.
 void step_rq(Laboratory& lab, int i);
 
 } // namespace tesmora::lab

@@ -17,6 +17,7 @@
 #include "lab/sim/ReagentNames.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -225,6 +226,78 @@ TEST_F(ExampleOnTheBench, CopperFormsRedOnTheIron)
     const Mean red = heap();
     EXPECT_TRUE(red.r > red.g + 20 && red.r - red.b > grey.r - grey.b + 50)
         << red.r << "," << red.g << "," << red.b << ": copper red";
+    EXPECT_TRUE(sink.texts().empty());
+}
+
+// Oxygen from heated potassium permanganate collected over water: the gas
+// bubbles out of the delivery tube's end just inside the jar's mouth and
+// rises through the water in the jar, and the jar's picture shows its gas
+// space growing, brighter than the water, as the water is pushed out.
+TEST_F(ExampleOnTheBench, TheGasJarFillsWithOxygenAsTheClassWatches)
+{
+    Open("高锰酸钾制取氧气.cem");
+    const int jar = Labelled(kGasJar);
+    const RONGQI& r = lab.exp.myrq[jar];
+    const int top = r.y - r.pic_h / 2, bottom = r.y + r.pic_h / 2;
+    // The tube's end in the jar, in the jar's picture.
+    int end_x = 0, end_y = 0;
+    for (const DAOGUAN& g : lab.exp.mydg)
+        for (int e = 1; e <= 2; ++e)
+            if ((e == 1 ? g.link1_name : g.link2_name) == r.name) {
+                end_x = (e == 1 ? g.x1 : g.x2) - (r.x - r.pic_w / 2);
+                end_y = (e == 1 ? g.y1 : g.y2) - top;
+            }
+    ASSERT_GT(end_y, r.pic_h * 3 / 4) << "the tube ends at the jar's mouth";
+    // The rows of the jar, down its middle beside the tube, that show gas:
+    // clearly brighter than the trough's water beside the jar, which the
+    // gas hides.
+    auto gas_rows = [&] {
+        const Mean water = MeanAround(canvas, r.x + r.pic_w / 2 + 12, bottom - 6, 2, 2);
+        int rows = 0;
+        for (int y = top; y < bottom; ++y)
+            rows += color_r(canvas.pixel(r.x - 8, y)) > water.r + 25;
+        return rows;
+    };
+    // The dark bubble pixels in the jar above the tube's end, below its
+    // shoulder.
+    auto bubble_pixels = [&] {
+        int n = 0;
+        for (int y = top + 10; y < top + end_y - 2; ++y)
+            for (int x = r.x - 5; x <= r.x + 5; ++x)
+                n += color_r(canvas.pixel(x, y)) < 150;
+        return n;
+    };
+    Save("oxygen_over_water_0");
+    const int before = gas_rows();
+    EXPECT_EQ(bubble_pixels(), 0) << "no bubble before the run";
+    lab_begin_run(lab, hooks);
+    std::vector<int> rows{before};
+    int stepped_with_bubbles = 0, steps = 0;
+    for (int at = 5; at <= 25; at += 5) {
+        while (lab.exp.sim_time < at - 1e-9) {
+            lab_step(lab, 0.1, hooks);
+            if (lab.exp.sim_time > 3 && r.liquid_h > r.pic_h - end_y + 4) {
+                ++steps;
+                int live = 0;
+                for (const Buble& u : r.rq_buble->bubles()) {
+                    if (!(u.life > 0))
+                        continue;
+                    ++live;
+                    EXPECT_LE(u.y, end_y + 12) << "from the tube's end";
+                }
+                stepped_with_bubbles += live > 0 && bubble_pixels() > 0;
+            }
+        }
+        Save("oxygen_over_water_" + std::to_string(at));
+        rows.push_back(gas_rows());
+    }
+    EXPECT_GT(Mol(r, "O2(气体)"), 0.003);
+    // The oxygen reaches the jar after the air of the tube, from about 8 s.
+    for (size_t k = 2; k + 1 < rows.size(); ++k)
+        EXPECT_GT(rows[k + 1], rows[k] + 5) << "the gas space grows, " << 5 * k << " s to " << 5 * (k + 1) << " s";
+    EXPECT_GT(rows.back(), before + r.pic_h / 2) << "the jar is mostly gas";
+    ASSERT_GT(steps, 50);
+    EXPECT_GT(stepped_with_bubbles, steps * 3 / 4) << "bubbles rise from the tube's end while gas comes";
     EXPECT_TRUE(sink.texts().empty());
 }
 
@@ -621,6 +694,105 @@ TEST_F(AtTheBench, ATestTubeFizzesAtTheProgramsPaceToo)
                                                       << " tenths of a second after the acid";
     EXPECT_EQ(LiveBubbles(tube), 0) << "no gas forms any more";
     EXPECT_EQ(LiveBubbles(beaker), 0);
+    EXPECT_TRUE(sink_.texts().empty());
+}
+
+// Sodium carbonate solution (5 ml, 0.5 mol/L) and hydrochloric acid (3 ml,
+// 2 mol/L) in a test tube, a beaker and a conical flask, at the program's
+// own pace (a step every 6 ms, a picture at most 60 times a second), the
+// acid added before 运行 or while it runs: in the pictures the class sees,
+// the vessel's bubbles rise through its liquid from one picture to the
+// next for as long as gas comes off, not a flicker that each picture shows
+// somewhere else; once it stops, no bubble is drawn.
+TEST_F(AtTheBench, GasRisesThroughThePicturesAtTheProgramsPace)
+{
+    struct Vessel {
+        const char* what;
+        int kind, variant, x, y;
+        // The fewest bubbles a picture of every fifth of a second shows that
+        // have risen through the two pictures before it (its 8 ml stand 8
+        // pixels deep in the test tube, 3 to 4 in the others).
+        int least;
+    } const vessels[] = {{"test tube", RQ_SG, 0, 100, 340, 4}, {"beaker", RQ_SB, 100, 250, 330, 1},
+                         {"conical flask", RQ_ZXP, 100, 400, 320, 1}};
+    struct Seen {
+        float x, y;
+        int size, pictures;
+    };
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "acid added while running" : "acid added before 运行");
+        std::vector<int> at;
+        for (const Vessel& v : vessels) {
+            at.push_back(Place(v.kind, v.variant, v.x, v.y));
+            Solution("Na2CO3(溶液)", "5", "0.5");
+            if (!running)
+                Solution("HCl(溶液)", "3", "2");
+        }
+        exp().sel_kind = 0;
+        ctl_.run();
+        if (running) {
+            Idle(5, 6);
+            for (const int i : at) {
+                Select(i);
+                Solution("HCl(溶液)", "3", "2");
+            }
+            exp().sel_kind = 0;
+        }
+        const double start = exp().sim_time;
+        std::vector<std::vector<Seen>> last(at.size());
+        std::vector<std::vector<int>> most(at.size());
+        size_t pictures = host_.areas.size();
+        while (exp().sim_time - start < 1.5) {
+            Idle(1, 6);
+            if (host_.areas.size() == pictures)
+                continue; // no new picture
+            pictures = host_.areas.size();
+            const size_t fifth = static_cast<size_t>((exp().sim_time - start) * 5);
+            for (size_t v = 0; v < at.size(); ++v) {
+                // Each bubble drawn now, matched with one of the last
+                // picture that it has risen from.
+                std::vector<Seen> now;
+                int risen = 0;
+                for (const Buble& u : Rq(at[v]).rq_buble->bubles()) {
+                    if (!(u.life > 0))
+                        continue;
+                    Seen s{u.x, u.y, u.size, 1};
+                    for (Seen& b : last[v])
+                        if (b.pictures > 0 && b.size == u.size && std::fabs(b.x - u.x) <= 1 && b.y - u.y >= 0 &&
+                            b.y - u.y <= 2) {
+                            s.pictures = b.pictures + 1;
+                            b.pictures = 0; // matched once
+                            break;
+                        }
+                    risen += s.pictures >= 3;
+                    now.push_back(s);
+                }
+                last[v] = now;
+                if (most[v].size() <= fifth)
+                    most[v].resize(fifth + 1, 0);
+                most[v][fifth] = std::max(most[v][fifth], risen);
+            }
+        }
+        Save(running ? "fizz_at_the_programs_pace_running" : "fizz_at_the_programs_pace_before_run");
+        for (size_t v = 0; v < at.size(); ++v) {
+            ASSERT_LT(Mol(Rq(at[v]), "Na2CO3(溶解)") + Mol(Rq(at[v]), "CO32-(离子)"), 1e-6) << vessels[v].what;
+            for (size_t fifth = 0; fifth < 7; ++fifth)
+                EXPECT_GE(fifth < most[v].size() ? most[v][fifth] : 0, vessels[v].least)
+                    << vessels[v].what << ", " << fifth << " fifths of a second after the acid";
+        }
+        // Once no more gas comes off, no bubble is drawn.
+        while (exp().sim_time - start < 5)
+            Idle(1, 6);
+        for (size_t v = 0; v < at.size(); ++v) {
+            EXPECT_DOUBLE_EQ(Rq(at[v]).buble_acc, 0.0) << vessels[v].what;
+            int live = 0;
+            for (const Buble& u : Rq(at[v]).rq_buble->bubles())
+                live += u.life > 0;
+            EXPECT_EQ(live, 0) << vessels[v].what;
+        }
+        ctl_.stop();
+        exp().myrq.clear();
+    }
     EXPECT_TRUE(sink_.texts().empty());
 }
 

@@ -2174,6 +2174,83 @@ TEST_F(SchoolCourse, SodiumSulfiteAndSeventyPercentSulfuricAcidGiveSulfurDioxide
     }
 }
 
+// The preparation as a class makes it: 1 g of sodium sulfite with 5 ml of
+// 70 % sulfuric acid, entered in the add dialog as 11.5 mol/L (5 g of
+// water holding 0.0575 mol of acid). So strong an acid holds little of the
+// gas: most of the sulfur dioxide leaves as gas within half a minute, and
+// it forms in the liquid, so it bubbles.
+TEST_F(SchoolCourse, SodiumSulfiteInSulfuricAcidFromTheDialogGivesSulfurDioxideGas)
+{
+    const double sulfite = 1.0 / 126.04;
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(options == kIonic ? "ionic" : "plain");
+        clear_lab(lab);
+        const int b = Fill(options, 5, {{"Na2SO3(固体)", sulfite}, {"H2SO4(溶解)", 0.0575}});
+        lab_begin_run(lab, {});
+        double bubbled = 0;
+        for (int step = 0; step < 300; ++step) {
+            lab_step(lab, 0.1, {});
+            bubbled += lab.exp.myrq[b].qiti_new;
+        }
+        const RONGQI& o = lab.exp.myrq[b];
+        double sulfur = 0;
+        for (const std::string& n : kSO2)
+            sulfur += Mol(o, n);
+        EXPECT_NEAR(sulfur, sulfite, kTolerance) << "the sulfite has reacted";
+        EXPECT_GT(Mol(o, "SO2(气体)"), 0.6 * sulfite) << "most of it is gas";
+        EXPECT_GT(bubbled, 0.6 * sulfite) << "formed in the liquid, it bubbles";
+        EXPECT_TRUE(sink.texts().empty());
+    }
+}
+
+// A dissolved gas that the water holds partly as a hydrated form leaves it
+// when boiled: SO2 water, as soda water and ammonia water, loses its gas in
+// two minutes over a lamp, with ions or without, and bubbles as it goes.
+// Cold, each keeps all of it; boiled hydrochloric acid keeps its acid.
+TEST_F(SchoolCourse, BoiledWaterLosesTheGasItHoldsAsItsHydratedForm)
+{
+    struct Case {
+        const char* put;
+        double mol; // in 10 ml of water, below the gas's solubility
+        const char* gas;
+        std::vector<std::string> held; // the dissolved forms, ions included
+        bool boils_off;
+    } const cases[] = {
+        {"SO2(溶解)", 0.001, "SO2(气体)", {"SO2(溶解)", "H2SO3(溶解)", "HSO3-(离子)"}, true},
+        {"H2SO3(溶解)", 0.001, "SO2(气体)", {"SO2(溶解)", "H2SO3(溶解)", "HSO3-(离子)"}, true},
+        {"CO2(溶解)", 0.0002, "CO2(气体)", {"CO2(溶解)", "H2CO3(溶解)", "HCO3-(离子)"}, true},
+        {"NH3·H2O(溶解)", 0.001, "NH3(气体)", {"NH3(溶解)", "NH3·H2O(溶解)", "NH4+(离子)"}, true},
+        {"HCl(溶解)", 0.001, "HCl(气体)", {"HCl(溶解)", "Cl-(离子)"}, false},
+    };
+    for (const Case& c : cases)
+        for (const int options : {kPlain, kIonic})
+            for (const bool heated : {false, true}) {
+                SCOPED_TRACE(std::string(c.put) + (options == kIonic ? ", ionic" : "") + (heated ? ", boiled" : ", cold"));
+                clear_lab(lab);
+                const int b = Fill(options | (heated ? kHeat : 0), 10, {{c.put, c.mol}});
+                lab_begin_run(lab, {});
+                double bubbled = 0;
+                for (int step = 0; step < 1200; ++step) {
+                    lab_step(lab, 0.1, {});
+                    bubbled += lab.exp.myrq[b].qiti_new;
+                }
+                const RONGQI& o = lab.exp.myrq[b];
+                double held = 0;
+                for (const std::string& n : c.held)
+                    held += Mol(o, n);
+                if (heated && c.boils_off) {
+                    EXPECT_EQ(o.wendu, 100.0);
+                    EXPECT_LT(held, 0.01 * c.mol) << "all but a hundredth of it has gone";
+                    EXPECT_NEAR(Mol(o, c.gas), c.mol - held, 1e-9);
+                    EXPECT_GT(bubbled, 0.99 * c.mol);
+                } else {
+                    EXPECT_NEAR(held, c.mol, 1e-9) << "it keeps all of it";
+                    EXPECT_EQ(Mol(o, c.gas), 0.0) << "none leaves";
+                }
+                EXPECT_TRUE(sink.texts().empty());
+            }
+}
+
 // Aluminium chloride and sodium carbonate: with an indicator the
 // aluminium hydroxide falls and the carbon dioxide leaves; no alkaline
 // carbonate is left beside the aluminium to show.
