@@ -519,7 +519,10 @@ std::string OwnerChangeText(const TextResult& saved, bool taking_asked)
 {
     std::string text;
     for (const OwnerChange& c : saved.owner_changes) {
-        if (taking_asked && c.owner != c.new_owner)
+        // Taking the file was asked about before the save; a change of its
+        // group was not, and is said.
+        const bool owner_said = c.owner != c.new_owner && !taking_asked;
+        if (!owner_said && c.group == c.new_group)
             continue;
         const std::string owner = "用户“" + UserName(c.owner) + "”", group = "组“" + GroupName(c.group) + "”";
         const std::string newOwner = "用户“" + UserName(c.new_owner) + "”",
@@ -527,9 +530,9 @@ std::string OwnerChangeText(const TextResult& saved, bool taking_asked)
         if (!text.empty())
             text += "\n\n";
         text += "已保存：" + ShownName(c.path) + "\n";
-        if (c.owner != c.new_owner && c.group != c.new_group)
+        if (owner_said && c.group != c.new_group)
             text += "这个文件原来属于" + owner + "和" + group + "，现在属于保存它的您（" + newOwner + "）和" + newGroup + "。";
-        else if (c.owner != c.new_owner)
+        else if (owner_said)
             text += "这个文件原来属于" + owner + "，现在属于保存它的您（" + newOwner + "）；它的" + group + "没有变。";
         else
             text += "这个文件原来属于" + group + "，现在属于" + newGroup + "。";
