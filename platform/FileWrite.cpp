@@ -421,6 +421,14 @@ TextResult SaveParts(std::vector<SavePart>& parts)
             return CannotWrite(p.path, kCannotReplaceText, err);
         }
         p.temp.clear();
+        // The rename moved the file's change time, so that the stamp taken
+        // before it would make the window's next check read the whole file.
+        // Where the name still leads to the very file written, as it was
+        // written, its change time now is the one to remember. Another save
+        // that landed in between left another file there: then the stamp
+        // stays the temporary's, and that save is seen.
+        if (const FileStamp now = StampOf(p.target); now.SameFileAs(p.written))
+            p.written.changed_ns = now.changed_ns;
     }
     TextResult done;
     if (!parts.empty())
