@@ -249,6 +249,22 @@ void StringGridView::mouseReleaseEvent(QMouseEvent* e)
         onRightButtonUp(e->globalPosition().toPoint());
 }
 
+// A release this view will not see (a window that took the focus, the view
+// hidden) ends the hold all the same.
+void StringGridView::focusOutEvent(QFocusEvent* e)
+{
+    if (left_held_)
+        releaseLeft();
+    QTableView::focusOutEvent(e);
+}
+
+void StringGridView::hideEvent(QHideEvent* e)
+{
+    if (left_held_)
+        releaseLeft();
+    QTableView::hideEvent(e);
+}
+
 // --- Fields --------------------------------------------------------------------------
 
 void FieldBinder::bind(QLineEdit* edit, std::string& field)
