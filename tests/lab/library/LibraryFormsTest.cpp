@@ -289,6 +289,8 @@ TEST_F(Forms, AClickOnAHalfShownRowSelectsTheRecordUnderThePointer)
         ASSERT_EQ(yp.grid()->selectionModel()->selectedRows().size(), 1);
         EXPECT_EQ(yp.grid()->selectionModel()->selectedRows().front().row(), row - 1);
         EXPECT_EQ(yp.rules().StringGrid1.cell(1, yp.rules().StringGrid1.row()), name);
+        if (first > 1)
+            Keep(yp, "reagent-editor-half-shown-row-clicked");
 
         const std::string next = utext(yp.grid()->model()->index(row, 1).data().toString());
         const int count = reagents.count();
