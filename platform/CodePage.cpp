@@ -159,6 +159,42 @@ bool Cp936ToUtf8(const std::string& cp936, std::string& out)
 
 namespace tesmora::platform {
 
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendHex(std::string& out, uint32_t v, int digits)
+{
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        out += kHexDigits[(v >> shift) & 0x0F];
+}
+
+// A character that would not read as part of a name: a control character
+// (a line break among them), a line or paragraph separator, or one of the
+// marks that turn the direction of the text after it.
+bool HiddenInAName(char32_t cp)
+{
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x061C || cp == 0x200E || cp == 0x200F ||
+           cp == 0x2028 || cp == 0x2029 || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// The UTF-8 character `ch` (code point `cp`), or where it would not read as
+// part of a name its code written out: \x0A, \u202E.
+void AppendShown(std::string& out, std::string_view ch, char32_t cp)
+{
+    if (!HiddenInAName(cp)) {
+        out += ch;
+    } else if (cp < 0x80) {
+        out += "\\x";
+        AppendHex(out, cp, 2);
+    } else {
+        out += "\\u";
+        AppendHex(out, cp, 4);
+    }
+}
+
+} // namespace
+
 std::string ShownName(std::string_view name)
 {
     std::string shown;
@@ -166,33 +202,27 @@ std::string ShownName(std::string_view name)
     size_t start = 0;
     while (start <= name.size()) {
         const size_t slash = std::min(name.find('/', start), name.size());
-        const std::string_view part = name.substr(start, slash - start);
+        std::string_view part = name.substr(start, slash - start);
         const auto* p = reinterpret_cast<const unsigned char*>(part.data());
-        bool utf8 = true;
         char32_t cp = 0;
-        for (size_t i = 0, len = 0; i < part.size(); i += len)
-            if ((len = DecodeUtf8(p + i, part.size() - i, cp)) == 0) {
-                utf8 = false;
-                break;
-            }
+        size_t valid = 0;
+        for (size_t len = 0; valid < part.size() && (len = DecodeUtf8(p + valid, part.size() - valid, cp)) > 0;)
+            valid += len;
         std::string converted;
-        if (utf8)
-            shown += part;
-        else if (Cp936ToUtf8(std::string(part), converted))
-            shown += converted;
-        else
-            for (size_t i = 0, len = 0; i < part.size(); i += len) {
-                len = DecodeUtf8(p + i, part.size() - i, cp);
-                if (len > 0) {
-                    shown.append(part.data() + i, len);
-                } else {
-                    static constexpr char kHex[] = "0123456789ABCDEF";
-                    shown += "\\x";
-                    shown += kHex[p[i] >> 4];
-                    shown += kHex[p[i] & 0x0F];
-                    len = 1;
-                }
+        if (valid < part.size() && Cp936ToUtf8(std::string(part), converted)) {
+            part = converted;
+            p = reinterpret_cast<const unsigned char*>(part.data());
+        }
+        for (size_t i = 0, len = 0; i < part.size(); i += len) {
+            len = DecodeUtf8(p + i, part.size() - i, cp);
+            if (len > 0) {
+                AppendShown(shown, part.substr(i, len), cp);
+            } else {
+                shown += "\\x";
+                AppendHex(shown, p[i], 2);
+                len = 1;
             }
+        }
         if (slash < name.size())
             shown += '/';
         start = slash + 1;

@@ -28,6 +28,9 @@ bool Utf8ToCp936Replacing(std::string_view utf8, std::string& out,
 // part of it (between slashes) that is not, such as a name a Windows computer
 // wrote on a USB stick, is shown as code page 936 where it reads as that, and
 // otherwise with each byte that is no UTF-8 written as \xNN ("\xFF.cem").
+// Control characters (line breaks among them), line and paragraph separators
+// and the marks that turn the text's direction are written as their code
+// ("\x0A", "\u202E"), so that a name cannot reword the message around it.
 // Every message that names a file shows the name through this.
 std::string ShownName(std::string_view name);
 

@@ -36,9 +36,11 @@ struct TextResult {
     int error = 0; // the system's error number behind Missing or CannotOpen
     std::string reason = {}; // why a file could not be read or written, without its name
     std::vector<OwnerChange> owner_changes = {}; // files a save gave to the saver
-    // The file a read opened, as it was before it was read, or the one a save
-    // wrote (of several, the last), as it was before it was renamed into
-    // place; both from the open file itself (KnownFile::Remember).
+    // The file a read opened, as it was before it was read, from the open
+    // file itself; or the one a save wrote (of several, the last), as it was
+    // before it was renamed into place, with the change time the rename gave
+    // it where the name still led to that file right after the rename
+    // (KnownFile::Remember).
     FileStamp stamp = {};
     bool ok() const { return status == TextStatus::Ok; }
 };

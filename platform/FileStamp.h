@@ -47,11 +47,12 @@ class KnownFile {
 public:
     // `path` was read or has just been written: `stamp` is the file as the
     // read opened it (before reading) or as the save left the file it wrote
-    // (before renaming it into place), with the fingerprint of its bytes, as
-    // ReadFileBytes and the saves give it in their result. Taken from the
-    // file itself, never from the path afterwards: a change during the read,
-    // or another save landing right after this one, counts as a change. A
-    // file that could not be read is remembered by StampOf(path).
+    // (before renaming it into place, with the change time the rename gave
+    // it), with the fingerprint of its bytes, as ReadFileBytes and the saves
+    // give it in their result. Taken from the file itself, never from
+    // whatever the path leads to afterwards: a change during the read, or
+    // another save landing right after this one, counts as a change. A file
+    // that could not be read is remembered by StampOf(path).
     void Remember(const std::string& path, const FileStamp& stamp);
     void Forget() { *this = KnownFile(); }
     const std::string& path() const { return path_; }

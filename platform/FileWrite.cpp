@@ -421,6 +421,14 @@ TextResult SaveParts(std::vector<SavePart>& parts)
             return CannotWrite(p.path, kCannotReplaceText, err);
         }
         p.temp.clear();
+        // The rename moved the file's change time, so that the stamp taken
+        // before it would make the window's next check read the whole file.
+        // Where the name still leads to the very file written, as it was
+        // written, its change time now is the one to remember. Another save
+        // that landed in between left another file there: then the stamp
+        // stays the temporary's, and that save is seen.
+        if (const FileStamp now = StampOf(p.target); now.SameFileAs(p.written))
+            p.written.changed_ns = now.changed_ns;
     }
     TextResult done;
     if (!parts.empty())
@@ -519,7 +527,10 @@ std::string OwnerChangeText(const TextResult& saved, bool taking_asked)
 {
     std::string text;
     for (const OwnerChange& c : saved.owner_changes) {
-        if (taking_asked && c.owner != c.new_owner)
+        // Taking the file was asked about before the save; a change of its
+        // group was not, and is said.
+        const bool owner_said = c.owner != c.new_owner && !taking_asked;
+        if (!owner_said && c.group == c.new_group)
             continue;
         const std::string owner = "用户“" + UserName(c.owner) + "”", group = "组“" + GroupName(c.group) + "”";
         const std::string newOwner = "用户“" + UserName(c.new_owner) + "”",
@@ -527,9 +538,9 @@ std::string OwnerChangeText(const TextResult& saved, bool taking_asked)
         if (!text.empty())
             text += "\n\n";
         text += "已保存：" + ShownName(c.path) + "\n";
-        if (c.owner != c.new_owner && c.group != c.new_group)
+        if (owner_said && c.group != c.new_group)
             text += "这个文件原来属于" + owner + "和" + group + "，现在属于保存它的您（" + newOwner + "）和" + newGroup + "。";
-        else if (c.owner != c.new_owner)
+        else if (owner_said)
             text += "这个文件原来属于" + owner + "，现在属于保存它的您（" + newOwner + "）；它的" + group + "没有变。";
         else
             text += "这个文件原来属于" + group + "，现在属于" + newGroup + "。";

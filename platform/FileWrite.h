@@ -98,8 +98,9 @@ inline constexpr const char* kTakeFileCaption = "文件属于别的用户";
 // What a caller tells the saver after a save that gave files to the saver
 // ("已保存：<file>" and who it belonged to before and belongs to now), one
 // paragraph per file; empty when every file kept its owner and group. With
-// `taking_asked` (the user agreed to take the file before the save) a file
-// that changed its owner is left out: only a change of its group is said.
+// `taking_asked` (the user agreed to take the file before the save) the
+// change of owner is not said again: only a change of its group is, also
+// for a file that changed its owner.
 std::string OwnerChangeText(const TextResult& saved, bool taking_asked = false);
 // Shows OwnerChangeText, when there is any, in an information box of the
 // current message sink.

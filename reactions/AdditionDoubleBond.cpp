@@ -30,7 +30,7 @@ struct TrigonalEnd {
 // Reads one end before anything changes. False when the end does not hold
 // exactly one empty slot and two substituents besides its bond slot, or a
 // substituent record has no slot back to the end atom.
-bool ReadEnd(const Molecule& molecule, const BondEnd& end, TrigonalEnd& out)
+bool ReadTrigonalEnd(const Molecule& molecule, const BondEnd& end, TrigonalEnd& out)
 {
     const AtomRecord& record = molecule.records[end.record];
     int empty = 0;
@@ -113,7 +113,7 @@ bool AddAcrossIsolatedDoubleBond(AdditionWork& work)
 {
     Molecule& molecule = work.molecule();
     TrigonalEnd endA, endB;
-    if (!ReadEnd(molecule, work.a, endA) || !ReadEnd(molecule, work.b, endB))
+    if (!ReadTrigonalEnd(molecule, work.a, endA) || !ReadTrigonalEnd(molecule, work.b, endB))
         return false;
     if (!AdditionHasRoom(work, 0, 2) || !HydroxylFits(work, work.atomB()))
         return false;

@@ -23,7 +23,7 @@ struct LinearEnd {
 
 // False unless exactly one of the three slots besides the bond slot is
 // occupied.
-bool ReadEnd(const AtomRecord& record, const BondEnd& end, LinearEnd& out)
+bool ReadLinearEnd(const AtomRecord& record, const BondEnd& end, LinearEnd& out)
 {
     int occupied = 0;
     out.end = end;
@@ -71,7 +71,7 @@ bool AddAcrossTripleBond(AdditionWork& work)
     AtomRecord& atomA = work.atomA();
     AtomRecord& atomB = work.atomB();
     LinearEnd endA, endB;
-    if (!ReadEnd(atomA, work.a, endA) || !ReadEnd(atomB, work.b, endB))
+    if (!ReadLinearEnd(atomA, work.a, endA) || !ReadLinearEnd(atomB, work.b, endB))
         return false;
     const NeighbourSlot& subB = atomB.slots[endB.substituent - 1];
     const int subRecord = FindRecordNamed(molecule, subB.neighbourName);

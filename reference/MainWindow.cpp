@@ -1319,7 +1319,7 @@ void TMainForm::N5Click()
         return;
     std::string error;
     if (!WritePageFile(*path, pane().BodyInnerHtml(), &error))
-        Complain("导出失败：" + *path + "\n" + error);
+        Complain("导出失败：" + platform::ShownName(*path) + "\n" + error);
 }
 
 void TMainForm::Button1Click()
@@ -1331,10 +1331,13 @@ void TMainForm::Button1Click()
     if (!Reading([&] { done = ExportElementPages(context(), *folder); }, CategoryTables(0)) || done.declined ||
         done.refused)
         return;
+    const std::string pages = std::to_string(done.exported.size()) + "个元素页面";
     if (done.stoppedAt > 0)
         Complain(ElementExportStoppedMessage(done));
+    else if (done.written == 0 && !done.exported.empty())
+        Say("文件夹 " + platform::ShownName(*folder) + " 中的" + pages + "已经与现在的资料相同，没有改写任何文件。");
     else
-        Say("已把" + std::to_string(done.exported.size()) + "个元素页面导出到 " + platform::ShownName(*folder) + "。");
+        Say("已把" + pages + "导出到 " + platform::ShownName(*folder) + "。");
 }
 
 void TMainForm::N11Click() { pane().PageSetup(); }

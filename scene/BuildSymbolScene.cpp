@@ -38,7 +38,8 @@ TOGLObject* NewLine(const SceneBuildContext& context, Vec3 from, Vec3 to)
     return line;
 }
 
-void FinishLine(const SceneBuildContext& context, TOGLObject* line, const NeighbourSlot& slot)
+// A symbol model's bond line, opaque, goes into the scene under its bond's name.
+void FinishSymbolLine(const SceneBuildContext& context, TOGLObject* line, const NeighbourSlot& slot)
 {
     line->Color.a = 1;
     line->ApplyMaterial(context.scene.LastMaterial);
@@ -57,24 +58,24 @@ void AddLabelledBondLines(const SceneBuildContext& context, Vec3 p, const Neighb
         SetColour(*line, s.singleBond);
     if (slot.bondOrder == kDouble && !ring) {
         SetColour(*line, s.doubleBond);
-        FinishLine(context, line, slot);
+        FinishSymbolLine(context, line, slot);
         const DoubleBondSticks d = DoubleBondSegments(p, q, s.lineWidth);
         line = NewLine(context, d.f1, d.f2);
         SetColour(*line, s.doubleBond);
     }
     if (slot.bondOrder == kTriple) {
         SetColour(*line, s.tripleBond);
-        FinishLine(context, line, slot);
+        FinishSymbolLine(context, line, slot);
         const DoubleBondSticks d = DoubleBondSegments(p, q, s.lineWidth);
         line = NewLine(context, d.f1, d.f2);
         SetColour(*line, s.tripleBond);
-        FinishLine(context, line, slot);
+        FinishSymbolLine(context, line, slot);
         line = NewLine(context, d.g1, d.g2);
         SetColour(*line, s.tripleBond);
     }
     if (ring)
         SetColour(*line, s.benzeneBond);
-    FinishLine(context, line, slot);
+    FinishSymbolLine(context, line, slot);
 }
 
 } // namespace

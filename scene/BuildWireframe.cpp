@@ -6,7 +6,8 @@ namespace tesmora::build {
 
 namespace {
 
-void FinishLine(const SceneBuildContext& context, TOGLObject* line, const NeighbourSlot& slot)
+// A wireframe line, coloured and sized, goes into the scene under its bond's name.
+void FinishWireLine(const SceneBuildContext& context, TOGLObject* line, const NeighbourSlot& slot)
 {
     line->ApplyMaterial(context.scene.LastMaterial);
     line->SetName(NameOf(slot.bondName));
@@ -32,24 +33,24 @@ void AddBondLines(const SceneBuildContext& context, Vec3 r, const NeighbourSlot&
         Style(line, s.singleBond, width);
     if (slot.bondOrder == kDouble && !ring) {
         Style(line, s.doubleBond, width);
-        FinishLine(context, line, slot);
+        FinishWireLine(context, line, slot);
         const DoubleBondSticks d = DoubleBondSegments(r, n, width);
         line = NewObject(context, kLineObject, d.f1, d.f2);
         Style(line, s.doubleBond, width);
     }
     if (slot.bondOrder == kTriple) {
         Style(line, s.tripleBond, width);
-        FinishLine(context, line, slot);
+        FinishWireLine(context, line, slot);
         const DoubleBondSticks d = DoubleBondSegments(r, n, width);
         line = NewObject(context, kLineObject, d.f1, d.f2);
         Style(line, s.tripleBond, width);
-        FinishLine(context, line, slot);
+        FinishWireLine(context, line, slot);
         line = NewObject(context, kLineObject, d.g1, d.g2);
         Style(line, s.tripleBond, width);
     }
     if (ring)
         Style(line, s.benzeneBond, width);
-    FinishLine(context, line, slot);
+    FinishWireLine(context, line, slot);
 }
 
 } // namespace

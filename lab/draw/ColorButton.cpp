@@ -9,6 +9,7 @@
 #include <QRegion>
 
 #include "lab/draw/Fonts.h"
+#include "lab/draw/WidgetKit.h"
 
 namespace tesmora::lab {
 
@@ -18,11 +19,6 @@ TColor base_color(TColor c)
 {
     auto fade = [](int ch) { return static_cast<int>(ch - ch * 2.0 / 5); };
     return rgb(fade(color_r(c)), fade(color_g(c)), fade(color_b(c)));
-}
-
-TColor from_qcolor(const QColor& c)
-{
-    return rgb(c.red(), c.green(), c.blue());
 }
 
 void sphere_ellipse(Canvas& c, TColor colour, int l, int t, int r, int b)

@@ -17,7 +17,7 @@ namespace {
 // count starts again.
 constexpr size_t kMostKept = 512;
 
-bool plain_line(std::string_view text)
+bool is_plain_text(std::string_view text)
 {
     for (unsigned char c : text)
         if (c < 0x20 || c == 0x7F)
@@ -49,7 +49,7 @@ const LaidText::Text& LaidText::get(const LabFont& f, const QFont& qf, const QFo
     Text& t = *it->second;
     if (to_draw && !t.laid_out) {
         t.laid_out = true;
-        if (!qf.italic() && !qf.underline() && !qf.strikeOut() && !qf.overline() && plain_line(text)) {
+        if (!qf.italic() && !qf.underline() && !qf.strikeOut() && !qf.overline() && is_plain_text(text)) {
             QTextLayout layout(t.utf16, qf);
             layout.beginLayout();
             const QTextLine line = layout.createLine();

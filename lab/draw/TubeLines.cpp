@@ -67,7 +67,7 @@ struct AaPainter {
     }
 };
 
-void plain_line(Canvas& canvas, double x1, double y1, double x2, double y2)
+void draw_plain_line(Canvas& canvas, double x1, double y1, double x2, double y2)
 {
     canvas.move_to(trunc_int(x1), trunc_int(y1));
     canvas.line_to(trunc_int(x2), trunc_int(y2));
@@ -83,7 +83,7 @@ void draw_aa_line(Canvas& canvas, float x1, float y1, float x2, float y2, TColor
     if (std::fabs(x1 - x2) < 0.5f || std::fabs(y1 - y2) < 0.5f) {
         TColor old = canvas.pen.color;
         canvas.pen.color = colour;
-        plain_line(canvas, x1, y1, x2, y2);
+        draw_plain_line(canvas, x1, y1, x2, y2);
         canvas.pen.color = old;
         return;
     }
@@ -124,19 +124,19 @@ void draw_dg_line(int w, Canvas& canvas, float x1, float y1, float x2, float y2,
     const float W = static_cast<float>(w);
     if (y1 == y2) {
         canvas.pen.color = colour;
-        plain_line(canvas, x1, y1, x2, y2);
-        plain_line(canvas, x1, y1 + W, x2, y2 + W);
-        plain_line(canvas, x1, y1, x1, y1 + W);
-        plain_line(canvas, x2, y2, x2, y2 + W);
+        draw_plain_line(canvas, x1, y1, x2, y2);
+        draw_plain_line(canvas, x1, y1 + W, x2, y2 + W);
+        draw_plain_line(canvas, x1, y1, x1, y1 + W);
+        draw_plain_line(canvas, x2, y2, x2, y2 + W);
         canvas.pen.color = old;
         return;
     }
     if (x1 == x2) {
         canvas.pen.color = colour;
-        plain_line(canvas, x1, y1, x2, y2);
-        plain_line(canvas, x1 + W, y1, x2 + W, y2);
-        plain_line(canvas, x1, y1, x1 + W, y1);
-        plain_line(canvas, x2, y2, x2 + W, y2);
+        draw_plain_line(canvas, x1, y1, x2, y2);
+        draw_plain_line(canvas, x1 + W, y1, x2 + W, y2);
+        draw_plain_line(canvas, x1, y1, x1 + W, y1);
+        draw_plain_line(canvas, x2, y2, x2 + W, y2);
         canvas.pen.color = old;
         return;
     }
@@ -163,8 +163,8 @@ void draw_dg_line(int w, Canvas& canvas, float x1, float y1, float x2, float y2,
     draw_aa_line(canvas, x1, y1, x2, y2, colour);
     draw_aa_line(canvas, px1, py1, px2, py2, colour);
     canvas.pen.color = colour;
-    plain_line(canvas, x1, y1, px1, py1);
-    plain_line(canvas, px2, py2, x2, y2);
+    draw_plain_line(canvas, x1, y1, px1, py1);
+    draw_plain_line(canvas, px2, py2, x2, y2);
     canvas.pen.color = old;
 }
 

@@ -345,10 +345,11 @@ void FcsEditRules::BitBtn5Click()
 
 void FcsEditRules::BitBtn6Click()
 {
-    if (!confirm("您确定要删除这个方程式吗?"))
-        return;
+    // The question names the equation it deletes: the one of the selected row.
     const int p = selected_position();
     if (p < 0)
+        return;
+    if (!confirm("您确定要删除方程式“" + equation_text(work_[p]) + "”吗?"))
         return;
     work_.remove(p);
     origin_.erase(origin_.begin() + p);

@@ -174,8 +174,34 @@ QPoint StringGridView::cellCentre(int col, int row) const
     return r.center();
 }
 
+void StringGridView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    // A click selects the row under the pointer, and the form that fills its
+    // boxes from that row shows it again. Were the view to scroll that row
+    // into full sight before the button is up, the pointer would stand over
+    // the next row, and the slightest motion of a hand's click would select
+    // that one instead.
+    if (left_held_) {
+        scroll_held_ = true;
+        return;
+    }
+    QTableView::scrollTo(index, hint);
+}
+
+void StringGridView::releaseLeft()
+{
+    left_held_ = false;
+    if (scroll_held_) {
+        scroll_held_ = false;
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
+    }
+}
+
 void StringGridView::mousePressEvent(QMouseEvent* e)
 {
+    if (e->button() == Qt::LeftButton)
+        left_held_ = true;
     drag_from_ = 0;
     pressed_selected_ = 0;
     const QModelIndex idx = indexAt(e->position().toPoint());
@@ -190,6 +216,8 @@ void StringGridView::mousePressEvent(QMouseEvent* e)
 
 void StringGridView::mouseMoveEvent(QMouseEvent* e)
 {
+    if (!(e->buttons() & Qt::LeftButton) && left_held_)
+        releaseLeft(); // the release went elsewhere
     if (drag_from_ > 0 && (e->buttons() & Qt::LeftButton)) {
         setCursor(Qt::SizeVerCursor);
         return; // a row drag: the selection stays on the dragged row
@@ -207,6 +235,7 @@ void StringGridView::mouseReleaseEvent(QMouseEvent* e)
         QTableView::mouseReleaseEvent(e);
         if (idx.isValid() && idx.row() + 1 != from && onRowMoved)
             onRowMoved(from, idx.row() + 1);
+        releaseLeft();
         return;
     }
     const QModelIndex idx = indexAt(e->position().toPoint());
@@ -214,8 +243,26 @@ void StringGridView::mouseReleaseEvent(QMouseEvent* e)
     if (e->button() == Qt::LeftButton && clickReselects && onSelectCell && pressed_selected_ > 0 &&
         idx.isValid() && idx.row() + 1 == pressed_selected_)
         onSelectCell(pressed_selected_);
+    if (e->button() == Qt::LeftButton)
+        releaseLeft();
     if (e->button() == Qt::RightButton && onRightButtonUp)
         onRightButtonUp(e->globalPosition().toPoint());
+}
+
+// A release this view will not see (a window that took the focus, the view
+// hidden) ends the hold all the same.
+void StringGridView::focusOutEvent(QFocusEvent* e)
+{
+    if (left_held_)
+        releaseLeft();
+    QTableView::focusOutEvent(e);
+}
+
+void StringGridView::hideEvent(QHideEvent* e)
+{
+    if (left_held_)
+        releaseLeft();
+    QTableView::hideEvent(e);
 }
 
 // --- Fields --------------------------------------------------------------------------

@@ -79,10 +79,16 @@ public:
     // The centre of a cell in view coordinates (tests drive the mouse with it).
     QPoint cellCentre(int col, int row) const;
 
+    // While the left button is down the rows stay put under the pointer; a
+    // scroll asked for meanwhile comes after the release.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void fitColumns();
@@ -92,6 +98,9 @@ private:
     bool syncing_ = false;
     int drag_from_ = 0;
     int pressed_selected_ = 0; // the selected row, when the left button went down on it
+    bool left_held_ = false;   // the left button went down in the view and is not up yet
+    bool scroll_held_ = false; // a scroll waits for the left button's release
+    void releaseLeft();
 };
 
 // Keeps widgets and the rules' text fields together: typing writes the

@@ -271,10 +271,11 @@ void YpEditRules::BitBtn5Click()
 
 void YpEditRules::BitBtn6Click()
 {
-    if (!confirm("您确定要删除这个药品吗?"))
-        return;
+    // The question names the reagent it deletes: the one of the selected row.
     const int i = work_.find(StringGrid1.cell(1, StringGrid1.row()));
     if (i < 0)
+        return;
+    if (!confirm("您确定要删除药品“" + work_[i].name + "”吗?"))
         return;
     work_.remove(i);
     rebuild_list();

@@ -507,7 +507,7 @@ enum class SearchEnd { Stopped, Appended, Nothing };
 // adds the later equations those species bring, so it finds exactly what a
 // walk over the whole library finds. `same` tells whether the object still
 // has the layout of its state; after a search that appended nothing it has.
-SearchEnd search(Laboratory& lab, int i, RqSimState& rs, bool same)
+SearchEnd search_equations(Laboratory& lab, int i, RqSimState& rs, bool same)
 {
     LabSimState& st = lab_sim_state(lab);
     const LibIndex& idx = lib_index(lab);
@@ -594,7 +594,7 @@ bool search_rq_fcs(Laboratory& lab, int i)
 {
     const RONGQI& o = lab.exp.myrq[i];
     RqSimState& rs = rq_sim_state(o);
-    return search(lab, i, rs, same_layout(rs, o)) != SearchEnd::Stopped;
+    return search_equations(lab, i, rs, same_layout(rs, o)) != SearchEnd::Stopped;
 }
 
 namespace {
@@ -823,7 +823,7 @@ void react_rq(Laboratory& lab, int i)
     RqSimState& rs = rq_sim_state(o);
     bool same = same_layout(rs, o);
     if (o.smart_fcs == 1) {
-        const SearchEnd end = search(lab, i, rs, same);
+        const SearchEnd end = search_equations(lab, i, rs, same);
         if (end == SearchEnd::Stopped)
             return;
         same = end == SearchEnd::Nothing;

@@ -298,7 +298,7 @@ bool rod_takes_pour(const RONGQI& rod, double z, LabPoint p)
 // The search over the places that `place(j)` gives for j = 0 .. n - 1,
 // passing over those for which `near(j)` is false.
 template <typename PlaceOf, typename Near>
-int search(Experiment& exp, int n, PlaceOf place, Near near, ReceiverTable table, LabPoint p)
+int search_receivers(Experiment& exp, int n, PlaceOf place, Near near, ReceiverTable table, LabPoint p)
 {
     const double z = exp.zoom;
     const bool skip_turned = table != ReceiverTable::Drop;
@@ -369,7 +369,7 @@ void ReceiverPlaces::gather(const Experiment& exp)
 
 int find_receiver(Experiment& exp, ReceiverTable table, LabPoint p)
 {
-    return search(
+    return search_receivers(
         exp, exp.myrq_count(), [&exp, table](int j) { return place_of(exp.myrq[j], {table}); },
         [](int) { return true; }, table, p);
 }
@@ -379,7 +379,7 @@ int find_receiver(Experiment& exp, const ReceiverPlaces& places, ReceiverTable t
     const std::vector<ReceiverPlaces::Place>& all = places.places();
     const std::vector<Box>& boxes = places.boxes();
     const int n = std::min(exp.myrq_count(), static_cast<int>(all.size()));
-    return search(
+    return search_receivers(
         exp, n, [&all](int j) { return all[static_cast<size_t>(j)]; },
         [&boxes, p](int j) { return boxes[static_cast<size_t>(j)].holds(p); }, table, p);
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 using namespace tesmora::platform;
@@ -69,7 +70,7 @@ TEST(FileStamp, ASaveAsksOnlyWhenTheBytesOrTheFileChanged)
 
 // The stamp of a save is the file it wrote: another window's save that lands
 // right after its rename, before the saver could look at the path, is no
-// save of its own.
+// save of its own; nor is text another program adds to it in place then.
 TEST(FileStamp, ASaveThatLandsRightAfterThisOneIsAnothers)
 {
     ScratchDir dir("filestamp");
@@ -82,6 +83,45 @@ TEST(FileStamp, ASaveThatLandsRightAfterThisOneIsAnothers)
     KnownFile known;
     known.Remember(path, saved.stamp);
     EXPECT_TRUE(known.ChangedOnDisk(path));
+
+    tesmora::test::AfterNextRename(
+        [&](const std::string&, const std::string&) { std::ofstream(path, std::ios::app) << "\r\n"; });
+    const TextResult again = WriteFileAtomically(path, "mine again");
+    ASSERT_TRUE(again.ok());
+    known.Remember(path, again.stamp);
+    EXPECT_TRUE(known.ChangedOnDisk(path));
+}
+
+// The check before the next save looks at the file's status and reads none
+// of its bytes where it is the file this window read or saved, untouched;
+// only where nothing but its change time moved does it read them.
+TEST(FileStamp, TheCheckAfterThisWindowsOwnSaveOrReadReadsNothing)
+{
+    ScratchDir dir("filestamp");
+    const std::string path = dir / "lesson.cem";
+    WriteBytes(path, "lesson one");
+    KnownFile known;
+    for (const char* step : {"read", "saved over", "saved again"}) {
+        SCOPED_TRACE(step);
+        if (std::string(step) == "read") {
+            std::string bytes;
+            const TextResult read = ReadFileBytes(path, bytes);
+            ASSERT_TRUE(read.ok());
+            known.Remember(path, read.stamp);
+        } else {
+            const TextResult saved = WriteFileAtomically(path, step);
+            ASSERT_TRUE(saved.ok());
+            known.Remember(path, saved.stamp);
+        }
+        tesmora::test::OpensForReading opens(path);
+        EXPECT_FALSE(known.ChangedOnDisk(path));
+        EXPECT_FALSE(known.ChangedOnDisk(path));
+        EXPECT_EQ(opens.count(), 0);
+    }
+    ::chmod(path.c_str(), 0600);
+    tesmora::test::OpensForReading opens(path);
+    EXPECT_FALSE(known.ChangedOnDisk(path));
+    EXPECT_EQ(opens.count(), 1) << "the change time moved: the bytes tell";
 }
 
 } // namespace

@@ -552,7 +552,10 @@ TEST(FileWrite, ASaveKeepsTheOwnerAndGroupWhereTheSaverMayGiveThem)
                            {"/class/b.cem", kTeacher, kStaff, kStranger, kStrangerGroup}};
     EXPECT_EQ(OwnerChangeText(saved), "已保存：/class/a.cem\n这个文件原来属于用户“41001”，现在属于保存它的您（用户“41002”）；它的组“41050”没有变。"
                                       "\n\n已保存：/class/b.cem\n这个文件原来属于用户“41001”和组“41050”，现在属于保存它的您（用户“41003”）和组“41003”。");
-    EXPECT_EQ(OwnerChangeText(saved, true), "") << "the saver was asked before he took them";
+    EXPECT_EQ(OwnerChangeText(saved, true), "已保存：/class/b.cem\n这个文件原来属于组“41050”，现在属于组“41003”。")
+        << "the saver was asked before he took them, not about b.cem's group";
+    saved.owner_changes.resize(1);
+    EXPECT_EQ(OwnerChangeText(saved, true), "") << "the saver was asked before he took it";
     saved.owner_changes = {{"/mine/c.cem", kTeacher, kStaff, kTeacher, kTeacherGroup}};
     EXPECT_EQ(OwnerChangeText(saved), "已保存：/mine/c.cem\n这个文件原来属于组“41050”，现在属于组“41001”。");
     EXPECT_EQ(OwnerChangeText(saved, true), OwnerChangeText(saved)) << "nobody asked about the group";

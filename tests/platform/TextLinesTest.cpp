@@ -268,7 +268,10 @@ TEST(TextLinesReader, MissingLinesAndNonNumbers)
 
 // A name in a message: UTF-8 as it is; a part of the path that is not UTF-8
 // as code page 936 where it reads as that (names a Windows computer wrote),
-// else with each byte that is no UTF-8 written out.
+// else with each byte that is no UTF-8 written out. Line breaks, other
+// control characters and the marks that turn the text's direction are
+// written out too, however the name is encoded, so that a name cannot
+// reword the question or message that shows it.
 TEST(CodePageNames, NamesThatAreNotUtf8AreShownAsCodePage936OrWrittenOut)
 {
     const struct {
@@ -283,6 +286,16 @@ TEST(CodePageNames, NamesThatAreNotUtf8AreShownAsCodePage936OrWrittenOut)
         {"lesson.cem", "lesson.cem"},
         {"", ""},
         {"/", "/"},
+        {"/tmp/a\xE2\x80\x9D属于您。\n\n是：保存。", "/tmp/a”属于您。\\x0A\\x0A是：保存。"},
+        {"a\tb\rc\x1B\x7F.cem", "a\\x09b\\x0Dc\\x1B\\x7F.cem"},
+        {"a\xC2\x85" "b\xE2\x80\xA8" "c\xE2\x80\xA9.cem", "a\\u0085b\\u2028c\\u2029.cem"},
+        {"\xE2\x80\xAEmec.exe", "\\u202Emec.exe"},
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "\\u202A\\u202B\\u202C\\u202D"},
+        {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "\\u2066\\u2067\\u2068\\u2069"},
+        {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C.cem", "\\u200E\\u200F\\u061C.cem"},
+        {"/media/\xCB\xE1\n.cem", "/media/酸\\x0A.cem"},
+        {"/tmp/\xFF\n\xE2\x80\xAE.cem", "/tmp/\\xFF\\x0A\\u202E.cem"},
+        {"H\xE2\x82\x82O \xE2\x80\x8D\xC2\xA0.cem", "H\xE2\x82\x82O \xE2\x80\x8D\xC2\xA0.cem"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(tesmora::platform::ShownName(c.name), c.shown) << c.shown;

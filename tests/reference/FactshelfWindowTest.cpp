@@ -254,7 +254,8 @@ QString AnswerShownBox(const std::function<void()>& act, QMessageBox::StandardBu
 
 // "导出全部元素资料" into a folder that holds a teacher's own 1.htm and
 // 5.htm asks first, naming them: 否 leaves the folder as it was, 是 writes
-// every page. Exporting the same pages again asks nothing.
+// every page. Exporting the same pages again asks nothing and says that the
+// pages there are the same already.
 TEST_F(WindowTest, ExportOfAllElementsAsksBeforeReplacingATeachersFiles)
 {
     test::WriteBytes(folder.work / "1.htm", "我的第一页");
@@ -280,9 +281,11 @@ TEST_F(WindowTest, ExportOfAllElementsAsksBeforeReplacingATeachersFiles)
     ASSERT_TRUE(platform::Cp936ToUtf8(test::ReadBytes(folder.work / "1.htm"), hydrogen));
     EXPECT_NE(hydrogen.find("元素名称：</b>氢"), std::string::npos);
 
+    // The same pages again: nothing to write, and the message says so.
     sink.clear();
     ChooseMenu(*form, "文件", "导出全部元素资料…");
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{"已把118个元素页面导出到 " + folder.work.path().string() + "。"});
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"文件夹 " + folder.work.path().string() +
+                                                     " 中的118个元素页面已经与现在的资料相同，没有改写任何文件。"});
 
     // The question as the teacher sees it, in the program's own box, with
     // Qt's buttons in Chinese; 否 keeps the file.

@@ -1,6 +1,7 @@
 #include "support/FileCallHooks.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@ namespace {
 
 FileCallHook g_before_rename, g_after_rename, g_link_refused;
 bool g_without_links = false;
+OpensForReading* g_opens = nullptr;
 
 // Takes the hook out before it runs, so that what it does itself goes
 // straight to the system.
@@ -42,6 +44,20 @@ WithoutLinks::~WithoutLinks()
     g_link_refused = nullptr;
 }
 
+OpensForReading::OpensForReading(std::string path) : path_(std::move(path)) { g_opens = this; }
+
+OpensForReading::~OpensForReading()
+{
+    if (g_opens == this)
+        g_opens = nullptr;
+}
+
+void CountOpen(const char* path, int flags)
+{
+    if (g_opens && path && (flags & O_ACCMODE) == O_RDONLY && g_opens->path_ == path)
+        ++g_opens->count_;
+}
+
 } // namespace tesmora::test
 
 using tesmora::test::g_after_rename;
@@ -49,6 +65,19 @@ using tesmora::test::g_before_rename;
 using tesmora::test::g_link_refused;
 using tesmora::test::g_without_links;
 using tesmora::test::RunOnce;
+
+extern "C" int open(const char* path, int flags, ...)
+{
+    unsigned mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = va_arg(args, unsigned);
+        va_end(args);
+    }
+    tesmora::test::CountOpen(path, flags);
+    return static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
 
 extern "C" int rename(const char* from, const char* to)
 {

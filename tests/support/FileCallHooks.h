@@ -1,9 +1,10 @@
-// The system's link(2), rename(2) and renameat2(2), as the program under test
-// calls them, with room for a test to step in: to make a file appear at the
-// very moment another program could make it, or to play a file system that
-// has no hard links and no rename that refuses to replace (some network file
-// systems). A test program that uses these links FileCallHooks.cpp; without
-// a hook the calls do what the system does.
+// The system's link(2), rename(2), renameat2(2) and open(2), as the program
+// under test calls them, with room for a test to step in: to make a file
+// appear at the very moment another program could make it, to play a file
+// system that has no hard links and no rename that refuses to replace (some
+// network file systems), or to see which files are opened for reading. A
+// test program that uses these links FileCallHooks.cpp; without a hook the
+// calls do what the system does.
 #pragma once
 
 #include <functional>
@@ -28,6 +29,22 @@ public:
     ~WithoutLinks();
     WithoutLinks(const WithoutLinks&) = delete;
     WithoutLinks& operator=(const WithoutLinks&) = delete;
+};
+
+// Counts, while it lives, the opens of the file `path` names (as named, not
+// resolved) that only read it: every read of a file's bytes starts with one.
+class OpensForReading {
+public:
+    explicit OpensForReading(std::string path);
+    ~OpensForReading();
+    OpensForReading(const OpensForReading&) = delete;
+    OpensForReading& operator=(const OpensForReading&) = delete;
+    int count() const { return count_; }
+
+private:
+    friend void CountOpen(const char* path, int flags);
+    std::string path_;
+    int count_ = 0;
 };
 
 } // namespace tesmora::test

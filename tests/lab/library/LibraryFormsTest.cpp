@@ -25,9 +25,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -236,6 +238,103 @@ TEST_F(Forms, TheEquationEditorsEditAreaFollowsTheSelectedRow)
     Type(form, "Edit2", "77");
     ClickRow(form.list(), row);
     EXPECT_EQ(speed->text(), qtext(real_text(rules.table()[position].speed)));
+}
+
+// A click as a hand makes it: the pointer reports a motion at the same
+// point between the press and the release.
+void HandClick(StringGridView* grid, QPoint at)
+{
+    QWidget* port = grid->viewport();
+    QTest::mousePress(port, Qt::LeftButton, {}, at);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(port->mapToGlobal(at)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, at);
+}
+
+// The upper part of the last row that shows only in part at the list's
+// foot, with the list scrolled so that row `first` is on top; 0 and the
+// point unset when every row shows whole.
+int HalfShownRow(StringGridView* grid, int first, QPoint& at)
+{
+    grid->verticalScrollBar()->setValue(first - 1);
+    const int height = grid->viewport()->height();
+    const int row = grid->rowAt(height - 1);
+    const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+    if (row < 0 || cell.bottom() < height)
+        return 0;
+    at = QPoint(cell.center().x(), cell.top() + 2);
+    return row + 1;
+}
+
+// A click on the row that shows only in part at the foot of an editor's
+// list, at the top of the list and scrolled down, selects the record drawn
+// under the pointer: the boxes, the highlight and the record 删除 removes
+// (and names) are that one, and every other record stays.
+TEST_F(Forms, AClickOnAHalfShownRowSelectsTheRecordUnderThePointer)
+{
+    TForm_yp_edit yp(lab);
+    yp.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&yp));
+    const YpTable& reagents = yp.rules().table();
+    for (const int first : {1, 48}) {
+        SCOPED_TRACE(first);
+        QPoint at;
+        const int row = HalfShownRow(yp.grid(), first, at);
+        ASSERT_GT(row, first);
+        const std::string name = utext(yp.grid()->model()->index(row - 1, 1).data().toString());
+        HandClick(yp.grid(), at);
+        EXPECT_EQ(utext(Child<QLineEdit>(yp, "Edit1")->text()), name);
+        EXPECT_EQ(yp.grid()->currentIndex().row(), row - 1);
+        ASSERT_EQ(yp.grid()->selectionModel()->selectedRows().size(), 1);
+        EXPECT_EQ(yp.grid()->selectionModel()->selectedRows().front().row(), row - 1);
+        EXPECT_EQ(yp.rules().StringGrid1.cell(1, yp.rules().StringGrid1.row()), name);
+        if (first > 1)
+            Keep(yp, "reagent-editor-half-shown-row-clicked");
+
+        const std::string next = utext(yp.grid()->model()->index(row, 1).data().toString());
+        const int count = reagents.count();
+        sink.clear();
+        sink.answers = {platform::Answer::Ok};
+        Click(yp, "BitBtn6");
+        ASSERT_FALSE(Said().empty());
+        EXPECT_EQ(Said().front(), "您确定要删除药品“" + name + "”吗?");
+        EXPECT_EQ(reagents.count(), count - 1);
+        EXPECT_LT(reagents.find(name), 0);
+        EXPECT_GE(reagents.find(next), 0);
+    }
+
+    TForm_fcs_edit fcs(lab);
+    fcs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fcs));
+    FcsEditRules& rules = fcs.rules();
+    for (const int first : {1, 48}) {
+        SCOPED_TRACE(first);
+        QPoint at;
+        const int row = HalfShownRow(fcs.list(), first, at);
+        ASSERT_GT(row, first);
+        const FANGCHENGSHI clicked = rules.table()[row - 1];
+        const std::string text = utext(fcs.list()->model()->index(row - 1, 1).data().toString());
+        HandClick(fcs.list(), at);
+        EXPECT_EQ(rules.StringGrid2.cell(1, 1), clicked.fyw[0]);
+        EXPECT_EQ(utext(Child<QLineEdit>(fcs, "Edit2")->text()), real_text(clicked.speed));
+        EXPECT_EQ(fcs.list()->currentIndex().row(), row - 1);
+        ASSERT_EQ(fcs.list()->selectionModel()->selectedRows().size(), 1);
+        EXPECT_EQ(fcs.list()->selectionModel()->selectedRows().front().row(), row - 1);
+        EXPECT_EQ(rules.StringGrid1.row(), row);
+
+        const FANGCHENGSHI before = rules.table()[row - 2];
+        const FANGCHENGSHI next = rules.table()[row];
+        const int count = rules.table().count();
+        sink.clear();
+        sink.answers = {platform::Answer::Ok};
+        Click(fcs, "BitBtn6");
+        ASSERT_FALSE(Said().empty());
+        EXPECT_EQ(Said().front(), "您确定要删除方程式“" + text + "”吗?");
+        ASSERT_EQ(rules.table().count(), count - 1);
+        EXPECT_EQ(rules.table()[row - 2], before);
+        EXPECT_EQ(rules.table()[row - 1], next) << "the next equation took the deleted one's place";
+    }
 }
 
 // The editors closed with changes not saved, by "取消", by the close box and

@@ -196,8 +196,8 @@ TEST_F(YpEdit, EmptyTableShowsOnlyTheHeaderAndAnEmptyWhiteEditRow)
     EXPECT_EQ(editor.Edit1, "");
     EXPECT_EQ(editor.swatch, kWhite);
     sink.answers.push_back(platform::Answer::Ok);
-    editor.BitBtn6Click(); // the question, then nothing to delete
-    EXPECT_EQ(Said(), std::vector<std::string>{"您确定要删除这个药品吗?"});
+    editor.BitBtn6Click(); // nothing to delete: nothing asked
+    EXPECT_TRUE(Said().empty());
 }
 
 TEST_F(YpEdit, DeleteAsksFirstAndSortOrdersTheWholeTable)
