@@ -661,7 +661,7 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          Copies::kOnce, {kLast, kLastSolid}},
         {"two neighbours rewritten there, the second's pace changed here", [](T& t, auto& e) { t.PaceAt(e, 12, "5"); },
          [](T& t, auto& e) { t.ReactantAt(e, 11, "NaCl(固体)"), t.ReactantAt(e, 12, "KCl(固体)"); }, true,
-         {hcl + "100000000", nacl + "100000000", kcl + "5"}, n, Copies::kOnce, {kNaClSolid, kKCl, kKClSolid}},
+         {hcl + "100000000", nacl + "100000000", kcl + "5"}, n, Copies::kOnce, {kNaCl, kNaClSolid, kKCl, kKClSolid}},
         {"the last two rewritten there, the last's pace changed here", [](T& t, auto& e) { t.PaceAt(e, n, "5"); },
          [](T& t, auto& e) { t.ReactantAt(e, n - 1, "K2CO3(固体)"), t.ReactantAt(e, n, "Na2SO3(固体)"); }, true,
          {hcl + "100000000", last + "5"}, n, Copies::kOnce, {kLast, kLastSolid}},
