@@ -133,22 +133,25 @@ Identity reagent_identity(const Formed<YpTable>& base_formed, const Formed<YpTab
 // Which equation of `side` is which of `base`. An equation has no name of
 // its own (the file numbers the equations by position, so a deletion or a
 // sort renumbers them); it is found by what it holds and where it stands,
-// in this order:
-//  1. in place: the two sequences lined up, keeping their order: as many
-//     unchanged equations as can be, and with them as many of the same
-//     species (coefficients and parameters aside: changed in place) as can
-//     be. Identical copies are thus told apart by their place among their
+// in this order (`here` is this window's version of each base equation,
+// null where it deleted it):
+//  1. this window's changes that the side made just so, and the equations
+//     that stand once in each with the same content, wherever they are;
+//  2. in place, between those of them that keep their order: the two
+//     sequences lined up in order, as many unchanged equations (or changed
+//     just as here) as can be, and with them as many of the same species
+//     (coefficients and parameters aside: changed in place) as can be.
+//     Identical copies are thus told apart by their place among their
 //     neighbours; a copy changed on the side never takes the place of one
 //     it left unchanged. Where that still leaves a choice (copies side by
 //     side, one of them gone or changed), the side is taken to have done
-//     what this window did (`here`: its version of each base equation,
-//     null where it deleted it): to have left the same copy as it was, or
-//     made the same change to it;
-//  2. the same content anywhere: moved by a sort;
-//  3. rewritten in place (new species): between the same two neighbours
+//     what this window did: to have left the same copy as it was;
+//  3. the same content anywhere (moved by a sort): first where this window
+//     holds it just so, then as the base held it;
+//  4. rewritten in place (new species): between the same two neighbours
 //     already paired, as many left over in the base as on the side, paired
 //     in their order; at the library's end too;
-//  4. the same species anywhere, where the side put equations in a new
+//  5. the same species anywhere, where the side put equations in a new
 //     order (a sort): changed and moved.
 // Whatever is left of the side is new, and what is left of the base was
 // deleted there. Where some are left over on both sides between the same
@@ -193,79 +196,136 @@ Matched match_equations(const Formed<FcsTable>& base_formed, const Formed<FcsTab
         paired[static_cast<size_t>(b)] = s;
     };
 
-    // 1. In place. A stretch is first split at the equations that stand
-    // once in it, unchanged, on each side (the longest run of them in
-    // order); what remains between them is lined up whole.
-    struct Stretch {
-        int b0, b1, s0, s1;
+    // The longest run of pairs (side, base), in side order, whose base
+    // positions rise.
+    auto in_order = [](const std::vector<std::pair<int, int>>& pairs) {
+        std::vector<int> tails, link(pairs.size(), -1), tail_at;
+        for (size_t k = 0; k < pairs.size(); ++k) {
+            const int b = pairs[k].second;
+            const size_t l = static_cast<size_t>(std::lower_bound(tails.begin(), tails.end(), b) - tails.begin());
+            if (l > 0)
+                link[k] = tail_at[l - 1];
+            if (l == tails.size()) {
+                tails.push_back(b);
+                tail_at.push_back(static_cast<int>(k));
+            } else {
+                tails[l] = b;
+                tail_at[l] = static_cast<int>(k);
+            }
+        }
+        std::vector<std::pair<int, int>> run;
+        for (int k = tail_at.empty() ? -1 : tail_at.back(); k >= 0; k = link[static_cast<size_t>(k)])
+            run.push_back(pairs[static_cast<size_t>(k)]);
+        std::reverse(run.begin(), run.end());
+        return run;
     };
-    std::vector<Stretch> todo{{0, nb, 0, ns}};
-    while (!todo.empty()) {
-        const Stretch r = todo.back();
-        todo.pop_back();
-        if (r.b0 == r.b1 || r.s0 == r.s1)
-            continue;
+    // The records of a stretch that stand once in it, unpaired, on each side
+    // with the same content, as pairs (side, base) in side order; paired
+    // when `pair_them`.
+    auto pair_once = [&](int b0, int b1, int s0, int s1, bool pair_them) {
         struct Seen {
             int in_base = 0, base_at = -1, in_side = 0;
         };
         std::unordered_map<int, Seen> seen;
-        for (int b = r.b0; b < r.b1; ++b) {
-            Seen& e = seen[bf[static_cast<size_t>(b)]];
-            ++e.in_base;
-            e.base_at = b;
-        }
-        for (int s = r.s0; s < r.s1; ++s)
-            if (const auto it = seen.find(sf[static_cast<size_t>(s)]); it != seen.end())
-                ++it->second.in_side;
-        std::vector<std::pair<int, int>> once; // (side, base), in side order
-        for (int s = r.s0; s < r.s1; ++s)
-            if (const auto it = seen.find(sf[static_cast<size_t>(s)]);
-                it != seen.end() && it->second.in_base == 1 && it->second.in_side == 1)
-                once.emplace_back(s, it->second.base_at);
-        if (!once.empty()) {
-            // The longest run of them whose base positions rise.
-            std::vector<int> tails, link(once.size(), -1), tail_at;
-            for (size_t k = 0; k < once.size(); ++k) {
-                const int b = once[k].second;
-                const size_t l = static_cast<size_t>(
-                    std::lower_bound(tails.begin(), tails.end(), b) - tails.begin());
-                if (l > 0)
-                    link[k] = tail_at[l - 1];
-                if (l == tails.size()) {
-                    tails.push_back(b);
-                    tail_at.push_back(static_cast<int>(k));
-                } else {
-                    tails[l] = b;
-                    tail_at[l] = static_cast<int>(k);
-                }
+        for (int b = b0; b < b1; ++b)
+            if (paired[static_cast<size_t>(b)] < 0) {
+                Seen& e = seen[bf[static_cast<size_t>(b)]];
+                ++e.in_base;
+                e.base_at = b;
             }
-            std::vector<std::pair<int, int>> run;
-            for (int k = tail_at.back(); k >= 0; k = link[static_cast<size_t>(k)])
-                run.push_back(once[static_cast<size_t>(k)]);
-            int b_end = r.b1, s_end = r.s1;
-            for (const auto& [s, b] : run) { // from the last
+        for (int s = s0; s < s1; ++s)
+            if (d[static_cast<size_t>(s)] == kNew)
+                if (const auto it = seen.find(sf[static_cast<size_t>(s)]); it != seen.end())
+                    ++it->second.in_side;
+        std::vector<std::pair<int, int>> once;
+        for (int s = s0; s < s1; ++s)
+            if (d[static_cast<size_t>(s)] == kNew)
+                if (const auto it = seen.find(sf[static_cast<size_t>(s)]);
+                    it != seen.end() && it->second.in_base == 1 && it->second.in_side == 1)
+                    once.emplace_back(s, it->second.base_at);
+        if (pair_them)
+            for (const auto& [s, b] : once)
                 pair(b, s);
-                todo.push_back({b + 1, b_end, s + 1, s_end});
-                b_end = b;
-                s_end = s;
+        return once;
+    };
+
+    // 1. This window's changes that the side made just so (where the side
+    // holds fewer copies of the equation as it was), and the equations that
+    // stand once on each side, wherever they are.
+    std::vector<std::pair<int, int>> sure;
+    {
+        std::unordered_map<int, int> fewer; // copies of a content the side lacks
+        for (int b = 0; b < nb; ++b)
+            ++fewer[bf[static_cast<size_t>(b)]];
+        for (int s = 0; s < ns; ++s)
+            if (const auto it = fewer.find(sf[static_cast<size_t>(s)]); it != fewer.end())
+                --it->second;
+        std::unordered_map<int, std::deque<int>> changed_here;
+        for (int b = 0; b < nb; ++b)
+            if (hf[static_cast<size_t>(b)] >= 0 && hf[static_cast<size_t>(b)] != bf[static_cast<size_t>(b)] &&
+                fewer[bf[static_cast<size_t>(b)]]-- > 0)
+                changed_here[hf[static_cast<size_t>(b)]].push_back(b);
+        for (int s = 0; s < ns; ++s)
+            if (const auto it = changed_here.find(sf[static_cast<size_t>(s)]);
+                it != changed_here.end() && !it->second.empty()) {
+                pair(it->second.front(), s);
+                it->second.pop_front();
             }
-            todo.push_back({r.b0, b_end, r.s0, s_end});
+        pair_once(0, nb, 0, ns, true);
+        for (int s = 0; s < ns; ++s)
+            if (d[static_cast<size_t>(s)] >= 0)
+                sure.emplace_back(s, d[static_cast<size_t>(s)]);
+    }
+
+    // 2. In place: between those of them that keep their order, stretch by
+    // stretch, first the equations that stand once in the stretch on each
+    // side (those of them that keep their order), then the rest lined up
+    // whole.
+    struct Stretch {
+        int b0, b1, s0, s1;
+    };
+    std::vector<Stretch> todo;
+    auto split = [&](const Stretch& r, const std::vector<std::pair<int, int>>& run) {
+        int b_from = r.b0, s_from = r.s0;
+        for (const auto& [s, b] : run) {
+            pair(b, s);
+            todo.push_back({b_from, b, s_from, s});
+            b_from = b + 1;
+            s_from = s + 1;
+        }
+        todo.push_back({b_from, r.b1, s_from, r.s1});
+    };
+    split({0, nb, 0, ns}, in_order(sure));
+    while (!todo.empty()) {
+        const Stretch r = todo.back();
+        todo.pop_back();
+        if (const std::vector<std::pair<int, int>> once = pair_once(r.b0, r.b1, r.s0, r.s1, false); !once.empty()) {
+            split(r, in_order(once));
             continue;
         }
         // Lined up whole, in order: the most equations that the side left
         // as they were or changed just as this window did; of those, the
         // most paired in all (the same species: changed in place); of
-        // those, the most that both windows left as they were.
+        // those, the most that the side holds as this window does.
+        std::vector<int> rb, rs; // what is left unpaired in the stretch
+        for (int b = r.b0; b < r.b1; ++b)
+            if (paired[static_cast<size_t>(b)] < 0)
+                rb.push_back(b);
+        for (int s = r.s0; s < r.s1; ++s)
+            if (d[static_cast<size_t>(s)] == kNew)
+                rs.push_back(s);
+        if (rb.empty() || rs.empty())
+            continue;
         // (At most the tables' capacity squared: 25 MB of steps.)
-        const size_t rows = static_cast<size_t>(r.b1 - r.b0), cols = static_cast<size_t>(r.s1 - r.s0);
+        const size_t rows = rb.size(), cols = rs.size();
         enum : uint8_t { kSkipBase, kSkipSide, kPair };
         std::vector<uint8_t> step(rows * cols);
         std::vector<int64_t> above(cols + 1, 0), row(cols + 1, 0);
         for (size_t i = 1; i <= rows; ++i) {
-            const size_t b = static_cast<size_t>(r.b0) + i - 1;
+            const size_t b = static_cast<size_t>(rb[i - 1]);
             row[0] = 0;
             for (size_t j = 1; j <= cols; ++j) {
-                const size_t s = static_cast<size_t>(r.s0) + j - 1;
+                const size_t s = static_cast<size_t>(rs[j - 1]);
                 int64_t best = above[j];
                 uint8_t how = kSkipBase;
                 if (row[j - 1] > best) {
@@ -276,7 +336,7 @@ Matched match_equations(const Formed<FcsTable>& base_formed, const Formed<FcsTab
                 if (same || bs[b] == ss[s]) {
                     int64_t w = int64_t{1} << 20;
                     if (same)
-                        w += (int64_t{1} << 40) + (bf[b] == sf[s] && hf[b] == sf[s] ? 1 : 0);
+                        w += (int64_t{1} << 40) + (hf[b] == sf[s] ? 1 : 0);
                     if (above[j - 1] + w > best) {
                         best = above[j - 1] + w;
                         how = kPair;
@@ -290,13 +350,13 @@ Matched match_equations(const Formed<FcsTable>& base_formed, const Formed<FcsTab
         for (size_t i = rows, j = cols; i > 0 && j > 0;) {
             const uint8_t how = step[(i - 1) * cols + (j - 1)];
             if (how == kPair)
-                pair(r.b0 + static_cast<int>(i - 1), r.s0 + static_cast<int>(j - 1));
+                pair(rb[i - 1], rs[j - 1]);
             i -= how == kSkipSide ? 0 : 1;
             j -= how == kSkipBase ? 0 : 1;
         }
     }
 
-    // 2. and 4.: what is left, paired by a key anywhere, in order.
+    // 3. and 5.: what is left, paired by a key anywhere, in order.
     auto pair_anywhere = [&](const std::vector<int>& base_key, const std::vector<int>& side_key) {
         std::unordered_map<int, std::deque<int>> free;
         for (int b = 0; b < nb; ++b)
@@ -312,9 +372,10 @@ Matched match_equations(const Formed<FcsTable>& base_formed, const Formed<FcsTab
             it->second.pop_front();
         }
     };
+    pair_anywhere(hf, sf); // as this window has it: left as it was, or changed alike
     pair_anywhere(bf, sf);
 
-    // 3. Where each record left over stands: the base positions of the
+    // 4. Where each record left over stands: the base positions of the
     // paired records before and after it (-1 and nb at the ends).
     using Place = std::pair<int, int>;
     std::map<Place, std::pair<std::vector<int>, std::vector<int>>> left; // base, side

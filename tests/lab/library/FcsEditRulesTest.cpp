@@ -916,13 +916,14 @@ TEST_F(TwoWindows, AFileLeftDamagedIsSaidToBeDamaged)
 }
 
 // Random edits in two windows on a small library full of identical
-// equations, merged by this window's save ("是" to any question). Whatever
+// equations, the other window sometimes putting them in a new order as a
+// sort does, merged by this window's save ("是" to any question). Whatever
 // was guessed about which equation is which: no equation stands more often
-// than in either window; none that both windows left alone is lost (of
-// identical copies, the file cannot tell which one the other window
-// changed or deleted); none that this window changed or added is lost; and
+// than in either window; none that this window changed or added is lost;
 // without a question none that the other window changed or added is lost
-// either.
+// either; and none that both windows left alone is lost, without a
+// question or without a new order there (of identical copies, the file
+// cannot tell which one the other window changed or deleted).
 TEST_F(FcsEdit, RandomEditsInTwoWindowsNeitherDoubleNorSilentlyLoseAnEquation)
 {
     using Sides = std::pair<std::vector<std::pair<const char*, int>>, std::vector<std::pair<const char*, int>>>;
@@ -1015,6 +1016,12 @@ TEST_F(FcsEdit, RandomEditsInTwoWindowsNeitherDoubleNorSilentlyLoseAnEquation)
             edit({&theirs});
         if (below(3) == 0)
             edit({&ours, &theirs});
+        const bool sorted = below(4) == 0;
+        if (sorted) {
+            std::stable_sort(theirs.begin(), theirs.end(),
+                             [](const Rec& a, const Rec& b) { return a.f.fyw[0] < b.f.fyw[0]; });
+            story << " there sorted";
+        }
 
         // Base equations both left alone, less as many identical copies
         // as either changed or deleted (which copy that was is a guess);
@@ -1070,8 +1077,10 @@ TEST_F(FcsEdit, RandomEditsInTwoWindowsNeitherDoubleNorSilentlyLoseAnEquation)
         };
         for (const auto& [f, k] : got)
             EXPECT_LE(k, std::max(at(mine, f), at(other, f))) << "doubled: " << f;
-        for (const auto& [f, k] : alone)
-            EXPECT_GE(at(got, f), k) << "lost although neither window touched it: " << f;
+        if (!(asked && sorted)) {
+            for (const auto& [f, k] : alone)
+                EXPECT_GE(at(got, f), k) << "lost although neither window touched it: " << f;
+        }
         for (const auto& [f, k] : ours_new)
             EXPECT_GE(at(got, f), k) << "this window's change lost: " << f;
         if (!asked) {
