@@ -1,18 +1,25 @@
 // The library dialogs at the libraries' limits: "按字母排序" of the equation
 // editor over 5000 equations (goal: at most 200 ms on one core), the same
-// for the reagent editor over 5000 reagents, and showing the add-reagent
-// dialog with 5000 reagents (goal: at most 50 ms). Names mix Chinese and
-// Latin formulas in a shuffled order, as a library grown by hand is.
+// for the reagent editor over 5000 reagents, showing the add-reagent
+// dialog with 5000 reagents (goal: at most 50 ms), and the equation editor's
+// "保存" of 5000 equations after another window saved (a new order there,
+// one change here; and 5000 identical equations, which only their places
+// tell apart). Names mix Chinese and Latin formulas in a shuffled order, as a
+// library grown by hand is.
 #include "lab/library/AddYpForm.h"
 #include "lab/library/FcsEditRules.h"
+#include "lab/library/LibraryCommit.h"
 #include "lab/library/YpEditRules.h"
 #include "platform/Messages.h"
+#include "PeakResident.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
 #include <algorithm>
+#include <filesystem>
+#include <numeric>
 #include <random>
 #include <string>
 
@@ -104,6 +111,54 @@ void BM_ReagentEditorSort(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReagentEditorSort)->Unit(benchmark::kMillisecond);
+
+// This window changes the pace of one of 5000 equations and saves after
+// another window saved them in a new order (range 0) or changed the pace of
+// another (range 1: all 5000 identical).
+void BM_EquationSaveAfterAnotherWindow(benchmark::State& state)
+{
+    const bool identical = state.range(0) == 1;
+    platform::RecordingMessageSink sink;
+    platform::ScopedMessageSink scoped(sink);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tesmora-merge-bench";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "res");
+    Laboratory lab;
+    lab.app_dir = dir.string();
+    FillEquations(lab);
+    if (identical)
+        for (FANGCHENGSHI& f : lab.lib.allfcs)
+            f = lab.lib.allfcs[0];
+    const std::string path = lib_path(lab.app_dir, kFcsLibRelPath);
+    const FcsTable base = lab.lib.allfcs.clone();
+    bench::PeakResident(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        lab.lib.allfcs = base.clone();
+        save_fcs_lib(lab.lib, path);
+        ChemLibrary other;
+        other.allfcs = base.clone();
+        if (identical) {
+            other.allfcs[kMaxFcs / 2].speed = 7;
+        } else {
+            std::vector<int> order(kMaxFcs);
+            std::iota(order.begin(), order.end(), 0);
+            std::shuffle(order.begin(), order.end(), std::mt19937(5));
+            other.allfcs.reorder(order);
+        }
+        save_fcs_lib(other, path);
+        FcsTable work = base.clone();
+        work[kMaxFcs / 3].speed = 5;
+        std::vector<int> origin(kMaxFcs);
+        std::iota(origin.begin(), origin.end(), 0);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(commit_fcs_table(lab, work, origin));
+        sink.clear();
+    }
+    state.counters["peak_MB"] = static_cast<double>(bench::PeakResident(false)) / (1 << 20);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_EquationSaveAfterAnotherWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Showing the long-lived add-reagent dialog: its six grids built from the
 // library and shown, as every "添加药品" does.

@@ -388,10 +388,17 @@ bool FcsEditRules::BitBtn1Click()
                 say("方程式中存在没有定义的药品名称: " + f.scw[static_cast<size_t>(k)]);
     }
     const FcsTable before = work_.clone();
-    if (!commit_fcs_table(lab_, work_, origin_))
+    std::vector<int> now_at;
+    if (!commit_fcs_table(lab_, work_, origin_, &now_at))
         return false;
     if (differs(before, work_)) { // what another window saved came in
+        // The edit area follows its equation to where the merge put it.
+        const int shown = shown_ >= 0 && static_cast<size_t>(shown_) < now_at.size()
+                              ? now_at[static_cast<size_t>(shown_)]
+                              : -1;
         list_for_mode();
+        if (shown >= 0)
+            StringGrid1.select_text(2, std::to_string(shown));
         StringGrid1SelectCell(StringGrid1.row());
     }
     say("保存完成。");

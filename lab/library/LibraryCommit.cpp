@@ -1,5 +1,7 @@
 #include "lab/library/LibraryCommit.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <numeric>
@@ -80,6 +82,10 @@ struct Identity {
     // For a record that theirs added: the record ours added that is the same
     // one (both windows added it), or -1.
     std::vector<int> theirs_as_ours;
+    // Base records that theirs no longer holds and records it added, in
+    // stretches where which is which cannot be told: the stretch's number,
+    // or -1 (empty: none).
+    std::vector<int> base_doubt, theirs_doubt;
 };
 
 // Whether a side put records of the base in another order (a sort).
@@ -127,112 +133,312 @@ Identity reagent_identity(const Formed<YpTable>& base_formed, const Formed<YpTab
 // Which equation of `side` is which of `base`. An equation has no name of
 // its own (the file numbers the equations by position, so a deletion or a
 // sort renumbers them); it is found by what it holds and where it stands,
-// in this order:
-//  1. the same content, name aside (unchanged, or moved by a sort); of
-//     exact duplicates, the copy at the same place;
-//  2. the same species (coefficients and parameters aside) between the same
-//     unchanged neighbours: changed there;
-//  3. the same species anywhere: changed and moved;
-//  4. the only equation left between the same unchanged neighbours on both
-//     sides, unless no unchanged one follows (new equations are added at the
-//     end): its species were rewritten in place.
+// in this order (`here` is this window's version of each base equation,
+// null where it deleted it):
+//  1. this window's changes that the side made just so, and the equations
+//     that stand once in each with the same content, wherever they are;
+//  2. in place, between those of them that keep their order: the two
+//     sequences lined up in order, as many unchanged equations (or changed
+//     just as here) as can be, and with them as many of the same species
+//     (coefficients and parameters aside: changed in place) as can be.
+//     Identical copies are thus told apart by their place among their
+//     neighbours; a copy changed on the side never takes the place of one
+//     it left unchanged. Where that still leaves a choice (copies side by
+//     side, one of them gone or changed), the side is taken to have done
+//     what this window did: to have left the same copy as it was;
+//  3. the same content anywhere (moved by a sort): first where this window
+//     holds it just so, then as the base held it;
+//  4. rewritten in place (new species): between the same two neighbours
+//     already paired, as many left over in the base as on the side, paired
+//     in their order; at the library's end too;
+//  5. the same species anywhere, where the side put equations in a new
+//     order (a sort): changed and moved.
 // Whatever is left of the side is new, and what is left of the base was
-// deleted there.
-Descent match_equations(const Formed<FcsTable>& base_formed, const Formed<FcsTable>& side_formed)
+// deleted there. Where some are left over on both sides between the same
+// neighbours, which of them were rewritten, deleted or added cannot be
+// told: they are marked as a stretch in doubt.
+struct Matched {
+    Descent d;
+    // For a record left over: the number of its stretch in doubt, or -1.
+    std::vector<int> base_doubt, side_doubt;
+};
+
+Matched match_equations(const Formed<FcsTable>& base_formed, const Formed<FcsTable>& side_formed,
+                        const std::vector<const std::string*>& here)
 {
     const FcsTable &base = base_formed.table, &side = side_formed.table;
-    const size_t nb = static_cast<size_t>(base.count()), ns = static_cast<size_t>(side.count());
-    Descent d(ns, kNew);
-    std::vector<char> taken(nb, 0);
-    auto pair_by = [&](const auto& base_key, const auto& side_key) {
-        std::map<std::decay_t<decltype(base_key(size_t{0}))>, std::deque<int>> free;
-        for (size_t b = 0; b < nb; ++b)
-            if (!taken[b])
-                free[base_key(b)].push_back(static_cast<int>(b));
-        for (size_t s = 0; s < ns; ++s) {
-            if (d[s] != kNew)
+    const int nb = base.count(), ns = side.count();
+    // Species and contents as numbers, equal for equal texts on both sides.
+    std::unordered_map<std::string, int> species_ids, form_ids;
+    auto number = [](std::unordered_map<std::string, int>& ids, std::string key) {
+        return ids.emplace(std::move(key), static_cast<int>(ids.size())).first->second;
+    };
+    std::vector<int> bs(static_cast<size_t>(nb)), bf(bs.size()), ss(static_cast<size_t>(ns)), sf(ss.size());
+    for (int b = 0; b < nb; ++b) {
+        bs[static_cast<size_t>(b)] = number(species_ids, species_key(base[b]));
+        bf[static_cast<size_t>(b)] = number(form_ids, base_formed.form[static_cast<size_t>(b)]);
+    }
+    for (int s = 0; s < ns; ++s) {
+        ss[static_cast<size_t>(s)] = number(species_ids, species_key(side[s]));
+        sf[static_cast<size_t>(s)] = number(form_ids, side_formed.form[static_cast<size_t>(s)]);
+    }
+    // This window's version of each base equation (-1: deleted, or not known).
+    std::vector<int> hf(static_cast<size_t>(nb), -1);
+    for (size_t b = 0; b < here.size() && b < hf.size(); ++b)
+        if (here[b])
+            hf[b] = number(form_ids, *here[b]);
+    Matched m;
+    Descent& d = m.d;
+    d.assign(static_cast<size_t>(ns), kNew);
+    std::vector<int> paired(static_cast<size_t>(nb), -1); // base → side
+    auto pair = [&](int b, int s) {
+        d[static_cast<size_t>(s)] = b;
+        paired[static_cast<size_t>(b)] = s;
+    };
+
+    // The longest run of pairs (side, base), in side order, whose base
+    // positions rise.
+    auto in_order = [](const std::vector<std::pair<int, int>>& pairs) {
+        std::vector<int> tails, link(pairs.size(), -1), tail_at;
+        for (size_t k = 0; k < pairs.size(); ++k) {
+            const int b = pairs[k].second;
+            const size_t l = static_cast<size_t>(std::lower_bound(tails.begin(), tails.end(), b) - tails.begin());
+            if (l > 0)
+                link[k] = tail_at[l - 1];
+            if (l == tails.size()) {
+                tails.push_back(b);
+                tail_at.push_back(static_cast<int>(k));
+            } else {
+                tails[l] = b;
+                tail_at[l] = static_cast<int>(k);
+            }
+        }
+        std::vector<std::pair<int, int>> run;
+        for (int k = tail_at.empty() ? -1 : tail_at.back(); k >= 0; k = link[static_cast<size_t>(k)])
+            run.push_back(pairs[static_cast<size_t>(k)]);
+        std::reverse(run.begin(), run.end());
+        return run;
+    };
+    // The records of a stretch that stand once in it, unpaired, on each side
+    // with the same content, as pairs (side, base) in side order; paired
+    // when `pair_them`.
+    auto pair_once = [&](int b0, int b1, int s0, int s1, bool pair_them) {
+        struct Seen {
+            int in_base = 0, base_at = -1, in_side = 0;
+        };
+        std::unordered_map<int, Seen> seen;
+        for (int b = b0; b < b1; ++b)
+            if (paired[static_cast<size_t>(b)] < 0) {
+                Seen& e = seen[bf[static_cast<size_t>(b)]];
+                ++e.in_base;
+                e.base_at = b;
+            }
+        for (int s = s0; s < s1; ++s)
+            if (d[static_cast<size_t>(s)] == kNew)
+                if (const auto it = seen.find(sf[static_cast<size_t>(s)]); it != seen.end())
+                    ++it->second.in_side;
+        std::vector<std::pair<int, int>> once;
+        for (int s = s0; s < s1; ++s)
+            if (d[static_cast<size_t>(s)] == kNew)
+                if (const auto it = seen.find(sf[static_cast<size_t>(s)]);
+                    it != seen.end() && it->second.in_base == 1 && it->second.in_side == 1)
+                    once.emplace_back(s, it->second.base_at);
+        if (pair_them)
+            for (const auto& [s, b] : once)
+                pair(b, s);
+        return once;
+    };
+
+    // 1. This window's changes that the side made just so (where the side
+    // holds fewer copies of the equation as it was), and the equations that
+    // stand once on each side, wherever they are.
+    std::vector<std::pair<int, int>> sure;
+    {
+        std::unordered_map<int, int> fewer; // copies of a content the side lacks
+        for (int b = 0; b < nb; ++b)
+            ++fewer[bf[static_cast<size_t>(b)]];
+        for (int s = 0; s < ns; ++s)
+            if (const auto it = fewer.find(sf[static_cast<size_t>(s)]); it != fewer.end())
+                --it->second;
+        std::unordered_map<int, std::deque<int>> changed_here;
+        for (int b = 0; b < nb; ++b)
+            if (hf[static_cast<size_t>(b)] >= 0 && hf[static_cast<size_t>(b)] != bf[static_cast<size_t>(b)] &&
+                fewer[bf[static_cast<size_t>(b)]]-- > 0)
+                changed_here[hf[static_cast<size_t>(b)]].push_back(b);
+        for (int s = 0; s < ns; ++s)
+            if (const auto it = changed_here.find(sf[static_cast<size_t>(s)]);
+                it != changed_here.end() && !it->second.empty()) {
+                pair(it->second.front(), s);
+                it->second.pop_front();
+            }
+        pair_once(0, nb, 0, ns, true);
+        for (int s = 0; s < ns; ++s)
+            if (d[static_cast<size_t>(s)] >= 0)
+                sure.emplace_back(s, d[static_cast<size_t>(s)]);
+    }
+
+    // 2. In place: between those of them that keep their order, stretch by
+    // stretch, first the equations that stand once in the stretch on each
+    // side (those of them that keep their order), then the rest lined up
+    // whole.
+    struct Stretch {
+        int b0, b1, s0, s1;
+    };
+    std::vector<Stretch> todo;
+    auto split = [&](const Stretch& r, const std::vector<std::pair<int, int>>& run) {
+        int b_from = r.b0, s_from = r.s0;
+        for (const auto& [s, b] : run) {
+            pair(b, s);
+            todo.push_back({b_from, b, s_from, s});
+            b_from = b + 1;
+            s_from = s + 1;
+        }
+        todo.push_back({b_from, r.b1, s_from, r.s1});
+    };
+    split({0, nb, 0, ns}, in_order(sure));
+    while (!todo.empty()) {
+        const Stretch r = todo.back();
+        todo.pop_back();
+        if (const std::vector<std::pair<int, int>> once = pair_once(r.b0, r.b1, r.s0, r.s1, false); !once.empty()) {
+            split(r, in_order(once));
+            continue;
+        }
+        // Lined up whole, in order: the most equations that the side left
+        // as they were or changed just as this window did; of those, the
+        // most paired in all (the same species: changed in place); of
+        // those, the most that the side holds as this window does.
+        std::vector<int> rb, rs; // what is left unpaired in the stretch
+        for (int b = r.b0; b < r.b1; ++b)
+            if (paired[static_cast<size_t>(b)] < 0)
+                rb.push_back(b);
+        for (int s = r.s0; s < r.s1; ++s)
+            if (d[static_cast<size_t>(s)] == kNew)
+                rs.push_back(s);
+        if (rb.empty() || rs.empty())
+            continue;
+        // (At most the tables' capacity squared: 25 MB of steps.)
+        const size_t rows = rb.size(), cols = rs.size();
+        enum : uint8_t { kSkipBase, kSkipSide, kPair };
+        std::vector<uint8_t> step(rows * cols);
+        std::vector<int64_t> above(cols + 1, 0), row(cols + 1, 0);
+        for (size_t i = 1; i <= rows; ++i) {
+            const size_t b = static_cast<size_t>(rb[i - 1]);
+            row[0] = 0;
+            for (size_t j = 1; j <= cols; ++j) {
+                const size_t s = static_cast<size_t>(rs[j - 1]);
+                int64_t best = above[j];
+                uint8_t how = kSkipBase;
+                if (row[j - 1] > best) {
+                    best = row[j - 1];
+                    how = kSkipSide;
+                }
+                const bool same = bf[b] == sf[s] || hf[b] == sf[s];
+                if (same || bs[b] == ss[s]) {
+                    int64_t w = int64_t{1} << 20;
+                    if (same)
+                        w += (int64_t{1} << 40) + (hf[b] == sf[s] ? 1 : 0);
+                    if (above[j - 1] + w > best) {
+                        best = above[j - 1] + w;
+                        how = kPair;
+                    }
+                }
+                row[j] = best;
+                step[(i - 1) * cols + (j - 1)] = how;
+            }
+            std::swap(above, row);
+        }
+        for (size_t i = rows, j = cols; i > 0 && j > 0;) {
+            const uint8_t how = step[(i - 1) * cols + (j - 1)];
+            if (how == kPair)
+                pair(rb[i - 1], rs[j - 1]);
+            i -= how == kSkipSide ? 0 : 1;
+            j -= how == kSkipBase ? 0 : 1;
+        }
+    }
+
+    // 3. and 5.: what is left, paired by a key anywhere, in order.
+    auto pair_anywhere = [&](const std::vector<int>& base_key, const std::vector<int>& side_key) {
+        std::unordered_map<int, std::deque<int>> free;
+        for (int b = 0; b < nb; ++b)
+            if (paired[static_cast<size_t>(b)] < 0)
+                free[base_key[static_cast<size_t>(b)]].push_back(b);
+        for (int s = 0; s < ns; ++s) {
+            if (d[static_cast<size_t>(s)] != kNew)
                 continue;
-            const auto it = free.find(side_key(s));
+            const auto it = free.find(side_key[static_cast<size_t>(s)]);
             if (it == free.end() || it->second.empty())
                 continue;
-            d[s] = it->second.front();
-            taken[static_cast<size_t>(d[s])] = 1;
+            pair(it->second.front(), s);
             it->second.pop_front();
         }
     };
-    {
-        // Of exact duplicates, the first after the last one paired is the
-        // one at the same place.
-        std::unordered_map<std::string, std::vector<int>> copies;
-        for (size_t b = 0; b < nb; ++b)
-            copies[base_formed.form[b]].push_back(static_cast<int>(b));
-        int last = -1;
-        for (size_t s = 0; s < ns; ++s) {
-            const auto it = copies.find(side_formed.form[s]);
-            if (it == copies.end())
-                continue;
-            int pick = -1;
-            for (int b : it->second)
-                if (!taken[static_cast<size_t>(b)] && (pick < 0 || (pick < last && b > last)))
-                    pick = b;
-            if (pick < 0)
-                continue;
-            d[s] = pick;
-            taken[static_cast<size_t>(pick)] = 1;
-            last = pick;
-        }
-    }
+    pair_anywhere(hf, sf); // as this window has it: left as it was, or changed alike
+    pair_anywhere(bf, sf);
 
-    // Where each record left over stands: the base positions of the
-    // unchanged records before and after it (-1 and nb at the ends).
+    // 4. Where each record left over stands: the base positions of the
+    // paired records before and after it (-1 and nb at the ends).
     using Place = std::pair<int, int>;
-    const int end = static_cast<int>(nb);
-    std::vector<Place> base_place(nb), side_place(ns);
-    int prev = -1, next = end;
-    for (size_t b = 0; b < nb; ++b) {
-        if (taken[b])
-            prev = static_cast<int>(b);
-        base_place[b].first = prev;
-    }
-    for (size_t b = nb; b-- > 0;) {
-        if (taken[b])
-            next = static_cast<int>(b);
-        base_place[b].second = next;
-    }
-    prev = -1, next = end;
-    for (size_t s = 0; s < ns; ++s) {
-        if (d[s] >= 0)
-            prev = d[s];
-        side_place[s].first = prev;
-    }
-    for (size_t s = ns; s-- > 0;) {
-        if (d[s] >= 0)
-            next = d[s];
-        side_place[s].second = next;
-    }
-
-    std::vector<std::string> base_species(nb), side_species(ns);
-    for (size_t b = 0; b < nb; ++b)
-        if (!taken[b])
-            base_species[b] = species_key(base[static_cast<int>(b)]);
-    for (size_t s = 0; s < ns; ++s)
-        if (d[s] == kNew)
-            side_species[s] = species_key(side[static_cast<int>(s)]);
-    pair_by([&](size_t b) { return std::make_pair(base_place[b], base_species[b]); },
-            [&](size_t s) { return std::make_pair(side_place[s], side_species[s]); });
-    pair_by([&](size_t b) { return base_species[b]; }, [&](size_t s) { return side_species[s]; });
-
     std::map<Place, std::pair<std::vector<int>, std::vector<int>>> left; // base, side
-    for (size_t b = 0; b < nb; ++b)
-        if (!taken[b] && base_place[b].second != end)
-            left[base_place[b]].first.push_back(static_cast<int>(b));
-    for (size_t s = 0; s < ns; ++s)
-        if (d[s] == kNew && side_place[s].second != end)
-            left[side_place[s]].second.push_back(static_cast<int>(s));
+    {
+        std::vector<Place> base_place(static_cast<size_t>(nb)), side_place(static_cast<size_t>(ns));
+        int prev = -1, next = nb;
+        for (int b = 0; b < nb; ++b) {
+            if (paired[static_cast<size_t>(b)] >= 0)
+                prev = b;
+            base_place[static_cast<size_t>(b)].first = prev;
+        }
+        for (int b = nb; b-- > 0;) {
+            if (paired[static_cast<size_t>(b)] >= 0)
+                next = b;
+            base_place[static_cast<size_t>(b)].second = next;
+        }
+        prev = -1, next = nb;
+        for (int s = 0; s < ns; ++s) {
+            if (d[static_cast<size_t>(s)] >= 0)
+                prev = d[static_cast<size_t>(s)];
+            side_place[static_cast<size_t>(s)].first = prev;
+        }
+        for (int s = ns; s-- > 0;) {
+            if (d[static_cast<size_t>(s)] >= 0)
+                next = d[static_cast<size_t>(s)];
+            side_place[static_cast<size_t>(s)].second = next;
+        }
+        for (int b = 0; b < nb; ++b)
+            if (paired[static_cast<size_t>(b)] < 0)
+                left[base_place[static_cast<size_t>(b)]].first.push_back(b);
+        for (int s = 0; s < ns; ++s)
+            if (d[static_cast<size_t>(s)] == kNew)
+                left[side_place[static_cast<size_t>(s)]].second.push_back(s);
+    }
     for (const auto& [place, both] : left)
-        if (both.first.size() == 1 && both.second.size() == 1)
-            d[static_cast<size_t>(both.second[0])] = both.first[0];
-    return d;
+        if (both.first.size() == both.second.size())
+            for (size_t k = 0; k < both.first.size(); ++k)
+                pair(both.first[k], both.second[k]);
+
+    // Only a side that put equations in a new order moved any: without
+    // that, one of the same species elsewhere was deleted there, and this
+    // one added.
+    if (moved(d))
+        pair_anywhere(bs, ss);
+
+    m.base_doubt.assign(static_cast<size_t>(nb), -1);
+    m.side_doubt.assign(static_cast<size_t>(ns), -1);
+    int stretch = 0;
+    for (const auto& [place, both] : left) {
+        auto left_b = [&](int b) { return paired[static_cast<size_t>(b)] < 0; };
+        auto left_s = [&](int s) { return d[static_cast<size_t>(s)] == kNew; };
+        if (std::none_of(both.first.begin(), both.first.end(), left_b) ||
+            std::none_of(both.second.begin(), both.second.end(), left_s))
+            continue;
+        for (int b : both.first)
+            if (left_b(b))
+                m.base_doubt[static_cast<size_t>(b)] = stretch;
+        for (int s : both.second)
+            if (left_s(s))
+                m.side_doubt[static_cast<size_t>(s)] = stretch;
+        ++stretch;
+    }
+    return m;
 }
 
 // The editor knows which equation of its copy came from which of the base
@@ -255,8 +461,15 @@ Identity equation_identity(const Formed<FcsTable>& base, const Formed<FcsTable>&
         return true;
     };
     Identity id;
-    id.ours = tracked && describes(*tracked) ? *tracked : match_equations(base, ours_formed);
-    id.theirs = match_equations(base, theirs_formed);
+    id.ours = tracked && describes(*tracked) ? *tracked : match_equations(base, ours_formed, {}).d;
+    std::vector<const std::string*> here(static_cast<size_t>(base.count()), nullptr);
+    for (int i = 0; i < ours.count(); ++i)
+        if (const int b = id.ours[static_cast<size_t>(i)]; b >= 0)
+            here[static_cast<size_t>(b)] = &ours_formed.form[static_cast<size_t>(i)];
+    Matched theirs_matched = match_equations(base, theirs_formed, here);
+    id.theirs = std::move(theirs_matched.d);
+    id.base_doubt = std::move(theirs_matched.base_doubt);
+    id.theirs_doubt = std::move(theirs_matched.side_doubt);
     // Both windows added one reaction: it is one equation.
     id.theirs_as_ours.assign(static_cast<size_t>(theirs.count()), -1);
     std::unordered_map<std::string, std::deque<int>> added;
@@ -283,15 +496,25 @@ Identity equation_identity(const Formed<FcsTable>& base, const Formed<FcsTable>&
 // side that changed it (added, changed or deleted it); where both changed
 // one differently it keeps this editor's version and is named in
 // `conflicts` (by `label`), for the user to decide. Two versions of one
-// record are never kept.
+// record are never kept:
+//  - a record that the two sides brought in at two places (changed a
+//    record into it, or added it) stays once, where a record was changed
+//    into it: the very same record where at least one side brought in a
+//    new kind (`kind`: an equation's species) there, or two versions of a
+//    kind new on both sides, which is a conflict;
+//  - where the other window's changes cannot be told apart (a stretch in
+//    doubt) and this window changed a record there, the stretch is a
+//    conflict and keeps this window's records;
+//  - identical copies that each side deleted one of are one deletion.
 //
 // Order: the records follow this editor's order, or, in an `ordered`
 // library, the other window's when only it put them in a new order (a
 // sort). What the leading side lacks follows its neighbour in its own side
-// in an `ordered` library, and comes at the end otherwise.
-template <class Table, class Label>
+// in an `ordered` library, and comes at the end otherwise. `ours_at`
+// receives, for each record of `ours`, its position in the result, or -1.
+template <class Table, class Label, class Kind>
 auto merge(const Formed<Table>& base, const Formed<Table>& ours, const Formed<Table>& theirs, const Identity& id,
-           bool ordered, Label label, std::vector<std::string>& conflicts)
+           bool ordered, Label label, Kind kind, std::vector<std::string>& conflicts, std::vector<int>& ours_at)
 {
     using T = std::decay_t<decltype(base.table[0])>;
     // A version of a record: the record and its file form.
@@ -336,19 +559,129 @@ auto merge(const Formed<Table>& base, const Formed<Table>& ours, const Formed<Ta
     auto differ = [](const Version& a, const Version& b) {
         return (a.rec == nullptr) != (b.rec == nullptr) || (a.rec && *a.form != *b.form);
     };
-    std::vector<const T*> result(v.size());
-    std::vector<char> conflict(v.size(), 0);
-    for (size_t k = 0; k < v.size(); ++k) {
+    const size_t slots = v.size();
+    std::vector<const T*> result(slots);
+    std::vector<char> conflict(slots, 0);
+    // The record a conflict is named by, where not this window's version.
+    std::vector<const T*> named(slots, nullptr);
+    for (size_t k = 0; k < slots; ++k) {
         const Versions& x = v[k];
         const bool mine_changed = differ(x.mine, x.was), other_changed = differ(x.other, x.was);
         result[k] = (!other_changed || mine_changed ? x.mine : x.other).rec;
         conflict[k] = mine_changed && other_changed && differ(x.mine, x.other);
     }
 
+    // Stretches in doubt where this window changed a record: the other
+    // window may have rewritten it. (Where this window only deleted there,
+    // the other window's new records stay, whether they were added or
+    // rewritten from those.)
+    if (!id.base_doubt.empty()) {
+        std::vector<char> doubted;
+        for (size_t b = 0; b < id.base_doubt.size(); ++b)
+            if (const int g = id.base_doubt[b]; g >= 0 && v[b].mine.rec && differ(v[b].mine, v[b].was)) {
+                doubted.resize(std::max(doubted.size(), static_cast<size_t>(g) + 1), 0);
+                doubted[static_cast<size_t>(g)] = 1;
+            }
+        auto in_doubt = [&](int g) {
+            return g >= 0 && static_cast<size_t>(g) < doubted.size() && doubted[static_cast<size_t>(g)];
+        };
+        for (size_t b = 0; b < id.base_doubt.size(); ++b)
+            if (in_doubt(id.base_doubt[b])) {
+                result[b] = v[b].mine.rec;
+                if (differ(v[b].mine, v[b].was)) {
+                    conflict[b] = 1;
+                    named[b] = v[b].mine.rec ? v[b].mine.rec : v[b].was.rec;
+                }
+            }
+        for (size_t j = 0; j < id.theirs_doubt.size(); ++j)
+            if (in_doubt(id.theirs_doubt[j]) && at_theirs[j] >= 0)
+                result[static_cast<size_t>(at_theirs[j])] = v[static_cast<size_t>(at_theirs[j])].mine.rec;
+    }
+
+    // One record brought in by both sides in two places: a slot whose
+    // result one side changed or added alone, and one of the other side
+    // whose result is the very same record, or (both having brought in a
+    // new kind, by a rewrite or an addition) a version of it.
+    std::vector<int> moved_to(slots, -1);
+    {
+        struct Brought {
+            size_t k;
+            bool new_kind;
+            bool taken = false;
+        };
+        auto brought = [&](const std::vector<int>& side, Version Versions::*x, Version Versions::*y) {
+            std::vector<Brought> b;
+            for (int k : side) {
+                if (k < 0)
+                    continue;
+                const Versions& w = v[static_cast<size_t>(k)];
+                const Version &mine = w.*x, &other = w.*y;
+                if (mine.rec && result[static_cast<size_t>(k)] == mine.rec && differ(mine, w.was) &&
+                    !(other.rec && *other.form == *mine.form))
+                    b.push_back({static_cast<size_t>(k), !w.was.rec || kind(*mine.rec) != kind(*w.was.rec)});
+            }
+            return b;
+        };
+        std::vector<Brought> here = brought(at_ours, &Versions::mine, &Versions::other);
+        std::vector<Brought> there = brought(at_theirs, &Versions::other, &Versions::mine);
+        auto join = [&](Brought& o, Brought& t) {
+            o.taken = t.taken = true;
+            const size_t ko = o.k, kt = t.k;
+            // Where this window changed a record into it, it stays there;
+            // else where the other window did.
+            const size_t keep = v[ko].was.rec || !v[kt].was.rec ? ko : kt, drop = keep == ko ? kt : ko;
+            if (*v[ko].mine.form != *v[kt].other.form) {
+                conflict[keep] = 1;
+                named[keep] = v[ko].mine.rec;
+            } else if (keep == ko && !v[ko].other.rec) {
+                conflict[ko] = 0; // not deleted there: brought in there elsewhere
+            }
+            result[keep] = v[ko].mine.rec;
+            result[drop] = nullptr;
+            moved_to[drop] = static_cast<int>(keep);
+        };
+        std::unordered_map<std::string, std::vector<size_t>> by_form, by_kind;
+        for (size_t i = 0; i < here.size(); ++i)
+            by_form[*v[here[i].k].mine.form].push_back(i);
+        for (Brought& t : there)
+            if (const auto it = by_form.find(*v[t.k].other.form); it != by_form.end())
+                for (size_t i : it->second)
+                    if (!here[i].taken && (here[i].new_kind || t.new_kind)) {
+                        join(here[i], t);
+                        break;
+                    }
+        for (size_t i = 0; i < here.size(); ++i)
+            if (!here[i].taken && here[i].new_kind)
+                by_kind[kind(*v[here[i].k].mine.rec)].push_back(i);
+        for (Brought& t : there)
+            if (!t.taken && t.new_kind)
+                if (const auto it = by_kind.find(kind(*v[t.k].other.rec)); it != by_kind.end())
+                    for (size_t i : it->second)
+                        if (!here[i].taken) {
+                            join(here[i], t);
+                            break;
+                        }
+    }
+
+    // Identical copies that each side deleted one of: one deletion.
+    {
+        std::unordered_map<std::string, std::pair<std::vector<size_t>, std::vector<size_t>>> deleted; // here, there
+        for (size_t b = 0; b < static_cast<size_t>(base.count()); ++b) {
+            const Versions& x = v[b];
+            if (!x.mine.rec && x.other.rec && !differ(x.other, x.was))
+                deleted[*x.was.form].first.push_back(b);
+            else if (!x.other.rec && x.mine.rec && !differ(x.mine, x.was) && !result[b])
+                deleted[*x.was.form].second.push_back(b);
+        }
+        for (const auto& [form, both] : deleted)
+            for (size_t k = 0; k < std::min(both.first.size(), both.second.size()); ++k)
+                result[both.second[k]] = v[both.second[k]].mine.rec;
+    }
+
     const bool theirs_lead = ordered && moved(id.theirs) && !moved(id.ours);
     const std::vector<int>& lead = theirs_lead ? at_theirs : at_ours;
     const std::vector<int>& follow = theirs_lead ? at_ours : at_theirs;
-    std::vector<int> lead_pos(v.size(), -1);
+    std::vector<int> lead_pos(slots, -1);
     for (size_t p = 0; p < lead.size(); ++p)
         if (lead[p] >= 0)
             lead_pos[static_cast<size_t>(lead[p])] = static_cast<int>(p);
@@ -368,9 +701,12 @@ auto merge(const Formed<Table>& base, const Formed<Table>& ours, const Formed<Ta
     }
 
     std::vector<std::unique_ptr<T>> out;
+    std::vector<int> position(slots, -1);
     auto take = [&](int k) {
-        if (const T* r = result[static_cast<size_t>(k)])
+        if (const T* r = result[static_cast<size_t>(k)]) {
+            position[static_cast<size_t>(k)] = static_cast<int>(out.size());
             out.push_back(std::make_unique<T>(*r));
+        }
     };
     for (size_t p = 0; p <= lead.size(); ++p) {
         if (p > 0 && lead[p - 1] >= 0)
@@ -378,12 +714,28 @@ auto merge(const Formed<Table>& base, const Formed<Table>& ours, const Formed<Ta
         for (int k : after[p])
             take(k);
     }
+    ours_at.assign(at_ours.size(), -1);
+    for (size_t i = 0; i < at_ours.size(); ++i) {
+        const size_t k = static_cast<size_t>(at_ours[i]);
+        ours_at[i] = position[moved_to[k] >= 0 ? static_cast<size_t>(moved_to[k]) : k];
+    }
+    // The conflicts in the leading side's order, then the other's, then
+    // those that neither holds any more.
+    std::vector<char> named_yet(slots, 0);
+    auto name_conflict = [&](int k) {
+        const size_t at = static_cast<size_t>(k);
+        if (k < 0 || !conflict[at] || named_yet[at])
+            return;
+        named_yet[at] = 1;
+        const Versions& x = v[at];
+        const T* r = named[at];
+        conflicts.push_back(label(r ? *r : x.mine.rec ? *x.mine.rec : x.other.rec ? *x.other.rec : *x.was.rec));
+    };
     for (const std::vector<int>* side : {&lead, &follow})
         for (int k : *side)
-            if (k >= 0 && conflict[static_cast<size_t>(k)] && (side == &lead || lead_pos[static_cast<size_t>(k)] < 0)) {
-                const Versions& x = v[static_cast<size_t>(k)];
-                conflicts.push_back(label(x.mine.rec ? *x.mine.rec : *x.other.rec));
-            }
+            name_conflict(k);
+    for (size_t k = 0; k < slots; ++k)
+        name_conflict(static_cast<int>(k));
     return out;
 }
 
@@ -414,7 +766,19 @@ struct LibSlot<YpTable> {
         return reagent_identity(base, ours, theirs);
     }
     static std::string label(const YAOPIN& y) { return y.name; }
-    static void normalise(YpTable&) {}
+    static const std::string& kind(const YAOPIN& y) { return y.name; }
+    // As a save writes them. A name the save would report stays as it is,
+    // so that the save still reports it.
+    static void normalise(YpTable& t)
+    {
+        for (YAOPIN& y : t) {
+            std::string name = y.name;
+            if (normalise_yp_name(name))
+                y.name = std::move(name);
+            normalise_yp(y);
+        }
+        t.reindex();
+    }
     static LibReport save(ChemLibrary& l, const std::string& p) { return save_yp_lib(l, p); }
     static LibReport load(ChemLibrary& l, const std::string& p) { return load_yp_lib(l, p); }
 };
@@ -442,6 +806,7 @@ struct LibSlot<FcsTable> {
         return equation_identity(base, ours, theirs, tracked);
     }
     static std::string label(const FANGCHENGSHI& f) { return equation_text(f); }
+    static std::string kind(const FANGCHENGSHI& f) { return species_key(f); }
     static void normalise(FcsTable& t)
     {
         for (int i = 0; i < t.count(); ++i)
@@ -468,10 +833,11 @@ std::string damaged_question(const char* library, const std::string& path, const
 // takes what the other window saved, merged with the editor's copy, or, when
 // that cannot be done, the user decides. False when nothing may be saved.
 // `tracked` says which record of the copy came from which of the
-// laboratory's table, when the editor knows.
+// laboratory's table, when the editor knows; `ours_at` receives where each
+// record of the copy went in the merge (-1: nowhere).
 template <class Table>
 bool take_other_save(Laboratory& lab, ChemLibrary& trial, const std::string& path, const Descent* tracked,
-                     std::vector<std::string>& notes)
+                     std::vector<std::string>& notes, std::vector<int>& ours_at)
 {
     using S = LibSlot<Table>;
     ChemLibrary disk;
@@ -506,8 +872,9 @@ bool take_other_save(Laboratory& lab, ChemLibrary& trial, const std::string& pat
     S::normalise(S::table(disk));
     const Formed<Table> base(was), ours(S::table(trial)), theirs(S::table(disk));
     std::vector<std::string> conflicts;
-    auto merged =
-        merge(base, ours, theirs, S::identity(base, ours, theirs, tracked), S::ordered, S::label, conflicts);
+    std::vector<int> at;
+    auto merged = merge(base, ours, theirs, S::identity(base, ours, theirs, tracked), S::ordered, S::label,
+                        S::kind, conflicts, at);
     if (merged.size() > static_cast<size_t>(Table::capacity))
         return platform::MayReplace(S::file(lab.lib), path);
     if (!conflicts.empty()) {
@@ -520,13 +887,14 @@ bool take_other_save(Laboratory& lab, ChemLibrary& trial, const std::string& pat
         notes.push_back(S::merged);
     }
     S::table(trial).assign(std::move(merged));
+    ours_at = std::move(at);
     S::backup(trial) = false;
     S::unread(trial) = false;
     return true;
 }
 
 template <class Table>
-bool commit(Laboratory& lab, Table& work, const Descent* tracked = nullptr)
+bool commit(Laboratory& lab, Table& work, const Descent* tracked = nullptr, std::vector<int>* now_at = nullptr)
 {
     using S = LibSlot<Table>;
     const std::string path = lib_path(lab.app_dir, S::rel);
@@ -535,7 +903,10 @@ bool commit(Laboratory& lab, Table& work, const Descent* tracked = nullptr)
     S::backup(trial) = S::backup(lab.lib);
     S::unread(trial) = S::unread(lab.lib);
     std::vector<std::string> notes;
-    if (S::file(lab.lib).ChangedOnDisk(path) && !take_other_save<Table>(lab, trial, path, tracked, notes))
+    std::vector<int> ours_at(static_cast<size_t>(work.count()));
+    std::iota(ours_at.begin(), ours_at.end(), 0);
+    if (S::file(lab.lib).ChangedOnDisk(path) &&
+        !take_other_save<Table>(lab, trial, path, tracked, notes, ours_at))
         return false;
     LibReport rep = S::save(trial, path);
     if (rep.ok)
@@ -549,6 +920,8 @@ bool commit(Laboratory& lab, Table& work, const Descent* tracked = nullptr)
     S::unread(lab.lib) = S::unread(trial);
     S::file(lab.lib) = S::file(trial);
     ++lab.lib.revision;
+    if (now_at)
+        *now_at = std::move(ours_at);
     return true;
 }
 
@@ -586,9 +959,9 @@ bool commit_yp_table(Laboratory& lab, YpTable& work)
     return commit(lab, work);
 }
 
-bool commit_fcs_table(Laboratory& lab, FcsTable& work, std::vector<int>& origin)
+bool commit_fcs_table(Laboratory& lab, FcsTable& work, std::vector<int>& origin, std::vector<int>* now_at)
 {
-    if (!commit(lab, work, &origin))
+    if (!commit(lab, work, &origin, now_at))
         return false;
     origin.resize(static_cast<size_t>(work.count()));
     std::iota(origin.begin(), origin.end(), 0);

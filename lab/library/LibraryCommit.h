@@ -36,9 +36,13 @@ inline constexpr const char* kMsgSaveLibraryChanges = "保存修改吗？";
 // equation of `work` is which of the laboratory's table: `origin` holds, for
 // each equation of `work`, the position in the laboratory's table of the one
 // it was copied from (changed or not), or -1 for one added. After a save
-// `work` is the laboratory's table, and `origin` says so.
+// `work` is the laboratory's table, and `origin` says so; `now_at`, when
+// given, receives for each equation of `work` as it was before the save its
+// position in `work` after it (the merge may have moved it), or -1 where
+// the merge kept the other window's deletion of it.
 bool commit_yp_table(Laboratory& lab, YpTable& work);
-bool commit_fcs_table(Laboratory& lab, FcsTable& work, std::vector<int>& origin);
+bool commit_fcs_table(Laboratory& lab, FcsTable& work, std::vector<int>& origin,
+                      std::vector<int>* now_at = nullptr);
 
 // Reads the reagent (equation) library file again into the laboratory.
 // False (and the table unchanged) when the file cannot be read.

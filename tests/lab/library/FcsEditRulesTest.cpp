@@ -9,6 +9,9 @@
 #include "LibraryKit.h"
 
 #include <algorithm>
+#include <map>
+#include <random>
+#include <sstream>
 
 namespace tesmora {
 namespace {
@@ -378,6 +381,15 @@ public: // the case tables reach in
     static constexpr const char* kHclGas = "1HCl(气体) == 1H+(离子) + 1Cl-(离子)";
     static constexpr const char* kZnS = "1Zn(固体) + 1S(固体) == 1ZnS(固体)";
     static constexpr const char* kAg2S = "2Ag(固体) + 1S(固体) == 1Ag2S(固体)";
+    // Rows 11 and 12, and the last equation (row 30) with its rewrites.
+    static constexpr const char* kNaCl = "1NaCl(溶解) == 1Na+(离子) + 1Cl-(离子)";
+    static constexpr const char* kNaClSolid = "1NaCl(固体) == 1Na+(离子) + 1Cl-(离子)";
+    static constexpr const char* kKCl = "1KCl(溶解) == 1K+(离子) + 1Cl-(离子)";
+    static constexpr const char* kKClSolid = "1KCl(固体) == 1K+(离子) + 1Cl-(离子)";
+    static constexpr const char* kLast = "1Na2SO3(溶解) == 2Na+(离子) + 1SO32-(离子)";
+    static constexpr const char* kLastSolid = "1Na2SO3(固体) == 2Na+(离子) + 1SO32-(离子)";
+    static constexpr const char* kLastCarbonate = "1Na2CO3(溶解) == 2Na+(离子) + 1SO32-(离子)";
+    static constexpr const char* kWater = "1H2O(液体) == 1H+(离子) + 1OH-(离子)"; // row 1
 
     static constexpr int kCount = 30;
 
@@ -440,12 +452,85 @@ public: // the case tables reach in
     }
     void Add(FcsEditRules& e, const char* metal, const char* coef, const char* sulfide, const char* speed)
     {
+        Sulfide(e, metal, coef, sulfide, speed);
+        e.BitBtn4Click();
+        EXPECT_EQ(LastSaid(), "添加完成。");
+    }
+    // The acid's ionisation rewritten in place into zinc and sulfur, with
+    // the numbers Add gives them.
+    void AcidInto(FcsEditRules& e, const char* speed)
+    {
+        Select(e, kHcl);
+        Sulfide(e, "Zn(固体)", "1", "ZnS(固体)", speed);
+        e.BitBtn5Click();
+        EXPECT_EQ(LastSaid(), "修改完成。");
+    }
+    void Sulfide(FcsEditRules& e, const char* metal, const char* coef, const char* sulfide, const char* speed)
+    {
         Side(e.StringGrid2, {{coef, metal}, {"1", "S(固体)"}});
         Side(e.StringGrid3, {{"1", sulfide}});
         e.Edit1 = "加热", e.Edit2 = speed, e.Edit3 = "0", e.Edit5 = "0";
         e.ComboBox1 = "单向", e.ComboBox2 = "普通";
-        e.BitBtn4Click();
-        EXPECT_EQ(LastSaid(), "添加完成。");
+    }
+    // The last equation rewritten into the species of the first.
+    void LastIntoWater(FcsEditRules& e)
+    {
+        e.StringGrid1SelectCell(e.StringGrid1.row_count() - 1);
+        Side(e.StringGrid2, {{"1", "H2O(液体)"}});
+        Side(e.StringGrid3, {{"1", "H+(离子)"}, {"1", "OH-(离子)"}});
+        e.BitBtn5Click();
+        EXPECT_EQ(LastSaid(), "修改完成。");
+    }
+    // By row, as a teacher picks one of two identical equations; a change
+    // that makes it a duplicate, or leaves the atoms unbalanced, is made
+    // all the same.
+    void PaceAt(FcsEditRules& e, int row, const char* speed)
+    {
+        e.StringGrid1SelectCell(row);
+        e.Edit2 = speed;
+        sink.answers = {platform::Answer::Ok};
+        e.BitBtn5Click();
+        EXPECT_EQ(LastSaid(), "修改完成。");
+        sink.answers.clear();
+    }
+    void DeleteAt(FcsEditRules& e, int row)
+    {
+        e.StringGrid1SelectCell(row);
+        sink.answers = {platform::Answer::Ok};
+        e.BitBtn6Click();
+        EXPECT_EQ(LastSaid(), "删除完成。");
+    }
+    // The reactant of the equation in `row` rewritten.
+    void ReactantAt(FcsEditRules& e, int row, const char* reactant)
+    {
+        e.StringGrid1SelectCell(row);
+        e.StringGrid2.set_cell(1, 1, reactant);
+        sink.answers = {platform::Answer::Ok, platform::Answer::Ok};
+        e.BitBtn5Click();
+        EXPECT_EQ(LastSaid(), "修改完成。");
+        sink.answers.clear();
+    }
+
+    // Where the library holds the acid's ionisation twice: once only, a
+    // second copy right after it (rows 3 and 4), or a second copy after the
+    // next equation (rows 3 and 5, the sulfuric acid between).
+    enum class Copies { kOnce, kBeside, kApart };
+    std::string LibraryWith(Copies copies) const
+    {
+        if (copies == Copies::kOnce)
+            return library;
+        Laboratory twice;
+        test::WriteBytes(FcsFile(), library);
+        EXPECT_TRUE(load_fcs_lib(twice.lib, FcsFile()).empty());
+        std::vector<std::unique_ptr<FANGCHENGSHI>> recs;
+        for (int i = 0; i < twice.lib.allfcs_count(); ++i) {
+            recs.push_back(std::make_unique<FANGCHENGSHI>(twice.lib.allfcs[i]));
+            if (i == (copies == Copies::kBeside ? 2 : 3))
+                recs.push_back(std::make_unique<FANGCHENGSHI>(twice.lib.allfcs[2]));
+        }
+        twice.lib.allfcs.assign(std::move(recs));
+        EXPECT_TRUE(save_fcs_lib(twice.lib, FcsFile()).ok);
+        return test::ReadBytes(FcsFile());
     }
 
     // The equations of the file, each "text @ speed".
@@ -458,12 +543,15 @@ public: // the case tables reach in
             all.push_back(equation_text(f) + " @ " + platform::FormatReal(f.speed));
         return all;
     }
-    // Those of the equations the cases touch.
-    static std::vector<std::string> Touched(const std::vector<std::string>& equations)
+    // Those of the equations the cases touch, and of `also`.
+    static std::vector<std::string> Touched(const std::vector<std::string>& equations,
+                                            const std::vector<const char*>& also = {})
     {
+        std::vector<const char*> watched{kHcl, kHclGas, kZnS, kAg2S};
+        watched.insert(watched.end(), also.begin(), also.end());
         std::vector<std::string> touched;
         for (const std::string& e : equations)
-            for (const char* t : {kHcl, kHclGas, kZnS, kAg2S})
+            for (const char* t : watched)
                 if (e.rfind(std::string(t) + " @ ", 0) == 0)
                     touched.push_back(e);
         return touched;
@@ -492,10 +580,19 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
         std::function<void(TwoWindows&, FcsEditRules&)> here, there;
         bool asked;
         std::vector<std::string> touched; // after "是" where asked
-        int count; // of the library's equations, kCount before
+        int count; // of the library's equations, kCount before (one more with a copy)
+        Copies copies = Copies::kOnce;
+        std::vector<const char*> also = {}; // touched equations beyond the acid's and the sulfides
     };
     using T = TwoWindows;
     constexpr int n = kCount;
+    const std::string last = std::string(kLast) + " @ ", solid = std::string(kLastSolid) + " @ ";
+    const std::string nacl = std::string(kNaClSolid) + " @ ", kcl = std::string(kKCl) + " @ ";
+    const std::string water = std::string(kWater) + " @ ";
+    constexpr Copies beside = Copies::kBeside, apart = Copies::kApart;
+    // With the copies apart the other window changes the sulfuric acid
+    // between them too.
+    const auto between = [](T& t, FcsEditRules& e) { t.PaceAt(e, 4, "9"); };
     const Case cases[] = {
         {"both changed one equation differently", [](T& t, auto& e) { t.Speed(e, kHcl, "5"); },
          [](T& t, auto& e) { t.Speed(e, kHcl, "7"); }, true, {hcl + "5"}, n},
@@ -522,10 +619,70 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
         {"changed here only, the other added one", [](T& t, auto& e) { t.Speed(e, kHcl, "5"); },
          [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "1"); }, false, {hcl + "5", zns + "1"},
          n + 1},
+
+        // Two identical equations: each copy is the one at its place.
+        {"copies beside: both changed the first differently", [](T& t, auto& e) { t.PaceAt(e, 3, "5"); },
+         [](T& t, auto& e) { t.PaceAt(e, 3, "7"); }, true, {hcl + "5", hcl + "100000000"}, n + 1, beside},
+        {"copies apart: both changed the first differently", [](T& t, auto& e) { t.PaceAt(e, 3, "5"); },
+         [&](T& t, auto& e) { t.PaceAt(e, 3, "7"), between(t, e); }, true, {hcl + "5", hcl + "100000000"}, n + 1,
+         apart},
+        {"copies beside: the second changed here, the first there", [](T& t, auto& e) { t.PaceAt(e, 4, "5"); },
+         [](T& t, auto& e) { t.PaceAt(e, 3, "7"); }, false, {hcl + "7", hcl + "5"}, n + 1, beside},
+        {"copies apart: the second changed here, the first there", [](T& t, auto& e) { t.PaceAt(e, 5, "5"); },
+         [&](T& t, auto& e) { t.PaceAt(e, 3, "7"), between(t, e); }, false, {hcl + "7", hcl + "5"}, n + 1, apart},
+        {"copies beside: both made the same change to the first", [](T& t, auto& e) { t.PaceAt(e, 3, "5"); },
+         [](T& t, auto& e) { t.PaceAt(e, 3, "5"); }, false, {hcl + "5", hcl + "100000000"}, n + 1, beside},
+        {"copies apart: both made the same change to the first", [](T& t, auto& e) { t.PaceAt(e, 3, "5"); },
+         [&](T& t, auto& e) { t.PaceAt(e, 3, "5"), between(t, e); }, false, {hcl + "5", hcl + "100000000"}, n + 1,
+         apart},
+        {"copies beside: the first changed here, deleted there", [](T& t, auto& e) { t.PaceAt(e, 3, "5"); },
+         [](T& t, auto& e) { t.DeleteAt(e, 3); }, true, {hcl + "5", hcl + "100000000"}, n + 1, beside},
+        {"copies apart: the first changed here, deleted there", [](T& t, auto& e) { t.PaceAt(e, 3, "5"); },
+         [&](T& t, auto& e) { t.DeleteAt(e, 3), t.PaceAt(e, 3, "9"); }, true, {hcl + "5", hcl + "100000000"},
+         n + 1, apart},
+        // Side by side the file cannot tell which copy the other window
+        // deleted: the one changed here may be it, so it is asked.
+        {"copies beside: the first changed here, the second deleted there", [](T& t, auto& e) { t.PaceAt(e, 3, "5"); },
+         [](T& t, auto& e) { t.DeleteAt(e, 4); }, true, {hcl + "5", hcl + "100000000"}, n + 1, beside},
+        {"copies beside: each window deleted another copy", [](T& t, auto& e) { t.DeleteAt(e, 3); },
+         [](T& t, auto& e) { t.DeleteAt(e, 4); }, false, {hcl + "100000000"}, n, beside},
+        {"copies apart: each window deleted another copy", [](T& t, auto& e) { t.DeleteAt(e, 3); },
+         [&](T& t, auto& e) { t.DeleteAt(e, 5), between(t, e); }, false, {hcl + "100000000"}, n, apart},
+
+        // Equations rewritten in place (new species) are the ones they were.
+        {"both made the same rewrite of the last equation", [](T& t, auto& e) { t.ReactantAt(e, n, "Na2SO3(固体)"); },
+         [](T& t, auto& e) { t.ReactantAt(e, n, "Na2SO3(固体)"); }, false, {hcl + "100000000", solid + "100000000"},
+         n, Copies::kOnce, {kLast, kLastSolid, kLastCarbonate}},
+        {"both rewrote the last equation differently", [](T& t, auto& e) { t.ReactantAt(e, n, "Na2SO3(固体)"); },
+         [](T& t, auto& e) { t.ReactantAt(e, n, "Na2CO3(溶解)"); }, true, {hcl + "100000000", solid + "100000000"},
+         n, Copies::kOnce, {kLast, kLastSolid, kLastCarbonate}},
+        {"the last equation rewritten here, changed there", [](T& t, auto& e) { t.ReactantAt(e, n, "Na2SO3(固体)"); },
+         [](T& t, auto& e) { t.PaceAt(e, n, "7"); }, true, {hcl + "100000000", solid + "100000000"}, n,
+         Copies::kOnce, {kLast, kLastSolid}},
+        {"two neighbours rewritten there, the second's pace changed here", [](T& t, auto& e) { t.PaceAt(e, 12, "5"); },
+         [](T& t, auto& e) { t.ReactantAt(e, 11, "NaCl(固体)"), t.ReactantAt(e, 12, "KCl(固体)"); }, true,
+         {hcl + "100000000", nacl + "100000000", kcl + "5"}, n, Copies::kOnce, {kNaCl, kNaClSolid, kKCl, kKClSolid}},
+        {"the last two rewritten there, the last's pace changed here", [](T& t, auto& e) { t.PaceAt(e, n, "5"); },
+         [](T& t, auto& e) { t.ReactantAt(e, n - 1, "K2CO3(固体)"), t.ReactantAt(e, n, "Na2SO3(固体)"); }, true,
+         {hcl + "100000000", last + "5"}, n, Copies::kOnce, {kLast, kLastSolid}},
+        {"rewritten here into the equation the other added", [](T& t, auto& e) { t.AcidInto(e, "1"); },
+         [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "1"); }, false, {zns + "1"}, n},
+        {"rewritten here into the equation the other added, other numbers", [](T& t, auto& e) { t.AcidInto(e, "1"); },
+         [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "2"); }, true, {zns + "1"}, n},
+        {"added here, the other rewrote one into it",
+         [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "1"); }, [](T& t, auto& e) { t.AcidInto(e, "1"); },
+         false, {zns + "1"}, n},
+
+        // The order decides which equation takes shared reactants first.
+        {"added here after the last, which the other rewrote into the first it deleted",
+         [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "1"); },
+         [](T& t, auto& e) { t.DeleteAt(e, 1), t.LastIntoWater(e); }, false,
+         {hcl + "100000000", water + "100000000", zns + "1"}, n, Copies::kOnce, {kLast, kWater}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Open(library);
+        Open(LibraryWith(c.copies));
+        const int opened = lab.lib.allfcs_count();
         c.there(*this, other);
         ASSERT_TRUE(other.BitBtn1Click());
         c.here(*this, editor);
@@ -536,11 +693,11 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
         const bool saved = editor.BitBtn1Click();
         EXPECT_EQ(Asked(), c.asked);
         if (c.asked) {
-            ASSERT_EQ(sink.entries.size(), 1u) << "the question alone";
+            EXPECT_EQ(sink.entries.size(), 1u) << "the question alone";
             EXPECT_EQ(sink.entries[0].buttons, platform::AskButtons::YesNo);
             EXPECT_FALSE(saved);
             EXPECT_EQ(test::ReadBytes(FcsFile()), theirs) << "否 writes nothing";
-            EXPECT_EQ(lab.lib.allfcs_count(), kCount);
+            EXPECT_EQ(lab.lib.allfcs_count(), opened);
             EXPECT_FALSE(differs(editor.table(), mine)) << "the editor keeps its changes";
             sink.clear();
             sink.answers = {platform::Answer::Yes};
@@ -549,7 +706,7 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
             EXPECT_TRUE(saved);
         }
         const std::vector<std::string> file = FileEquations();
-        EXPECT_EQ(Touched(file), c.touched);
+        EXPECT_EQ(Touched(file, c.also), c.touched);
         EXPECT_EQ(file.size(), static_cast<size_t>(c.count));
         EXPECT_EQ(lab.lib.allfcs_count(), c.count);
         EXPECT_FALSE(differs(editor.table(), lab.lib.allfcs)) << "the editor shows what was saved";
@@ -756,6 +913,183 @@ TEST_F(TwoWindows, AFileLeftDamagedIsSaidToBeDamaged)
     const std::string shown = dir.path() / "化\\xFF/res/allfcs.txt";
     EXPECT_EQ(sink.entries[0].text.rfind("方程式库文件“" + shown + "”", 0), 0u) << sink.entries[0].text;
     EXPECT_NE(sink.entries[0].text.find("方程式库文件" + shown + "第"), std::string::npos);
+}
+
+// Random edits in two windows on a small library full of identical
+// equations, the other window sometimes putting them in a new order as a
+// sort does, merged by this window's save ("是" to any question). Whatever
+// was guessed about which equation is which: no equation stands more often
+// than in either window; none that this window changed or added is lost;
+// without a question none that the other window changed or added is lost
+// either; and none that both windows left alone is lost, without a
+// question or without a new order there (of identical copies, the file
+// cannot tell which one the other window changed or deleted).
+TEST_F(FcsEdit, RandomEditsInTwoWindowsNeitherDoubleNorSilentlyLoseAnEquation)
+{
+    using Sides = std::pair<std::vector<std::pair<const char*, int>>, std::vector<std::pair<const char*, int>>>;
+    const Sides kinds[] = {
+        {{{"H2(气体)", 2}, {"O2(气体)", 1}}, {{"H2O(液体)", 2}}},
+        {{{"Zn(固体)", 1}, {"HCl(溶解)", 2}}, {{"ZnCl2(溶解)", 1}, {"H2(气体)", 1}}},
+        {{{"HCl(溶解)", 1}}, {{"H+(离子)", 1}, {"Cl-(离子)", 1}}},
+        {{{"H2O(液体)", 2}}, {{"H2(气体)", 2}, {"O2(气体)", 1}}},
+        {{{"Zn(固体)", 1}, {"O2(气体)", 1}}, {{"ZnCl2(溶解)", 1}}},
+    };
+    auto make = [&](size_t kind, double speed) {
+        FANGCHENGSHI f;
+        for (const auto& [name, coef] : kinds[kind].first) {
+            f.fyw[static_cast<size_t>(f.fyw_count)] = name;
+            f.fyw_xs[static_cast<size_t>(f.fyw_count++)] = coef;
+        }
+        for (const auto& [name, coef] : kinds[kind].second) {
+            f.scw[static_cast<size_t>(f.scw_count)] = name;
+            f.scw_xs[static_cast<size_t>(f.scw_count++)] = coef;
+        }
+        f.speed = speed;
+        return f;
+    };
+    auto form = [](const FANGCHENGSHI& f) { return equation_text(f) + " @ " + platform::FormatReal(f.speed); };
+    // An equation of one window, and the base equation it was (-1: added).
+    struct Rec {
+        FANGCHENGSHI f;
+        int origin;
+    };
+    using Window = std::vector<Rec>;
+    using Counts = std::map<std::string, int>;
+    auto counts = [&](const Window& w) {
+        Counts c;
+        for (const Rec& r : w)
+            ++c[form(r.f)];
+        return c;
+    };
+
+    std::mt19937 random(67);
+    auto below = [&](size_t n) { return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
+    for (int round = 0; round < 200; ++round) {
+        Window base;
+        const size_t n = 3 + below(8);
+        for (size_t b = 0; b < n; ++b)
+            base.push_back({make(below(3), 1.0 + static_cast<double>(below(2))), static_cast<int>(b)});
+        Window ours = base, theirs = base;
+        double fresh = 100; // every change writes a pace not seen before
+        std::ostringstream story;
+        // One edit on each window in `to`, the same where both are given.
+        auto edit = [&](std::vector<Window*> to) {
+            const size_t what = below(4);
+            const double pace = ++fresh;
+            const size_t kind = below(std::size(kinds));
+            // A base equation both windows still hold, for an edit of both.
+            int b = -1;
+            if (to.size() == 2) {
+                std::vector<int> both;
+                for (const Rec& r : ours)
+                    if (r.origin >= 0 && std::any_of(theirs.begin(), theirs.end(), [&](const Rec& t) {
+                            return t.origin == r.origin && form(t.f) == form(base[static_cast<size_t>(r.origin)].f);
+                        }) && form(r.f) == form(base[static_cast<size_t>(r.origin)].f))
+                        both.push_back(r.origin);
+                if (both.empty())
+                    return;
+                b = both[below(both.size())];
+            }
+            for (Window* w : to) {
+                if (what == 3 || w->empty()) {
+                    w->push_back({make(kind, pace), -1});
+                    story << (w == &ours ? " here" : " there") << " add " << kind << "@" << pace;
+                    continue;
+                }
+                size_t i = below(w->size());
+                if (b >= 0)
+                    i = static_cast<size_t>(
+                        std::find_if(w->begin(), w->end(), [&](const Rec& r) { return r.origin == b; }) - w->begin());
+                story << (w == &ours ? " here" : " there")
+                      << (what == 0 ? " pace " : what == 1 ? " rewrite " : " delete ") << i;
+                if (what == 0)
+                    (*w)[i].f.speed = pace;
+                else if (what == 1)
+                    (*w)[i].f = make(kind, pace);
+                else
+                    w->erase(w->begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        };
+        for (size_t k = below(3); k-- > 0;)
+            edit({&ours});
+        for (size_t k = 1 + below(3); k-- > 0;)
+            edit({&theirs});
+        if (below(3) == 0)
+            edit({&ours, &theirs});
+        const bool sorted = below(4) == 0;
+        if (sorted) {
+            std::stable_sort(theirs.begin(), theirs.end(),
+                             [](const Rec& a, const Rec& b) { return a.f.fyw[0] < b.f.fyw[0]; });
+            story << " there sorted";
+        }
+
+        // Base equations both left alone, less as many identical copies
+        // as either changed or deleted (which copy that was is a guess);
+        // equations each changed or added.
+        Counts alone, ours_new, theirs_new;
+        for (const Rec& r : base) {
+            auto same = [&](const Window& w) {
+                return std::any_of(w.begin(), w.end(),
+                                   [&](const Rec& x) { return x.origin == r.origin && form(x.f) == form(r.f); });
+            };
+            alone[form(r.f)] += same(ours) && same(theirs) ? 1 : -1;
+        }
+        for (auto [w, news] : {std::pair{&ours, &ours_new}, std::pair{&theirs, &theirs_new}})
+            for (const Rec& r : *w)
+                if (r.origin < 0 || form(r.f) != form(base[static_cast<size_t>(r.origin)].f))
+                    ++(*news)[form(r.f)];
+
+        auto table = [](const Window& w) {
+            FcsTable t;
+            for (const Rec& r : w)
+                t.append(std::make_unique<FANGCHENGSHI>(r.f));
+            return t;
+        };
+        lab.lib.allfcs = table(base);
+        ASSERT_TRUE(save_fcs_lib(lab.lib, FcsFile()).ok);
+        ChemLibrary elsewhere;
+        elsewhere.allfcs = table(theirs);
+        ASSERT_TRUE(save_fcs_lib(elsewhere, FcsFile()).ok);
+        FcsTable work = table(ours);
+        std::vector<int> origin;
+        for (const Rec& r : ours)
+            origin.push_back(r.origin);
+        sink.clear();
+        sink.answers = {platform::Answer::Yes};
+        ASSERT_TRUE(commit_fcs_table(lab, work, origin));
+        const bool asked = sink.answers.empty();
+
+        Window merged;
+        for (const FANGCHENGSHI& f : lab.lib.allfcs)
+            merged.push_back({f, -1});
+        const Counts got = counts(merged), mine = counts(ours), other = counts(theirs);
+        std::ostringstream all;
+        for (const auto& [name, w] :
+             {std::pair{"base", &base}, {"here", &ours}, {"there", &theirs}, {"merged", &merged}}) {
+            all << "\n" << name << ":";
+            for (const Rec& r : *w)
+                all << " [" << form(r.f) << "]";
+        }
+        SCOPED_TRACE("round " + std::to_string(round) + ":" + story.str() + (asked ? " (asked)" : "") + all.str());
+        auto at = [](const Counts& c, const std::string& f) {
+            const auto it = c.find(f);
+            return it == c.end() ? 0 : it->second;
+        };
+        for (const auto& [f, k] : got)
+            EXPECT_LE(k, std::max(at(mine, f), at(other, f))) << "doubled: " << f;
+        if (!(asked && sorted)) {
+            for (const auto& [f, k] : alone)
+                EXPECT_GE(at(got, f), k) << "lost although neither window touched it: " << f;
+        }
+        for (const auto& [f, k] : ours_new)
+            EXPECT_GE(at(got, f), k) << "this window's change lost: " << f;
+        if (!asked) {
+            for (const auto& [f, k] : theirs_new)
+                EXPECT_GE(at(got, f), k) << "the other window's change lost without a question: " << f;
+        }
+        if (HasFailure())
+            break;
+    }
 }
 
 TEST_F(FcsEdit, OpeningTheReagentEditorReadsTheReagentsAgain)

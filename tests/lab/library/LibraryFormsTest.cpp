@@ -337,6 +337,44 @@ TEST_F(Forms, AClickOnAHalfShownRowSelectsTheRecordUnderThePointer)
     }
 }
 
+// A save that takes in what another window saved keeps the highlight and
+// the edit area on the equation being edited, wherever the merge put it,
+// as the reagent editor keeps its reagent by name.
+TEST_F(Forms, AfterAMergingSaveTheEquationEditorFollowsItsEquation)
+{
+    TForm_fcs_edit form(lab);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    FcsEditRules& rules = form.rules();
+    const std::string lime = "1Ca(OH)2(溶解) == 1Ca2+(离子) + 2OH-(离子)";
+    ASSERT_EQ(rules.StringGrid1.cell(1, 8), lime);
+    ClickRow(form.list(), 8);
+    Type(form, "Edit2", "3");
+    Click(form, "BitBtn5");
+    ASSERT_EQ(LastSaid(), "修改完成。");
+
+    // Meanwhile another window deletes the first equation and saves.
+    Laboratory other_lab;
+    other_lab.app_dir = lab.app_dir;
+    other_lab.lib.allyp = lab.lib.allyp.clone();
+    ASSERT_TRUE(load_fcs_lib(other_lab.lib, FcsFile()).empty());
+    FcsEditRules other(other_lab);
+    other.FormShow("");
+    other.StringGrid1SelectCell(1);
+    sink.answers = {platform::Answer::Ok};
+    other.BitBtn6Click();
+    ASSERT_TRUE(other.BitBtn1Click());
+
+    sink.clear();
+    Click(form, "BitBtn1");
+    ASSERT_EQ(LastSaid(), "保存完成。");
+    EXPECT_EQ(rules.StringGrid1.row(), 7);
+    EXPECT_EQ(rules.StringGrid1.cell(1, 7), lime);
+    EXPECT_EQ(form.list()->currentIndex().row(), 6);
+    EXPECT_EQ(rules.StringGrid2.cell(1, 1), "Ca(OH)2(溶解)");
+    EXPECT_EQ(Child<QLineEdit>(form, "Edit2")->text(), QStringLiteral("3"));
+}
+
 // The editors closed with changes not saved, by "取消", by the close box and
 // by Esc, ask "保存修改吗？" first: "取消" keeps the editor open with its
 // changes, "否" closes it and the library stays as it was.

@@ -441,6 +441,59 @@ TEST_F(YpEdit, ASaveKeepsWhatAnotherWindowSavedMeanwhile)
     EXPECT_EQ(later.table()[0].mol_mass, 60);
 }
 
+// Both windows add one reagent; the other saves first. A reagent added here
+// is compared as a save writes it (its state word, default density and
+// fixed numbers), so the same numbers are one reagent, kept once without a
+// question; other numbers are asked about, and "是" keeps this window's.
+TEST_F(YpEdit, ReagentsAddedInBothWindowsAreComparedAsASaveWritesThem)
+{
+    struct Case {
+        const char* what;
+        const char* here_name;
+        const char* there_mass; // of KCl(固体), 74.5 here
+        bool asked;
+    };
+    const Case cases[] = {
+        {"the same numbers", "KCl(固体)", "74.5", false},
+        {"the same, typed with blanks after the name", "KCl(固体)  ", "74.5", false},
+        {"other numbers", "KCl(固体)", "74.6", true},
+    };
+    Small();
+    const std::string file = [&] {
+        Show();
+        EXPECT_TRUE(editor.BitBtn1Click());
+        return test::ReadBytes(YpFile());
+    }();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteBytes(YpFile(), file);
+        Laboratory other_lab;
+        other_lab.app_dir = lab.app_dir;
+        for (Laboratory* l : {&lab, &other_lab})
+            ASSERT_TRUE(load_yp_lib(l->lib, YpFile()).empty());
+        YpEditRules other(other_lab);
+        other.FormShow("");
+        Show();
+        other.Edit1 = "KCl(固体)", other.Edit2 = c.there_mass, other.Edit3 = "1", other.Edit4 = "34";
+        other.BitBtn4Click();
+        ASSERT_TRUE(other.BitBtn1Click());
+        Type(c.here_name, "74.5", "1", "34");
+        editor.BitBtn4Click();
+        sink.clear();
+        sink.answers = {platform::Answer::Yes};
+        ASSERT_TRUE(editor.BitBtn1Click());
+        EXPECT_EQ(sink.entries.front().kind == platform::RecordingMessageSink::Kind::Ask, c.asked)
+            << sink.entries.front().text;
+        Laboratory reread;
+        ASSERT_TRUE(load_yp_lib(reread.lib, YpFile()).empty());
+        std::vector<std::string> names;
+        for (const YAOPIN& y : reread.lib.allyp)
+            names.push_back(y.name + " " + platform::FormatReal(y.mol_mass));
+        EXPECT_EQ(names, (std::vector<std::string>{"NaCl(固体) 10", "H2O(液体) 10", "CO2(气体) 10", "Zn(固体) 10",
+                                                    "酚酞(指示剂) 10", "KCl(固体) 74.5"}));
+    }
+}
+
 // Makes every write of this process fail for a scope: a read-only folder,
 // or for root (who writes there anyway) a file size limit of nothing.
 class UnwritableFolder {
