@@ -1,10 +1,13 @@
 // The laboratory's lower drawing layer: the pixel routines on a vessel-sized
 // picture, one precipitate repaint with a full grain table, and a full set
-// of bubbles stepped and drawn. Pixel counts are reported as items, so the
+// of bubbles stepped and drawn, and the frame of a curve whose origin lies
+// far off its picture (goal: well under a millisecond; it must not walk the
+// grid from the origin). Pixel counts are reported as items, so the
 // per-pixel time reads off items_per_second.
 #include "lab/draw/ParticleDraw.h"
 #include "lab/draw/PixelOps.h"
 #include "lab/draw/RqDrawing.h"
+#include "lab/sim/Curves.h"
 #include "lab/sim/Random.h"
 
 #include <benchmark/benchmark.h>
@@ -124,6 +127,19 @@ void BM_BubblesStepAndDraw(benchmark::State& state)
     state.counters["bubbles"] = start.count();
 }
 BENCHMARK(BM_BubblesStepAndDraw)->Unit(benchmark::kMicrosecond);
+
+// A 240 by 240 curve picture whose origin lies 1e12 pixels away.
+void BM_CurveFrameFarFromItsOrigin(benchmark::State& state)
+{
+    FUN_GRAPH g;
+    g.x_scale = 0.1;
+    g.y_scale = 2;
+    g.x_org = -1e12;
+    g.y_org = 1e12;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fun_graph_frame(g));
+}
+BENCHMARK(BM_CurveFrameFarFromItsOrigin)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tesmora::lab

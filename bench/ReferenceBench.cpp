@@ -4,11 +4,15 @@
 // within 3 s the first time and 200 ms repeated, an element page written and
 // shown within 20 ms; a page of tables nested 40 deep (flattened below the
 // bound) or of twelve pictures of 5500 by 5500 pixels (bounded in pixels)
-// shown and laid out within 1 s.
+// shown and laid out within 1 s. With another program holding the shipped
+// database locked, a start ends with its message within 3 s and a click on
+// the periodic table is answered within 1.5 s: the window does not hang.
+#include "platform/Messages.h"
 #include "reference/CategorySearch.h"
 #include "reference/Controllers.h"
 #include "reference/HtmlPane.h"
 #include "reference/HtmlText.h"
+#include "reference/MainWindow.h"
 #include "reference/db/Database.h"
 
 #include "bench/OffscreenBenchMain.h"
@@ -185,6 +189,65 @@ void BM_TwelveHugePictures(benchmark::State& state)
         ShowAndLayOut(pane, page);
 }
 BENCHMARK(BM_TwelveHugePictures)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A program folder with the shipped database, skin and background, whose
+// database another program holds locked while the object lives.
+struct LockedProgramFolder {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "tesmora-reference-bench-locked";
+    std::filesystem::path temp = dir / "temp";
+    std::unique_ptr<db::Connection> other;
+    tesmora::platform::RecordingMessageSink sink;
+    tesmora::platform::ScopedMessageSink scoped{sink};
+
+    LockedProgramFolder()
+    {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(temp);
+        for (const char* f : {"chems.qdx", "default.ets", "background.bmp"})
+            std::filesystem::copy_file(std::filesystem::path(TESMORA_BIN_DIR) / f, dir / f);
+    }
+    ~LockedProgramFolder()
+    {
+        other.reset();
+        std::filesystem::remove_all(dir);
+    }
+    TMainForm::Options options() const { return {dir.string() + "/", temp.string()}; }
+    void Lock()
+    {
+        other = db::Connection::OpenExisting((dir / "chems.qdx").string());
+        other->ExecScript("BEGIN EXCLUSIVE");
+    }
+};
+
+void BM_StartWhileTheDatabaseIsLocked(benchmark::State& state)
+{
+    LockedProgramFolder folder;
+    folder.Lock();
+    for (auto _ : state) {
+        TMainForm form(folder.options());
+        if (form.Start())
+            state.SkipWithError("started although the database is locked");
+    }
+}
+BENCHMARK(BM_StartWhileTheDatabaseIsLocked)->Unit(benchmark::kMillisecond);
+
+void BM_TableClickWhileTheDatabaseIsLocked(benchmark::State& state)
+{
+    LockedProgramFolder folder;
+    TMainForm form(folder.options());
+    if (!form.Start()) {
+        state.SkipWithError("factshelf did not start");
+        return;
+    }
+    folder.Lock();
+    for (auto _ : state) {
+        folder.sink.clear();
+        form.Frame31->Image1->mouseDown(30, 40); // hydrogen
+        if (folder.sink.entries.size() != 1)
+            state.SkipWithError("the click was not answered with one message");
+    }
+}
+BENCHMARK(BM_TableClickWhileTheDatabaseIsLocked)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

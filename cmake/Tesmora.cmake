@@ -33,6 +33,10 @@ endfunction()
 # programs: the clipboard, the active window, the screen's pixels. Each runs
 # on an X server of its own (the test main starts it), so that the tests
 # running beside it on the shared server cannot take them from under it.
+# CTest lists each program's cases by running it once as it starts (a GUI
+# program connects to the X server first); on a slow, busy machine that may
+# take many seconds, so the time allowed for it is a hang's, not CMake's
+# default of five seconds. TIMEOUT (300 s by default) ends a case that hangs.
 function(tesmora_test name)
   cmake_parse_arguments(ARG "GUI;OFFSCREEN" "TIMEOUT;OWN_DISPLAY" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -49,6 +53,7 @@ function(tesmora_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  set(discovery_timeout 120)
   if(ARG_OFFSCREEN)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} tesmora_qt_offscreen_test_main GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test)
   elseif(ARG_GUI)
@@ -64,17 +69,20 @@ function(tesmora_test name)
   if(ARG_OWN_DISPLAY)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT ${discovery_timeout}
       TEST_FILTER "-${ARG_OWN_DISPLAY}"
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
       PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT ${discovery_timeout}
       TEST_FILTER "${ARG_OWN_DISPLAY}"
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
       PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT TESMORA_OWN_DISPLAY=1 LABELS own_display)
   else()
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT ${discovery_timeout}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
       PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   endif()

@@ -7,6 +7,7 @@
 #include "modelfile/ModelFile.h"
 #include "modelfile/PictureDecode.h"
 #include "platform/Messages.h"
+#include "support/Patience.h"
 
 #include <QAction>
 #include <QImage>
@@ -49,7 +50,7 @@ protected:
         form().model().scene().ClearColor = {kBg[0], kBg[1], kBg[2], 1};
         form().resize(900, 700);
         form().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form(), test::kPatienceMs));
         cmds = form().findChild<ExportCommands*>();
         ASSERT_NE(cmds, nullptr) << "the window has no output commands";
         cmds->recorderHooks.animationCommand = [] { return std::string(); };
@@ -112,7 +113,10 @@ TEST_F(PictureWindow, PictureSavesTheViewAsBmpOrJpegByItsName)
     // The command stops a running auto-rotation; the view stays turned.
     form().action("N18")->trigger();
     ASSERT_TRUE(form().autoRotationTimer()->isActive());
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form().model().scene().Rotation.y != form().model().state().savedRotation.y; },
+        test::kPatienceMs))
+        << "the view did not turn";
     QString answer = QString::fromStdString(Path("view.bmp"));
     cmds->askPicturePath = [&] { return answer; };
     QTest::mouseClick(form().button("SpeedButton17"), Qt::LeftButton);
@@ -212,7 +216,7 @@ TEST_F(PictureWindow, RecorderButtonsDriveTheFramesBesideTheProgram)
     EXPECT_FALSE(fs::exists(Path("picture/1.bmp"))); // the old series is gone
     fs::create_directory(Path("picture/1.bmp"));
     // The second tick fails (later on a busy machine); then nothing more comes.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, test::kPatienceMs));
     QTest::qWait(1100);
     EXPECT_TRUE(start->isEnabled());
     EXPECT_FALSE(stop->isEnabled());
@@ -225,8 +229,8 @@ TEST_F(PictureWindow, CompileWritesThePlayerCopyWithTheModel)
 {
     fs::create_directories(dir / "myres");
     std::ofstream(dir / "myres" / "data.obj", std::ios::binary) << "player program";
-    QTest::qWait(50); // the idle handler enables the command for a scene of several objects
-    ASSERT_TRUE(form().action("C1")->isEnabled());
+    // The idle handler enables the command for a scene of several objects.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().action("C1")->isEnabled(); }, test::kPatienceMs));
     cmds->askCompilePath = [&] { return QString::fromStdString(Path("methane.exe")); };
     const int editCount = form().model().state().editCount;
     const std::string caption = form().model().caption();
@@ -248,8 +252,8 @@ TEST_F(PictureWindow, CompileWritesThePlayerCopyWithTheModel)
 
 TEST_F(PictureWindow, VrmlCommandWritesTheSceneAsAWorld)
 {
-    QTest::qWait(50); // the idle handler enables the command for a scene of several objects
-    ASSERT_TRUE(form().action("VRML1")->isEnabled());
+    // The idle handler enables the command for a scene of several objects.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().action("VRML1")->isEnabled(); }, test::kPatienceMs));
     cmds->askWorldPath = [] { return QString(); }; // cancelled: nothing written
     form().action("VRML1")->trigger();
     EXPECT_FALSE(fs::exists(Path("methane.wrl")));

@@ -8,6 +8,7 @@
 #include "scene/PrecisionDialog.h"
 
 #include "builder/Molforge2TestKit.h"
+#include "support/Patience.h"
 #include "support/SpecialFiles.h"
 
 #include <QAbstractButton>
@@ -88,7 +89,7 @@ TEST(DialogsSettingsForm, PicturePreviewFollowsTheBarsAndCancelRestores)
     form.controller().onAccepted = [&] { ++accepted; };
     form.Fill();
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     form.scrollBar(0)->setValue(250);
     // The corner is black in the picture: transparent, so the background shows.
     EXPECT_EQ(PreviewCorner(form), qRgb(250, 102, 153));
@@ -180,7 +181,7 @@ TEST(DialogsPrecision, EveryLineOfTheTextShows)
     DisplaySettings d;
     TForm9 form(d);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
     ASSERT_NE(memo, nullptr);
     EXPECT_EQ(memo->document()->blockCount(), 5);
@@ -245,7 +246,7 @@ TEST(DialogsAbout, AnyKeyOrTheButtonCloses)
     TAbout about;
     EXPECT_EQ(about.windowTitle(), "关于Tesmora--Quintar");
     about.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about, test::kPatienceMs));
     EXPECT_TRUE(about.grab().save("molforge-about.png"));
     QTest::keyClick(&about, Qt::Key_X);
     EXPECT_FALSE(about.isVisible());

@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 
 #include "builder/Molforge2TestKit.h"
+#include "support/Patience.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,7 +67,7 @@ protected:
         commands->openUrl = [this](const std::string& url) { urls.push_back(url); };
         form().resize(900, 700);
         form().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form(), test::kPatienceMs));
         QTest::qWait(100);
     }
 
@@ -238,7 +239,7 @@ TEST_F(Molforge2Window, ScriptedSessionSaveNewOpenDisplayModelsAndLibrary)
 TEST_F(Molforge2Window, CtrlEOpensTheSettingsAndTheMenusReachEveryDialog)
 {
     form().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form(), test::kPatienceMs));
     QTest::keyClick(&form(), Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], forms.form2);

@@ -7,6 +7,7 @@
 #include "molecule/Names.h"
 #include "platform/Messages.h"
 #include "support/IdleWatch.h"
+#include "support/Patience.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -39,7 +40,7 @@ protected:
         form().model().askSave = [] { return SaveChoice::NotSaved; };
         form().resize(900, 700);
         form().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form(), test::kPatienceMs));
         QTest::qWait(100);
     }
 
@@ -139,8 +140,8 @@ TEST_F(MolforgeWindow, PlaceMethaneByClickAndAttachMethylToAPickedHydrogen)
     ASSERT_EQ(model().table().moleculeCount, 1);
     EXPECT_FALSE(form().button("SpeedButton2")->isChecked());
     EXPECT_EQ(Spheres(), 5);
-    QTest::qWait(50);
-    EXPECT_TRUE(form().action("C1")->isEnabled()); // more than one object now
+    // More than one object now: the idle handler enables the command.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form().action("C1")->isEnabled(); }, test::kPatienceMs));
 
     // Select mode, then a click on the first hydrogen.
     QTest::mouseClick(form().button("SpeedButton1"), Qt::LeftButton);
@@ -280,8 +281,10 @@ TEST_F(MolforgeWindow, SpecialRotationTurnsOnTheFirstBondPick)
     turn.rotate(scene.Rotation.z, 0, 0, 1);
     QWidget* view = form().view();
     QTest::mouseClick(view, Qt::LeftButton, {}, ScreenOf(VecOf(turn.map(QVector3D(middle.x, middle.y, middle.z)))));
-    QTest::qWait(100); // the bar shows, the view narrows
-    ASSERT_TRUE(form().rotationBar()->isVisible()) << "the pick did not hit the C-C bond " << bond;
+    // The bar shows, the view narrows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().rotationBar()->isVisible(); }, test::kPatienceMs))
+        << "the pick did not hit the C-C bond " << bond;
+    QTest::qWait(100);
     int marked = 0;
     for (const auto& o : model().store().SceneObjects)
         marked += o->RotatingSide;
@@ -292,8 +295,8 @@ TEST_F(MolforgeWindow, SpecialRotationTurnsOnTheFirstBondPick)
         if (o->Kind == kSphereObject)
             before.push_back({o->Vertices[0].x, o->Vertices[0].y, o->Vertices[0].z});
     form().rotationBar()->setValue(90);
-    QTest::qWait(50);
-    EXPECT_EQ(form().angleLabel()->text(), "90.0°");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form().angleLabel()->text() == "90.0°"; }, test::kPatienceMs))
+        << form().angleLabel()->text().toStdString();
     int moved = 0, i = 0;
     for (const auto& o : model().store().SceneObjects)
         if (o->Kind == kSphereObject)
@@ -309,8 +312,9 @@ TEST_F(MolforgeWindow, SpecialRotationTurnsOnTheFirstBondPick)
 TEST_F(MolforgeWindow, ASettledWindowDrawsNothingAndRunsNoTimer)
 {
     Start(TESMORA_EXAMPLE_MODELS "/乙酸.mq3");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form().IdleHandlerRunning(); }, 10000)) << "the idle handler runs on";
-    QTest::qWait(300); // the last frame asked for is drawn
+    ASSERT_TRUE(test::RunEventLoopUntil([&] { return !form().IdleHandlerRunning(); }, test::kPatienceMs))
+        << "the idle handler runs on";
+    test::RunUntilQuiet(form(), *form().view(), 300); // the last frame asked for is drawn
     const int frames = form().view()->FramesDrawn();
     EXPECT_GT(frames, 0);
     QTest::qWait(1000);
@@ -324,8 +328,8 @@ TEST_F(MolforgeWindow, ASettledWindowDrawsNothingAndRunsNoTimer)
     QTest::mouseClick(form().button("SpeedButton1"), Qt::LeftButton);
     EXPECT_TRUE(form().button("SpeedButton14")->isEnabled());
     EXPECT_TRUE(form().IdleHandlerRunning());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form().view()->FramesDrawn() > frames; }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form().IdleHandlerRunning(); }, 10000));
+    EXPECT_TRUE(test::RunEventLoopUntil([&] { return form().view()->FramesDrawn() > frames; }, test::kPatienceMs));
+    EXPECT_TRUE(test::RunEventLoopUntil([&] { return !form().IdleHandlerRunning(); }, test::kPatienceMs));
     EXPECT_TRUE(sink.entries.empty());
 }
 
@@ -336,7 +340,7 @@ TEST_F(MolforgeWindow, AnActiveWindowSleepsUntilInputWantsAFrame)
 {
     Start(TESMORA_EXAMPLE_MODELS "/乙酸.mq3");
     ASSERT_TRUE(test::Activate(form()));
-    QTRY_VERIFY(form().view()->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().view()->hasFocus(); }, test::kPatienceMs));
     const test::IdleWatch idle{form(), *form().view(), [&] { return form().IdleHandlerRunning(); }};
     idle.ExpectSleeps("after the start");
 

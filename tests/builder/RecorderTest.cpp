@@ -5,6 +5,7 @@
 
 #include "modelfile/PictureDecode.h"
 #include "platform/Messages.h"
+#include "support/Patience.h"
 
 #include <gtest/gtest.h>
 
@@ -238,7 +239,7 @@ TEST_F(RecorderTest, StoppingStartsTheAnimationCommandWithoutAShell)
     EXPECT_EQ(r.Stop(), AnimationStart::Started);
     EXPECT_EQ(log.back(), "stopped");
     const fs::path out = dir / "out.txt";
-    for (int i = 0; i < 200 && !fs::exists(out); ++i)
+    for (int i = 0; i < test::kPatienceMs / 50 && !fs::exists(out); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(fs::exists(out)) << "the animation program did not run";
     EXPECT_EQ(picturetest::ReadFileBytes(out.string()),

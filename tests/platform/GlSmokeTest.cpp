@@ -2,6 +2,7 @@
 // a compatibility context under the X server, the fixed-function pipeline
 // with lighting, GLU quadrics, pixel read-back and selection-buffer picking.
 #include "platform/GlView.h"
+#include "support/Patience.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -114,7 +115,7 @@ TEST(PlatformGl, LitSphereDrawsReadsBackAndPicks)
     SphereView view;
     view.resize(200, 200);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, tesmora::test::kPatienceMs));
     view.grabFramebuffer(); // renders now, whatever the event loop does
 
     ASSERT_TRUE(view.hasValidContext()) << "no compatibility OpenGL context (run under xvfb-run -a)";
@@ -170,7 +171,7 @@ TEST(PlatformGl, EdgesAreSmoothedWhereTheDriverOffersMultisampling)
     EXPECT_EQ(view.format().samples(), GlView::kSmoothSamples);
     view.resize(120, 120);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, tesmora::test::kPatienceMs));
     const QImage image = view.grabFramebuffer();
     ASSERT_TRUE(view.hasValidContext());
     if (view.samples <= 1)

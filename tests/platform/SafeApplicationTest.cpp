@@ -2,6 +2,7 @@
 // escapes an event handler becomes an error message, and the next events are
 // still delivered.
 #include "platform/SafeApplication.h"
+#include "support/Patience.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -202,7 +203,7 @@ TEST(PlatformSafeApplication, AProgramStartedWithSigtermIgnoredAndBlockedEndsOnI
     ::kill(child, SIGTERM);
     int status = 0;
     pid_t ended = 0;
-    for (int waited = 0; waited < 200 && ended == 0; ++waited) {
+    for (int waited = 0; waited < tesmora::test::kPatienceMs / 50 && ended == 0; ++waited) {
         ended = ::waitpid(child, &status, WNOHANG);
         if (ended == 0)
             ::usleep(50'000);
@@ -210,7 +211,7 @@ TEST(PlatformSafeApplication, AProgramStartedWithSigtermIgnoredAndBlockedEndsOnI
     if (ended == 0) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
-        FAIL() << "the program was still running 10 s after SIGTERM";
+        FAIL() << "the program was still running " << tesmora::test::kPatienceMs / 1000 << " s after SIGTERM";
     }
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
 }

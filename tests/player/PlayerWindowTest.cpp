@@ -6,6 +6,7 @@
 
 #include "PlayerTestKit.h"
 #include "support/IdleWatch.h"
+#include "support/Patience.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -53,7 +54,7 @@ TEST(PlayerWindow, StartsOnceShowsItsStatesInTheMenu)
         EXPECT_EQ(r, StartResult::NoAttachment);
     };
     form.show();
-    QTRY_COMPARE(starts, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return starts > 0; }, test::kPatienceMs)) << "the start-up did not run";
     form.showMinimized();
     QTest::qWait(50);
     form.showNormal();
@@ -116,7 +117,7 @@ void ShowEthanolCopy(TPlayerForm& form, const playertest::ScratchDir& dir)
         EXPECT_EQ(r, StartResult::Read);
     };
     form.show();
-    QTRY_VERIFY(started);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, test::kPatienceMs)) << "the start-up did not run";
     form.afterStart = nullptr;
 }
 
@@ -136,8 +137,9 @@ TEST(PlayerWindow, ASettledWindowDrawsNothingAndRunsNoTimer)
 {
     EthanolPlayer player;
     TPlayerForm& form = player.form;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.IdleHandlerRunning(); }, 10000)) << "the idle handler runs on";
-    QTest::qWait(300); // the last frame asked for is drawn
+    ASSERT_TRUE(test::RunEventLoopUntil([&] { return !form.IdleHandlerRunning(); }, test::kPatienceMs))
+        << "the idle handler runs on";
+    test::RunUntilQuiet(form, *form.view(), 300); // the last frame asked for is drawn
     const int frames = form.view()->FramesDrawn();
     EXPECT_GT(frames, 0);
     QTest::qWait(1000);
@@ -145,8 +147,8 @@ TEST(PlayerWindow, ASettledWindowDrawsNothingAndRunsNoTimer)
     EXPECT_FALSE(form.IdleHandlerRunning());
 
     form.item("N43")->trigger(); // zoom in
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.view()->FramesDrawn() > frames; }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.IdleHandlerRunning(); }, 10000));
+    EXPECT_TRUE(test::RunEventLoopUntil([&] { return form.view()->FramesDrawn() > frames; }, test::kPatienceMs));
+    EXPECT_TRUE(test::RunEventLoopUntil([&] { return !form.IdleHandlerRunning(); }, test::kPatienceMs));
     EXPECT_TRUE(player.sink.entries.empty());
     form.close();
 }
@@ -162,7 +164,7 @@ TEST(PlayerWindow, AnActiveWindowSleepsUntilInputWantsAFrame)
     ASSERT_TRUE(test::Activate(form));
     auto* edit1 = form.findChild<QWidget*>("Edit1");
     ASSERT_NE(edit1, nullptr);
-    QTRY_VERIFY(edit1->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit1->hasFocus(); }, test::kPatienceMs));
 
     const test::IdleWatch idle{form, *form.view(), [&] { return form.IdleHandlerRunning(); }};
     idle.ExpectSleeps("after the start");

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "support/LargestModel.h"
+#include "support/Patience.h"
 
 namespace tesmora {
 namespace {
@@ -55,7 +56,7 @@ protected:
         view = std::make_unique<SceneView>(&scene);
         view->resize(kW, kH);
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), test::kPatienceMs));
         Frame(); // the first frame makes the context
         ASSERT_TRUE(view->GlUsable()) << "no OpenGL context under this display";
         ASSERT_DOUBLE_EQ(view->devicePixelRatio(), 1.0);

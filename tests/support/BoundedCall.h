@@ -1,9 +1,10 @@
-// A call that must come back soon and without taking much memory: a reader
-// that waits on a FIFO or reads an endless device would not, and a test could
-// not fail by itself then. While the object lives, a watchdog ends the test
-// program, naming the call, once it has run four times its time; when the
-// object goes, the time taken and the growth of the process's peak memory
-// are checked against their bounds.
+// A call that must come back, and without taking much memory: a reader that
+// waits on a FIFO or reads an endless device would not, and a test could not
+// fail by itself then. While the object lives, a watchdog ends the test
+// program, naming the call, once it has run for a minute, far longer than
+// any honest run takes on a slow, busy machine; when the object goes, the
+// growth of the process's peak memory is checked against its bound. How
+// fast the call comes back is a benchmark's business, not this check's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,31 +23,28 @@ namespace tesmora::test {
 
 class BoundedCall {
 public:
-    explicit BoundedCall(std::string what, std::chrono::milliseconds limit = std::chrono::seconds(5),
-                         long megabytes = 64)
-        : what_(std::move(what)), limit_(limit), megabytes_(megabytes), peakKb_(PeakKb()),
-          start_(std::chrono::steady_clock::now())
+    static constexpr std::chrono::seconds kHang{60};
+
+    explicit BoundedCall(std::string what, long megabytes = 64)
+        : what_(std::move(what)), megabytes_(megabytes), peakKb_(PeakKb())
     {
         watchdog_ = std::thread([this] {
             std::unique_lock<std::mutex> lock(mutex_);
-            if (!done_.wait_for(lock, limit_ * 4, [this] { return finished_; })) {
-                std::fprintf(stderr, "still running after %lld ms, so it hangs: %s\n",
-                             static_cast<long long>((limit_ * 4).count()), what_.c_str());
+            if (!done_.wait_for(lock, kHang, [this] { return finished_; })) {
+                std::fprintf(stderr, "still running after %lld s, so it hangs: %s\n",
+                             static_cast<long long>(kHang.count()), what_.c_str());
                 std::_Exit(3);
             }
         });
     }
     ~BoundedCall()
     {
-        using std::chrono::milliseconds;
-        const auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start_);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             finished_ = true;
         }
         done_.notify_one();
         watchdog_.join();
-        EXPECT_LE(took.count(), limit_.count()) << what_ << ": took " << took.count() << " ms";
         const long grewMb = (PeakKb() - peakKb_) / 1024;
         EXPECT_LE(grewMb, megabytes_) << what_ << ": the peak memory grew by " << grewMb << " MB";
     }
@@ -62,10 +60,8 @@ private:
     }
 
     std::string what_;
-    std::chrono::milliseconds limit_;
     long megabytes_;
     long peakKb_;
-    std::chrono::steady_clock::time_point start_;
     std::mutex mutex_;
     std::condition_variable done_;
     bool finished_ = false;

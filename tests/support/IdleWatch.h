@@ -4,6 +4,7 @@
 #pragma once
 
 #include "scene/SceneView.h"
+#include "support/Patience.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,7 +58,7 @@ private:
 inline bool Activate(QWidget& window)
 {
     window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
+    return QTest::qWaitForWindowActive(&window, kPatienceMs);
 }
 
 // Runs the event loop as the program does, with no pause between its passes
@@ -80,29 +81,51 @@ inline bool RunEventLoopUntil(const std::function<bool()>& done, int ms)
     return done();
 }
 
+// Runs the event loop until for `quietMs` no frame of `view` has been drawn
+// and no timer has woken `window` (what the last input asked for is done,
+// however late a busy machine does it), or until kPatienceMs have passed.
+inline void RunUntilQuiet(QWidget& window, const SceneView& view, int quietMs)
+{
+    const WakeUpCounter wakeUps(window);
+    int frames = view.FramesDrawn();
+    int woken = 0;
+    QElapsedTimer quiet;
+    quiet.start();
+    RunEventLoopUntil(
+        [&] {
+            if (view.FramesDrawn() != frames || wakeUps.count() != woken) {
+                frames = view.FramesDrawn();
+                woken = wakeUps.count();
+                quiet.restart();
+            }
+            return quiet.elapsed() >= quietMs;
+        },
+        kPatienceMs);
+}
+
 // The idle handler of a 3D window, seen from outside.
 struct IdleWatch {
     QWidget& window;
     SceneView& view;
     std::function<bool()> idleHandlerRunning;
 
-    // After an input: the idle handler stops within about a second of the
-    // program's own event loop (the bound leaves room for a busy machine).
+    // After an input: the idle handler stops after about a second of the
+    // program's own event loop (a busy machine may take much longer).
     bool Settles() const
     {
-        return RunEventLoopUntil([&] { return !idleHandlerRunning(); }, 5000);
+        return RunEventLoopUntil([&] { return !idleHandlerRunning(); }, kPatienceMs);
     }
     bool DrawsAFrame() const
     {
         const int frames = view.FramesDrawn();
-        return RunEventLoopUntil([&] { return view.FramesDrawn() > frames; }, 10000);
+        return RunEventLoopUntil([&] { return view.FramesDrawn() > frames; }, kPatienceMs);
     }
-    // Once settled, a second passes without a timer waking the window and
-    // without a frame.
+    // Once settled and its last frame drawn, a second passes without a
+    // timer waking the window and without a frame.
     void ExpectSleeps(const char* after) const
     {
         ASSERT_TRUE(Settles()) << "the idle handler runs on " << after;
-        RunEventLoopUntil([] { return false; }, 300); // the last frame asked for is drawn
+        RunUntilQuiet(window, view, 300);
         const int frames = view.FramesDrawn();
         WakeUpCounter wakeUps(window);
         RunEventLoopUntil([] { return false; }, 1000);

@@ -170,15 +170,16 @@ inline uint64_t ResidentBytes(const char* field = "VmRSS")
 }
 
 // Watches one read of a special file: when the reader has not returned within
-// `seconds` (as a read that waits on a FIFO never would) the test program is
-// ended, naming the case, instead of holding the suite until its time-out;
+// `seconds` (as a read that waits on a FIFO never would; an honest read on a
+// slow, busy machine takes a small part of that) the test program is ended,
+// naming the case, instead of holding the suite until its time-out;
 // and PeakGrowth() tells how far the process's peak resident size rose above
 // its size when the watch began (the peak is reset first where the system
 // allows it; 0 where it cannot tell), so that a reader that took in an
 // endless device or an oversized file shows.
 class BoundedRead {
 public:
-    explicit BoundedRead(std::string what, int seconds = 30) : what_(std::move(what))
+    explicit BoundedRead(std::string what, int seconds = 60) : what_(std::move(what))
     {
         std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
         start_ = ResidentBytes();

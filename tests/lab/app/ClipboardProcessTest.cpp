@@ -16,6 +16,7 @@
 
 #include "CommandKit.h"
 #include "lab/app/LabForms.h"
+#include "support/Patience.h"
 
 namespace tesmora {
 namespace {
@@ -72,7 +73,7 @@ TEST(ClipboardChild, CopiesAnAnnotationAndHoldsTheClipboard)
     cmd.copy();
     std::ofstream(dir.toStdString() + "/copied") << "1";
     const std::string stop = dir.toStdString() + "/stop";
-    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(stop); }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(stop); }, 2 * tesmora::test::kPatienceMs));
 }
 
 TEST(ClipboardAcrossPrograms, AnAnnotationCopiedInOneLaboratoryPastesInAnother)
@@ -85,8 +86,8 @@ TEST(ClipboardAcrossPrograms, AnAnnotationCopiedInOneLaboratoryPastesInAnother)
     env.insert(kChildEnv, QString::fromStdString(dir.str()));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ClipboardChild.*"});
-    ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir / "copied"); }, 30000));
+    ASSERT_TRUE(child.waitForStarted(tesmora::test::kPatienceMs));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir / "copied"); }, tesmora::test::kPatienceMs));
 
     Laboratory lab;
     LabDocument doc(lab);
@@ -97,7 +98,8 @@ TEST(ClipboardAcrossPrograms, AnAnnotationCopiedInOneLaboratoryPastesInAnother)
     // This laboratory copied an annotation of its own before.
     lab.exp.clip_kind = kAnnotationClipKind;
     host.down = {60, 70};
-    EXPECT_TRUE(WaitFor([&] { return desktop.clipboard_text().rfind(kAnnotationClipHeader, 0) == 0; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return desktop.clipboard_text().rfind(kAnnotationClipHeader, 0) == 0; },
+                        tesmora::test::kPatienceMs));
     cmd.paste();
     const ZHU_SHI_S& pasted = lab.exp.myzhu_shi_s[0];
     EXPECT_EQ(pasted.used, 1);
@@ -113,7 +115,7 @@ TEST(ClipboardAcrossPrograms, AnAnnotationCopiedInOneLaboratoryPastesInAnother)
     EXPECT_EQ(other.exp.myzhu_shi_s[0].used, 0);
 
     std::ofstream(dir / "stop") << "1";
-    EXPECT_TRUE(child.waitForFinished(30000));
+    EXPECT_TRUE(child.waitForFinished(tesmora::test::kPatienceMs));
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
 }
 

@@ -46,6 +46,7 @@
 #include "platform/NumberText.h"
 #include "CommandKit.h"
 #include "support/FormDriving.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 #include "LabKit.h"
 
@@ -104,7 +105,7 @@ protected:
         std::filesystem::create_directories(kArtefacts);
         w_.resize(1100, 820);
         w_.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w_));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w_, tesmora::test::kPatienceMs));
         QTest::qWait(100);
     }
     Experiment& exp() { return w_.laboratory().exp; }
@@ -278,7 +279,7 @@ protected:
     double Liquid(int i) { return exp().myrq[i].all_yeti_ml; }
 
     static constexpr const char* kArtefacts = "lab_window_artefacts";
-    static constexpr int kPatience = 30000; // ms; a loaded X server is slow, not wrong
+    static constexpr int kPatience = tesmora::test::kPatienceMs; // a loaded X server is slow, not wrong
     platform::RecordingMessageSink sink_;
     platform::ScopedMessageSink scope_;
     LabWindow w_{ProgramFolder(), ""};
@@ -463,10 +464,9 @@ TEST_F(LabWindowTest, TheZincExampleRunsItsPrograms)
 
     ClickBar(Cmd::Run);
     // The first thousandth of a mole takes about three seconds.
-    for (int i = 0; i < 150 && value("h2") <= 0.001; ++i)
-        QTest::qWait(100);
+    const bool made = QTest::qWaitFor([&] { return value("h2") > 0.001; }, kPatience);
     ASSERT_EQ(exp().run_state, kRunning);
-    EXPECT_GT(value("h2"), 0.001);
+    EXPECT_TRUE(made) << value("h2") << " mol of hydrogen";
     EXPECT_GE(value("fen"), 1);
     Shot("zinc-running");
 
@@ -482,8 +482,7 @@ TEST_F(LabWindowTest, TheZincExampleRunsItsPrograms)
         static_cast<TGcForm&>(d).SpeedButton5->click(); // 取消
     };
     exp().allcx.items[0].line[2] = "h2=zn0-nosuch";
-    for (int i = 0; i < 50 && caption.empty(); ++i)
-        QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !caption.empty(); }, kPatience)) << "the program editor did not open";
     EXPECT_EQ(caption, "程序编辑器-系统时钟事件(程序中第3行有误)");
     EXPECT_EQ(exp().run_state, kRunning) << "取消: the run goes on";
 
@@ -633,8 +632,7 @@ TEST_F(LabWindowTest, AProgramOpensAnotherExperimentOfItsFolder)
         static_cast<TGcForm&>(d).SpeedButton5->click(); // 取消
     };
     ClickBar(Cmd::Run);
-    for (int i = 0; i < 100 && w_.controller().doc_path() != second; ++i)
-        QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w_.controller().doc_path() == second; }, kPatience));
     EXPECT_EQ(caption, "程序编辑器-系统时钟事件(程序中第1行有误)");
     ASSERT_EQ(w_.controller().doc_path(), second);
     EXPECT_EQ(w_.document().doc_path, second);
@@ -717,6 +715,9 @@ TEST_F(LabWindowTest, TheScreenShowsTheRunningBenchAsPainted)
     w_.canvas().installEventFilter(&painted);
     ClickBar(Cmd::Run);
     QTest::qWait(1500);
+    // A busy machine paints fewer pictures in that time: a few more then.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted.rects.size() >= 10; }, kPatience))
+        << painted.rects.size() << " pictures";
     ClickBar(Cmd::Pause);
     QTest::qWait(300);
     w_.canvas().removeEventFilter(&painted);
@@ -727,19 +728,26 @@ TEST_F(LabWindowTest, TheScreenShowsTheRunningBenchAsPainted)
         partial += r != whole;
     EXPECT_GT(partial, int(painted.rects.size()) / 2) << "most pictures repaint a part of the workbench";
 
+    // The pixels the screen shows otherwise than painted (all of them when
+    // the sizes differ), once the last pictures have reached the screen.
     const QRect seen = w_.canvas().visibleRegion().boundingRect();
     const QPoint at = w_.canvas().mapTo(&w_, seen.topLeft());
-    const QImage screen = w_.screen()
-                              ->grabWindow(w_.winId(), at.x(), at.y(), seen.width(), seen.height())
-                              .toImage()
-                              .convertToFormat(QImage::Format_RGB32);
-    const QImage bench = w_.controller().bench().image().copy(seen);
-    ASSERT_EQ(screen.size(), bench.size());
-    int stale = 0;
-    for (int y = 0; y < screen.height(); ++y)
-        for (int x = 0; x < screen.width(); ++x)
-            stale += (screen.pixel(x, y) & 0xFFFFFF) != (bench.pixel(x, y) & 0xFFFFFF);
-    EXPECT_EQ(stale, 0) << "pixels the screen shows otherwise than painted";
+    const auto stale = [&] {
+        const QImage bench = w_.controller().bench().image().copy(seen);
+        const QImage screen = w_.screen()
+                                  ->grabWindow(w_.winId(), at.x(), at.y(), seen.width(), seen.height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        if (screen.size() != bench.size())
+            return bench.width() * bench.height();
+        int differ = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                differ += (screen.pixel(x, y) & 0xFFFFFF) != (bench.pixel(x, y) & 0xFFFFFF);
+        return differ;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stale() == 0; }, kPatience))
+        << stale() << " pixels the screen shows otherwise than painted";
     Shot("zinc-running-partial-repaints");
     ClickBar(Cmd::Stop);
     for (const auto& e : sink_.entries)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "lab/draw/BenchCanvas.h"
+#include "support/Patience.h"
 
 namespace tesmora::lab {
 namespace {
@@ -25,11 +26,10 @@ void Mouse(QWidget& w, QEvent::Type type, QPoint p, Qt::MouseButton button = Qt:
     QApplication::sendEvent(&w, &e);
 }
 
+// The hint hides after a short timer of its own.
 bool TipGone()
 {
-    for (int i = 0; i < 40 && QToolTip::isVisible(); ++i)
-        QTest::qWait(25);
-    return !QToolTip::isVisible();
+    return QTest::qWaitFor([] { return !QToolTip::isVisible(); }, test::kPatienceMs);
 }
 
 struct Bench : ::testing::Test {

@@ -16,6 +16,7 @@
 #include "platform/NumberText.h"
 #include "LibraryKit.h"
 #include "support/FormDriving.h"
+#include "support/Patience.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ TEST_F(Forms, ReagentEditor)
         return true;
     };
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("药品编辑器"));
     EXPECT_EQ(form.grid()->model()->rowCount(), lab.lib.allyp_count());
     EXPECT_EQ(Child<QLineEdit>(form, "Edit1")->text(), QStringLiteral("H2O(液体)"));
@@ -126,7 +127,7 @@ TEST_F(Forms, TheReagentEditorsBoxesFollowTheSelectedRow)
 {
     TForm_yp_edit form(lab);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     auto* name = Child<QLineEdit>(form, "Edit1");
     auto* mass = Child<QLineEdit>(form, "Edit2");
     const StringGrid& list = form.rules().StringGrid1;
@@ -187,7 +188,7 @@ TEST_F(Forms, TheEquationEditorsEditAreaFollowsTheSelectedRow)
 {
     TForm_fcs_edit form(lab);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     FcsEditRules& rules = form.rules();
     auto* speed = Child<QLineEdit>(form, "Edit2");
     const FcsTable before = rules.table().clone();
@@ -383,7 +384,7 @@ TEST_F(Forms, TheEditorsAskBeforeDroppingChanges)
     const std::string file = test::ReadBytes(YpFile());
     TForm_yp_edit yp(lab);
     yp.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&yp));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&yp, test::kPatienceMs));
     Type(yp, "Edit1", "RbF(固体)");
     Type(yp, "Edit2", "104.5");
     Type(yp, "Edit3", "1");
@@ -409,7 +410,7 @@ TEST_F(Forms, TheEditorsAskBeforeDroppingChanges)
 
     TForm_fcs_edit fcs(lab);
     fcs.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fcs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fcs, test::kPatienceMs));
     sink.clear();
     Click(fcs, "BitBtn2"); // nothing changed: closes unasked
     EXPECT_FALSE(fcs.isVisible());
@@ -435,7 +436,7 @@ TEST_F(Forms, EquationEditorOpensTheReagentEditorModally)
 {
     TForm_fcs_edit form(lab);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     EXPECT_FALSE(Child<QLineEdit>(form, "Edit3")->isVisible());
     EXPECT_EQ(form.list()->model()->rowCount(), lab.lib.allfcs_count());
     ClickRow(form.list(), 3);
@@ -533,7 +534,7 @@ TEST_P(AFormFreedWhileShown, GoesQuietly)
     VesselRules vessel(lab);
     ShownForm shown = GetParam().open(lab, vessel);
     shown.form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.form.get(), test::kPatienceMs));
     ASSERT_TRUE(shown.grid->isVisible());
     ClickRow(shown.grid, 2);
     EXPECT_EQ(shown.grid->currentIndex().row(), 1);
@@ -577,7 +578,7 @@ TEST_F(VesselForms, SpeciesPageAndItsDialogs)
     TForm5 form5(lab);
     TForm4 form(lab, &form5);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(lab.form4_shown, 1);
     EXPECT_EQ(shown_vessel_dialog(), &form);
@@ -630,7 +631,7 @@ TEST_F(VesselForms, EquationPageDragsCopiesAndSearches)
 {
     TForm4 form(lab, nullptr, nullptr, 1);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     EXPECT_EQ(form.pages()->currentIndex(), 1);
     StringGridView* grid = form.equationGrid();
     ASSERT_EQ(grid->model()->rowCount(), 3);
@@ -703,7 +704,7 @@ TEST_F(VesselForms, SettingsPageAndLabel)
         return true;
     };
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     auto* ionic = Child<QCheckBox>(form, "CheckBox2");
     Child<QCheckBox>(form, "CheckBox1")->click();
     EXPECT_FALSE(ionic->isEnabled());
@@ -731,7 +732,7 @@ TEST_F(VesselForms, DuringARunTheDialogOnlyShowsAndFollowsTheRun)
     lab_begin_run(lab);
     TForm4 form(lab, nullptr);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     for (const char* b : {"BitBtn1", "BitBtn3", "BitBtn4", "BitBtn5", "BitBtn10", "BitBtn8", "BitBtn6", "BitBtn7",
                           "BitBtn9", "BitBtn11", "BitBtn12"})
         EXPECT_FALSE(Child<QPushButton>(form, b)->isEnabled()) << b;
@@ -756,7 +757,7 @@ TEST_F(Forms, AddReagentDialogPages)
     int prepared = 0;
     form.rules().prepar = [&] { ++prepared; };
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     Keep(form, "add-reagent-solids");
 
     form.pages()->setCurrentIndex(static_cast<int>(AddYpPage::Liquid));
@@ -798,7 +799,7 @@ TEST_F(Forms, EntryPointsOpenTheirDialogsModallyUnderTheWindow)
     QWidget window;
     window.setGeometry(0, 0, 700, 500);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kPatienceMs));
     const int rq = Beaker();
 
     for (auto open : {exec_yp_editor, exec_fcs_editor}) {

@@ -4,10 +4,9 @@
 #include "lab/sim/Binding.h"
 #include "lab/sim/Curves.h"
 #include "SimKit.h"
+#include "support/BoundedCall.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
 
 namespace tesmora {
 namespace {
@@ -299,14 +298,17 @@ TEST(LabCurves, TheFrameAroundACentredOriginAndFarAway)
                                                "6", "-2", "-4", "-6"}));
     EXPECT_EQ(f.labels[7].at, (FunGraphPoint{-2, 120})); // -0.4 on the left edge
 
-    // An origin far off the picture costs nothing: the grid goes on through
-    // the picture, no axis, and the labels that fall inside along one axis
-    // lie far off along the other.
+    // An origin far off the picture is not walked to (its cost is measured by
+    // bench/lab_draw_bench): the grid goes on through the picture, no axis,
+    // and the labels that fall inside along one axis lie far off along the
+    // other.
     g.x_org = -1e12;
     g.y_org = 1e12;
-    const auto t0 = std::chrono::steady_clock::now();
-    const FunGraphFrame far = fun_graph_frame(g);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    FunGraphFrame far;
+    {
+        test::BoundedCall call("the frame of a curve far from its origin");
+        far = fun_graph_frame(g);
+    }
     EXPECT_EQ(far.grid.size(), 16u);
     EXPECT_EQ(far.grid[0], (FunGraphLine{{0, 20}, {240, 20}}));
     EXPECT_TRUE(far.axes.empty());
