@@ -276,7 +276,7 @@ TEST_F(Forms, AClickOnAHalfShownRowSelectsTheRecordUnderThePointer)
 {
     TForm_yp_edit yp(lab);
     yp.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&yp));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&yp, test::kPatienceMs));
     const YpTable& reagents = yp.rules().table();
     for (const int first : {1, 48}) {
         SCOPED_TRACE(first);
@@ -307,7 +307,7 @@ TEST_F(Forms, AClickOnAHalfShownRowSelectsTheRecordUnderThePointer)
 
     TForm_fcs_edit fcs(lab);
     fcs.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fcs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fcs, test::kPatienceMs));
     FcsEditRules& rules = fcs.rules();
     for (const int first : {1, 48}) {
         SCOPED_TRACE(first);
@@ -345,7 +345,7 @@ TEST_F(Forms, AfterAMergingSaveTheEquationEditorFollowsItsEquation)
 {
     TForm_fcs_edit form(lab);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     FcsEditRules& rules = form.rules();
     const std::string lime = "1Ca(OH)2(溶解) == 1Ca2+(离子) + 2OH-(离子)";
     ASSERT_EQ(rules.StringGrid1.cell(1, 8), lime);
