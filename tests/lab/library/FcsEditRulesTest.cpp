@@ -332,9 +332,7 @@ TEST_F(FcsEdit, ASaveKeepsWhatAnotherWindowSavedAndClosingAsks)
     Show();
     ASSERT_TRUE(editor.BitBtn1Click());
     Laboratory other_lab;
-    other_lab.app_dir = lab.app_dir;
-    other_lab.lib.allyp = lab.lib.allyp.clone();
-    ASSERT_TRUE(load_fcs_lib(other_lab.lib, FcsFile()).empty());
+    ASSERT_NO_FATAL_FAILURE(OpenOtherWindow(other_lab));
     FcsEditRules other(other_lab);
     other.FormShow("");
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "lab/sim/Experiment.h"
+#include "lab/sim/Library.h"
 #include "lab/sim/LabKit.h"
 #include "platform/Messages.h"
 #include "support/TestFiles.h"
@@ -38,6 +39,15 @@ protected:
 
     std::string YpFile() const { return dir / "res/allyp.txt"; }
     std::string FcsFile() const { return dir / "res/allfcs.txt"; }
+
+    // Another reactbench on the same folder: this one's reagents, and the
+    // equations as the file holds them now.
+    void OpenOtherWindow(Laboratory& other) const
+    {
+        other.app_dir = lab.app_dir;
+        other.lib.allyp = lab.lib.allyp.clone();
+        ASSERT_TRUE(load_fcs_lib(other.lib, FcsFile()).empty());
+    }
 
     // A beaker with a 60 x 60 picture holding the species in mol, selected.
     int Beaker(std::initializer_list<std::pair<const char*, double>> species = {})
