@@ -32,30 +32,12 @@ namespace tesmora::lab {
 
 // An ionic equation ("离子") with one reactant, in the "(溶解)" state.
 bool is_dissociation(const FANGCHENGSHI& f);
-// The water ionisation (tagged "水的电离"), when it may run backwards.
-bool is_reversible_water_ionisation(const FANGCHENGSHI& f);
-// A reversible equation whose species are all in solution ("(液体)",
-// "(溶解)" or "(离子)"): a weak acid or base, a hydrolysis, a gas and its
-// acid in water.
-bool is_solution_equilibrium(const FANGCHENGSHI& f);
-// A hydrolysis (tagged "水解").
-bool is_hydrolysis(const FANGCHENGSHI& f);
-// Whether equation f takes part in settling an indicator's ions: a one-way
-// dissociation, the reversible water ionisation or an equilibrium in
-// solution (a reversible dissociation among them).
+// Whether equation f takes part in settling an indicator's ions: one that
+// the step's passes drive to its degree (equation_passes) whose species
+// are all in solution (a weak acid or base, a hydrolysis, a gas and its
+// acid in water, the water ionisation), or a dissociation that only runs
+// one way.
 bool settles_ions(const FANGCHENGSHI& f);
-
-// The library's equations that take part (library positions, ascending),
-// and by species name those of them (as positions in that list) that can be
-// present through it: naming it among their reactants, or a reversible one
-// among its products; `always` those present whatever a vessel holds. A
-// library holds far more equations than these.
-struct SettlingIndex {
-    std::vector<int> equations;
-    std::unordered_map<std::string, std::vector<int>, NameHash, std::equal_to<>> by_species;
-    std::vector<int> always;
-};
-SettlingIndex settling_index(const ChemLibrary& lib);
 
 // The mol of "H+(离子)" in object o once the equilibria above have settled,
 // to the exact equilibrium of their constants (within a bounded number of
