@@ -407,7 +407,6 @@ void report_bad_number(CondResult r)
     platform::CurrentMessageSink().Info(bad_number_message(r), "");
 }
 
-
 // Pairs (j, k) of equal names between the first n of `names` and the
 // species an object would hold: its own, then `more`.
 int count_held(const RONGQI& o, const std::vector<std::string>& more, const std::array<std::string, kFcsSideMax>& names,
@@ -449,7 +448,6 @@ bool is_listed(const Laboratory& lab, const RONGQI& o, const SearchFound& found,
 void SearchFound::clear()
 {
     equations.clear();
-    hydrolysis.clear();
     listed = 0;
     species.clear();
     held_back.clear();
@@ -485,11 +483,10 @@ bool in_solution(const FANGCHENGSHI& f)
 // those that need none. It visits them in library order and, when an
 // equation appends species, adds the later equations those species bring,
 // so it finds exactly what a walk over the whole library finds.
-bool search_pass(const Laboratory& lab, const RONGQI& o, bool listable, bool hydrolysis, SearchFound& found)
+bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bool listable, bool hydrolysis,
+                 SearchFound& found)
 {
-    LabSimState& st = lab_sim_state(lab);
-    const LibIndex& idx = lib_index(lab);
-    std::vector<int>& cand = st.candidates;
+    std::vector<int>& cand = found.candidates;
     cand.clear();
     auto gather = [&](const std::string& name, int after) {
         const auto it = idx.by_species.find(name);
@@ -536,7 +533,6 @@ bool search_pass(const Laboratory& lab, const RONGQI& o, bool listable, bool hyd
         }
         if (is_hydrolysis || found.listed < room) {
             found.equations.push_back(f);
-            found.hydrolysis.push_back(is_hydrolysis ? 1 : 0);
             found.listed += is_hydrolysis ? 0 : 1;
             took = true;
         }
@@ -567,11 +563,11 @@ bool search_pass(const Laboratory& lab, const RONGQI& o, bool listable, bool hyd
 
 namespace {
 
-// Whether a search over the object would do nothing, as the last one did:
-// its state holds the layout the last one searched (the same library and
-// revision of the object: its species, equations and options), and nothing
-// else it reads has changed: the heating and the temperature, or only they
-// have and no equation held back by its condition passes now.
+// Whether a search over the object would do nothing, as the last one over
+// the same layout did (the same library and revision of the object: its
+// species, equations and options): nothing else it reads has changed, the
+// heating and the temperature, or only they have and no equation held back
+// by its condition passes now.
 bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const LibIndex& idx)
 {
     if (!rs.search_idle)
@@ -602,7 +598,7 @@ SearchEnd search(Laboratory& lab, int i, RqSimState& rs, bool same)
         return SearchEnd::Nothing;
     SearchFound& found = lab_sim_state(lab).found;
     found.clear();
-    search_pass(lab, o, true, false, found);
+    search_pass(lab, idx, o, true, false, found);
     for (const int f : found.equations) {
         o.fcs[static_cast<size_t>(o.fcs_count)] = lab.lib.allfcs[f];
         ++o.fcs_count;

@@ -249,8 +249,7 @@ bool in_solution(const FANGCHENGSHI& f);
 // but the settling takes: the same rules, without the cap of the list.
 struct SearchFound {
     std::vector<int> equations;       // library positions, in the order taken
-    std::vector<char> hydrolysis;     // per entry of `equations`: a hydrolysis
-    int listed = 0;                   // entries that the object's list takes
+    int listed = 0;                   // of them, those the object's list takes (no hydrolysis)
     std::vector<std::string> species; // appended names, in order
     // The equations held back by their conditions alone, and whether one of
     // them reads the amounts (a concentration, an absence).
@@ -266,11 +265,14 @@ struct SearchFound {
     };
     std::vector<Check> checks;
     CondResult fault = CondResult::Pass;
+    std::vector<int> candidates; // scratch of a pass
     // Empty again, keeping the memory.
     void clear();
 };
-// One pass; true when it took an equation or a species.
-bool search_pass(const Laboratory& lab, const RONGQI& o, bool listable, bool hydrolysis, SearchFound& found);
+// One pass over the library of `idx` (lib_index); true when it took an
+// equation or a species.
+bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bool listable, bool hydrolysis,
+                 SearchFound& found);
 
 // The step's search of object i (whatever its smart_fcs): search_pass,
 // with what it finds appended to the object. A condition that is no number

@@ -177,9 +177,6 @@ public:
                 return static_cast<int>(k);
         return -1;
     }
-    bool holds(std::string_view name) const { return find(name) >= 0; }
-    size_t size() const { return species_.size(); }
-    std::string_view name(size_t k) const { return species_[k].name; }
     double mol(std::string_view name) const
     {
         const int k = find(name);
@@ -935,7 +932,7 @@ std::shared_ptr<const SettledPlan> make_plan(const Laboratory& lab, const LibInd
             add_equation(s, *p, o.fcs[static_cast<size_t>(e)]);
     }
     SearchFound found;
-    while (search_pass(lab, o, o.smart_fcs == 1, true, found) && !is_bad_number(found.fault)) {
+    while (search_pass(lab, idx, o, o.smart_fcs == 1, true, found) && !is_bad_number(found.fault)) {
     }
     for (const SearchFound::Check& c : found.checks)
         checks.push_back({PlanCheck::Of::Search, c.equation, c.reads, c.result, {}});

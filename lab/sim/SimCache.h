@@ -115,9 +115,8 @@ public:
     uint64_t tubes_warned_run = 0;
     uint64_t gas_warned_run = 0;
     ReactStats stats;
-    std::vector<int> candidates; // scratch of the search
-    SearchFound found;           // what the step's search found
-    ReceiverPlaces places;       // scratch of the flows
+    SearchFound found;     // what the step's search found
+    ReceiverPlaces places; // scratch of the flows
 };
 
 // One species of an object as the step reads it: its library position (or

@@ -501,9 +501,9 @@ TEST(LabLiquid, AnEquationOfNeitherModeIsReadAtItsDegreeAsTheStepLeavesIt)
 // A teacher's own equations whose equilibrium the settling cannot reach
 // (here two that conserve neither atoms nor charge, of degrees 1e-165 and
 // 4e-252, over traces beside the vessel's acid) show no state of the
-// settling, which would be no equilibrium and miss what the equations
-// conserve (before, it showed 7 mol of hydrogen ions from the 0.00024 mol
-// the vessel holds): the indicator reads the hydrogen ions as they stand.
+// settling, which would be no equilibrium and would miss what the equations
+// conserve (over a mol of hydrogen ions from the 0.00024 mol the vessel
+// holds): the indicator reads the hydrogen ions as they stand.
 // The failure is kept while nothing changes and the vessel stands, and
 // tried again in every step of a run (the equations here at a pace of 0,
 // so that the steps move nothing).
