@@ -580,30 +580,28 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
         const std::vector<double>& from = z.kept_amounts;
         double total_along = 0;
         // phi at x + t step less phi at x, the species' logarithms and
-        // amounts there; `noise` its rounding.
+        // amounts there; `noise` its rounding, `slope_at` phi's slope along
+        // the step there.
+        double slope = 0, slope_at = 0;
         auto lowered = [&](double t, double& noise) {
             double d = 0, size = 0;
+            slope_at = slope;
             for (int s = 0; s < ns; ++s) {
                 const size_t ss = static_cast<size_t>(s);
                 const double dy = t * along[ss];
                 logs[ss] = from_logs[ss] + dy;
-                amounts[ss] = std::exp(logs[ss]);
                 const double e = from[ss] * std::expm1(dy);
+                // (A small change from what it was; else anew, so that a
+                // trace far below keeps its digits.)
+                amounts[ss] = std::fabs(dy) < 0.5 ? from[ss] + e : std::exp(logs[ss]);
                 d += e;
                 size += std::fabs(e);
+                slope_at += along[ss] * e;
             }
             d -= t * total_along;
             size += std::fabs(t * total_along);
             noise = 8 * std::numeric_limits<double>::epsilon() * size;
             return std::isfinite(d) ? d : std::numeric_limits<double>::infinity();
-        };
-        // phi's slope along the step at x + t step, given its slope at x.
-        auto slope_at = [&](double t, double slope) {
-            for (int s = 0; s < ns; ++s) {
-                const size_t ss = static_cast<size_t>(s);
-                slope += along[ss] * from[ss] * std::expm1(t * along[ss]);
-            }
-            return slope;
         };
         double worst = std::numeric_limits<double>::infinity(); // the largest share a balance misses by
         for (int it = 0; it < most; ++it) {
@@ -648,7 +646,8 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
                     continue;
                 for (size_t c = 0; c < m; ++c)
                     step[c] = newtons ? step[c] * scale[c] : -grad[c] * scale[c] * scale[c];
-                double longest = 0, slope = 0;
+                double longest = 0;
+                slope = 0;
                 total_along = 0;
                 for (size_t c = 0; c < m; ++c) {
                     longest = std::max(longest, std::fabs(step[c]));
@@ -685,7 +684,7 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
                 // decade down at a time, kLongestStep up). Doubled while phi
                 // falls on, then halved back towards where it stops falling,
                 // to within a decade.
-                if (h == 0 && slope_at(t, slope) < 0.25 * slope) {
+                if (h == 0 && slope_at < 0.25 * slope) {
                     double lo = t, d_lo = d, hi = lo;
                     while (2 * lo * longest <= kFarthestStep) {
                         const double d2 = lowered(2 * lo, noise);
@@ -694,13 +693,13 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
                             break;
                         lo = hi;
                         d_lo = d2;
-                        if (!(slope_at(lo, slope) < 0))
+                        if (!(slope_at < 0))
                             break;
                     }
                     while (hi > lo && (hi - lo) * longest > 1) {
                         const double mid = 0.5 * (lo + hi);
                         const double dm = lowered(mid, noise);
-                        if (dm < d_lo && slope_at(mid, slope) < 0) {
+                        if (dm < d_lo && slope_at < 0) {
                             lo = mid;
                             d_lo = dm;
                         } else {
