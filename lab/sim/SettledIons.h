@@ -21,13 +21,9 @@
 // on.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "lab/sim/Experiment.h"
-#include "lab/sim/RecordTable.h"
 
 namespace tesmora::lab {
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lab/sim/ReagentNames.h"
+#include "lab/sim/SettledIons.h"
 
 namespace tesmora::lab {
 

@@ -19,7 +19,6 @@
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/Reaction.h"
 #include "lab/sim/Receivers.h"
-#include "lab/sim/SettledIons.h"
 
 namespace tesmora::lab {
 
