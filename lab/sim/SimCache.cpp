@@ -278,10 +278,10 @@ bool same_record(const FANGCHENGSHI& a, const FANGCHENGSHI& b)
         std::memcpy(&u, &d, sizeof d);
         return u;
     };
-    FANGCHENGSHI x = a, y = b;
-    x.heat = y.heat = x.speed = y.speed = x.balance = y.balance = 0;
-    return bits(a.heat) == bits(b.heat) && bits(a.speed) == bits(b.speed) && bits(a.balance) == bits(b.balance) &&
-           x == y;
+    return a.flag == b.flag && a.name == b.name && a.fyw_count == b.fyw_count && a.scw_count == b.scw_count &&
+           a.fyw == b.fyw && a.scw == b.scw && a.fyw_xs == b.fyw_xs && a.scw_xs == b.scw_xs &&
+           bits(a.heat) == bits(b.heat) && a.condition == b.condition && bits(a.speed) == bits(b.speed) &&
+           bits(a.balance) == bits(b.balance) && a.mode == b.mode && a.type == b.type && a.extra == b.extra;
 }
 
 } // namespace
