@@ -100,9 +100,11 @@ struct PlanCheck {
 // amounts at equilibrium are the one point where the convex function
 //     phi(x) = sum over s of n_s(x) - sum over c of T_c x_c
 // is least (its gradient is what each total misses by); Newton's steps,
-// halved while they do not lower phi, find it from any start. An equation
-// that follows from the others (hydrolysis beside a weak acid's
-// dissociation and the water's) adds nothing and is left out.
+// halved while they do not lower phi and followed out while it falls on,
+// find it from any start (with the species that hold most at the point
+// reached taken as the components again where the first ones became
+// traces). An equation that follows from the others (hydrolysis beside a
+// weak acid's dissociation and the water's) adds nothing and is left out.
 struct SettledWork {
     // The conditions the plan was found under.
     std::vector<PlanCheck> checks;
