@@ -305,9 +305,14 @@ const std::string* concentration_species(const FANGCHENGSHI& e)
 
 Phases phase_totals(const Laboratory& lab, const RONGQI& o)
 {
-    Phases v;
     SpeciesInfos slots;
     const int n = species_infos(lab, o, slots);
+    return phase_totals(slots, n, o);
+}
+
+Phases phase_totals(const SpeciesInfos& slots, int n, const RONGQI& o)
+{
+    Phases v;
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
         switch (slots[kk].phase) {
@@ -400,10 +405,15 @@ bool has_kind(const StepCondition& c, std::initializer_list<Condition::Kind> kin
 
 } // namespace
 
-bool reads_temperature(const StepCondition& c)
+uint8_t condition_reads(const StepCondition& c)
 {
     using K = Condition::Kind;
-    return has_kind(c, {K::Heat, K::StrongHeat, K::HighTemp, K::Above, K::Below});
+    uint8_t reads = reads_amounts(c) ? kReadsAmounts : 0;
+    if (has_kind(c, {K::Heat, K::StrongHeat, K::HighTemp}))
+        reads |= kReadsHeating;
+    if (has_kind(c, {K::StrongHeat, K::HighTemp, K::Above, K::Below}))
+        reads |= kReadsTemperature;
+    return reads;
 }
 
 bool reads_amounts(const StepCondition& c)
@@ -423,6 +433,7 @@ SearchCondition parse_search_condition(const FANGCHENGSHI& e)
         c.concentration = c.concentration || token.starts_with(kCondConcentration);
     }
     c.amounts = reads_amounts(c.tokens);
+    c.reads = condition_reads(c.tokens);
     if (c.concentration)
         if (const std::string* name = concentration_species(e))
             c.concentration_of = *name;
@@ -435,15 +446,34 @@ CondResult test_search_condition(const SearchCondition& c, const RONGQI& o, doub
     return test_tokens(c.tokens, o, true, concentration, carriers, liquid_ml);
 }
 
+namespace {
+
+// What an unnamed concentration token reads: the species `name` of object
+// o in its liquid of `liquid_ml`; 0 when the object holds none of it.
+double first_reactant_concentration(const RONGQI& o, const std::string* name, double liquid_ml)
+{
+    const int k = name && !name->empty() ? find_rq_yp(o, *name) : -1;
+    return k < 0 ? 0.0 : concentration_in(o.yp_mol[static_cast<size_t>(k)], liquid_ml);
+}
+
+} // namespace
+
 CondResult test_library_condition(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, int f)
 {
     const SearchCondition& c = idx.conditions[static_cast<size_t>(f)];
     if (!c.concentration)
         return test_search_condition(c, o, 0.0, &idx.ion_carriers);
     const double liquid = phase_totals(lab, o).liquid;
-    const int k = c.concentration_of.empty() ? -1 : find_rq_yp(o, c.concentration_of);
-    return test_search_condition(c, o, k < 0 ? 0.0 : concentration_in(o.yp_mol[static_cast<size_t>(k)], liquid),
+    return test_search_condition(c, o, first_reactant_concentration(o, &c.concentration_of, liquid),
                                  &idx.ion_carriers, liquid);
+}
+
+CondResult test_applied_condition(const StepCondition& c, const FANGCHENGSHI& e, const RONGQI& o, double liquid_ml,
+                                  const IonCarriers& carriers)
+{
+    const double concentration =
+        c.by_tokens ? first_reactant_concentration(o, concentration_species(e), liquid_ml) : 0.0;
+    return test_step_condition(c, o, concentration, &carriers, liquid_ml);
 }
 
 CondResult test_listed_condition(const ListedEquation& l, const RONGQI& o, double liquid_ml,
@@ -462,30 +492,170 @@ void report_bad_number(CondResult r)
     platform::CurrentMessageSink().Info(bad_number_message(r), "");
 }
 
+// Pairs (j, k) of equal names between the first n of `names` and the
+// species an object would hold: its own, then `more`.
+int count_held(const RONGQI& o, const std::vector<std::string>& more, const std::array<std::string, kFcsSideMax>& names,
+               int32_t n)
+{
+    int pairs = 0;
+    const int ns = species_count(o);
+    for (int j = 0; j < side_count(n); ++j) {
+        const std::string& name = names[static_cast<size_t>(j)];
+        for (int k = 0; k < ns; ++k)
+            pairs += name == o.yp_name[static_cast<size_t>(k)];
+        for (const std::string& m : more)
+            pairs += name == m;
+    }
+    return pairs;
+}
 
-bool is_listed(const RONGQI& o, const FANGCHENGSHI& b)
+bool holds_species(const RONGQI& o, const std::vector<std::string>& more, const std::string& name)
+{
+    return find_rq_yp(o, name) >= 0 || std::find(more.begin(), more.end(), name) != more.end();
+}
+
+// Whether equation b is listed already: in the object's list, or taken
+// before in `found`.
+bool is_listed(const Laboratory& lab, const RONGQI& o, const SearchFound& found, const FANGCHENGSHI& b)
 {
     const int n = equation_count(o.fcs_count);
     for (int e = 0; e < n; ++e)
         if (same_fcs(o.fcs[static_cast<size_t>(e)], b) == 1)
             return true;
+    for (const int f : found.equations)
+        if (same_fcs(lab.lib.allfcs[f], b) == 1)
+            return true;
     return false;
 }
 
-bool is_present(const Laboratory& lab, int i, int f)
+} // namespace
+
+void SearchFound::clear()
 {
-    if (has_reactants(lab, i, f) == 1)
-        return true;
-    return lab.lib.allfcs[f].mode == kModeReversible && has_products(lab, i, f) == 1;
+    equations.clear();
+    listed = 0;
+    species.clear();
+    held_back.clear();
+    held_back_by_amounts = false;
+    checks.clear();
+    fault = CondResult::Pass;
 }
 
-// Whether a search over the object would do nothing, as the last one did:
-// nothing it reads has changed (the library, and the object's revision:
-// its species, equations and options), or only the heating and the
-// temperature have and no equation held back by its condition passes now.
+Passes equation_passes(const FANGCHENGSHI& f)
+{
+    Passes p;
+    const bool water = f.extra[2] == kWaterIonisationTag;
+    p.runs = f.extra[2] != kHydrolysisTag;
+    p.one_way = f.mode != kModeReversible && !water;
+    p.reversible = f.mode != kModeOneWay && !water;
+    p.water = f.mode != kModeOneWay && water;
+    return p;
+}
+
+bool in_solution(const FANGCHENGSHI& f)
+{
+    for (int j = 0; j < side_count(f.fyw_count); ++j)
+        if (!in_solution(yp_phase(f.fyw[static_cast<size_t>(j)])))
+            return false;
+    for (int j = 0; j < side_count(f.scw_count); ++j)
+        if (!in_solution(yp_phase(f.scw[static_cast<size_t>(j)])))
+            return false;
+    return true;
+}
+
+// The pass visits only the library equations that can qualify: those the
+// index lists under a species the object holds (or `found` appended), and
+// those that need none. It visits them in library order and, when an
+// equation appends species, adds the later equations those species bring,
+// so it finds exactly what a walk over the whole library finds.
+bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bool listable, bool hydrolysis,
+                 SearchFound& found)
+{
+    std::vector<int>& cand = found.candidates;
+    cand.clear();
+    auto gather = [&](const std::string& name, int after) {
+        const auto it = idx.by_species.find(name);
+        if (it == idx.by_species.end())
+            return;
+        const std::vector<int>& list = it->second;
+        cand.insert(cand.end(), std::upper_bound(list.begin(), list.end(), after), list.end());
+    };
+    for (int k = 0; k < species_count(o); ++k)
+        gather(o.yp_name[static_cast<size_t>(k)], -1);
+    for (const std::string& name : found.species)
+        gather(name, -1);
+    cand.insert(cand.end(), idx.always.begin(), idx.always.end());
+    std::sort(cand.begin(), cand.end());
+    cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
+
+    bool took = false;
+    const int room = o.fcs_count >= 0 && o.fcs_count < kRqFcsMax ? kRqFcsMax - o.fcs_count : 0;
+    for (size_t p = 0; p < cand.size(); ++p) {
+        const int f = cand[p];
+        const bool is_hydrolysis = idx.hydrolysis[static_cast<size_t>(f)] != 0;
+        if (!(is_hydrolysis ? hydrolysis : listable))
+            continue;
+        const FANGCHENGSHI& e = lab.lib.allfcs[f];
+        const bool present = count_held(o, found.species, e.fyw, e.fyw_count) == e.fyw_count ||
+                             (e.mode == kModeReversible && count_held(o, found.species, e.scw, e.scw_count) == e.scw_count);
+        if (!present)
+            continue;
+        if (o.lizi_fcs == 0 && e.type == kTypeIonic)
+            continue;
+        if (is_listed(lab, o, found, e))
+            continue;
+        const CondResult c = test_library_condition(lab, idx, o, f);
+        if (const uint8_t reads = idx.conditions[static_cast<size_t>(f)].reads)
+            found.checks.push_back({f, reads, c});
+        if (c == CondResult::Fail) {
+            found.held_back.push_back(f);
+            found.held_back_by_amounts = found.held_back_by_amounts || idx.conditions[static_cast<size_t>(f)].amounts;
+            continue;
+        }
+        if (is_bad_number(c)) {
+            found.fault = c;
+            return took;
+        }
+        if (is_hydrolysis || found.listed < room) {
+            found.equations.push_back(f);
+            found.listed += is_hydrolysis ? 0 : 1;
+            took = true;
+        }
+        const size_t before = found.species.size();
+        for (const auto* side : {&e.scw, &e.fyw}) {
+            const int n = side == &e.scw ? e.scw_count : e.fyw_count;
+            for (int j = 0; j < side_count(n); ++j) {
+                const std::string& name = (*side)[static_cast<size_t>(j)];
+                if (species_count(o) + static_cast<int>(found.species.size()) < kRqYpMax &&
+                    !holds_species(o, found.species, name))
+                    found.species.push_back(name);
+            }
+        }
+        if (found.species.size() != before) {
+            took = true;
+            const size_t tail = cand.size();
+            for (size_t k = before; k < found.species.size(); ++k)
+                gather(found.species[k], f);
+            if (cand.size() != tail) {
+                const auto rest = cand.begin() + static_cast<std::ptrdiff_t>(p + 1);
+                std::sort(rest, cand.end());
+                cand.erase(std::unique(rest, cand.end()), cand.end());
+            }
+        }
+    }
+    return took;
+}
+
+namespace {
+
+// Whether a search over the object would do nothing, as the last one over
+// the same layout did (the same library and revision of the object: its
+// species, equations and options): nothing else it reads has changed, the
+// heating and the temperature, or only they have and no equation held back
+// by its condition passes now.
 bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const LibIndex& idx)
 {
-    if (!rs.search_idle || rs.search_revision != o.revision || !(rs.search_stamp == idx.stamp))
+    if (!rs.search_idle)
         return false;
     // A concentration, or a species that must be absent, changes with the
     // amounts, which every step may change.
@@ -501,88 +671,39 @@ bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const 
 
 enum class SearchEnd { Stopped, Appended, Nothing };
 
-// The search visits only the library equations that can qualify: those the
-// index lists under a species the object holds, and those that need none.
-// It visits them in library order and, when an equation appends species,
-// adds the later equations those species bring, so it finds exactly what a
-// walk over the whole library finds. `same` tells whether the object still
-// has the layout of its state; after a search that appended nothing it has.
+// The step's search: one pass, what it finds appended to the object.
+// `same` tells whether `rs` holds the layout the object has now (only then
+// does its memory of the last search hold); after a search that appended
+// nothing it does.
 SearchEnd search_equations(Laboratory& lab, int i, RqSimState& rs, bool same)
 {
-    LabSimState& st = lab_sim_state(lab);
     const LibIndex& idx = lib_index(lab);
     RONGQI& o = lab.exp.myrq[i];
-    if (search_rests(lab, o, rs, idx))
+    if (same && search_rests(lab, o, rs, idx))
         return SearchEnd::Nothing;
-    rs.search_idle = false;
-    rs.held_back.clear();
-    rs.held_back_by_amounts = false;
-
-    std::vector<int>& cand = st.candidates;
-    cand.clear();
-    auto gather = [&](const std::string& name, int after) {
-        const auto it = idx.by_species.find(name);
-        if (it == idx.by_species.end())
-            return;
-        const std::vector<int>& list = it->second;
-        cand.insert(cand.end(), std::upper_bound(list.begin(), list.end(), after), list.end());
-    };
-    for (int k = 0; k < species_count(o); ++k)
-        gather(o.yp_name[static_cast<size_t>(k)], -1);
-    cand.insert(cand.end(), idx.always.begin(), idx.always.end());
-    std::sort(cand.begin(), cand.end());
-    cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
-
-    bool appended = false;
-    for (size_t p = 0; p < cand.size(); ++p) {
-        const int f = cand[p];
-        const FANGCHENGSHI& e = lab.lib.allfcs[f];
-        if (!is_present(lab, i, f))
-            continue;
-        if (o.lizi_fcs == 0 && e.type == kTypeIonic)
-            continue;
-        if (is_listed(o, e))
-            continue;
-        const CondResult c = test_library_condition(lab, idx, o, f);
-        if (c == CondResult::Fail) {
-            rs.held_back.push_back(f);
-            rs.held_back_by_amounts =
-                rs.held_back_by_amounts || idx.conditions[static_cast<size_t>(f)].amounts;
-            continue;
-        }
-        if (is_bad_number(c)) {
-            lab.exp.run_state = kStopped;
-            report_bad_number(c);
-            return SearchEnd::Stopped;
-        }
-        if (o.fcs_count >= 0 && o.fcs_count < kRqFcsMax) {
-            o.fcs[static_cast<size_t>(o.fcs_count)] = e;
-            ++o.fcs_count;
-            changed_setting(o);
-            appended = true;
-        }
-        const int before = species_count(o);
-        add_fcs_species(lab, i, f);
-        const int after = species_count(o);
-        if (after != before) {
-            appended = true;
-            const size_t tail = cand.size();
-            for (int k = before; k < after; ++k)
-                gather(o.yp_name[static_cast<size_t>(k)], f);
-            if (cand.size() != tail) {
-                const auto rest = cand.begin() + static_cast<std::ptrdiff_t>(p + 1);
-                std::sort(rest, cand.end());
-                cand.erase(std::unique(rest, cand.end()), cand.end());
-            }
-        }
+    SearchFound& found = lab_sim_state(lab).found;
+    found.clear();
+    search_pass(lab, idx, o, true, false, found);
+    for (const int f : found.equations) {
+        o.fcs[static_cast<size_t>(o.fcs_count)] = lab.lib.allfcs[f];
+        ++o.fcs_count;
     }
-    if (appended)
+    if (!found.equations.empty())
+        changed_setting(o);
+    for (const std::string& name : found.species)
+        append_rq_yp(o, name);
+    if (is_bad_number(found.fault)) {
+        lab.exp.run_state = kStopped;
+        report_bad_number(found.fault);
+        return SearchEnd::Stopped;
+    }
+    if (!found.equations.empty() || !found.species.empty())
         return SearchEnd::Appended;
     if (!same)
-        derive_layout(rs, o);
+        derive_layout(lab, rs, o);
     rs.search_idle = true;
-    rs.search_stamp = idx.stamp;
-    rs.search_revision = o.revision;
+    rs.held_back.swap(found.held_back);
+    rs.held_back_by_amounts = found.held_back_by_amounts;
     rs.search_heated = o.heated;
     rs.search_wendu = o.wendu;
     return SearchEnd::Nothing;
@@ -594,7 +715,7 @@ bool search_rq_fcs(Laboratory& lab, int i)
 {
     const RONGQI& o = lab.exp.myrq[i];
     RqSimState& rs = rq_sim_state(o);
-    return search_equations(lab, i, rs, same_layout(rs, o)) != SearchEnd::Stopped;
+    return search_equations(lab, i, rs, same_layout(lab, rs, o)) != SearchEnd::Stopped;
 }
 
 namespace {
@@ -821,7 +942,7 @@ void react_rq(Laboratory& lab, int i)
     o.qiti_new = 0;
     const double f = speed_factor(o.speed);
     RqSimState& rs = rq_sim_state(o);
-    bool same = same_layout(rs, o);
+    bool same = same_layout(lab, rs, o);
     if (o.smart_fcs == 1) {
         const SearchEnd end = search_equations(lab, i, rs, same);
         if (end == SearchEnd::Stopped)
@@ -829,7 +950,7 @@ void react_rq(Laboratory& lab, int i)
         same = end == SearchEnd::Nothing;
     }
     if (!same)
-        derive_layout(rs, o);
+        derive_layout(lab, rs, o);
     const int n = static_cast<int>(rs.listed.size());
     const double dt = lab.exp.sim_dt;
     // The volumes are those of the last calc_rq; this step changes amounts only.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -161,10 +162,12 @@ struct StepCondition {
     int count = 0;
     bool by_tokens = false;
 };
-// Whether a token of condition c reads the heating or the temperature
-// ("加热", "加强热", "高温", "温度>", "温度<"); whether one reads the
-// amounts (a concentration, or an absence).
-bool reads_temperature(const StepCondition& c);
+// What the tokens of condition c read of the object, as bits: the amounts
+// (a concentration, or an absence), the heating ("加热", "加强热", "高温"),
+// the temperature ("加强热", "高温", "温度>", "温度<"); whether one reads
+// the amounts.
+enum : uint8_t { kReadsAmounts = 1, kReadsHeating = 2, kReadsTemperature = 4 };
+uint8_t condition_reads(const StepCondition& c);
 bool reads_amounts(const StepCondition& c);
 StepCondition parse_step_condition(std::string_view condition);
 CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double concentration,
@@ -177,6 +180,7 @@ struct SearchCondition {
     StepCondition tokens;
     bool concentration = false; // a token names a concentration
     bool amounts = false;       // reads_amounts(tokens)
+    uint8_t reads = 0;          // condition_reads(tokens)
     std::string concentration_of; // what a concentration token reads (concentration_species), or empty
 };
 SearchCondition parse_search_condition(const FANGCHENGSHI& e);
@@ -185,6 +189,8 @@ CondResult test_search_condition(const SearchCondition& c, const RONGQI& o, doub
 
 struct ListedEquation;
 struct LibIndex;
+struct SpeciesInfo;
+using SpeciesInfos = std::array<SpeciesInfo, kRqYpMax>;
 // The two tests of an equation's condition in object o, which the step and
 // the settling of the indicators' ions (SettledIons.h) share: a listed
 // equation's as each step tests it (its StepCondition, a concentration it
@@ -194,6 +200,10 @@ struct LibIndex;
 CondResult test_listed_condition(const ListedEquation& l, const RONGQI& o, double liquid_ml,
                                  const IonCarriers& carriers);
 CondResult test_library_condition(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, int f);
+// Library equation e's condition `c` (parse_step_condition of it) as a step
+// would test it were e listed in object o.
+CondResult test_applied_condition(const StepCondition& c, const FANGCHENGSHI& e, const RONGQI& o, double liquid_ml,
+                                  const IonCarriers& carriers);
 
 // The volumes (ml) of an object's liquid, gas and solid phases: the sums of
 // the volumes of its "(液体)", "(气体)" and "(固体)" species as the last
@@ -203,6 +213,8 @@ struct Phases {
     double liquid = 0, gas = 0, solid = 0;
 };
 Phases phase_totals(const Laboratory& lab, const RONGQI& o);
+// The same from the object's n species as species_infos gives them.
+Phases phase_totals(const SpeciesInfos& slots, int n, const RONGQI& o);
 
 // How a species of state `ph` takes part in an equilibrium's quotient over
 // the phases `v`. A solid takes part as a pure solid, whatever else is
@@ -222,14 +234,76 @@ struct QuotientTerm {
 };
 QuotientTerm quotient_term(YpPhase ph, const Phases& v);
 
-// The automatic equation search of object i (whatever its smart_fcs): every
-// library equation that is no hydrolysis (kHydrolysisTag), is not yet
-// listed, passes the ionic option, has its reactants (or, reversible, its
-// products) among the species names and meets its conditions is appended
-// while the list holds fewer than 50, and the species it names are
-// appended. A temperature condition that is no
-// number shows "反应条件中温度参数必须是一个实数", stops the run and returns
-// false at once.
+// Which passes of the step apply an equation, by its mode and tag: a mode
+// other than "可逆" runs one way (the first pass), a mode other than "单向"
+// is driven to its degree (the second pass, or the third for the water
+// ionisation), so that a mode that is neither is applied by both and stands
+// at its degree once it rests. A hydrolysis (kHydrolysisTag) is applied by
+// none (`runs` false); the settling of an indicator's ions (SettledIons.h)
+// takes it by its mode as the others.
+struct Passes {
+    bool one_way = false;     // the first pass
+    bool reversible = false;  // the second
+    bool water = false;       // the third
+    bool runs = false;        // the step applies it at all
+    // At rest it stands at its degree; otherwise it has run as far as its
+    // reactants go.
+    bool equilibrium() const { return reversible || water; }
+};
+Passes equation_passes(const FANGCHENGSHI& f);
+
+// Whether every species equation f names is in solution (in_solution of
+// its phase): a reaction within the liquid.
+bool in_solution(const FANGCHENGSHI& f);
+
+// The automatic equation search. One pass over the library, in library
+// order, as a step makes it over object o: every library equation that is
+// not listed yet, passes the ionic option, has its reactants (or, "可逆",
+// its products) among the species names and meets its conditions as the
+// search tests them is listed while the list holds fewer than 50, and the
+// species it names that the object lacks are appended (its products, then
+// its reactants) while the species list holds fewer than 100, also when
+// the list was full. Species appended in a pass let later equations of the
+// library qualify in the same pass. A condition whose number is no number
+// ends the pass at once (`fault`).
+//
+// The pass changes nothing: it counts what it would append on top of what
+// `found` holds already, so that the step appends it and the settling of an
+// indicator's ions takes it without appending, and so that passes repeated
+// on the same `found` give what the steps of a run would list over time.
+// Besides the equations a search lists (`listable`, the step's), the pass
+// can take the library's hydrolysis (`hydrolysis`), which no search lists
+// but the settling takes: the same rules, without the cap of the list.
+struct SearchFound {
+    std::vector<int> equations;       // library positions, in the order taken
+    int listed = 0;                   // of them, those the object's list takes (no hydrolysis)
+    std::vector<std::string> species; // appended names, in order
+    // The equations held back by their conditions alone, and whether one of
+    // them reads the amounts (a concentration, an absence).
+    std::vector<int> held_back;
+    bool held_back_by_amounts = false;
+    // The conditions it tested that read what may change (condition_reads),
+    // with what each gave: while each gives the same, a pass over the same
+    // layout finds the same.
+    struct Check {
+        int equation = 0;
+        uint8_t reads = 0;
+        CondResult result = CondResult::Pass;
+    };
+    std::vector<Check> checks;
+    CondResult fault = CondResult::Pass;
+    std::vector<int> candidates; // scratch of a pass
+    // Empty again, keeping the memory.
+    void clear();
+};
+// One pass over the library of `idx` (lib_index); true when it took an
+// equation or a species.
+bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bool listable, bool hydrolysis,
+                 SearchFound& found);
+
+// The step's search of object i (whatever its smart_fcs): search_pass,
+// with what it finds appended to the object. A condition that is no number
+// shows its message, stops the run and returns false.
 bool search_rq_fcs(Laboratory& lab, int i);
 
 // One reaction step of object i: qiti_new := 0, the search while smart_fcs

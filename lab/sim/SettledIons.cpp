@@ -29,17 +29,17 @@ constexpr double kOneWayLogBalance = 46;
 
 // The settling's bounds: at most this many Newton steps, each halved at
 // most this many times, none moving a logarithm of an amount by more than
-// kLongestStep. A settling that starts from where the last one ended takes
-// a few steps, and is given up after kMostWarmSteps for a start from the
-// amounts as they stand, each equation first brought to its own degree
-// (kWarmUpSweeps sweeps of one after another, kMostBisections steps each),
-// from which some tens of steps settle them together.
+// kLongestStep unless the minimum along it lies farther: then it follows
+// the step out, by doubling, no farther than kFarthestStep. A settling that
+// starts from where the last one ended takes a few steps, and is given up
+// after kMostWarmSteps for a start from the amounts as they stand or from
+// the components' totals, whichever fits better.
 constexpr int kMostSteps = 200;
 constexpr int kMostWarmSteps = 40;
+constexpr int kStepsPerBasis = 25;
 constexpr int kMostHalvings = 60;
 constexpr double kLongestStep = 8;
-constexpr int kWarmUpSweeps = 8;
-constexpr int kMostBisections = 100;
+constexpr double kFarthestStep = 1500;
 // Settled: every balance holds to this share of what its species hold; and
 // where the rounding of the numbers stops the steps first, to this one.
 constexpr double kBalanced = 1e-12;
@@ -48,31 +48,43 @@ constexpr double kRoundedBalance = 1e-9;
 } // namespace
 
 // What the settling of a vessel takes besides the vessel's own species,
-// worked out from its setting (SimCache.h): the species its equations add,
+// worked out from its layout (SimCache.h): the species its equations add,
 // with no amount, after the vessel's; the equations over both, in the order
-// they were found; which of the vessel's species their amounts count (those
-// an equation names, and the hydrogen ions); and whether a condition among
-// them reads the amounts (an absence, a concentration), so that the amounts
-// decide which equations there are, or the heating or the temperature, so
-// that these do.
+// they were found; and which of the vessel's species their amounts count
+// (those an equation names, and the hydrogen ions).
 struct SettledPlan {
     struct Term {
         int species = 0; // position among the settling's species
         double coef = 0;
+        bool operator==(const Term&) const = default;
     };
     struct Equation {
         std::vector<Term> reactants, products;
         double log_balance = 0; // of its equilibrium degree; a one-way equation's kOneWayLogBalance
         bool one_way = false;
         bool ionic = false;
-        bool in_solution = true; // each of its species is "(液体)", "(溶解)" or "(离子)"
+        bool in_solution = true; // in_solution(FANGCHENGSHI)
+        bool operator==(const Equation&) const = default;
     };
     std::vector<std::string> added;
     std::vector<YpPhase> added_phase;
     std::vector<Equation> equations;
     std::vector<char> moved;
-    bool amounts = false;
-    bool warmth = false;
+    bool operator==(const SettledPlan&) const = default;
+};
+
+// A condition that reads what may change (condition_reads), tested while a
+// plan was found, with what it gave: a listed equation's as each step tests
+// it, a library equation's as the search tests it (`search`) or, found,
+// as each step would test it once listed. While each gives what it gave,
+// the plan is found again as it is.
+struct PlanCheck {
+    enum class Of { Listed, Search, Applied };
+    Of of = Of::Listed;
+    int equation = 0; // in the object's list, or in the library
+    uint8_t reads = 0;
+    CondResult result = CondResult::Pass;
+    StepCondition applied; // Applied: the condition as a step tests it
 };
 
 // The equilibrium that a settling solves, as the make-up below, and the
@@ -88,10 +100,14 @@ struct SettledPlan {
 // amounts at equilibrium are the one point where the convex function
 //     phi(x) = sum over s of n_s(x) - sum over c of T_c x_c
 // is least (its gradient is what each total misses by); Newton's steps,
-// halved while they do not lower phi, find it from any start. An equation
-// that follows from the others (hydrolysis beside a weak acid's
-// dissociation and the water's) adds nothing and is left out.
+// halved while they do not lower phi and followed out while it falls on,
+// find it from any start (with the species that hold most at the point
+// reached taken as the components again where the first ones became
+// traces). An equation that follows from the others (hydrolysis beside a
+// weak acid's dissociation and the water's) adds nothing and is left out.
 struct SettledWork {
+    // The conditions the plan was found under.
+    std::vector<PlanCheck> checks;
     // What the make-up was worked out for: the plan, and which of the
     // settling's species can be there at all.
     std::shared_ptr<const SettledPlan> plan;
@@ -108,6 +124,9 @@ struct SettledWork {
     std::vector<double> a;     // species x m
     std::vector<double> b_map; // species x r (0 for a component)
     std::vector<int> component_species; // per component, its row in `species`
+    // The components were chosen at a point a settling reached, not by the
+    // amounts as they stood.
+    bool rebased = false;
     // ln mol of each of the settling's species at the last equilibrium (NaN
     // where none); the next settling may start there.
     std::vector<double> last_log;
@@ -116,7 +135,7 @@ struct SettledWork {
     struct Scratch {
         std::vector<char> present, in_water;
         std::vector<double> kappa, b, total, logs, amounts, kept_logs, kept_amounts;
-        std::vector<double> x, warm, grad, hess, step, trial, scale;
+        std::vector<double> x, warm, grad, hess, step, scale, along, weight;
     } scratch;
 };
 
@@ -136,10 +155,9 @@ struct Species {
 
 class Settling {
 public:
-    Settling(const Laboratory& lab, const RONGQI& o)
+    // The vessel's `n` species as `slots` tells their phases.
+    Settling(const RONGQI& o, const SpeciesInfos& slots, int n)
     {
-        SpeciesInfos slots;
-        const int n = species_infos(lab, o, slots);
         for (int k = 0; k < n; ++k) {
             const size_t kk = static_cast<size_t>(k);
             species_.push_back({o.yp_name[kk], o.yp_mol[kk], slots[kk].phase});
@@ -161,9 +179,6 @@ public:
                 return static_cast<int>(k);
         return -1;
     }
-    bool holds(std::string_view name) const { return find(name) >= 0; }
-    size_t size() const { return species_.size(); }
-    std::string_view name(size_t k) const { return species_[k].name; }
     double mol(std::string_view name) const
     {
         const int k = find(name);
@@ -171,9 +186,9 @@ public:
     }
 
     // Settles the plan's equations over the phases v, starting where `work`
-    // last settled when that is nearer.
-    // False when it did not converge within its bounds (which it always
-    // does: the tests count the settlings that did not).
+    // last settled when that is nearer. False when it did not converge
+    // within its bounds: the species' amounts are then no equilibrium, and
+    // may not even keep the totals the equations conserve.
     bool settle(const std::shared_ptr<const SettledPlan>& plan, const Phases& v, SettledWork& work);
 
 private:
@@ -196,9 +211,11 @@ private:
                 species_[static_cast<size_t>(t.species)].mol += t.coef * x;
         }
     }
+    // The make-up of the plan's equations over the species that can be
+    // there, its components those with the most of `weight` (per species of
+    // the settling).
     void make_up(const std::shared_ptr<const SettledPlan>& kept, const std::vector<char>& present,
-                 SettledWork& w) const;
-    void settle_alone(const Equation& e, double ln_per_mol);
+                 const std::vector<double>& weight, SettledWork& w) const;
 
     std::vector<Species> species_;
 };
@@ -274,7 +291,7 @@ bool solve_linear(std::vector<double>& m, std::vector<double>& rhs, int n)
 }
 
 void Settling::make_up(const std::shared_ptr<const SettledPlan>& kept, const std::vector<char>& present,
-                       SettledWork& w) const
+                       const std::vector<double>& weight, SettledWork& w) const
 {
     const SettledPlan& plan = *kept;
     w.plan = kept;
@@ -342,8 +359,8 @@ void Settling::make_up(const std::shared_ptr<const SettledPlan>& kept, const std
     for (int s = 0; s < ns; ++s)
         order[static_cast<size_t>(s)] = s;
     std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-        return species_[static_cast<size_t>(w.species[static_cast<size_t>(x)])].mol >
-               species_[static_cast<size_t>(w.species[static_cast<size_t>(y)])].mol;
+        return weight[static_cast<size_t>(w.species[static_cast<size_t>(x)])] >
+               weight[static_cast<size_t>(w.species[static_cast<size_t>(y)])];
     });
     w.component.assign(static_cast<size_t>(ns), 0);
     auto others_take_every_equation = [&] {
@@ -414,72 +431,6 @@ void Settling::make_up(const std::shared_ptr<const SettledPlan>& kept, const std
     }
 }
 
-// Brings equation e alone to its degree, the others' species as they
-// stand: Newton's steps on the extent's place in its bracket (between the
-// side that runs out of reactants and the one that runs out of products),
-// u = log((x - lo) / (hi - x)), in which the log quotient runs nearly
-// straight out to both ends, halving what is left of the bracket where a
-// step would leave it.
-void Settling::settle_alone(const Equation& e, double ln_per_mol)
-{
-    constexpr double kInf = std::numeric_limits<double>::infinity();
-    double hi = kInf, lo = -kInf, net = 0;
-    for (const Term& t : e.reactants) {
-        hi = std::min(hi, std::max(0.0, species_[static_cast<size_t>(t.species)].mol) / t.coef);
-        net -= t.coef;
-    }
-    for (const Term& t : e.products) {
-        lo = std::max(lo, -std::max(0.0, species_[static_cast<size_t>(t.species)].mol) / t.coef);
-        net += t.coef;
-    }
-    if (!std::isfinite(hi) || !std::isfinite(lo) || !(hi > lo))
-        return;
-    // The log quotient over amounts at extent x, less its degree's.
-    const double target = e.log_balance - net * ln_per_mol;
-    auto gap = [&](double x, double& slope) {
-        double g = -target;
-        slope = 0;
-        for (const auto& [terms, sign] : {std::pair{&e.products, 1.0}, std::pair{&e.reactants, -1.0}})
-            for (const Term& t : *terms) {
-                const double n = species_[static_cast<size_t>(t.species)].mol + sign * t.coef * x;
-                g += sign * t.coef * std::log(std::max(n, 0.0));
-                slope += t.coef * t.coef / n;
-            }
-        return g;
-    };
-    const double width = hi - lo;
-    auto extent = [&](double u) {
-        return u < 0 ? lo + width / (1 + std::exp(-u)) : hi - width / (1 + std::exp(u));
-    };
-    double u = lo < 0 && 0 < hi ? std::log(-lo / hi) : 0.0, below = -kInf, above = kInf;
-    double x = extent(u);
-    for (int it = 0; it < kMostBisections; ++it) {
-        double slope = 0;
-        const double g = gap(x, slope);
-        if (std::isnan(g) || g == 0)
-            break;
-        (g < 0 ? below : above) = u;
-        double next = u - g / (slope * (x - lo) * (hi - x) / width);
-        if (!(next > below && next < above))
-            next = std::isfinite(below) && std::isfinite(above) ? below + (above - below) * 0.5
-                                                                  : u + (g < 0 ? 1.0 : -1.0);
-        if (!(next > below && next < above) || next == u)
-            break; // the bracket is down to neighbouring numbers
-        const double to = extent(next);
-        const bool done = std::fabs(to - x) <= 1e-15 * std::fabs(to);
-        u = next;
-        x = to;
-        if (done)
-            break;
-    }
-    if (!std::isfinite(x))
-        return;
-    for (const Term& t : e.reactants)
-        species_[static_cast<size_t>(t.species)].mol -= t.coef * x;
-    for (const Term& t : e.products)
-        species_[static_cast<size_t>(t.species)].mol += t.coef * x;
-}
-
 bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phases& v, SettledWork& w)
 {
     const SettledPlan& plan = *kept;
@@ -493,8 +444,9 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
     std::vector<char>& in_water = z.in_water;
     in_water.assign(species_.size(), 0);
     present.assign(species_.size(), 0);
+    const bool liquid = quotient_term(YpPhase::Liquid, v).per_mol > 0;
     for (size_t k = 0; k < species_.size(); ++k) {
-        in_water[k] = quotient_term(species_[k].phase, v).per_mol > 0;
+        in_water[k] = liquid && in_solution(species_[k].phase);
         present[k] = species_[k].mol > 0 && in_water[k];
     }
     for (bool grew = true; grew;) {
@@ -523,8 +475,14 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
                 mark(e.reactants);
         }
     }
-    if (w.plan != kept || w.present != present)
-        make_up(kept, present, w);
+    std::vector<double>& weight = z.weight;
+    weight.resize(species_.size());
+    for (size_t k = 0; k < species_.size(); ++k)
+        weight[k] = species_[k].mol;
+    if (w.plan != kept || w.present != present) {
+        make_up(kept, present, weight, w);
+        w.rebased = false;
+    }
     if (w.last_log.size() != species_.size())
         w.last_log.assign(species_.size(), std::numeric_limits<double>::quiet_NaN());
     const int ns = static_cast<int>(w.species.size());
@@ -543,18 +501,23 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
             k -= w.nu[static_cast<size_t>(s) * r + j] * ln_per_mol;
         kappa[j] = k;
     }
+    // b of each species and the components' totals over the make-up's
+    // components.
     std::vector<double>& b = z.b;
     std::vector<double>& total = z.total;
-    b.assign(static_cast<size_t>(ns), 0.0);
-    total.assign(m, 0.0);
-    for (int s = 0; s < ns; ++s) {
-        const size_t ss = static_cast<size_t>(s);
-        for (size_t j = 0; j < r; ++j)
-            b[ss] += w.b_map[ss * r + j] * kappa[j];
-        const double n = std::max(0.0, species_[static_cast<size_t>(w.species[ss])].mol);
-        for (size_t c = 0; c < m; ++c)
-            total[c] += w.a[ss * m + c] * n;
-    }
+    auto over_components = [&] {
+        b.assign(static_cast<size_t>(ns), 0.0);
+        total.assign(m, 0.0);
+        for (int s = 0; s < ns; ++s) {
+            const size_t ss = static_cast<size_t>(s);
+            for (size_t j = 0; j < r; ++j)
+                b[ss] += w.b_map[ss * r + j] * kappa[j];
+            const double n = std::max(0.0, species_[static_cast<size_t>(w.species[ss])].mol);
+            for (size_t c = 0; c < m; ++c)
+                total[c] += w.a[ss * m + c] * n;
+        }
+    };
+    over_components();
 
     std::vector<double>& logs = z.logs;
     std::vector<double>& amounts = z.amounts;
@@ -579,41 +542,77 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
     std::vector<double>& grad = z.grad;
     std::vector<double>& hess = z.hess;
     std::vector<double>& step = z.step;
-    std::vector<double>& trial = z.trial;
     std::vector<double>& scale = z.scale;
+    std::vector<double>& along = z.along;
     grad.assign(m, 0.0);
     hess.assign(m * m, 0.0);
     step.assign(m, 0.0);
-    trial.assign(m, 0.0);
     scale.assign(m, 0.0);
+    along.assign(static_cast<size_t>(ns), 0.0);
+    // The gradient at the amounts phi last worked out: what each
+    // component's total misses by. Returns the largest share of what its
+    // species hold by which one misses.
+    auto gradient = [&] {
+        double worst = 0;
+        for (size_t c = 0; c < m; ++c) {
+            double g = -total[c], held = 0;
+            for (int s = 0; s < ns; ++s) {
+                const double a = w.a[static_cast<size_t>(s) * m + c];
+                if (a == 0)
+                    continue;
+                g += a * amounts[static_cast<size_t>(s)];
+                held += std::fabs(a) * amounts[static_cast<size_t>(s)];
+            }
+            grad[c] = g;
+            worst = std::max(worst, held > 0 ? std::fabs(g) / held : std::fabs(g) > 0 ? 1.0 : 0.0);
+        }
+        return worst;
+    };
     // Newton's steps from x, at most `most` of them; whether they settled
     // the balances.
+    //
+    // A step is judged by how much it lowers phi, worked out as the sum of
+    // what it changes of each species and total (not as the difference of
+    // phi before and after, in which a component whose amounts are a trace
+    // far below the others' would be lost to the rounding of theirs).
     auto newton = [&](std::vector<double>& x, int most) {
-        double f = phi(x);
-        double worst = std::numeric_limits<double>::infinity(); // the largest share a balance misses by
-        for (int it = 0; it < most && std::isfinite(f); ++it) {
-            // The gradient: what each component's total misses by; settled
-            // when that is a negligible share of what its species hold.
-            bool settled = true;
-            worst = 0;
-            std::fill(hess.begin(), hess.end(), 0.0);
-            for (size_t c = 0; c < m; ++c) {
-                double g = -total[c], held = 0;
-                for (int s = 0; s < ns; ++s) {
-                    const double a = w.a[static_cast<size_t>(s) * m + c];
-                    if (a == 0)
-                        continue;
-                    g += a * amounts[static_cast<size_t>(s)];
-                    held += std::fabs(a) * amounts[static_cast<size_t>(s)];
-                }
-                grad[c] = g;
-                settled = settled && std::fabs(g) <= kBalanced * held;
-                worst = std::max(worst, held > 0 ? std::fabs(g) / held : std::fabs(g) > 0 ? 1.0 : 0.0);
+        if (!std::isfinite(phi(x)))
+            return false;
+        const std::vector<double>& from_logs = z.kept_logs;
+        const std::vector<double>& from = z.kept_amounts;
+        double total_along = 0;
+        // phi at x + t step less phi at x, the species' logarithms and
+        // amounts there; `noise` its rounding, `slope_at` phi's slope along
+        // the step there.
+        double slope = 0, slope_at = 0;
+        auto lowered = [&](double t, double& noise) {
+            double d = 0, size = 0;
+            slope_at = slope;
+            for (int s = 0; s < ns; ++s) {
+                const size_t ss = static_cast<size_t>(s);
+                const double dy = t * along[ss];
+                logs[ss] = from_logs[ss] + dy;
+                const double e = from[ss] * std::expm1(dy);
+                // (A small change from what it was; else anew, so that a
+                // trace far below keeps its digits.)
+                amounts[ss] = std::fabs(dy) < 0.5 ? from[ss] + e : std::exp(logs[ss]);
+                d += e;
+                size += std::fabs(e);
+                slope_at += along[ss] * e;
             }
-            if (settled)
+            d -= t * total_along;
+            size += std::fabs(t * total_along);
+            noise = 8 * std::numeric_limits<double>::epsilon() * size;
+            return std::isfinite(d) ? d : std::numeric_limits<double>::infinity();
+        };
+        double worst = std::numeric_limits<double>::infinity(); // the largest share a balance misses by
+        for (int it = 0; it < most; ++it) {
+            worst = gradient();
+            if (worst <= kBalanced)
                 break;
             if (it + 1 == most)
                 worst = std::numeric_limits<double>::infinity();
+            std::fill(hess.begin(), hess.end(), 0.0);
             for (int s = 0; s < ns; ++s) {
                 const double n = amounts[static_cast<size_t>(s)];
                 const double* row = &w.a[static_cast<size_t>(s) * m];
@@ -637,14 +636,10 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
                     hess[c * m + d] *= scale[c] * scale[d];
             }
             const bool solved = solve_linear(hess, step, w.m);
-            double ft = f;
-            bool moved = false;
-            double sum_n = 0;
-            for (const double n : amounts)
-                sum_n += n;
-            const double rounding = 8 * std::numeric_limits<double>::epsilon() * (std::fabs(f) + sum_n);
             z.kept_logs = logs;
             z.kept_amounts = amounts;
+            double t = 0;
+            bool moved = false;
             // The Newton step; where the rounding of a matrix far from
             // balanced spoils it (it does not lower phi), the gradient's,
             // scaled alike, which always does.
@@ -653,25 +648,70 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
                     continue;
                 for (size_t c = 0; c < m; ++c)
                     step[c] = newtons ? step[c] * scale[c] : -grad[c] * scale[c] * scale[c];
-                double longest = 0, slope = 0;
+                double longest = 0;
+                slope = 0;
+                total_along = 0;
                 for (size_t c = 0; c < m; ++c) {
                     longest = std::max(longest, std::fabs(step[c]));
                     slope += grad[c] * step[c];
+                    total_along += total[c] * step[c];
                 }
                 if (!(longest > 0) || !(slope < 0))
                     continue;
-                // Halved while it does not lower phi (within the rounding
-                // of phi's own size, which near the end is all a step
-                // changes).
-                double t = longest > kLongestStep ? kLongestStep / longest : 1.0;
-                for (int h = 0; h < kMostHalvings && !moved; ++h, t *= 0.5) {
+                for (int s = 0; s < ns; ++s) {
+                    const size_t ss = static_cast<size_t>(s);
+                    double y = 0;
                     for (size_t c = 0; c < m; ++c)
-                        trial[c] = x[c] + t * step[c];
-                    ft = phi(trial);
-                    moved = ft <= f + 1e-4 * t * slope + rounding;
+                        y += w.a[ss * m + c] * step[c];
+                    along[ss] = y;
                 }
-                if (moved)
-                    break;
+                // Halved while it does not lower phi (within the rounding
+                // of what it changes, which near the end is all a step
+                // changes).
+                t = longest > kLongestStep ? kLongestStep / longest : 1.0;
+                double noise = 0, d = 0;
+                int h = 0;
+                for (; h < kMostHalvings; ++h, t *= 0.5) {
+                    d = lowered(t, noise);
+                    if (d <= 1e-4 * t * slope + noise) {
+                        moved = true;
+                        break;
+                    }
+                }
+                if (!moved)
+                    continue;
+                // Taken whole, and phi still falls steeply at its end: the
+                // least of phi along the step lies farther (a component many
+                // decades from its total: Newton's step takes an amount one
+                // decade down at a time, kLongestStep up). Doubled while phi
+                // falls on, then halved back towards where it stops falling,
+                // to within a decade.
+                if (h == 0 && slope_at < 0.25 * slope) {
+                    double lo = t, d_lo = d, hi = lo;
+                    while (2 * lo * longest <= kFarthestStep) {
+                        const double d2 = lowered(2 * lo, noise);
+                        hi = 2 * lo;
+                        if (!(d2 < d_lo))
+                            break;
+                        lo = hi;
+                        d_lo = d2;
+                        if (!(slope_at < 0))
+                            break;
+                    }
+                    while (hi > lo && (hi - lo) * longest > 1) {
+                        const double mid = 0.5 * (lo + hi);
+                        const double dm = lowered(mid, noise);
+                        if (dm < d_lo && slope_at < 0) {
+                            lo = mid;
+                            d_lo = dm;
+                        } else {
+                            hi = mid;
+                        }
+                    }
+                    t = lo;
+                    lowered(t, noise);
+                }
+                break;
             }
             if (!moved) {
                 logs.swap(z.kept_logs);
@@ -679,10 +719,11 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
                 break;
             }
             bool same = true;
-            for (size_t c = 0; c < m; ++c)
-                same = same && trial[c] == x[c];
-            x.swap(trial);
-            f = ft;
+            for (size_t c = 0; c < m; ++c) {
+                const double next = x[c] + t * step[c];
+                same = same && next == x[c];
+                x[c] = next;
+            }
             if (same)
                 break;
         }
@@ -692,8 +733,8 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
         return worst <= kRoundedBalance;
     };
     // From where the last settling ended; failing that (or without it),
-    // from the amounts as they stand once each equation has been brought to
-    // its own degree.
+    // from the amounts as they stand or from the totals, whichever phi
+    // finds lower.
     std::vector<double>& x = z.x;
     x.assign(m, 0.0);
     bool has_warm = true;
@@ -703,12 +744,16 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
     }
     bool converged = has_warm && newton(x, kMostWarmSteps);
     if (!converged) {
-        for (int sweep = 0; sweep < kWarmUpSweeps; ++sweep)
-            for (const int e : w.equations)
-                settle_alone(plan.equations[static_cast<size_t>(e)], ln_per_mol);
-        // The start that gives the species' amounts as they now stand
-        // best: the least squares of the logarithms (a species there is
-        // none of, as a trillionth of all there is, counting little).
+        // (A start afresh starts from the components of the amounts as they
+        // stand, so that it goes the same way whatever went before.)
+        if (w.rebased) {
+            make_up(kept, present, weight, w);
+            w.rebased = false;
+            over_components();
+        }
+        // The start that gives the species' amounts as they stand best:
+        // the least squares of the logarithms (a species there is none of,
+        // as a trillionth of all there is, counting little).
         double all = 0;
         for (int s = 0; s < ns; ++s)
             all += std::max(0.0, species_[static_cast<size_t>(w.species[static_cast<size_t>(s)])].mol);
@@ -726,29 +771,49 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
                     hess[c * m + d] += weight * row[c] * row[d];
             }
         }
-        // Or the components' own amounts, whichever lies lower.
-        std::vector<double>& own = z.warm;
-        own.assign(m, 0.0);
-        for (size_t c = 0; c < m; ++c)
-            own[c] = std::log(std::max(
-                species_[static_cast<size_t>(w.species[static_cast<size_t>(w.component_species[c])])].mol,
-                1e-12 * all));
         // (No component holds more than there is of all the species.)
         const bool fitted = solve_linear(hess, x, w.m);
         for (double& xc : x)
             xc = std::min(xc, std::log(all));
+        // Or each component holding its own total where that is above 0
+        // (so that one whose total is a trace far below the rest starts
+        // there), else its own amount.
+        std::vector<double>& own = z.warm;
+        own.assign(m, 0.0);
+        for (size_t c = 0; c < m; ++c) {
+            const double n = species_[static_cast<size_t>(w.species[static_cast<size_t>(w.component_species[c])])].mol;
+            own[c] = std::log(total[c] > 0 ? total[c] : std::max(n, 1e-12 * all));
+        }
         if (!fitted || !(phi(x) <= phi(own)))
             x.swap(own);
-        converged = newton(x, kMostSteps);
+        // Where the equilibrium lies far from the amounts as they stand, the
+        // components chosen by these amounts may be traces there, whose
+        // logarithms Newton's steps move slowly: every kStepsPerBasis steps
+        // the species with the most at the point reached become the
+        // components (the point stays where it is: the equilibria hold at
+        // every point the steps reach, only the totals are missed).
+        for (int done = 0; done < kMostSteps && !converged; done += kStepsPerBasis) {
+            if (done > 0) {
+                for (int s = 0; s < ns; ++s)
+                    weight[static_cast<size_t>(w.species[static_cast<size_t>(s)])] = amounts[static_cast<size_t>(s)];
+                const std::vector<char> was = w.component;
+                make_up(kept, present, weight, w);
+                if (w.component != was) {
+                    w.rebased = true;
+                    over_components();
+                    for (size_t c = 0; c < m; ++c)
+                        x[c] = logs[static_cast<size_t>(w.component_species[c])];
+                }
+            }
+            converged = newton(x, std::min(kStepsPerBasis, kMostSteps - done));
+        }
     }
     for (int s = 0; s < ns; ++s) {
         const size_t k = static_cast<size_t>(w.species[static_cast<size_t>(s)]);
         species_[k].mol = amounts[static_cast<size_t>(s)];
         w.last_log[k] = converged ? logs[static_cast<size_t>(s)] : std::numeric_limits<double>::quiet_NaN();
     }
-    if (!converged)
-        return false;
-    return true;
+    return converged;
 }
 
 bool same_bits(double a, double b)
@@ -770,27 +835,6 @@ bool close_to(double a, double b, double share = 1e-9)
 // takes water.)
 constexpr double kSolventShare = 1e-5;
 
-// Whether the kept result was worked out for what object o's settling
-// reads now but its amounts and volumes: the library, and the object's
-// revision (its species names, listed equations and options). (The
-// sanitized test build checks that the revision stands for the same.)
-bool same_setting(const SettledIons& m, const Laboratory& lab, const RONGQI& o)
-{
-    if (!m.plan || !(m.stamp == lib_stamp(lab.lib)) || m.revision != o.revision ||
-        m.mol.size() != static_cast<size_t>(species_count(o)))
-        return false;
-#ifndef NDEBUG
-    bool same = m.smart_fcs == o.smart_fcs && m.lizi_fcs == o.lizi_fcs &&
-                m.listed.size() == static_cast<size_t>(equation_count(o.fcs_count));
-    for (size_t k = 0; same && k < m.names.size(); ++k)
-        same = m.names[k] == o.yp_name[k];
-    for (size_t e = 0; same && e < m.listed.size(); ++e)
-        same = m.listed[e] == o.fcs[e];
-    assert(same && "a vessel's species, equations or options changed without a new revision");
-#endif
-    return true;
-}
-
 // Whether, in the same setting, the amounts the settling counts and the
 // volumes are what it was worked out from.
 bool same_amounts(const SettledIons& m, const RONGQI& o, const Phases& v)
@@ -804,21 +848,16 @@ bool same_amounts(const SettledIons& m, const RONGQI& o, const Phases& v)
            close_to(m.volumes.solid, v.solid, kSolventShare);
 }
 
-bool all_held(const Settling& s, const std::array<std::string, kFcsSideMax>& names, int n)
-{
-    for (int j = 0; j < std::clamp(n, 0, kFcsSideMax); ++j)
-        if (!s.holds(names[static_cast<size_t>(j)]))
-            return false;
-    return true;
-}
-
 // Adds equation f to plan p over settling s, the species it names that s
 // lacks to both.
 void add_equation(Settling& s, SettledPlan& p, const FANGCHENGSHI& f)
 {
     Equation e;
-    e.one_way = f.mode != kModeReversible && !is_reversible_water_ionisation(f);
+    // By the step's passes: an equation they drive to its degree stands
+    // there once it rests, also one that its mode runs one way too.
+    e.one_way = !equation_passes(f).equilibrium();
     e.ionic = f.type == kTypeIonic;
+    e.in_solution = in_solution(f);
     e.log_balance = e.one_way ? kOneWayLogBalance : std::log(f.balance);
     auto side = [&](const auto& names, const auto& coefs, int n, std::vector<Term>& out) {
         for (int j = 0; j < std::clamp(n, 0, kFcsSideMax); ++j) {
@@ -831,7 +870,6 @@ void add_equation(Settling& s, SettledPlan& p, const FANGCHENGSHI& f)
                 p.added_phase.push_back(yp_phase(names[jj]));
                 k = s.add_species(names[jj], p.added_phase.back());
             }
-            e.in_solution = e.in_solution && in_solution(yp_phase(names[jj]));
             out.push_back({k, static_cast<double>(coefs[jj])});
         }
     };
@@ -862,142 +900,58 @@ bool is_dissociation(const FANGCHENGSHI& f)
            yp_phase(f.fyw[0]) == YpPhase::Dissolved;
 }
 
-bool is_reversible_water_ionisation(const FANGCHENGSHI& f)
-{
-    return f.extra[2] == kWaterIonisationTag && f.mode != kModeOneWay;
-}
-
-bool is_solution_equilibrium(const FANGCHENGSHI& f)
-{
-    if (f.mode != kModeReversible)
-        return false;
-    auto all_in_solution = [](const auto& names, int n) {
-        for (int j = 0; j < std::clamp(n, 0, kFcsSideMax); ++j)
-            if (!in_solution(yp_phase(names[static_cast<size_t>(j)])))
-                return false;
-        return true;
-    };
-    return all_in_solution(f.fyw, f.fyw_count) && all_in_solution(f.scw, f.scw_count);
-}
-
-bool is_hydrolysis(const FANGCHENGSHI& f)
-{
-    return f.extra[2] == kHydrolysisTag && f.mode == kModeReversible;
-}
-
 bool settles_ions(const FANGCHENGSHI& f)
 {
-    return (is_dissociation(f) && f.mode != kModeReversible) || is_reversible_water_ionisation(f) ||
-           is_solution_equilibrium(f);
-}
-
-SettlingIndex settling_index(const ChemLibrary& lib)
-{
-    SettlingIndex out;
-    for (int k = 0; k < lib.allfcs_count(); ++k) {
-        const FANGCHENGSHI& f = lib.allfcs[k];
-        if (!settles_ions(f))
-            continue;
-        const int c = static_cast<int>(out.equations.size());
-        out.equations.push_back(k);
-        const bool reversible = f.mode == kModeReversible;
-        auto note = [&](const std::string& name) {
-            std::vector<int>& list = out.by_species[name];
-            if (list.empty() || list.back() != c)
-                list.push_back(c);
-        };
-        const int reactants = std::clamp(f.fyw_count, 0, kFcsSideMax), products = std::clamp(f.scw_count, 0, kFcsSideMax);
-        for (int j = 0; j < reactants; ++j)
-            note(f.fyw[static_cast<size_t>(j)]);
-        if (reversible)
-            for (int j = 0; j < products; ++j)
-                note(f.scw[static_cast<size_t>(j)]);
-        if (reactants == 0 || (reversible && products == 0))
-            out.always.push_back(c);
-    }
-    return out;
+    const Passes p = equation_passes(f);
+    return p.equilibrium() ? in_solution(f) : p.one_way && is_dissociation(f);
 }
 
 namespace {
 
 // The plan of object o's settling over s, which holds the vessel's
-// species: the listed equations whose condition passes, as each step
-// applies them; and the library's that the automatic search would list,
-// and its hydrolysis, which no search lists: present in the vessel
-// (through the species found so far), allowed by the ionic option, their
-// condition met as the search meets it, and not listed yet. These are found
-// through the species the settling holds, by the library index's settling
-// index.
-std::shared_ptr<const SettledPlan> make_plan(const Laboratory& lab, const RONGQI& o, const Phases& v, Settling& s)
+// species: of the equations a run applies to the vessel, those that settle
+// ions (settles_ions), their condition tested as each step tests it. These
+// are its listed equations; with the automatic search, what the step's
+// search would list over the steps of a run (its passes repeated until one
+// finds nothing, the 50 equations of a list counted); and, which no search
+// lists, the library's hydrolysis. `checks` receives the conditions tested
+// on the way that read what may change.
+std::shared_ptr<const SettledPlan> make_plan(const Laboratory& lab, const LibIndex& idx, const RONGQI& o,
+                                             const RqSimState& rs, const Phases& v, Settling& s,
+                                             std::vector<PlanCheck>& checks)
 {
     auto p = std::make_shared<SettledPlan>();
-    const LibIndex& idx = lib_index(lab);
-    const RqSimState& rs = rq_layout(o);
-    // A condition that reads the amounts (an absence, a concentration)
-    // hangs on every amount, one that reads the heating or the temperature
-    // on these.
-    auto tested = [&](const StepCondition& c) {
-        p->amounts = p->amounts || reads_amounts(c);
-        p->warmth = p->warmth || reads_temperature(c);
-    };
-    // (Only equations that settle ions can be the library's own listed
-    // already.)
-    std::vector<const FANGCHENGSHI*> listed;
-    for (int e = 0; e < equation_count(o.fcs_count); ++e) {
-        const FANGCHENGSHI& f = o.fcs[static_cast<size_t>(e)];
-        if (!settles_ions(f))
-            continue;
-        listed.push_back(&f);
+    checks.clear();
+    for (int e = 0; e < static_cast<int>(rs.listed.size()); ++e) {
         const ListedEquation& l = rs.listed[static_cast<size_t>(e)];
-        tested(l.condition);
-        if (test_listed_condition(l, o, v.liquid, idx.ion_carriers) == CondResult::Pass)
-            add_equation(s, *p, f);
+        if (!l.settles)
+            continue;
+        const CondResult c = test_listed_condition(l, o, v.liquid, idx.ion_carriers);
+        if (const uint8_t reads = condition_reads(l.condition))
+            checks.push_back({PlanCheck::Of::Listed, e, reads, c, {}});
+        if (c == CondResult::Pass)
+            add_equation(s, *p, o.fcs[static_cast<size_t>(e)]);
     }
-    const ChemLibrary& lib = lab.lib;
-    const SettlingIndex& si = idx.settling;
-    // The equations that name a species the settling holds, in the
-    // library's order, as a scan of the whole library would meet them.
-    std::vector<char> taken(si.equations.size(), 0), named(si.equations.size(), 0);
-    auto name = [&](std::string_view species) {
-        if (const auto it = si.by_species.find(species); it != si.by_species.end())
-            for (const int c : it->second)
-                named[static_cast<size_t>(c)] = 1;
-    };
-    for (const int c : si.always)
-        named[static_cast<size_t>(c)] = 1;
-    for (size_t n = 0; n < s.size(); ++n)
-        name(s.name(n));
-    for (bool found = true; found;) {
-        found = false;
-        for (size_t cc = 0; cc < named.size(); ++cc) {
-            if (!named[cc] || taken[cc])
-                continue;
-            const int k = si.equations[cc];
-            const FANGCHENGSHI& f = lib.allfcs[k];
-            if ((o.smart_fcs != 1 && !is_hydrolysis(f)) || (o.lizi_fcs == 0 && f.type == kTypeIonic))
-                continue;
-            const bool present = all_held(s, f.fyw, f.fyw_count) ||
-                                 (f.mode == kModeReversible && all_held(s, f.scw, f.scw_count));
-            if (!present)
-                continue;
-            tested(idx.conditions[static_cast<size_t>(k)].tokens);
-            if (test_library_condition(lab, idx, o, k) != CondResult::Pass)
-                continue;
-            bool listed_already = false;
-            for (size_t e = 0; e < listed.size() && !listed_already; ++e)
-                listed_already = same_fcs(*listed[e], f) == 1;
-            taken[cc] = 1;
-            if (listed_already)
-                continue;
-            const size_t held = s.size();
-            add_equation(s, *p, f);
-            for (size_t n = held; n < s.size(); ++n)
-                name(s.name(n));
-            found = true;
-        }
+    SearchFound found;
+    while (search_pass(lab, idx, o, o.smart_fcs == 1, true, found) && !is_bad_number(found.fault)) {
+    }
+    for (const SearchFound::Check& c : found.checks)
+        checks.push_back({PlanCheck::Of::Search, c.equation, c.reads, c.result, {}});
+    for (const int f : found.equations) {
+        if (!idx.settles[static_cast<size_t>(f)])
+            continue;
+        // Listed, it is applied as a step applies it.
+        const FANGCHENGSHI& e = lab.lib.allfcs[f];
+        PlanCheck check{PlanCheck::Of::Applied, f, 0, CondResult::Pass, parse_step_condition(e.condition)};
+        check.result = test_applied_condition(check.applied, e, o, v.liquid, idx.ion_carriers);
+        check.reads = condition_reads(check.applied);
+        if (check.result == CondResult::Pass)
+            add_equation(s, *p, e);
+        if (check.reads)
+            checks.push_back(std::move(check));
     }
     const size_t vessel = static_cast<size_t>(species_count(o));
-    p->moved.assign(vessel, p->amounts ? 1 : 0);
+    p->moved.assign(vessel, 0);
     auto mark = [&](int k) {
         if (k >= 0 && static_cast<size_t>(k) < vessel)
             p->moved[static_cast<size_t>(k)] = 1;
@@ -1012,60 +966,125 @@ std::shared_ptr<const SettledPlan> make_plan(const Laboratory& lab, const RONGQI
     return p;
 }
 
+// Whether each of the checks that reads what `changed` names (kReadsAmounts
+// ...) gives what it gave.
+bool checks_hold(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, const RqSimState& rs,
+                 const Phases& v, const std::vector<PlanCheck>& checks, uint8_t changed)
+{
+    for (const PlanCheck& c : checks) {
+        if (!(c.reads & changed))
+            continue;
+        CondResult now = CondResult::Pass;
+        switch (c.of) {
+        case PlanCheck::Of::Listed:
+            now = test_listed_condition(rs.listed[static_cast<size_t>(c.equation)], o, v.liquid, idx.ion_carriers);
+            break;
+        case PlanCheck::Of::Search:
+            now = test_library_condition(lab, idx, o, c.equation);
+            break;
+        case PlanCheck::Of::Applied: {
+            now = test_applied_condition(c.applied, lab.lib.allfcs[c.equation], o, v.liquid, idx.ion_carriers);
+            break;
+        }
+        }
+        if (now != c.result)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool settled_hydrogen_ions(const Laboratory& lab, const RONGQI& o, double& mol)
 {
-    SettledIons& m = rq_sim_state(o).settled;
-    const Phases v = phase_totals(lab, o);
-    const bool setting = same_setting(m, lab, o);
-    // The heating and the temperature matter only to a plan whose
-    // conditions read them.
-    const bool warmth = setting && (!m.plan->warmth || (m.heated == o.heated && same_bits(m.wendu, o.wendu)));
-    if (setting && warmth && same_amounts(m, o, v)) {
+    // What the settling reads of the vessel: its layout (the equations the
+    // steps apply), its species and the library's index, each as they are.
+    RqSimState& rs = rq_layout(lab, o);
+    const LabSimState& st = lab_sim_state(lab);
+    const LibIndex& idx = lib_index(lab);
+    SpeciesInfos slots;
+    const int n = species_infos(lab, o, slots);
+    const Phases v = phase_totals(slots, n, o);
+    SettledIons& m = rs.settled;
+    if (!m.work)
+        m.work = std::make_shared<SettledWork>();
+    SettledWork& w = *m.work;
+    // The plan holds while the layout does and each condition it was found
+    // under gives the same as then.
+    const size_t count = static_cast<size_t>(n);
+    bool plan_holds = m.fresh && m.plan;
+    if (plan_holds) {
+        uint8_t changed = 0;
+        if (m.heated != o.heated)
+            changed |= kReadsHeating;
+        if (!same_bits(m.wendu, o.wendu))
+            changed |= kReadsTemperature;
+        if (m.tested_mol.size() != count || !std::equal(m.tested_mol.begin(), m.tested_mol.end(), o.yp_mol.begin(),
+                                                         [](double a, double b) { return same_bits(a, b); }))
+            changed |= kReadsAmounts;
+        if (changed) {
+            plan_holds = checks_hold(lab, idx, o, rs, v, w.checks, changed);
+            if (plan_holds) {
+                m.heated = o.heated;
+                m.wendu = o.wendu;
+                m.tested_mol.assign(o.yp_mol.begin(), o.yp_mol.begin() + n);
+            }
+        }
+    }
+    // What it settled to holds while, besides, nothing it counts has changed
+    // by more than an indicator could show; after a settling that did not
+    // converge, until the next step.
+    auto result_holds = [&] {
+        return m.mol.size() == count && same_amounts(m, o, v) && !(m.failed && m.failed_step != st.step_number);
+    };
+    if (plan_holds && result_holds()) {
         mol = m.h_mol;
         return m.found;
     }
-    Settling s(lab, o);
+    Settling s(o, slots, n);
     std::shared_ptr<const SettledPlan> plan;
-    if (setting && warmth && !m.plan->amounts) {
-        // Only the amounts, or the heating and temperature that no
-        // condition reads, changed: the same equations.
+    if (plan_holds) {
         plan = m.plan;
         for (size_t k = 0; k < plan->added.size(); ++k)
             s.add_species(plan->added[k], plan->added_phase[k]);
     } else {
-        plan = make_plan(lab, o, v, s);
+        std::vector<PlanCheck> checks;
+        plan = make_plan(lab, idx, o, rs, v, s, checks);
+        w.checks = std::move(checks);
+        m.fresh = true;
+        m.heated = o.heated;
+        m.wendu = o.wendu;
+        m.tested_mol.assign(o.yp_mol.begin(), o.yp_mol.begin() + n);
+        // The same equations as before keep their make-up, where the last
+        // settling ended, and what it settled to while nothing it counts
+        // has changed.
+        if (m.plan && *plan == *m.plan) {
+            plan = m.plan;
+            if (result_holds()) {
+                mol = m.h_mol;
+                return m.found;
+            }
+        }
     }
-    if (!m.work)
-        m.work = std::make_shared<SettledWork>();
     if (plan != m.plan)
-        m.work->last_log.clear();
-    const bool found = !plan->equations.empty();
-    if (found && !s.settle(plan, v, *m.work))
+        w.last_log.clear();
+    const bool applies = !plan->equations.empty();
+    const bool settled = !applies || s.settle(plan, v, w);
+    if (!settled)
         ++lab_sim_state(lab).stats.unsettled;
-    const double h = found ? s.mol(kHydrogenIonName) : 0.0;
-    const size_t n = static_cast<size_t>(species_count(o));
-    if (!setting) {
-        m.stamp = lib_stamp(lab.lib);
-        m.revision = o.revision;
-        m.smart_fcs = o.smart_fcs;
-        m.lizi_fcs = o.lizi_fcs;
-        m.names.assign(o.yp_name.begin(), o.yp_name.begin() + static_cast<std::ptrdiff_t>(n));
-        m.water = -1;
-        for (size_t k = 0; k < n && m.water < 0; ++k)
-            if (m.names[k] == kWaterName)
-                m.water = static_cast<int>(k);
-        const size_t f = static_cast<size_t>(equation_count(o.fcs_count));
-        m.listed.assign(o.fcs.begin(), o.fcs.begin() + static_cast<std::ptrdiff_t>(f));
-    }
-    m.heated = o.heated;
-    m.wendu = o.wendu;
     m.plan = std::move(plan);
-    m.mol.assign(o.yp_mol.begin(), o.yp_mol.begin() + static_cast<std::ptrdiff_t>(n));
+    m.mol.assign(o.yp_mol.begin(), o.yp_mol.begin() + n);
+    m.water = -1;
+    for (int k = 0; k < n && m.water < 0; ++k)
+        if (o.yp_name[static_cast<size_t>(k)] == kWaterName)
+            m.water = k;
     m.volumes = v;
-    m.found = found;
-    m.h_mol = h;
+    // One that did not settle shows nothing of itself: the amounts as they
+    // stand decide until the next step tries again.
+    m.failed = !settled;
+    m.failed_step = st.step_number;
+    m.found = applies && settled;
+    m.h_mol = m.found ? s.mol(kHydrogenIonName) : 0.0;
     ++m.solved;
     mol = m.h_mol;
     return m.found;

@@ -5,67 +5,50 @@
 // among the vessel's species; and a run does not apply the hydrolysis of a
 // salt's ions (kHydrolysisTag), whose few ions would feed the one-way
 // reactions that take whatever is there. So the indicators read, from a
-// copy of the vessel's amounts, the hydrogen ions once these have settled:
-// the ionic equations whose one reactant is a dissolved species (each as
-// far as its reactants go), the reversible equations among species in
-// solution (weak acids and bases, hydrolysis, carbon dioxide in water) and
-// the water ionisation, all together, as far as a run would apply them to
-// the vessel (its listed equations, and with the automatic search the
-// library's that the search would take, their conditions tested as a step
-// tests them) and, while the vessel considers ionic reactions, the
-// library's hydrolysis. Their quotients are those of the step (Reaction.h).
-// The vessel and what a run computes stay as they are.
+// copy of the vessel's amounts, the hydrogen ions once the step's own
+// equations have run to equilibrium together: of the equations a run
+// applies to the vessel (its listed equations, and with the automatic
+// search what the step's search would list over the steps of a run,
+// search_pass, the 50 of a list counted; their conditions tested as a step
+// tests them), those that settle ions (settles_ions), each by the passes
+// the step applies it in (equation_passes): a dissociation that only runs
+// one way as far as its reactants go, the others at their degree; and,
+// while the vessel considers ionic reactions, the library's hydrolysis.
+// Their quotients are those of the step (Reaction.h). The vessel and what a
+// run computes stay as they are.
 //
 // Also here, the rule that an indicator turns a vessel's ionic reactions
 // on.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "lab/sim/Experiment.h"
-#include "lab/sim/RecordTable.h"
 
 namespace tesmora::lab {
 
 // An ionic equation ("离子") with one reactant, in the "(溶解)" state.
 bool is_dissociation(const FANGCHENGSHI& f);
-// The water ionisation (tagged "水的电离"), when it may run backwards.
-bool is_reversible_water_ionisation(const FANGCHENGSHI& f);
-// A reversible equation whose species are all in solution ("(液体)",
-// "(溶解)" or "(离子)"): a weak acid or base, a hydrolysis, a gas and its
-// acid in water.
-bool is_solution_equilibrium(const FANGCHENGSHI& f);
-// A hydrolysis (tagged "水解").
-bool is_hydrolysis(const FANGCHENGSHI& f);
-// Whether equation f takes part in settling an indicator's ions: a one-way
-// dissociation, the reversible water ionisation or an equilibrium in
-// solution (a reversible dissociation among them).
+// Whether equation f takes part in settling an indicator's ions: one that
+// the step's passes drive to its degree (equation_passes) whose species
+// are all in solution (a weak acid or base, a hydrolysis, a gas and its
+// acid in water, the water ionisation), or a dissociation that only runs
+// one way.
 bool settles_ions(const FANGCHENGSHI& f);
 
-// The library's equations that take part (library positions, ascending),
-// and by species name those of them (as positions in that list) that can be
-// present through it: naming it among their reactants, or a reversible one
-// among its products; `always` those present whatever a vessel holds. A
-// library holds far more equations than these.
-struct SettlingIndex {
-    std::vector<int> equations;
-    std::unordered_map<std::string, std::vector<int>, NameHash, std::equal_to<>> by_species;
-    std::vector<int> always;
-};
-SettlingIndex settling_index(const ChemLibrary& lib);
-
-// The mol of "H+(离子)" in object o once the equilibria above have settled,
+// The mol of "H+(离子)" in object o once the equations above have settled,
 // to the exact equilibrium of their constants (within a bounded number of
-// Newton's steps). False when none applies: the amounts as they stand
-// decide. Worked out again only when what it depends on changed by more
-// than an indicator could show (a billionth of an amount the equilibria
-// move, a hundred-thousandth of the water or of a phase's volume), with the
-// equations found before while only amounts changed (or the heating and the
-// temperature, which only a condition among them reads), and from where the
-// last settling ended; a run asks for it in every step.
+// Newton's steps). False when none applies, or when they did not settle
+// within those bounds: the amounts as they stand decide (what a settling
+// that did not converge reached is no equilibrium and may miss what the
+// equations conserve), and the next step tries again. Worked out again only
+// when what it depends on changed by more than an indicator could show (a
+// billionth of an amount the equilibria move, a hundred-thousandth of the
+// water or of a phase's volume), with the equations found before while the
+// conditions they were found under give the same (a change of the heating,
+// the temperature or the amounts that none of them reads changes nothing),
+// and from where the last settling ended; equations found again as they
+// were keep what was worked out for them. A run asks for it in every step.
 bool settled_hydrogen_ions(const Laboratory& lab, const RONGQI& o, double& mol);
 
 // An indicator reads only ions, so a vessel that is given one considers

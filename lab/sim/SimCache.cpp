@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "lab/sim/ReagentNames.h"
+#include "lab/sim/SettledIons.h"
 
 namespace tesmora::lab {
 
@@ -119,12 +121,13 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
     idx.by_species.clear();
     idx.always.clear();
     idx.conditions.clear();
+    idx.hydrolysis.clear();
+    idx.settles.clear();
     for (int f = 0; f < lib.allfcs_count(); ++f) {
         const FANGCHENGSHI& e = lib.allfcs[f];
         idx.conditions.push_back(parse_search_condition(e));
-        // The search never lists a hydrolysis.
-        if (e.extra[2] == kHydrolysisTag)
-            continue;
+        idx.hydrolysis.push_back(e.extra[2] == kHydrolysisTag ? 1 : 0);
+        idx.settles.push_back(settles_ions(e) ? 1 : 0);
         const bool reversible = e.mode == kModeReversible;
         auto note = [&](const std::string& name) {
             std::vector<int>& list = idx.by_species[name];
@@ -142,7 +145,6 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
     build_ion_salts(idx, lib);
     build_hydrates(idx, lib);
     idx.ion_carriers = ion_carriers(lib);
-    idx.settling = settling_index(lib);
 }
 
 } // namespace
@@ -242,34 +244,6 @@ int species_infos(const Laboratory& lab, const RONGQI& r, SpeciesInfos& out, int
 
 namespace {
 
-// Walks an object's layout in a fixed order.
-template <class Names, class Counts>
-void walk_layout(const RONGQI& r, Names names, Counts counts)
-{
-    const int ns = species_count(r);
-    const int nf = equation_count(r.fcs_count);
-    counts(ns);
-    counts(nf);
-    for (int k = 0; k < ns; ++k)
-        names(r.yp_name[static_cast<size_t>(k)]);
-    for (int e = 0; e < nf; ++e) {
-        const FANGCHENGSHI& f = r.fcs[static_cast<size_t>(e)];
-        counts(f.fyw_count);
-        counts(f.scw_count);
-        for (int j = 0; j < side_count(f.fyw_count); ++j) {
-            names(f.fyw[static_cast<size_t>(j)]);
-            counts(f.fyw_xs[static_cast<size_t>(j)]);
-        }
-        for (int j = 0; j < side_count(f.scw_count); ++j) {
-            names(f.scw[static_cast<size_t>(j)]);
-            counts(f.scw_xs[static_cast<size_t>(j)]);
-        }
-        names(f.mode);
-        names(f.extra[2]);
-        names(f.condition);
-    }
-}
-
 // False when a species the side names is missing from the object's list.
 bool resolve_side(const RONGQI& o, const std::array<std::string, kFcsSideMax>& names,
                   const std::array<int32_t, kFcsSideMax>& xs, int32_t count, ResolvedSide& s)
@@ -292,72 +266,87 @@ bool resolve_side(const RONGQI& o, const std::array<std::string, kFcsSideMax>& n
 
 } // namespace
 
+#ifndef NDEBUG
 namespace {
 
-// Whether object r has the layout s was derived from, walked field by field.
-[[maybe_unused]] bool walked_same_layout(const RqSimState& s, const RONGQI& r)
+// Whether two equations are the same record, their numbers bit for bit
+// (an equilibrium degree that is no number is the same as itself).
+bool same_record(const FANGCHENGSHI& a, const FANGCHENGSHI& b)
 {
-    const ObjectLayout& in = s.layout;
-    size_t n = 0, c = 0;
-    bool same = true;
-    walk_layout(
-        r,
-        [&](const std::string& v) {
-            same = same && n < in.names.size() && same_name(in.names[n], v);
-            ++n;
-        },
-        [&](int32_t v) {
-            same = same && c < in.counts.size() && in.counts[c] == v;
-            ++c;
-        });
-    return same && n == in.names.size() && c == in.counts.size();
+    auto bits = [](double d) {
+        uint64_t u = 0;
+        std::memcpy(&u, &d, sizeof d);
+        return u;
+    };
+    return a.flag == b.flag && a.name == b.name && a.fyw_count == b.fyw_count && a.scw_count == b.scw_count &&
+           a.fyw == b.fyw && a.scw == b.scw && a.fyw_xs == b.fyw_xs && a.scw_xs == b.scw_xs &&
+           bits(a.heat) == bits(b.heat) && a.condition == b.condition && bits(a.speed) == bits(b.speed) &&
+           bits(a.balance) == bits(b.balance) && a.mode == b.mode && a.type == b.type && a.extra == b.extra;
 }
 
 } // namespace
 
-bool same_layout(const RqSimState& s, const RONGQI& r)
+bool revision_holds(const RqSimState& s, const RONGQI& r)
 {
-    if (!s.has_layout || s.layout_revision != r.revision)
+    const int ns = species_count(r), nf = equation_count(r.fcs_count);
+    bool same = s.smart_fcs == r.smart_fcs && s.lizi_fcs == r.lizi_fcs && s.names.size() == static_cast<size_t>(ns) &&
+                s.equations.size() == static_cast<size_t>(nf);
+    for (int k = 0; same && k < ns; ++k)
+        same = s.names[static_cast<size_t>(k)] == r.yp_name[static_cast<size_t>(k)];
+    for (int e = 0; same && e < nf; ++e)
+        same = same_record(s.equations[static_cast<size_t>(e)], r.fcs[static_cast<size_t>(e)]);
+    return same;
+}
+#endif
+
+bool same_layout(const Laboratory& lab, const RqSimState& s, const RONGQI& r)
+{
+    if (!s.has_layout || s.layout_revision != r.revision || !(s.layout_stamp == lib_stamp(lab.lib)))
         return false;
-    assert(walked_same_layout(s, r) && "an object's species or equations changed without a new revision");
+    assert(revision_holds(s, r) && "an object's species, equations or options changed without a new revision");
     return true;
 }
 
-RqSimState& rq_layout(const RONGQI& r)
+RqSimState& rq_layout(const Laboratory& lab, const RONGQI& r)
 {
     RqSimState& s = rq_sim_state(r);
-    if (!same_layout(s, r))
-        derive_layout(s, r);
+    if (!same_layout(lab, s, r))
+        derive_layout(lab, s, r);
     return s;
 }
 
-void derive_layout(RqSimState& s, const RONGQI& r)
+void derive_layout(const Laboratory& lab, RqSimState& s, const RONGQI& r)
 {
     s.has_layout = true;
     s.layout_revision = r.revision;
-    s.layout.names.clear();
-    s.layout.counts.clear();
-    walk_layout(
-        r, [&](const std::string& v) { s.layout.names.push_back(v); },
-        [&](int32_t v) { s.layout.counts.push_back(v); });
+    s.layout_stamp = lib_stamp(lab.lib);
     const int nf = equation_count(r.fcs_count);
+#ifndef NDEBUG
+    s.names.assign(r.yp_name.begin(), r.yp_name.begin() + species_count(r));
+    s.equations.assign(r.fcs.begin(), r.fcs.begin() + nf);
+    s.smart_fcs = r.smart_fcs;
+    s.lizi_fcs = r.lizi_fcs;
+#endif
     s.listed.assign(static_cast<size_t>(nf), ListedEquation{});
     for (int e = 0; e < nf; ++e) {
         const FANGCHENGSHI& f = r.fcs[static_cast<size_t>(e)];
         ListedEquation& l = s.listed[static_cast<size_t>(e)];
         l.complete = resolve_side(r, f.fyw, f.fyw_xs, f.fyw_count, l.reactants) &&
                      resolve_side(r, f.scw, f.scw_xs, f.scw_count, l.products);
-        const bool water = f.extra[2] == kWaterIonisationTag;
         // A hydrolysis, listed by hand, moves no amount: it only decides
         // what an indicator shows.
-        const bool runs = f.extra[2] != kHydrolysisTag;
-        l.one_way_pass = runs && f.mode != kModeReversible && !water;
-        l.reversible_pass = runs && f.mode != kModeOneWay && !water;
-        l.water_pass = runs && f.mode != kModeOneWay && water;
+        const Passes p = equation_passes(f);
+        l.one_way_pass = p.runs && p.one_way;
+        l.reversible_pass = p.runs && p.reversible;
+        l.water_pass = p.runs && p.water;
+        l.settles = settles_ions(f);
         l.condition = parse_step_condition(f.condition);
         const std::string* c = concentration_species(f);
         l.concentration_of = c ? find_rq_yp(r, *c) : -1;
     }
+    // What was worked out for the layout before.
+    s.search_idle = false;
+    s.settled.fresh = false;
 }
 
 } // namespace tesmora::lab

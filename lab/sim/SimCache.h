@@ -19,7 +19,6 @@
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/Reaction.h"
 #include "lab/sim/Receivers.h"
-#include "lab/sim/SettledIons.h"
 
 namespace tesmora::lab {
 
@@ -64,17 +63,19 @@ struct LibIndex {
     // Per reagent: its "(固体)", "(溶解)" and "(气体)" forms.
     std::vector<std::array<int, 3>> partner;
     // Per species name: the library equations that can qualify in the
-    // automatic search through it, ascending: those naming it among their
-    // reactants, and the reversible ones naming it among their products. A
-    // hydrolysis (kHydrolysisTag) never qualifies.
+    // automatic search (search_pass) through it, ascending: those naming it
+    // among their reactants, and the "可逆" ones naming it among their
+    // products.
     std::unordered_map<std::string, std::vector<int>, NameHash, std::equal_to<>> by_species;
     // Equations that qualify whatever the species list holds (an empty
-    // reactant side; a reversible one with an empty product side).
+    // reactant side; a "可逆" one with an empty product side).
     std::vector<int> always;
-    // Per equation: its condition as the search tests it.
+    // Per equation: its condition as the search tests it; whether it is a
+    // hydrolysis (kHydrolysisTag), which no search lists; whether it takes
+    // part in settling an indicator's ions (settles_ions).
     std::vector<SearchCondition> conditions;
-    // The equations that take part in settling an indicator's ions.
-    SettlingIndex settling;
+    std::vector<char> hydrolysis;
+    std::vector<char> settles;
     // What an absence of an ion also names (Reaction.h).
     IonCarriers ion_carriers;
     // The salts ions form, the least soluble first (then in library
@@ -113,8 +114,8 @@ public:
     uint64_t tubes_warned_run = 0;
     uint64_t gas_warned_run = 0;
     ReactStats stats;
-    std::vector<int> candidates; // scratch of the search
-    ReceiverPlaces places;       // scratch of the flows
+    SearchFound found;     // what the step's search found
+    ReceiverPlaces places; // scratch of the flows
 };
 
 // One species of an object as the step reads it: its library position (or
@@ -141,52 +142,47 @@ struct ResolvedSide {
 struct ListedEquation {
     bool complete = false; // every species it names is in the object's list
     ResolvedSide reactants, products;
-    // None of the three for a hydrolysis (kHydrolysisTag).
-    bool one_way_pass = false;    // mode not "可逆", not the water ionisation
-    bool reversible_pass = false; // mode not "单向", not the water ionisation
-    bool water_pass = false;      // mode not "单向", the water ionisation
+    // Its passes (equation_passes), none for a hydrolysis.
+    bool one_way_pass = false;
+    bool reversible_pass = false;
+    bool water_pass = false;
+    // It takes part in settling an indicator's ions (settles_ions).
+    bool settles = false;
     StepCondition condition;
     // Where the species list holds what a concentration in the condition
     // reads (concentration_species); -1 for none.
     int concentration_of = -1;
 };
 
-// What of an object the resolved list and the search depend on: its species
-// names and its listed equations (sides, coefficients, mode, type, tag and
-// condition), walked in a fixed order.
-struct ObjectLayout {
-    std::vector<std::string> names;
-    std::vector<int32_t> counts;
-};
-
 // The hydrogen ions a vessel's indicators read (SettledIons.h), with what
-// they were worked out from: the library, the object's revision (its
-// species names, listed equations and options), the plan of the settling
-// they gave (SettledIons.cpp), the heating and the temperature when a
-// condition of the plan reads them, the amounts of the species it counts
-// and the volumes of the phases. Kept until any of it changes by more than
-// an indicator could show; while only amounts change, the plan is kept.
-// The work of the settling (its equilibrium's make-up and the amounts it
-// last settled to, where the next settling starts) goes with it.
+// they were worked out from, kept in the state of the object's layout (a
+// new layout makes them stale): the plan of the settling (SettledIons.cpp),
+// which holds while the conditions it was found under give the same (as
+// last tested at `heated`, `wendu` and `tested_mol`); and the amounts of
+// the species it counts and the volumes of the phases it last settled.
+// Kept until any of it changes by more than an indicator could show; while
+// only amounts change, the plan is kept. The work of the settling (its
+// equilibrium's make-up and the amounts it last settled to, where the next
+// settling starts) goes with it. A settling that did not converge leaves no
+// ions (the amounts as they stand decide) and is tried again in the next
+// step.
 struct SettledPlan;
 struct SettledWork;
 struct SettledIons {
-    LibStamp stamp;
-    uint64_t revision = 0;
+    bool fresh = false; // the plan was worked out for the object's layout
+    std::shared_ptr<const SettledPlan> plan; // null until worked out
     int32_t heated = 0;
     double wendu = 0;
-    std::shared_ptr<const SettledPlan> plan; // null until worked out
+    std::vector<double> tested_mol;
     std::vector<double> mol;
     int water = -1; // the water among the vessel's species, or -1
     Phases volumes;
-    bool found = false; // some equilibrium applies
+    bool found = false;       // some equilibrium applies, and it settled
+    bool failed = false;      // it did not settle
+    uint64_t failed_step = 0; // the step in which it did not
     double h_mol = 0;
-    int solved = 0;     // times worked out (the tests count them)
+    int solved = 0; // times worked out (the tests count them)
     std::shared_ptr<SettledWork> work;
-    // What the revision stood for, which the sanitized test build checks.
-    std::vector<std::string> names;
-    std::vector<FANGCHENGSHI> listed;
-    int32_t smart_fcs = 0, lizi_fcs = 0;
 };
 
 class RqSimState final : public RqSimCache {
@@ -198,21 +194,25 @@ public:
     uint64_t trusted_step = 0;
     int trusted = 0;
 
+    // The layout: the object's revision and the library it was derived
+    // for, and its equation list resolved against its species.
     bool has_layout = false;
-    uint64_t layout_revision = 0; // the object's revision the layout was derived for
-    ObjectLayout layout;
-    std::vector<ListedEquation> listed; // resolved for `layout`
+    uint64_t layout_revision = 0;
+    LibStamp layout_stamp;
+    std::vector<ListedEquation> listed;
+#ifndef NDEBUG
+    // What the revision stood for, which the sanitized test build checks.
+    std::vector<std::string> names;
+    std::vector<FANGCHENGSHI> equations;
+    int32_t smart_fcs = 0, lizi_fcs = 0;
+#endif
 
-    // The last search appended nothing and found no fault: a search over
-    // the same library, revision of the object and heat would do the same.
+    // The last search of this layout appended nothing and found no fault:
+    // a search would do the same while the heating and the temperature
+    // stay, or while no equation it held back by its condition passes.
     bool search_idle = false;
-    LibStamp search_stamp;
-    uint64_t search_revision = 0;
     int32_t search_heated = 0;
     double search_wendu = 0;
-    // The library equations that search held back by their conditions
-    // alone; when only the heating or the temperature changes, only these
-    // can come in.
     std::vector<int> held_back;
     bool held_back_by_amounts = false; // one of them names a concentration or an absence
 
@@ -261,13 +261,21 @@ using SpeciesInfos = std::array<SpeciesInfo, kRqYpMax>;
 // step still holds. (The sanitized test build checks that it does.)
 int species_infos(const Laboratory& lab, const RONGQI& r, SpeciesInfos& out, int first = 0);
 
-// Whether the object still has the layout its state was derived from: it
-// carries the revision it had then; deriving it again (the layout and the
-// resolved list). (The sanitized test build checks that an object that
-// keeps its revision keeps its layout.)
-bool same_layout(const RqSimState& s, const RONGQI& r);
-void derive_layout(RqSimState& s, const RONGQI& r);
+// Whether state s holds the layout object r has: derived for the revision
+// r carries (its species names, listed equations and options) and the
+// library as it is. Deriving it again resolves the list afresh, and what
+// was worked out for the layout before (the search's memory, the settled
+// ions' plan) no longer holds. (The sanitized test build checks that an
+// object that keeps its revision keeps what the revision stood for.)
+bool same_layout(const Laboratory& lab, const RqSimState& s, const RONGQI& r);
+void derive_layout(const Laboratory& lab, RqSimState& s, const RONGQI& r);
 // Object r's state with its layout as the object has it now.
-RqSimState& rq_layout(const RONGQI& r);
+RqSimState& rq_layout(const Laboratory& lab, const RONGQI& r);
+#ifndef NDEBUG
+// Whether object r still has what its revision stood for when the layout of
+// s was derived: its species names, its listed equations, whole, and its
+// two equation options (what same_layout checks).
+bool revision_holds(const RqSimState& s, const RONGQI& r);
+#endif
 
 } // namespace tesmora::lab

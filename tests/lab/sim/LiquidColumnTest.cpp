@@ -1,6 +1,7 @@
 // The liquid's mixed colour with solutes and indicators, the column height
 // of each kind, and what painting stores back into the objects.
 #include "lab/sim/Amounts.h"
+#include "lab/sim/LabStep.h"
 #include "lab/sim/LiquidColumn.h"
 #include "lab/sim/SettledIons.h"
 #include "lab/sim/SimCache.h"
@@ -435,6 +436,114 @@ TEST(LabLiquid, AnyEquilibriaSettleToOneStateFromAnyStart)
     }
 }
 
+// The settling takes the equations the step's own search would list, the
+// 50 of a list counted: in a vessel whose list has room for one more, the
+// search lists the first equation of the library it meets (one that moves
+// no ions), and the weak acid's dissociation after it stays out, in the run
+// as for the indicator; with room for two, both come in.
+TEST(LabLiquid, TheIndicatorReadsTheEquationsAListHasRoomFor)
+{
+    const FANGCHENGSHI first = labkit::Equation({{"A(溶解)", 1}}, {{"Y(溶解)", 1}});
+    const FANGCHENGSHI acid = Ionic(simkit::Reversible({{"C(溶解)", 1}}, {{"H+(离子)", 1}, {"Q-(离子)", 1}}, 1e-3));
+    const FANGCHENGSHI other = labkit::Equation({{"Z(溶解)", 1}}, {{"E(溶解)", 1}});
+    const TColor litmus_purple = rgb(195, 127, 195), litmus_red = rgb(255, 127, 127);
+    SimLab s;
+    for (const int room : {1, 2}) {
+        SCOPED_TRACE("room for " + std::to_string(room));
+        s.Reset({first, acid, WaterIonisation()});
+        const int v = s.Vessel(RQ_SB, 500,
+                               {{"H2O(液体)", kWaterMol}, {"A(溶解)", 0.01}, {"C(溶解)", 0.01}, {"Z(溶解)", 0}, {"E(溶解)", 0},
+                                {"石蕊(指示剂)", 0.001}});
+        RONGQI& r = s.Rq(v);
+        r.smart_fcs = 1;
+        r.lizi_fcs = 1;
+        while (r.fcs_count < kRqFcsMax - room)
+            s.List(v, other);
+        calc_all_rq(s.lab);
+        s.lab.exp.run_state = kStopped;
+        const TColor shows = room == 1 ? litmus_purple : litmus_red;
+        EXPECT_EQ(calc_liquid_color(s.lab, v, 1), shows) << "stopped";
+        s.lab.exp.run_state = kRunning;
+        for (int step = 0; step < 5; ++step)
+            react_rq(s.lab, v);
+        EXPECT_EQ(r.fcs_count, kRqFcsMax);
+        EXPECT_EQ(s.Mol(v, "Q-(离子)") > 1e-6, room == 2) << "the run dissociates the acid";
+        EXPECT_EQ(calc_liquid_color(s.lab, v, 1), shows) << "running";
+    }
+}
+
+// An equation whose mode is neither "单向" nor "可逆" is applied by both
+// passes of the step, one way and then back to its degree, where it rests:
+// the indicator reads it at its degree, stopped as running.
+TEST(LabLiquid, AnEquationOfNeitherModeIsReadAtItsDegreeAsTheStepLeavesIt)
+{
+    FANGCHENGSHI acid = Ionic(simkit::Reversible({{"C(溶解)", 1}}, {{"H+(离子)", 1}, {"Q-(离子)", 1}}, 1.8e-5));
+    acid.mode = "其他";
+    SimLab s;
+    s.Reset({});
+    const int v = s.Vessel(RQ_SB, 500, {{"H2O(液体)", kWaterMol}, {"C(溶解)", 0.01}, {"甲基橙(指示剂)", 0.001}});
+    s.List(v, acid);
+    s.List(v, WaterIonisation());
+    complete_rq_species(s.lab.exp);
+    calc_all_rq(s.lab);
+    s.lab.exp.run_state = kStopped;
+    const double stopped = shown_ph(s.lab, v);
+    // 0.1 mol/L of an acid of 1.8e-5: pH 2.88, not the 1.0 of a strong one.
+    EXPECT_NEAR(stopped, 2.88, 0.01);
+    s.lab.exp.run_state = kRunning;
+    for (int step = 0; step < 20; ++step)
+        react_rq(s.lab, v);
+    const double run = -std::log10(s.Mol(v, "H+(离子)") / 0.1);
+    EXPECT_NEAR(run, stopped, 0.001) << "where the step rests";
+    EXPECT_NEAR(shown_ph(s.lab, v), stopped, 0.001) << "running";
+}
+
+// A teacher's own equations whose equilibrium the settling cannot reach
+// (here two that conserve neither atoms nor charge, of degrees 1e-165 and
+// 4e-252, over traces beside the vessel's acid) show no state of the
+// settling, which would be no equilibrium and would miss what the equations
+// conserve (over a mol of hydrogen ions from the 0.00024 mol the vessel
+// holds): the indicator reads the hydrogen ions as they stand.
+// The failure is kept while nothing changes and the vessel stands, and
+// tried again in every step of a run (the equations here at a pace of 0,
+// so that the steps move nothing).
+TEST(LabLiquid, ASettlingThatDoesNotConvergeLeavesTheAmountsAsTheyStand)
+{
+    const std::vector<FANGCHENGSHI> teachers = {
+        simkit::Reversible({{"Q-(离子)", 4}, {"T(溶解)", 10}}, {{"H+(离子)", 3}}, 9.85499e-166, 0),
+        simkit::Reversible({{"P(溶解)", 6}, {"H+(离子)", 6}}, {{"Q-(离子)", 3}, {"T(溶解)", 7}}, 4.26379e-252, 0)};
+    constexpr double kAcid = 0.00024233;
+    SimLab s;
+    s.Reset(teachers);
+    const int v = s.Vessel(RQ_SB, 500,
+                           {{"H2O(液体)", kWaterMol}, {"石蕊(指示剂)", 0.001}, {"P(溶解)", 0.00977686},
+                            {"Q-(离子)", 6.30857e-09}, {"H+(离子)", kAcid}, {"T(溶解)", 5.15652e-12}});
+    RONGQI& r = s.Rq(v);
+    r.smart_fcs = 1;
+    r.lizi_fcs = 1;
+    calc_all_rq(s.lab);
+    s.lab.exp.run_state = kStopped;
+    const ReactStats& stats = lab_sim_state(s.lab).stats;
+    const int& solved = rq_sim_state(r).settled.solved;
+    double h = 0;
+    const auto before = r.yp_mol;
+    EXPECT_FALSE(settled_hydrogen_ions(s.lab, r, h));
+    ASSERT_EQ(stats.unsettled, 1) << "the equations this test is about";
+    EXPECT_EQ(r.yp_mol, before);
+    EXPECT_NEAR(shown_ph(s.lab, v), -std::log10(kAcid / 0.1), 1e-9);
+    EXPECT_EQ(calc_liquid_color(s.lab, v, 1), rgb(255, 127, 127));
+    EXPECT_EQ(solved, 1) << "repainted, not tried again";
+    StepHooks hooks;
+    lab_begin_run(s.lab, hooks);
+    for (int step = 1; step <= 3; ++step) {
+        lab_step(s.lab, 0.1, hooks);
+        EXPECT_NEAR(shown_ph(s.lab, v), -std::log10(kAcid / 0.1), 1e-9) << "step " << step;
+        EXPECT_NEAR(shown_ph(s.lab, v), -std::log10(kAcid / 0.1), 1e-9) << "step " << step << ", repainted";
+        EXPECT_EQ(solved, 1 + step) << "tried again in step " << step;
+        EXPECT_EQ(stats.unsettled, 1 + step);
+    }
+}
+
 // The settled ions of a stopped vessel are worked out once and kept while
 // nothing they depend on changes: a repaint of an unchanged vessel does not
 // settle them again; a change of its amounts, volumes, equations, options,
@@ -463,7 +572,13 @@ TEST(LabLiquid, AStoppedVesselSettlesItsIonsOnceUntilItsContentsChange)
 
     // An edit of the vessel's species, equations or options gives it a new
     // revision, as the vessel dialog does; the heating and the temperature
-    // matter only to equations whose conditions read them.
+    // matter only to equations whose conditions read them. Equations found
+    // again as they were (the same ones listed as the search found them, a
+    // library read again, a degree no equilibrium reads) keep what was
+    // settled from the same amounts.
+    FANGCHENGSHI heated_base = Ionic(labkit::Equation({{"B(溶解)", 1}}, {{"K+(离子)", 1}, {"OH-(离子)", 1}}));
+    heated_base.condition = "加热";
+    const SettledPlan* plan = nullptr;
     struct Change {
         const char* what;
         std::function<void()> make;
@@ -483,19 +598,28 @@ TEST(LabLiquid, AStoppedVesselSettlesItsIonsOnceUntilItsContentsChange)
              s.List(v, water);
          },
          pink},
-        {"its balance", [&] { r.fcs[0].balance = 3; changed_setting(r); }, pink},
+        {"the one-way base's degree, which it does not read", [&] { r.fcs[0].balance = 3; changed_setting(r); }, pink,
+         false},
+        {"the water's degree", [&] { r.fcs[1].balance = 1.8e-15; changed_setting(r); }, pink},
         {"warmer", [&] { r.wendu = 30; }, pink, false},
         {"heated", [&] { r.heated = 1; }, pink, false},
-        {"a new library", [&] { ++s.lab.lib.revision; }, pink},
+        {"a new library", [&] { ++s.lab.lib.revision; }, pink, false},
         {"a species renamed", [&] { r.yp_name[1] = "B(溶解)"; changed_setting(r); }, kWater},
+        {"a base listed that needs heating", [&] { s.List(v, heated_base); }, pink},
+        {"warmer still, which that condition does not read", [&] { r.wendu = 40; }, pink, false},
+        {"off the lamp", [&] { r.heated = 0; }, kWater},
     };
     int expected = 1;
     for (const Change& c : changes) {
+        plan = rq_sim_state(r).settled.plan.get();
         c.make();
         EXPECT_EQ(colour(), c.colour) << c.what;
         EXPECT_EQ(colour(), c.colour) << c.what;
         expected += c.settles ? 1 : 0;
         EXPECT_EQ(solved, expected) << c.what << (c.settles ? ": settled again once" : ": not settled again");
+        if (!c.settles) {
+            EXPECT_EQ(rq_sim_state(r).settled.plan.get(), plan) << c.what << ": the same plan, make-up and start";
+        }
     }
 }
 

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace tesmora {
 namespace {
@@ -850,6 +853,37 @@ TEST(LabReaction, EditsBetweenStepsAreReadAfresh)
     react_rq(s.lab, v);
     EXPECT_NEAR(s.Mol(v, "A(溶解)"), 0.6, 1e-12);
 }
+
+#ifndef NDEBUG
+// What the simulation derives for an object's revision stands for its
+// species names, its listed equations, whole, and its two equation
+// options: the test build catches an edit of any of them that gives the
+// object no new revision.
+TEST(LabReaction, AnEditWithoutANewRevisionIsCaughtInTheTestBuild)
+{
+    SimLab s;
+    const int v = s.Vessel(RQ_SB, 100, {{"A(溶解)", 1}, {"C(溶解)", 0}});
+    RONGQI& r = s.Rq(v);
+    s.List(v, Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}));
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"智能 toggled", [&] { r.smart_fcs = 1 - r.smart_fcs; }},
+        {"离子 toggled", [&] { r.lizi_fcs = 1 - r.lizi_fcs; }},
+        {"a species renamed", [&] { r.yp_name[1] = "E(溶解)"; }},
+        {"an equation's degree", [&] { r.fcs[0].balance += 1; }},
+        {"an equation's type", [&] { r.fcs[0].type = "离子"; }},
+        {"an equation's speed", [&] { r.fcs[0].speed *= 2; }},
+        {"an amount, which the revision does not stand for", [&] { r.yp_mol[0] = 0.5; }},
+    };
+    for (const auto& [what, edit] : edits) {
+        const RqSimState& st = rq_layout(s.lab, r);
+        ASSERT_TRUE(revision_holds(st, r)) << what;
+        edit();
+        EXPECT_EQ(revision_holds(st, r), std::string(what).starts_with("an amount")) << what;
+        changed_setting(r);
+        EXPECT_TRUE(revision_holds(rq_layout(s.lab, r), r)) << what << ": derived afresh";
+    }
+}
+#endif
 
 TEST(LabReaction, AnEquationOfNeitherModeIsAppliedByBothPasses)
 {

@@ -2107,6 +2107,64 @@ TEST_F(SchoolCourse, AnyTwoSolutesSettleToOneEquilibrium)
     EXPECT_EQ(lab_sim_state(lab).stats.unsettled, 0) << "of " << mixed << " pairs";
 }
 
+// A trace of a component far below what the others hold (carbonate left
+// at about 1e-101 mol once barium carbonate has precipitated) settles in
+// every step of a run as it does stopped: the indicator never shows a
+// settling that did not converge.
+TEST_F(SchoolCourse, ATraceOfCarbonateBesideBariumHydroxideSettlesInEveryStep)
+{
+    const int b = Fill(kIonic, 100,
+                       {{"Ba(OH)2(溶解)", 0.001493}, {"H2CO3(溶解)", 4e-6}, {"Na2SO3(溶解)", 0.000358}, {"酚酞(指示剂)", 3e-6}});
+    calc_all_rq(lab);
+    const double stopped = shown_ph(lab, b);
+    EXPECT_GT(stopped, 11);
+    lab_begin_run(lab, {});
+    for (int step = 0; step < 50; ++step) {
+        lab_step(lab, 0.1, {});
+        const double ph = shown_ph(lab, b);
+        EXPECT_TRUE(ph > 11 && ph < 12.5) << "step " << step << ": pH " << ph;
+    }
+    EXPECT_EQ(lab_sim_state(lab).stats.unsettled, 0);
+}
+
+// A vessel whose list is full of other equations takes no more, so that a
+// run never dissociates its acetic acid: the indicator shows what the run
+// applies, stopped and running alike, not what the search would have
+// listed had there been room.
+TEST_F(SchoolCourse, AFullEquationListLeavesTheIndicatorWithWhatTheRunApplies)
+{
+    const std::vector<std::string> vinegar = {"H2O(液体)", "CH3COOH(溶解)", "H+(离子)", "OH-(离子)", "CH3COO-(离子)"};
+    auto names_vinegar = [&](const FANGCHENGSHI& f) {
+        for (const auto* side : {&f.fyw, &f.scw})
+            for (const std::string& name : *side)
+                if (std::find(vinegar.begin(), vinegar.end(), name) != vinegar.end())
+                    return true;
+        return false;
+    };
+    const TColor litmus_purple = rgb(195, 127, 195), litmus_red = rgb(255, 127, 127);
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "a full list" : "an empty list");
+        clear_lab(lab);
+        const int b = Fill(kIonic, 20, {{"CH3COOH(溶解)", 0.02}, {"石蕊(指示剂)", 3e-6}});
+        RONGQI& r = lab.exp.myrq[b];
+        for (int f = 0; full && r.fcs_count < kRqFcsMax && f < lab.lib.allfcs_count(); ++f)
+            if (!names_vinegar(lab.lib.allfcs[f]))
+                r.fcs[static_cast<size_t>(r.fcs_count++)] = lab.lib.allfcs[f];
+        changed_setting(r);
+        ASSERT_EQ(r.fcs_count, full ? kRqFcsMax : 0);
+        calc_all_rq(lab);
+        const TColor shows = full ? litmus_purple : litmus_red;
+        EXPECT_EQ(calc_liquid_color(lab, b, 1), shows) << "stopped";
+        lab_begin_run(lab, {});
+        Step(2);
+        EXPECT_EQ(Mol(lab.exp.myrq[b], "CH3COO-(离子)") > 1e-6, !full) << "the run dissociates the acid";
+        EXPECT_EQ(calc_liquid_color(lab, b, 1), shows) << "running";
+        if (full) {
+            EXPECT_NEAR(shown_ph(lab, b), 7, 1e-9);
+        }
+    }
+}
+
 // The indicator of a flask warming over the lamp shows its pink without its
 // ions being settled again in every step: nothing in its equations reads
 // the heat, and its amounts stay as they were.
