@@ -331,16 +331,9 @@ TEST_F(FcsEdit, ASaveKeepsWhatAnotherWindowSavedAndClosingAsks)
     ThreeEquations();
     Show();
     ASSERT_TRUE(editor.BitBtn1Click());
-    Laboratory other_lab;
-    ASSERT_NO_FATAL_FAILURE(OpenOtherWindow(other_lab));
-    FcsEditRules other(other_lab);
-    other.FormShow("");
 
-    // The other window deletes the burning of hydrogen and saves.
-    other.StringGrid1SelectCell(1);
-    sink.answers = {platform::Answer::Ok};
-    other.BitBtn6Click();
-    ASSERT_TRUE(other.BitBtn1Click());
+    // Another window deletes the burning of hydrogen and saves.
+    ASSERT_NO_FATAL_FAILURE(OtherWindowDeletesEquation(1));
 
     // This window adds zinc burning in oxygen, and may not close unasked.
     Valid();

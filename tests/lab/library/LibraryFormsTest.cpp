@@ -355,14 +355,7 @@ TEST_F(Forms, AfterAMergingSaveTheEquationEditorFollowsItsEquation)
     ASSERT_EQ(LastSaid(), "修改完成。");
 
     // Meanwhile another window deletes the first equation and saves.
-    Laboratory other_lab;
-    ASSERT_NO_FATAL_FAILURE(OpenOtherWindow(other_lab));
-    FcsEditRules other(other_lab);
-    other.FormShow("");
-    other.StringGrid1SelectCell(1);
-    sink.answers = {platform::Answer::Ok};
-    other.BitBtn6Click();
-    ASSERT_TRUE(other.BitBtn1Click());
+    ASSERT_NO_FATAL_FAILURE(OtherWindowDeletesEquation(1));
 
     sink.clear();
     Click(form, "BitBtn1");

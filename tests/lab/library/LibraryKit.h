@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lab/library/FcsEditRules.h"
 #include "lab/sim/Experiment.h"
 #include "lab/sim/Library.h"
 #include "lab/sim/LabKit.h"
@@ -40,13 +41,21 @@ protected:
     std::string YpFile() const { return dir / "res/allyp.txt"; }
     std::string FcsFile() const { return dir / "res/allfcs.txt"; }
 
-    // Another reactbench on the same folder: this one's reagents, and the
-    // equations as the file holds them now.
-    void OpenOtherWindow(Laboratory& other) const
+    // Another reactbench on the same folder, with this one's reagents,
+    // opens the equation editor, deletes the equation of list row `row`
+    // and saves.
+    void OtherWindowDeletesEquation(int row)
     {
-        other.app_dir = lab.app_dir;
-        other.lib.allyp = lab.lib.allyp.clone();
-        ASSERT_TRUE(load_fcs_lib(other.lib, FcsFile()).empty());
+        Laboratory other_lab;
+        other_lab.app_dir = lab.app_dir;
+        other_lab.lib.allyp = lab.lib.allyp.clone();
+        ASSERT_TRUE(load_fcs_lib(other_lab.lib, FcsFile()).empty());
+        FcsEditRules other(other_lab);
+        other.FormShow("");
+        other.StringGrid1SelectCell(row);
+        sink.answers = {platform::Answer::Ok};
+        other.BitBtn6Click();
+        ASSERT_TRUE(other.BitBtn1Click());
     }
 
     // A beaker with a 60 x 60 picture holding the species in mol, selected.
