@@ -164,7 +164,7 @@ double water_for_gas(double water_g, double solutes_g)
     return water_g * (kNoGasSolutes - per_g) / (kNoGasSolutes - kDiluteSolutes);
 }
 
-double dissolve_rq(Laboratory& lab, int i)
+double dissolve_rq(Laboratory& lab, int i, double* gas_in)
 {
     const LibIndex& idx = lib_index(lab);
     const ChemLibrary& lib = lab.lib;
@@ -344,8 +344,11 @@ double dissolve_rq(Laboratory& lab, int i)
         double amount = (take - held) / dm;
         amount = std::min(amount, o.yp_mol[kk]);
         amount = std::min(amount, 0.1 * lab.exp.sim_dt);
-        if (amount > 0)
+        if (amount > 0) {
             move_mol(o, k, to, amount);
+            if (ph == YpPhase::Gas && gas_in)
+                *gas_in += amount;
+        }
     }
 
     ions.for_each_salt(idx, [&](const IonSalt& salt) {
@@ -376,14 +379,23 @@ void step_rq(Laboratory& lab, int i)
     double left = 0;
     if (lab.exp.myrq[i].rongjie == 1)
         left += dissolve_rq(lab, i);
-    react_rq(lab, i); // qiti_new: the gas its reactions form
+    // qiti_new: the gas its reactions form; of it, what formed in the
+    // liquid itself rather than at a solid.
+    const GasFormed gas = react_rq(lab, i);
+    double back = gas.taken;
     if (lab.exp.myrq[i].rongjie == 1)
-        left += dissolve_rq(lab, i);
+        left += dissolve_rq(lab, i, &back);
+    RONGQI& o = lab.exp.myrq[i];
+    // Gas formed in the liquid that the liquid or its reactions take up again
+    // in the same step never rises: the equilibria that hold a dissolved gas
+    // (carbonic acid in soda water) form and take back a little of it in
+    // every step.
+    o.qiti_new = std::max(0.0, o.qiti_new - std::min(gas.in_liquid, back));
     // Less than this a step is the rounding of the equilibria that hold the
     // gas, not gas that leaves.
     constexpr double kGasNoise = 1e-12;
     if (left > kGasNoise)
-        lab.exp.myrq[i].qiti_new += left;
+        o.qiti_new += left;
 }
 
 } // namespace tesmora::lab

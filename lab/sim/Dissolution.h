@@ -52,15 +52,18 @@ bool only_moistens(Laboratory& lab, int i);
 // other dissolved gases above their warm share stay (boiled hydrochloric
 // acid keeps its acid). A species or form the library lacks, or whose
 // molar mass is not above 0, is passed over. The result: the mol of gas
-// that left the liquid.
-double dissolve_rq(Laboratory& lab, int i);
+// that left the liquid; `gas_in`, when given, gains the mol of gas that
+// dissolved.
+double dissolve_rq(Laboratory& lab, int i, double* gas_in = nullptr);
 
 // The chemistry step of object i: dissolution while its dissolution option
 // is on, the reaction step, and dissolution again. The gas formed in the
 // liquid (RONGQI::qiti_new), which rises as bubbles, is what its reactions
-// form and what leaves the liquid in its dissolutions: bubbles come from
-// the solid or the liquid that gives the gas off, even while some of it
-// dissolves again.
+// form and what leaves the liquid in its dissolutions: bubbles come from a
+// solid that gives the gas off even while some of it dissolves again, but
+// of the gas that reactions form in the liquid itself only what the
+// dissolution after them does not take up again (a still soda water, whose
+// equilibria form and dissolve a little gas in every step, does not fizz).
 void step_rq(Laboratory& lab, int i);
 
 } // namespace tesmora::lab

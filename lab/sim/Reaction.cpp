@@ -747,15 +747,20 @@ void take_back(RONGQI& o, size_t k, double d)
     }
 }
 
-void consume(RONGQI& o, const ResolvedSide& s, double ext)
+// Takes a side's species; the result: the mol of gas it took.
+double consume(RONGQI& o, const ResolvedSide& s, double ext)
 {
+    double gas = 0;
     for (int j = 0; j < s.n; ++j) {
         const size_t k = static_cast<size_t>(s.pos[static_cast<size_t>(j)]);
         const double d = s.coef[static_cast<size_t>(j)] * ext;
         o.yp_mol[k] -= d;
         if (s.phase[static_cast<size_t>(j)] == YpPhase::Solid)
             take_back(o, k, d);
+        else if (s.phase[static_cast<size_t>(j)] == YpPhase::Gas)
+            gas += d;
     }
+    return gas;
 }
 
 void form(RONGQI& o, const ResolvedSide& s, double ext, bool precipitate, bool bubbles)
@@ -843,8 +848,9 @@ const ListedEquation* applicable(Laboratory& lab, RqSimState& rs, const RONGQI& 
     return c == CondResult::Pass && l.complete ? &l : nullptr;
 }
 
-// A one-way equation with the step extent xi.
-void apply_one_way(RONGQI& o, const ListedEquation& l, double xi)
+// A one-way equation with the step extent xi; adds to `gas` what it formed
+// in the liquid itself (with no solid reactant) and what it took of a gas.
+void apply_one_way(RONGQI& o, const ListedEquation& l, double xi, GasFormed& gas)
 {
     const ResolvedSide& r = l.reactants;
     // The first reactant present as a solid or a gas: its solid products do
@@ -870,13 +876,18 @@ void apply_one_way(RONGQI& o, const ListedEquation& l, double xi)
     const double ext = enough ? xi : least_ratio(o, r);
     if (!(ext > 0))
         return;
-    consume(o, r, ext);
+    gas.taken += consume(o, r, ext);
+    const double gas_before = o.qiti_new;
     form(o, l.products, ext, o.liquid_h > 1.0 && !solid_reactant, !gas_reactant);
+    if (!solid_reactant)
+        gas.in_liquid += o.qiti_new - gas_before;
 }
 
 // A reversible equation driven towards its degree b by halving iterations,
-// none larger than the step extent xi.
-void apply_reversible(ReactStats& stats, RONGQI& o, const ListedEquation& l, double b, double xi, const Phases& v)
+// none larger than the step extent xi; adds to `gas` the gas it formed and
+// took.
+void apply_reversible(ReactStats& stats, RONGQI& o, const ListedEquation& l, double b, double xi, const Phases& v,
+                      GasFormed& gas)
 {
     const ResolvedSide& r = l.reactants;
     const ResolvedSide& p = l.products;
@@ -921,13 +932,15 @@ void apply_reversible(ReactStats& stats, RONGQI& o, const ListedEquation& l, dou
             ext = xi;
         if (!(ext > 0))
             break; // nothing can move: the next iteration would be this one again
+        const double gas_before = o.qiti_new;
         if (forward) {
-            consume(o, r, ext);
+            gas.taken += consume(o, r, ext);
             form(o, p, ext, precipitate, true);
         } else {
             form(o, r, ext, precipitate, true);
-            consume(o, p, ext);
+            gas.taken += consume(o, p, ext);
         }
+        gas.in_liquid += o.qiti_new - gas_before;
         if (last)
             break;
     }
@@ -936,17 +949,18 @@ void apply_reversible(ReactStats& stats, RONGQI& o, const ListedEquation& l, dou
 
 } // namespace
 
-void react_rq(Laboratory& lab, int i)
+GasFormed react_rq(Laboratory& lab, int i)
 {
     RONGQI& o = lab.exp.myrq[i];
     o.qiti_new = 0;
+    GasFormed gas;
     const double f = speed_factor(o.speed);
     RqSimState& rs = rq_sim_state(o);
     bool same = same_layout(lab, rs, o);
     if (o.smart_fcs == 1) {
         const SearchEnd end = search_equations(lab, i, rs, same);
         if (end == SearchEnd::Stopped)
-            return;
+            return gas;
         same = end == SearchEnd::Nothing;
     }
     if (!same)
@@ -959,7 +973,7 @@ void react_rq(Laboratory& lab, int i)
     for (int e = 0; e < n; ++e)
         if (rs.listed[static_cast<size_t>(e)].one_way_pass)
             if (const ListedEquation* l = applicable(lab, rs, o, e, v.liquid, carriers))
-                apply_one_way(o, *l, step_extent(o.fcs[static_cast<size_t>(e)], dt, f));
+                apply_one_way(o, *l, step_extent(o.fcs[static_cast<size_t>(e)], dt, f), gas);
     // The reversible equations, the water ionisation last.
     ReactStats& stats = lab_sim_state(lab).stats;
     for (const bool water : {false, true}) {
@@ -969,7 +983,7 @@ void react_rq(Laboratory& lab, int i)
                 continue;
             if (const ListedEquation* l = applicable(lab, rs, o, e, v.liquid, carriers)) {
                 const FANGCHENGSHI& eq = o.fcs[static_cast<size_t>(e)];
-                apply_reversible(stats, o, *l, eq.balance, step_extent(eq, dt, f), v);
+                apply_reversible(stats, o, *l, eq.balance, step_extent(eq, dt, f), v, gas);
             }
         }
     }
@@ -980,6 +994,7 @@ void react_rq(Laboratory& lab, int i)
         o.guti_peak = 0;
     else if (total > o.guti_peak)
         o.guti_peak = total;
+    return gas;
 }
 
 } // namespace tesmora::lab

@@ -306,8 +306,15 @@ bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bo
 // shows its message, stops the run and returns false.
 bool search_rq_fcs(Laboratory& lab, int i);
 
+// What a reaction step did with gas: the mol of the gas in qiti_new that
+// formed in the liquid itself, not from a solid reactant (a marble chip's
+// gas rises from it as it forms), and the mol of gas its equations took.
+struct GasFormed {
+    double in_liquid = 0;
+    double taken = 0;
+};
 // One reaction step of object i: qiti_new := 0, the search while smart_fcs
 // is 1, the three passes over its list, and guti_peak.
-void react_rq(Laboratory& lab, int i);
+GasFormed react_rq(Laboratory& lab, int i);
 
 } // namespace tesmora::lab

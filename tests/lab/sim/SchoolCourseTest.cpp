@@ -22,6 +22,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tesmora {
@@ -823,7 +824,7 @@ const std::vector<Case>& Cases()
          {A("Fe(NO3)2(溶解)", 0.001), A("Cu(固体)", 0.001)}},
         {"CuO + 2HNO3 == Cu(NO3)2 + H2O", kPlain, 20, {{"CuO(固体)", 0.001}, {"HNO3(溶解)", 0.004}}, 6,
          {A("Cu(NO3)2(溶解)", 0.001), A("CuO(固体)", 0)}},
-        {"Fe(OH)3 + 3HNO3 == Fe(NO3)3 + 3H2O", kPlain, 20, {{"Fe(OH)3(固体)", 0.001}, {"HNO3(溶解)", 0.006}}, 6,
+        {"Fe(OH)3 + 3HNO3 == Fe(NO3)3 + 3H2O", kPlain, 20, {{"Fe(OH)3(固体)", 0.001}, {"HNO3(溶解)", 0.004}}, 6,
          {A("Fe(NO3)3(溶解)", 0.001), A("Fe(OH)3(固体)", 0)}},
         {"Al(OH)3 + 3HNO3 == Al(NO3)3 + 3H2O", kPlain, 20, {{"Al(OH)3(固体)", 0.001}, {"HNO3(溶解)", 0.004}}, 6,
          {A("Al(NO3)3(溶解)", 0.001), A("Al(OH)3(固体)", 0)}},
@@ -1264,6 +1265,9 @@ const std::vector<Case>& Cases()
             {"Fe2O3 + 6CH3COOH == 2(CH3COO)3Fe + 3H2O", "Fe2O3(固体)", 0.0005, "(CH3COO)3Fe(溶解)", 0.001, "Fe3+(离子)", 8},
             {"BaCO3 + 2CH3COOH == (CH3COO)2Ba + H2O + CO2", "BaCO3(固体)", 0.001, "(CH3COO)2Ba(溶解)", 0.001, "Ba2+(离子)", 14},
             {"MgCO3 + 2CH3COOH == (CH3COO)2Mg + H2O + CO2", "MgCO3(固体)", 0.001, "(CH3COO)2Mg(溶解)", 0.001, "Mg2+(离子)", 14},
+            {"Al2O3 + 6CH3COOH == 2(CH3COO)3Al + 3H2O", "Al2O3(固体)", 0.0005, "(CH3COO)3Al(溶解)", 0.001, "Al3+(离子)", 8},
+            {"Cu2(OH)2CO3 + 4CH3COOH == 2(CH3COO)2Cu + 3H2O + CO2", "Cu2(OH)2CO3(固体)", 0.0005, "(CH3COO)2Cu(溶解)", 0.001,
+             "Cu2+(离子)", 14},
         };
         for (const Solid& c : solids)
             for (const int options : {kPlain, kIonic})
@@ -1360,14 +1364,68 @@ const std::vector<Case>& Cases()
         // acid does not dissolve, with ions as without.
         const std::vector<std::pair<const char*, double>> colloid = {{"Fe(OH)3胶体(溶解)", 0.0005},
                                                                      {"HCl(溶解)", 0.0015}};
-        for (const auto& [salt, mol] : {std::pair{"Na2SO4(溶解)", 0.001}, std::pair{"NaCl(溶解)", 0.006},
-                                        std::pair{"NaOH(溶解)", 0.003}, std::pair{"K2SO4(溶解)", 0.001}})
+        for (const auto& [salt, mol] :
+             {std::pair{"Na2SO4(溶解)", 0.001}, std::pair{"NaCl(溶解)", 0.006}, std::pair{"NaOH(溶解)", 0.003},
+              std::pair{"K2SO4(溶解)", 0.001}, std::pair{"MgSO4(溶解)", 0.001}, std::pair{"(NH4)2SO4(溶解)", 0.001},
+              std::pair{"CuSO4(溶解)", 0.001}, std::pair{"CaCl2(溶解)", 0.003}, std::pair{"KNO3(溶解)", 0.006},
+              std::pair{"Ba(OH)2(溶解)", 0.002}})
             for (const int options : {kPlain, kIonic}) {
                 std::vector<std::pair<const char*, double>> put = colloid;
                 put.emplace_back(salt, mol);
                 v.push_back({"Fe(OH)3 colloid coagulated by electrolyte", options, 20, put, 5,
                              {A("Fe(OH)3(固体)", 0.0005), A("Fe(OH)3胶体(溶解)", 0)}});
             }
+        std::vector<std::pair<const char*, double>> excess_acid = {{"Fe(OH)3胶体(溶解)", 0.0005}, {"HCl(溶解)", 0.0115}};
+        v.push_back({"Fe(OH)3 colloid coagulated and dissolved by excess HCl", kPlain, 20, excess_acid, 10,
+                     {A("FeCl3(溶解)", 0.0005), A({"Fe(OH)3(固体)", "Fe(OH)3胶体(溶解)"}, 0), A("HCl(溶解)", 0.01)}});
+        v.push_back({"Fe(OH)3 colloid coagulated and dissolved by excess H+", kIonic, 20, excess_acid, 10,
+                     {A("Fe3+(离子)", 0.0005), A({"Fe(OH)3(固体)", "Fe(OH)3胶体(溶解)"}, 0), A("H+(离子)", 0.01)}});
+        // Iron(III) hydroxide in a little more dilute acid than it takes
+        // dissolves wholly, with ions as without.
+        for (const auto& [acid, mol, salt, ion] :
+             {std::tuple{"HCl(溶解)", 0.0035, "FeCl3(溶解)", 0.001}, std::tuple{"H2SO4(溶解)", 0.002, "Fe2(SO4)3(溶解)", 0.0005},
+              std::tuple{"HNO3(溶解)", 0.0035, "Fe(NO3)3(溶解)", 0.001}})
+            for (const int options : {kPlain, kIonic})
+                v.push_back({"Fe(OH)3 in a small excess of dilute acid", options, 20, {{"Fe(OH)3(固体)", 0.001}, {acid, mol}}, 8,
+                             {A("Fe(OH)3(固体)", 0),
+                              options == kIonic ? A("Fe3+(离子)", 0.001) : A(salt, ion)}});
+        v.insert(v.end(), {
+            // Hydrogensulfides give copper sulfide as the sulfide does;
+            // dilute nitric acid oxidises hydrogensulfites and
+            // hydrogensulfides as it does their normal salts, and sulfur
+            // dioxide in barium nitrate solution gives barium sulfate.
+            {"2NaHS + CuSO4 == CuS + Na2SO4 + H2S", kPlain, 20, {{"NaHS(溶解)", 0.002}, {"CuSO4(溶解)", 0.001}}, 1,
+             {A("CuS(固体)", 0.001), A("Na2SO4(溶解)", 0.001), A("CuSO4(溶解)", 0), A({"H2S(溶解)", "H2S(气体)"}, 0.001)}},
+            {"HS- + Cu2+ == CuS + H+", kIonic, 20, {{"NaHS(溶解)", 0.002}, {"CuSO4(溶解)", 0.001}}, 1,
+             {A("CuS(固体)", 0.001), A("Cu2+(离子)", 0)}},
+            {"Cu(NO3)2 + NaHS == CuS + NaNO3 + HNO3", kPlain, 20, {{"NaHS(溶解)", 0.001}, {"Cu(NO3)2(溶解)", 0.002}}, 1,
+             {A("CuS(固体)", 0.001), A("NaHS(溶解)", 0)}},
+            {"6NaHSO3 + 4HNO3 == 3Na2SO4 + 3H2SO4 + 4NO + 2H2O", kPlain, 20, {{"NaHSO3(溶解)", 0.001}, {"HNO3(溶解)", 0.004}},
+             2, {A("NO(气体)", 0.001 * 2 / 3), A("NaHSO3(溶解)", 0), A(kSO2, 0), A("Na2SO4(溶解)", 0.0005)}},
+            {"3H2SO3 + 2NO3- == 3SO42- + 2NO + 4H+ + H2O (NaHSO3)", kIonic, 20,
+             {{"NaHSO3(溶解)", 0.001}, {"HNO3(溶解)", 0.004}}, 2,
+             {A("NO(气体)", 0.001 * 2 / 3), A("SO42-(离子)", 0.001), A(kSO2, 0)}},
+            {"5HNO3 + 3NaHS == 3S + 2NO + 3NaNO3 + 4H2O", kPlain, 20, {{"NaHS(溶解)", 0.001}, {"HNO3(溶解)", 0.004}}, 2,
+             {A("S(固体)", 0.001), A("NO(气体)", 0.001 * 2 / 3), A({"H2S(溶解)", "H2S(气体)"}, 0)}},
+            {"3H2S + 2H+ + 2NO3- == 3S + 2NO + 4H2O (NaHS)", kIonic, 20, {{"NaHS(溶解)", 0.001}, {"HNO3(溶解)", 0.004}}, 2,
+             {A("S(固体)", 0.001), A("NO(气体)", 0.001 * 2 / 3), A({"H2S(溶解)", "H2S(气体)", "HS-(离子)"}, 0)}},
+            {"3SO2 + 2H2O + Ba(NO3)2 == BaSO4 + 2NO + 2H2SO4 (the acid takes the barium left)", kPlain, 20, {{"SO2(气体)", 0.0015}, {"Ba(NO3)2(溶解)", 0.001}}, 3,
+             {A("BaSO4(固体)", 0.001), A("NO(气体)", 0.001), A(kSO2, 0)}},
+            {"3H2SO3 + 2NO3- == 3SO42- + 2NO + 4H+ + H2O, Ba2+ + SO42- == BaSO4", kIonic, 20,
+             {{"SO2(气体)", 0.0015}, {"Ba(NO3)2(溶解)", 0.001}}, 3,
+             {A("BaSO4(固体)", 0.001), A("NO(气体)", 0.001), A(kSO2, 0)}},
+            // Sulfur dioxide in excess clears the limewater it clouded, as
+            // carbon dioxide does; ammonia water takes up carbon dioxide as
+            // ammonium hydrogencarbonate.
+            {"CaSO3 + SO2 + H2O == Ca(HSO3)2", kPlain, 20, {{"SO2(气体)", 0.003}, {"Ca(OH)2(溶解)", 0.0005}}, 30,
+             {Salt("CaSO3", 0), A("Ca(HSO3)2(溶解)", 0.0005)}},
+            {"CaSO3 + H2SO3 == Ca2+ + 2HSO3-", kIonic, 20, {{"SO2(气体)", 0.003}, {"Ca(OH)2(溶解)", 0.0005}}, 30,
+             {Salt("CaSO3", 0), A("Ca2+(离子)", 0.0005)}},
+            {"CO2 + NH3·H2O == NH4HCO3", kPlain, 20, {{"CO2(气体)", 0.002}, {"NH3·H2O(溶解)", 0.002}}, 2,
+             {A("NH4HCO3(溶解)", 0.002), A(kNH3, 0)}},
+            {"CO2 + NH3·H2O == NH4+ + HCO3-", kIonic, 20, {{"CO2(气体)", 0.002}, {"NH3·H2O(溶解)", 0.002}}, 2,
+             {A("NH4+(离子)", 0.002), A("HCO3-(离子)", 0.002), A(kNH3, 0)}},
+        });
         return v;
     });
     return cases;
@@ -1620,6 +1678,24 @@ const std::vector<Never>& NeverCases()
                          {{"FeCl3(溶解)", 0.0005}, {acid, mol}}, 30, {"Fe(OH)3胶体(溶解)", "Fe(OH)3(固体)"}, 100});
         v.push_back({"NH4Cl + NaOH(s), heated", kHeat, 0, {{"NH4Cl(固体)", 0.0187}, {"NaOH(固体)", 0.025}}, 40,
                      {"HCl(气体)"}});
+        // Weak acids that a salt's acid does not displace: carbon dioxide in
+        // calcium chloride, sulfur dioxide in barium chloride and a
+        // hydrogensulfite with barium chloride give no precipitate, dilute
+        // sodium hydrogencarbonate none with calcium chloride; nitrate
+        // without a strong acid leaves a hydrogensulfite, and acetic acid
+        // frees no sulfur dioxide from it.
+        v.push_back({"CO2 + CaCl2", kPlain, 20, {{"CO2(气体)", 0.002}, {"CaCl2(溶解)", 0.002}}, kUntilSettled,
+                     {"CaCO3(固体)", "Ca(HCO3)2(溶解)"}});
+        v.push_back({"SO2 + BaCl2", kPlain, 20, {{"SO2(气体)", 0.002}, {"BaCl2(溶解)", 0.002}}, kUntilSettled,
+                     {"BaSO3(固体)", "BaSO4(固体)"}});
+        v.push_back({"NaHSO3 + BaCl2", kPlain, 20, {{"NaHSO3(溶解)", 0.001}, {"BaCl2(溶解)", 0.001}}, kUntilSettled,
+                     {"BaSO3(固体)", "SO2(气体)"}});
+        v.push_back({"dilute NaHCO3 + CaCl2", kPlain, 20, {{"NaHCO3(溶解)", 0.001}, {"CaCl2(溶解)", 0.001}}, kUntilSettled,
+                     {"CaCO3(固体)", "CO2(气体)"}});
+        v.push_back({"NaHSO3 + KNO3", kPlain, 20, {{"NaHSO3(溶解)", 0.001}, {"KNO3(溶解)", 0.002}}, kUntilSettled,
+                     {"NO(气体)", "Na2SO4(溶解)", "SO42-(离子)"}});
+        v.push_back({"NaHSO3 + CH3COOH", kPlain, 20, {{"NaHSO3(溶解)", 0.002}, {"CH3COOH(溶解)", 0.01}}, kUntilSettled,
+                     {"SO2(气体)"}});
         v.push_back({"FeS + dilute HNO3", kPlain, 20, {{"FeS(固体)", 0.002}, {"HNO3(溶解)", 0.02}}, kUntilSettled,
                      {"H2S(气体)", "H2S(溶解)"}});
         // Nitric acid never gives hydrogen with a metal, dilute or concentrated.
@@ -2264,7 +2340,9 @@ TEST_F(SchoolCourse, SodiumSulfiteInSulfuricAcidFromTheDialogGivesSulfurDioxideG
 // A dissolved gas that the water holds partly as a hydrated form leaves it
 // when boiled: SO2 water, as soda water and ammonia water, loses its gas in
 // two minutes over a lamp, with ions or without, and bubbles as it goes.
-// Cold, each keeps all of it; boiled hydrochloric acid keeps its acid.
+// Cold, each keeps all of it and stands still, though its equilibria with
+// ions form and take back a little of the gas in every step; boiled
+// hydrochloric acid keeps its acid.
 TEST_F(SchoolCourse, BoiledWaterLosesTheGasItHoldsAsItsHydratedForm)
 {
     struct Case {
@@ -2304,6 +2382,9 @@ TEST_F(SchoolCourse, BoiledWaterLosesTheGasItHoldsAsItsHydratedForm)
                 } else {
                     EXPECT_NEAR(held, c.mol, 1e-9) << "it keeps all of it";
                     EXPECT_EQ(Mol(o, c.gas), 0.0) << "none leaves";
+                    if (!heated) {
+                        EXPECT_EQ(bubbled, 0.0) << "no bubble";
+                    }
                 }
                 EXPECT_TRUE(sink.texts().empty());
             }
