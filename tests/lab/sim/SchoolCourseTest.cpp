@@ -1293,6 +1293,12 @@ const std::vector<Case>& Cases()
              {A("(CH3COO)3Al(溶解)", 0.001), A("Al(OH)3(固体)", 0), A("CH3COONa(溶解)", 0.001)}},
             {"AlO2- + 4CH3COOH == Al3+ + 4CH3COO- + 2H2O", kIonic, 5, {{"NaAlO2(溶解)", 0.001}, {"CH3COOH(溶解)", 0.005}}, 5,
              {A("Al3+(离子)", 0.001), A("Al(OH)3(固体)", 0), A("AlO2-(离子)", 0)}},
+            // Calcium sulfite, a solid, goes as its sulfite ion does: to the
+            // hydrogensulfite, in both modes.
+            {"2CaSO3 + 2CH3COOH == (CH3COO)2Ca + Ca(HSO3)2", kPlain, 5, {{"CaSO3(固体)", 0.001}, {"CH3COOH(溶解)", 0.005}},
+             14, {A("CaSO3(固体)", 0), A("Ca(HSO3)2(溶解)", 0.0005), A("SO2(气体)", 0)}},
+            {"CaSO3 + CH3COOH == Ca2+ + CH3COO- + HSO3-", kIonic, 5, {{"CaSO3(固体)", 0.001}, {"CH3COOH(溶解)", 0.005}},
+             14, {A("CaSO3(固体)", 0), A({"HSO3-(离子)", "H2SO3(溶解)", "SO2(溶解)"}, 0.001), A("SO2(气体)", 0)}},
             // Sulfurous acid is stronger than carbonic acid: sulfur dioxide led
             // through sodium hydrogencarbonate solution leaves it as carbon
             // dioxide (how carbon dioxide is freed of it), and sulfurous acid
