@@ -1502,12 +1502,18 @@ protected:
         ASSERT_EQ(lab.exp.run_state, kRunning);
         EXPECT_TRUE(sink.texts().empty()) << ::testing::PrintToString(sink.texts());
     }
-    // Steps a started run on.
-    void Step(double seconds)
+    // Steps a started run on; the result: the gas that rose as bubbles in
+    // object `bubbling` meanwhile (0 without one).
+    double Step(double seconds, int bubbling = -1)
     {
         const int steps = static_cast<int>(std::lround(seconds / 0.1));
-        for (int s = 0; s < steps; ++s)
+        double bubbled = 0;
+        for (int s = 0; s < steps; ++s) {
             lab_step(lab, 0.1, {});
+            if (bubbling >= 0)
+                bubbled += lab.exp.myrq[bubbling].qiti_new;
+        }
+        return bubbled;
     }
     // Steps a started run until nothing in object b changes over two
     // seconds (no amount by more than a millionth of itself and 1e-12 mol),
@@ -2327,11 +2333,7 @@ TEST_F(SchoolCourse, SodiumSulfiteInSulfuricAcidFromTheDialogGivesSulfurDioxideG
         clear_lab(lab);
         const int b = Fill(options, 5, {{"Na2SO3(固体)", sulfite}, {"H2SO4(溶解)", 0.0575}});
         lab_begin_run(lab, {});
-        double bubbled = 0;
-        for (int step = 0; step < 300; ++step) {
-            lab_step(lab, 0.1, {});
-            bubbled += lab.exp.myrq[b].qiti_new;
-        }
+        const double bubbled = Step(30, b);
         const RONGQI& o = lab.exp.myrq[b];
         double sulfur = 0;
         for (const std::string& n : kSO2)
@@ -2371,11 +2373,7 @@ TEST_F(SchoolCourse, BoiledWaterLosesTheGasItHoldsAsItsHydratedForm)
                 clear_lab(lab);
                 const int b = Fill(options | (heated ? kHeat : 0), 10, {{c.put, c.mol}});
                 lab_begin_run(lab, {});
-                double bubbled = 0;
-                for (int step = 0; step < 1200; ++step) {
-                    lab_step(lab, 0.1, {});
-                    bubbled += lab.exp.myrq[b].qiti_new;
-                }
+                const double bubbled = Step(120, b);
                 const RONGQI& o = lab.exp.myrq[b];
                 double held = 0;
                 for (const std::string& n : c.held)
