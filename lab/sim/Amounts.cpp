@@ -6,21 +6,25 @@
 
 namespace tesmora::lab {
 
-namespace {
-
-// Pairs (j, k) of equal names between `names` (the first n) and the
-// object's species list.
-int count_in_species(const RONGQI& r, const std::array<std::string, kFcsSideMax>& names, int32_t n)
+int count_in_species(const RONGQI& r, const std::array<std::string, kFcsSideMax>& names, int32_t n,
+                     const std::vector<std::string>& more)
 {
     const int side = side_count(n);
     const int species = species_count(r);
     int pairs = 0;
-    for (int j = 0; j < side; ++j)
+    for (int j = 0; j < side; ++j) {
+        const std::string& name = names[static_cast<size_t>(j)];
         for (int k = 0; k < species; ++k)
-            if (names[static_cast<size_t>(j)] == r.yp_name[static_cast<size_t>(k)])
+            if (name == r.yp_name[static_cast<size_t>(k)])
                 ++pairs;
+        for (const std::string& m : more)
+            if (name == m)
+                ++pairs;
+    }
     return pairs;
 }
+
+namespace {
 
 int count_pairs(const std::array<std::string, kFcsSideMax>& a, int32_t na,
                 const std::array<std::string, kFcsSideMax>& b, int32_t nb)

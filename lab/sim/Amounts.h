@@ -17,6 +17,11 @@ void calc_rq(Laboratory& lab, int i);
 // calc_rq for every object of kinds 101..299, in table order.
 void calc_all_rq(Laboratory& lab);
 
+// Pairs (j, k) of equal names between `names` (the first n) and the
+// species object r would hold: its own list, then `more`.
+int count_in_species(const RONGQI& r, const std::array<std::string, kFcsSideMax>& names, int32_t n,
+                     const std::vector<std::string>& more = {});
+
 // 1 when every reactant (product) name of library equation f occurs in
 // object i's species list, counting pairs of equal names, else -1.
 int has_reactants(const Laboratory& lab, int i, int f);

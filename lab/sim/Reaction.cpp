@@ -492,23 +492,6 @@ void report_bad_number(CondResult r)
     platform::CurrentMessageSink().Info(bad_number_message(r), "");
 }
 
-// Pairs (j, k) of equal names between the first n of `names` and the
-// species an object would hold: its own, then `more`.
-int count_held(const RONGQI& o, const std::vector<std::string>& more, const std::array<std::string, kFcsSideMax>& names,
-               int32_t n)
-{
-    int pairs = 0;
-    const int ns = species_count(o);
-    for (int j = 0; j < side_count(n); ++j) {
-        const std::string& name = names[static_cast<size_t>(j)];
-        for (int k = 0; k < ns; ++k)
-            pairs += name == o.yp_name[static_cast<size_t>(k)];
-        for (const std::string& m : more)
-            pairs += name == m;
-    }
-    return pairs;
-}
-
 bool holds_species(const RONGQI& o, const std::vector<std::string>& more, const std::string& name)
 {
     return find_rq_yp(o, name) >= 0 || std::find(more.begin(), more.end(), name) != more.end();
@@ -596,8 +579,9 @@ bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bo
         if (!(is_hydrolysis ? hydrolysis : listable))
             continue;
         const FANGCHENGSHI& e = lab.lib.allfcs[f];
-        const bool present = count_held(o, found.species, e.fyw, e.fyw_count) == e.fyw_count ||
-                             (e.mode == kModeReversible && count_held(o, found.species, e.scw, e.scw_count) == e.scw_count);
+        const bool present =
+            count_in_species(o, e.fyw, e.fyw_count, found.species) == e.fyw_count ||
+            (e.mode == kModeReversible && count_in_species(o, e.scw, e.scw_count, found.species) == e.scw_count);
         if (!present)
             continue;
         if (o.lizi_fcs == 0 && e.type == kTypeIonic)
