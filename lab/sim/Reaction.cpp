@@ -522,6 +522,7 @@ void SearchFound::clear()
     held_back_by_amounts = false;
     checks.clear();
     fault = CondResult::Pass;
+    std::fill(decided.begin(), decided.end(), 0);
 }
 
 Passes equation_passes(const FANGCHENGSHI& f)
@@ -571,6 +572,7 @@ bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bo
     std::sort(cand.begin(), cand.end());
     cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
 
+    found.decided.resize(static_cast<size_t>(lab.lib.allfcs_count()), 0);
     bool took = false;
     const int room = o.fcs_count >= 0 && o.fcs_count < kRqFcsMax ? kRqFcsMax - o.fcs_count : 0;
     for (size_t p = 0; p < cand.size(); ++p) {
@@ -584,6 +586,13 @@ bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bo
             (e.mode == kModeReversible && count_in_species(o, e.scw, e.scw_count, found.species) == e.scw_count);
         if (!present)
             continue;
+        // Present, what becomes of it is settled for the passes that follow
+        // over the same object: they would test the same again (and take
+        // again an equation that names a species twice on one side, which
+        // no comparison finds listed).
+        if (found.decided[static_cast<size_t>(f)])
+            continue;
+        found.decided[static_cast<size_t>(f)] = 1;
         if (o.lizi_fcs == 0 && e.type == kTypeIonic)
             continue;
         if (is_listed(lab, o, found, e))

@@ -292,6 +292,9 @@ struct SearchFound {
     };
     std::vector<Check> checks;
     CondResult fault = CondResult::Pass;
+    // Per library equation: a pass found it present and decided what
+    // becomes of it (taken, held back, listed already, of the other mode).
+    std::vector<char> decided;
     std::vector<int> candidates; // scratch of a pass
     // Empty again, keeping the memory.
     void clear();

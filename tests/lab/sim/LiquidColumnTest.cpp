@@ -680,5 +680,31 @@ TEST(LabLiquid, AKeptSettlingFollowsTheAmountsAsAFreshOneWould)
     EXPECT_EQ(kept.solved, solved + 1) << "a thousandth more acid";
 }
 
+// A teacher's hydrolysis that names one species twice on a side ("X + X",
+// not "2X"): the settling takes it once, as the same equation written with
+// a coefficient, and ends (it took it again in every pass, for ever).
+TEST(LabLiquid, AHydrolysisNamingASpeciesTwiceIsTakenOnce)
+{
+    auto shown = [](labkit::Side reactants) {
+        FANGCHENGSHI h = simkit::Reversible(reactants, {{"Y(溶解)", 1}, {"H+(离子)", 1}}, 1e-3, 0);
+        h.extra[2] = kHydrolysisTag;
+        SimLab s;
+        s.Reset({h, WaterIonisation()});
+        const int v = s.Vessel(RQ_SB, 500, {{"H2O(液体)", kWaterMol}, {"X(溶解)", 0.01}, {"石蕊(指示剂)", 0.001}});
+        RONGQI& r = s.Rq(v);
+        r.smart_fcs = 1;
+        r.lizi_fcs = 1;
+        calc_all_rq(s.lab);
+        s.lab.exp.run_state = kStopped;
+        double h_mol = 0;
+        EXPECT_TRUE(settled_hydrogen_ions(s.lab, r, h_mol));
+        EXPECT_EQ(lab_sim_state(s.lab).stats.unsettled, 0);
+        return shown_ph(s.lab, v);
+    };
+    const double twice = shown({{"X(溶解)", 1}, {"X(溶解)", 1}});
+    EXPECT_LT(twice, 6.5) << "the hydrolysis makes it acidic";
+    EXPECT_NEAR(twice, shown({{"X(溶解)", 2}}), 1e-9);
+}
+
 } // namespace
 } // namespace tesmora
