@@ -29,6 +29,7 @@
 
 #include "lab/sim/Amounts.h"
 #include "lab/sim/LiquidColumn.h"
+#include "lab/sim/SimCache.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 #include "tests/lab/sim/WorkbenchGeometry.h"
@@ -297,7 +298,11 @@ BENCHMARK(BM_ClassTitration)->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::
 // the shipped libraries, as each repaint of the stopped workbench asks it:
 // its indicator reads the ions the dissociations would settle to. Argument
 // 0: the flask unchanged between repaints (the settled ions are kept; goal
-// <= 1 us); 1: its amount of base changed before each (settled again).
+// <= 1 us); 1: its amount of base changed before each (settled again); 2:
+// the hardest settling met, a trace of carbonic acid beside barium
+// hydroxide and sodium sulfite in 100 ml, from nothing before each (its
+// equations found and settled from a cold start, a total 1e-100 of the
+// others').
 void BM_StoppedIndicatorColour(benchmark::State& state)
 {
     constexpr double kGoalUs = 1;
@@ -309,29 +314,40 @@ void BM_StoppedIndicatorColour(benchmark::State& state)
     RONGQI& flask = Vessel(lab.exp, 100, 100);
     flask.smart_fcs = 1;
     flask.lizi_fcs = 1;
-    benchkit::put_species(flask, "H2O(液体)", 20 / 18.02);
-    benchkit::put_species(flask, "NaOH(溶解)", 0.0005);
+    const bool hardest = state.range(0) == 2;
+    if (hardest) {
+        benchkit::put_species(flask, "H2O(液体)", 100 / 18.02);
+        benchkit::put_species(flask, "Ba(OH)2(溶解)", 0.001493);
+        benchkit::put_species(flask, "H2CO3(溶解)", 4e-6);
+        benchkit::put_species(flask, "Na2SO3(溶解)", 0.000358);
+    } else {
+        benchkit::put_species(flask, "H2O(液体)", 20 / 18.02);
+        benchkit::put_species(flask, "NaOH(溶解)", 0.0005);
+    }
     benchkit::put_species(flask, "酚酞(指示剂)", 3e-6);
     calc_all_rq(lab);
-    const bool changing = state.range(0) != 0;
+    const bool changing = state.range(0) == 1;
     TColor colour = 0;
     const double cpu_before = ThreadCpuSeconds();
     for (auto _ : state) {
         if (changing)
             flask.yp_mol[1] = flask.yp_mol[1] == 0.0005 ? 0.0004 : 0.0005;
+        if (hardest)
+            rq_sim_state(flask).settled = SettledIons{};
         colour = calc_liquid_color(lab, 0, 1);
         benchmark::DoNotOptimize(colour);
     }
     const double us = 1e6 * (ThreadCpuSeconds() - cpu_before) / double(state.iterations());
     state.counters["us_per_colour"] = us;
-    if (!changing) {
+    if (state.range(0) == 0) {
         state.counters["goal_us"] = kGoalUs;
         state.counters["goal_ratio"] = us / kGoalUs;
     }
+    state.counters["unsettled"] = lab_sim_state(lab).stats.unsettled;
     if (colour == lab.water_color)
         state.SkipWithError("the flask shows no pink");
 }
-BENCHMARK(BM_StoppedIndicatorColour)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoppedIndicatorColour)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tesmora
