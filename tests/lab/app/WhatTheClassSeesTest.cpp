@@ -248,6 +248,7 @@ TEST_F(ExampleOnTheBench, TheGasJarFillsWithOxygenAsTheClassWatches)
                 end_y = (e == 1 ? g.y1 : g.y2) - top;
             }
     ASSERT_GT(end_y, r.pic_h * 3 / 4) << "the tube ends at the jar's mouth";
+    ASSERT_TRUE(end_x > 0 && end_x < r.pic_w) << end_x << ": the tube ends inside the jar, not beside it";
     // The rows of the jar, down its middle beside the tube, that show gas:
     // clearly brighter than the trough's water beside the jar, which the
     // gas hides.
