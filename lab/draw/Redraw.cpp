@@ -47,7 +47,7 @@ constexpr int kBubleBatch = 10;
 // milliseconds, and a bubble moved a pixel a step would cross a test
 // tube's few millilitres between two pictures. A picture without a step
 // time moves them one pixel.
-constexpr double kBubleRisePerSecond = 50;
+constexpr double kBubbleRisePerSecond = 50;
 
 constexpr TColor kRed = rgb(255, 0, 0);
 
@@ -1080,7 +1080,7 @@ void BenchPainter::feed_bubbles(int i, int W, int H)
     }
     int moves = 1;
     if (d && dt > 0) {
-        d->bubble_rise = std::min(d->bubble_rise + kBubleRisePerSecond * dt, 1000.0);
+        d->bubble_rise = std::min(d->bubble_rise + kBubbleRisePerSecond * dt, 1000.0);
         moves = static_cast<int>(d->bubble_rise);
         d->bubble_rise -= moves;
     }

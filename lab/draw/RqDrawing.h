@@ -68,7 +68,7 @@ public:
     // they rise at a pace of their own in simulated time.
     double bubble_credit = 0;
     // The share of a pixel its bubbles have risen towards their next
-    // motion step: they rise at kBubleRisePerSecond of simulated time.
+    // motion step: they rise at kBubbleRisePerSecond of simulated time.
     double bubble_rise = 0;
     // Wooden blocks and picture objects: the size the working picture's
     // pixels were made for (-1: as loaded). A new size refills them.

@@ -1,5 +1,7 @@
 #include "lab/sim/Amounts.h"
 
+#include <algorithm>
+
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/SimCache.h"
 #include "platform/Messages.h"
@@ -47,6 +49,20 @@ void append_missing(RONGQI& r, const std::array<std::string, kFcsSideMax>& names
             append_rq_yp(r, names[static_cast<size_t>(j)]);
 }
 
+// The precipitate formed in the liquid is part of the solid there is: what
+// has left the solid by any way (dissolved, poured off, taken by a
+// reaction) takes its share of the cloud and the settled layer with it, as
+// the reaction step's take-back does.
+void take_back_gone(RONGQI& o, size_t k)
+{
+    const double held = std::max(0.0, o.yp_mol[k]);
+    const double gone = o.guti_all[k] - held;
+    if (!(gone > 0))
+        return;
+    o.guti_all[k] = held;
+    o.guti_new[k] -= gone;
+}
+
 } // namespace
 
 void calc_rq(Laboratory& lab, int i)
@@ -75,6 +91,7 @@ void calc_rq(Laboratory& lab, int i)
         case YpPhase::Solid:
             o.yp_ml[kk] = rec->density > 0 ? o.yp_g[kk] / rec->density : 0.0;
             o.all_guti_ml += o.yp_ml[kk];
+            take_back_gone(o, kk);
             break;
         case YpPhase::Liquid:
             o.yp_ml[kk] = rec->density > 0 ? o.yp_g[kk] / rec->density : 0.0;

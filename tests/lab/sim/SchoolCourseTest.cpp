@@ -2550,6 +2550,49 @@ TEST_F(SchoolCourse, AWeakAcidLeavesNoSaltOfAWeakerAcidBesideIt)
     }
 }
 
+// Limewater in a test tube clouded by a little acid clears when more of the
+// acid takes the precipitate back into solution, whatever takes it: the
+// cloud the liquid is drawn with goes with the precipitate, with ions as
+// without.
+TEST_F(SchoolCourse, ACloudLeavesWithThePrecipitateThatDissolves)
+{
+    struct Case {
+        const char* acid;
+        double first, more; // mol, the second added while it runs
+        const char* solid;
+    } const cases[] = {
+        {"H2SO3(溶解)", 0.0001, 0.0002, "CaSO3(固体)"},
+        {"CO2(气体)", 0.0001, 0.004, "CaCO3(固体)"},
+    };
+    for (const Case& c : cases)
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(std::string(c.acid) + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const int b = Fill(options, 10, {{"Ca(OH)2(溶解)", 0.0001}, {c.acid, c.first}});
+            RONGQI& tube = lab.exp.myrq[b];
+            tube.kind = RQ_SG;
+            tube.variant = 0;
+            tube.capacity = 20;
+            tube.pic_w = 20;
+            tube.pic_h = 100;
+            auto cloud = [&] {
+                const RONGQI& o = lab.exp.myrq[b];
+                LiquidCloud shown;
+                return liquid_cloud(lab, o, o.all_yeti_ml, shown) ? shown.share : 0.0;
+            };
+            RunFor(10);
+            EXPECT_GT(Mol(lab.exp.myrq[b], c.solid), 5e-5);
+            EXPECT_GT(cloud(), 0.5) << "milky";
+            Add(b, c.acid, c.more);
+            Step(60);
+            const RONGQI& o = lab.exp.myrq[b];
+            EXPECT_LT(Mol(o, c.solid), 1e-9);
+            EXPECT_EQ(cloud(), 0.0) << "clear again";
+            EXPECT_LE(o.guti_all[static_cast<size_t>(find_rq_yp(o, c.solid))], Mol(o, c.solid));
+            EXPECT_TRUE(sink.texts().empty());
+        }
+}
+
 // White iron(II) hydroxide clouds the liquid pale; with oxygen the cloud
 // turns red-brown.
 TEST_F(SchoolCourse, IronTwoHydroxideTurnsRedBrownWithOxygen)
