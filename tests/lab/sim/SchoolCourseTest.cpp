@@ -1243,9 +1243,10 @@ const std::vector<Case>& Cases()
         {"KClO3 == K+ + ClO3-", kIonic, 20, {{"KClO3(溶解)", 0.002}}, 1,
          {A("K+(离子)", 0.002), A("ClO3-(离子)", 0.002), A("KClO3(溶解)", 0)}},
     }; }, [] {
-        // Vinegar (1 mol/L acetic acid, 5 ml) dissolves scale, rust and the
+        // Vinegar (1 mol/L acetic acid, 5 ml) dissolves scale and the
         // hydroxides and basic oxides of the course, and barium and
-        // magnesium carbonate, with ions as without.
+        // magnesium carbonate, with ions as without (rust takes hours:
+        // RustDissolvesInVinegarOnlyOverHours).
         std::vector<Case> v;
         struct Solid {
             const char* reaction;
@@ -1262,7 +1263,6 @@ const std::vector<Case>& Cases()
             {"Fe(OH)3 + 3CH3COOH == (CH3COO)3Fe + 3H2O", "Fe(OH)3(固体)", 0.001, "(CH3COO)3Fe(溶解)", 0.001, "Fe3+(离子)", 5},
             {"MgO + 2CH3COOH == (CH3COO)2Mg + H2O", "MgO(固体)", 0.001, "(CH3COO)2Mg(溶解)", 0.001, "Mg2+(离子)", 8},
             {"CuO + 2CH3COOH == (CH3COO)2Cu + H2O", "CuO(固体)", 0.001, "(CH3COO)2Cu(溶解)", 0.001, "Cu2+(离子)", 12},
-            {"Fe2O3 + 6CH3COOH == 2(CH3COO)3Fe + 3H2O", "Fe2O3(固体)", 0.0005, "(CH3COO)3Fe(溶解)", 0.001, "Fe3+(离子)", 8},
             {"BaCO3 + 2CH3COOH == (CH3COO)2Ba + H2O + CO2", "BaCO3(固体)", 0.001, "(CH3COO)2Ba(溶解)", 0.001, "Ba2+(离子)", 14},
             {"MgCO3 + 2CH3COOH == (CH3COO)2Mg + H2O + CO2", "MgCO3(固体)", 0.001, "(CH3COO)2Mg(溶解)", 0.001, "Mg2+(离子)", 14},
             {"Al2O3 + 6CH3COOH == 2(CH3COO)3Al + 3H2O", "Al2O3(固体)", 0.0005, "(CH3COO)3Al(溶解)", 0.001, "Al3+(离子)", 8},
@@ -1432,6 +1432,97 @@ const std::vector<Case>& Cases()
             {"CO2 + NH3·H2O == NH4+ + HCO3-", kIonic, 20, {{"CO2(气体)", 0.002}, {"NH3·H2O(溶解)", 0.002}}, 2,
              {A("NH4+(离子)", 0.002), A("HCO3-(离子)", 0.002), A(kNH3, 0)}},
         });
+        return v;
+    }, [] {
+        // Redox before exchange: hypochlorite takes sulfur(IV) to sulfate and
+        // sulfide to sulfur, iron(III) takes sulfur dioxide and the
+        // hydrogensulfite to sulfate, bromine water and hydrogen peroxide the
+        // hydrogensulfite; calcium hypochlorite gives no calcium sulfite with
+        // a sulfite. Acid salts meet the bases; course preparations: hydrogen
+        // chloride from salt and concentrated sulfuric acid, sodium
+        // hydrogencarbonate from ammonia brine, sulfur from sulfur dioxide
+        // and sodium sulfide, acid sulfites that heating decomposes. Each
+        // with ions as without.
+        const std::vector<std::string> chloride = {"NaCl(溶解)", "HCl(溶解)", "CaCl2(溶解)", "Cl-(离子)"};
+        const std::vector<std::string> sulfate = {"Na2SO4(溶解)", "H2SO4(溶解)", "CaSO4(溶解)", "CaSO4(固体)",
+                                                  "FeSO4(溶解)", "SO42-(离子)"};
+        const std::vector<std::string> hypochlorite = {"NaClO(溶解)", "Ca(ClO)2(溶解)", "HClO(溶解)", "ClO-(离子)"};
+        const std::vector<std::string> sulfur4 = {"Na2SO3(溶解)", "NaHSO3(溶解)", "SO32-(离子)", "HSO3-(离子)",
+                                                  "H2SO3(溶解)", "SO2(溶解)", "SO2(气体)", "CaSO3(固体)"};
+        const std::vector<std::string> sulfide = {"Na2S(溶解)", "NaHS(溶解)", "S2-(离子)", "HS-(离子)", "H2S(溶解)",
+                                                  "H2S(气体)"};
+        const std::vector<std::string> iron2 = {"FeCl2(溶解)", "FeSO4(溶解)", "Fe2+(离子)"};
+        const std::vector<std::string> iron3 = {"FeCl3(溶解)", "Fe3+(离子)"};
+        struct Redox {
+            const char* reaction;
+            std::vector<std::pair<const char*, double>> put;
+            std::vector<Amount> expect;
+        } const redox[] = {
+            {"ClO- + SO32- == Cl- + SO42-", {{"NaClO(溶解)", 0.001}, {"Na2SO3(溶解)", 0.001}},
+             {A(chloride, 0.001), A(sulfate, 0.001), A(hypochlorite, 0), A(sulfur4, 0)}},
+            {"ClO- + HSO3- == Cl- + SO42- + H+", {{"NaClO(溶解)", 0.001}, {"NaHSO3(溶解)", 0.001}},
+             {A(chloride, 0.001), A(sulfate, 0.001), A(hypochlorite, 0), A(sulfur4, 0)}},
+            {"ClO- + H2SO3 == Cl- + SO42- + 2H+ (SO2 water)",
+             {{"NaClO(溶解)", 0.001}, {"SO2(溶解)", 0.0001}, {"H2SO3(溶解)", 0.0009}},
+             {A(chloride, 0.001), A(sulfate, 0.001), A(hypochlorite, 0), A(sulfur4, 0)}},
+            {"ClO- + H2S == Cl- + S + H2O", {{"NaClO(溶解)", 0.001}, {"H2S(溶解)", 0.001}},
+             {A("S(固体)", 0.001), A(chloride, 0.001), A(hypochlorite, 0), A(sulfide, 0)}},
+            {"ClO- + S2- + H2O == Cl- + S + 2OH-", {{"NaClO(溶解)", 0.001}, {"Na2S(溶解)", 0.001}},
+             {A("S(固体)", 0.001), A(chloride, 0.001), A(hypochlorite, 0), A(sulfide, 0)}},
+            {"Ca(ClO)2 + 2Na2SO3 == CaSO4 + 2NaCl + Na2SO4, no CaSO3",
+             {{"Ca(ClO)2(溶解)", 0.0005}, {"Na2SO3(溶解)", 0.001}},
+             {A(chloride, 0.001), A(sulfate, 0.001), A(hypochlorite, 0), A(sulfur4, 0)}},
+            {"2Fe3+ + SO2 + 2H2O == 2Fe2+ + SO42- + 4H+ (SO2 water)",
+             {{"FeCl3(溶解)", 0.002}, {"SO2(溶解)", 0.0001}, {"H2SO3(溶解)", 0.0009}},
+             {A(iron2, 0.002), A(iron3, 0), A(sulfur4, 0)}},
+            {"2Fe3+ + HSO3- + H2O == 2Fe2+ + SO42- + 3H+", {{"FeCl3(溶解)", 0.002}, {"NaHSO3(溶解)", 0.001}},
+             {A(iron2, 0.002), A(iron3, 0), A(sulfur4, 0)}},
+            {"Br2 + HSO3- + H2O == 2Br- + SO42- + 3H+", {{"Br2(溶解)", 0.001}, {"NaHSO3(溶解)", 0.001}},
+             {A({"NaBr(溶解)", "HBr(溶解)", "Br-(离子)"}, 0.002), A(sulfate, 0.001), A("Br2(溶解)", 0), A(sulfur4, 0)}},
+            {"H2O2 + HSO3- == SO42- + H+ + H2O", {{"H2O2(溶解)", 0.001}, {"NaHSO3(溶解)", 0.001}},
+             {A(sulfate, 0.001), A("H2O2(溶解)", 0), A(sulfur4, 0)}},
+        };
+        std::vector<Case> v;
+        for (const Redox& r : redox)
+            for (const int options : {kPlain, kIonic})
+                v.push_back({r.reaction, options, 20, r.put, 2, r.expect});
+        const std::vector<std::string> calcium_sulfite = {"CaSO3(固体)", "CaSO3(溶解)", "Ca2+(离子)"};
+        struct Both {
+            const char* reaction;
+            int options;
+            double water_ml;
+            std::vector<std::pair<const char*, double>> put;
+            double seconds;
+            std::vector<Amount> expect;
+            double start_c = kRoomTemperature;
+        } const both[] = {
+            {"H2SO3 + Ca(OH)2 == CaSO3 + 2H2O, no Ca(OH)2 beside Ca(HSO3)2", kPlain, 10,
+             {{"H2SO3(溶解)", 0.001}, {"Ca(OH)2(溶解)", 0.001}}, 10,
+             {Salt("Ca(OH)2", 0), A("Ca(HSO3)2(溶解)", 0), A(calcium_sulfite, 0.001)}},
+            {"Ca(HSO3)2 + Ca(OH)2 == 2CaSO3 + 2H2O", kPlain, 20, {{"Ca(HSO3)2(溶解)", 0.001}, {"Ca(OH)2(溶解)", 0.001}},
+             5, {Salt("Ca(OH)2", 0), A("Ca(HSO3)2(溶解)", 0), A(calcium_sulfite, 0.002)}},
+            {"2NaCl + H2SO4(conc.) == Na2SO4 + 2HCl, heated", kHeat, 0, {{"NaCl(固体)", 0.01}, {"H2SO4(液体)", 0.01}}, 60,
+             {A("HCl(气体)", 0.01), A("NaCl(固体)", 0), A("Na2SO4(固体)", 0.005)}},
+            // What the water holds of sodium hydrogencarbonate, 9.6 g in
+            // 100 g, stays dissolved.
+            {"NaCl + NH3 + CO2 + H2O == NaHCO3 + NH4Cl (ammonia brine)", kPlain, 10,
+             {{"NaCl(溶解)", 0.06}, {"NH3·H2O(溶解)", 0.05}, {"CO2(气体)", 0.06}}, 20,
+             {A("NaHCO3(固体)", 0.05 - 0.96 / 84.01), A({"NaHCO3(溶解)", "HCO3-(离子)"}, 0.96 / 84.01),
+              A("NH4HCO3(固体)", 0), A({"NH4Cl(溶解)", "NH4+(离子)"}, 0.05)}},
+            {"3SO2 + 2Na2S == 3S + 2Na2SO3", kPlain, 20, {{"Na2S(溶解)", 0.001}, {"SO2(气体)", 0.002}}, 10,
+             {A("S(固体)", 0.0015), A(sulfide, 0)}},
+            {"Ca(HSO3)2 == CaSO3 + SO2 + H2O, boiled", kHeat, 20, {{"Ca(HSO3)2(溶解)", 0.001}}, 60,
+             {A(calcium_sulfite, 0.001), A("SO2(气体)", 0.001), A("Ca(HSO3)2(溶解)", 0)}, 90},
+            {"2NaHSO3 == Na2SO3 + SO2 + H2O, heated", kHeat, 0, {{"NaHSO3(固体)", 0.002}}, 30,
+             {A("Na2SO3(固体)", 0.001), A("SO2(气体)", 0.001), A("NaHSO3(固体)", 0)}},
+        };
+        for (const Both& c : both)
+            for (const int ions : {0, static_cast<int>(kIonic)})
+                v.push_back({c.reaction, c.options | ions, c.water_ml, c.put, c.seconds, c.expect, c.start_c});
+        // Ammonium hydrogensulfite, known in solution only, with the alkalis.
+        v.push_back({"NH4HSO3 + 2NaOH == Na2SO3 + NH3·H2O + H2O", kPlain, 20,
+                     {{"NH4HSO3(溶解)", 0.001}, {"NaOH(溶解)", 0.002}}, 1,
+                     {A("Na2SO3(溶解)", 0.001), A(kNH3, 0.001), A("NH4HSO3(溶解)", 0)}});
         return v;
     });
     return cases;
@@ -2437,6 +2528,21 @@ TEST_F(SchoolCourse, MetalsGiveHydrogenMoreSlowlyInAceticAcidThanInHydrochloricA
 // Magnesium in cold water hardly reacts: phenolphthalein stays
 // colourless. In boiling water it gives hydrogen, and the little of its
 // hydroxide that dissolves turns phenolphthalein pink.
+// Rust in vinegar (1 mol/L acetic acid) takes hours: after a minute nearly
+// all of it is there, though some has dissolved. With ions as without.
+TEST_F(SchoolCourse, RustDissolvesInVinegarOnlyOverHours)
+{
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(options == kIonic ? "ionic" : "plain");
+        clear_lab(lab);
+        const int b = Fill(options, 5, {{"Fe2O3(固体)", 0.0005}, {"CH3COOH(溶解)", 0.005}});
+        RunFor(60);
+        const RONGQI& o = lab.exp.myrq[b];
+        EXPECT_GT(Mol(o, "Fe2O3(固体)"), 0.98 * 0.0005);
+        EXPECT_GT(Mol(o, "(CH3COO)3Fe(溶解)") + Mol(o, "Fe3+(离子)"), 1e-6) << "it does dissolve, slowly";
+    }
+}
+
 TEST_F(SchoolCourse, MagnesiumInBoilingWaterTurnsPhenolphthaleinPink)
 {
     const TColor pink = rgb(240, 127, 157);
@@ -2978,3 +3084,4 @@ TEST_F(SettlingVessel, TheLibraryRecordsTheReagentsAsTheyAreAt20Degrees)
 
 } // namespace
 } // namespace tesmora
+
