@@ -1,7 +1,9 @@
 #include "builder/DocumentCommands.h"
 
+#include "platform/CodePage.h"
 #include "platform/FileWrite.h"
 #include "platform/Messages.h"
+#include "platform/SaveLock.h"
 
 #include <algorithm>
 
@@ -101,14 +103,23 @@ bool DocumentCommands::StartupLoad(const std::string& commandLine)
 
 bool DocumentCommands::SaveTo(const std::string& path)
 {
-    if (!platform::MayReplace(file_, path))
-        return false; // the other save stays
     bool takingAsked = false;
     if (!platform::MayTakeFile(path, takingAsked))
         return false; // the file stays its owner's
+    // No other save of the file lands between the look at it and the rename.
+    platform::SaveLock lock(path);
+    if (lock.ok() && !platform::MayReplace(file_, path, lock) && lock.ok())
+        return false; // the other save stays
+    if (!lock.ok()) {
+        platform::CurrentMessageSink().Error(kMsgCannotSaveModel + platform::ShownName(path) + "\n" +
+                                                 platform::kSaveLockBusyText + "。",
+                                             "");
+        return false;
+    }
     if (hooks.storeWindowState)
         hooks.storeWindowState(doc_);
     const platform::TextResult r = SaveModelFile(doc_, path);
+    lock.Unlock(); // before anything is shown
     if (!r.ok()) {
         platform::CurrentMessageSink().Error(CannotSaveModelText(path, r), "");
         return false;

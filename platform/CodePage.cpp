@@ -179,10 +179,14 @@ bool HiddenInAName(char32_t cp)
 }
 
 // The UTF-8 character `ch` (code point `cp`), or where it would not read as
-// part of a name its code written out: \x0A, \u202E.
+// part of a name its code written out: \x0A, \u202E. A backslash of the
+// name is doubled, so that a name holding the text "\x0A" cannot pass for
+// one holding a line break.
 void AppendShown(std::string& out, std::string_view ch, char32_t cp)
 {
-    if (!HiddenInAName(cp)) {
+    if (cp == '\\') {
+        out += "\\\\";
+    } else if (!HiddenInAName(cp)) {
         out += ch;
     } else if (cp < 0x80) {
         out += "\\x";

@@ -30,7 +30,9 @@ bool Utf8ToCp936Replacing(std::string_view utf8, std::string& out,
 // otherwise with each byte that is no UTF-8 written as \xNN ("\xFF.cem").
 // Control characters (line breaks among them), line and paragraph separators
 // and the marks that turn the text's direction are written as their code
-// ("\x0A", "\u202E"), so that a name cannot reword the message around it.
+// ("\x0A", "\u202E"), so that a name cannot reword the message around it;
+// a backslash is doubled ("a\\x0A.cem" is the name that holds the text
+// "\x0A"), so that the shown form stands for one name only.
 // Every message that names a file shows the name through this.
 std::string ShownName(std::string_view name);
 

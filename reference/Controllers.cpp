@@ -142,11 +142,12 @@ std::string CannotExportMessage(const std::string& folder,
                                 const std::vector<std::pair<std::string, std::string>>& refusals)
 {
     std::vector<std::pair<std::string, std::vector<std::string>>> byReason;
-    for (const auto& [name, reason] : refusals) {
+    for (const std::pair<std::string, std::string>& refusal : refusals) {
+        const std::string& reason = refusal.second;
         auto same = std::find_if(byReason.begin(), byReason.end(), [&](const auto& r) { return r.first == reason; });
         if (same == byReason.end())
             same = byReason.insert(byReason.end(), {reason, {}});
-        same->second.push_back(name);
+        same->second.push_back(refusal.first);
     }
     std::string text = "文件夹 " + platform::ShownName(folder) + " 中下面的文件不能写入，所以没有导出任何页面：";
     for (const auto& [reason, names] : byReason)

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/CodePage.h"
 #include "platform/Messages.h"
 #include "platform/FileRead.h"
 #include "platform/FileWrite.h"
+#include "platform/SaveLock.h"
 
 namespace tesmora::lab {
 
@@ -38,12 +40,6 @@ DocResult LabDocument::save_file(const std::string& path, int mode, DocMessages 
     std::string bytes;
     if (r.ok())
         r = lab::document_bytes(doc_lines, bytes);
-    if (r.ok() && !platform::MayReplace(disk_file, path)) {
-        // The other window's save stays; this document is not written.
-        r.status = DocStatus::CannotSave;
-        r.detail = platform::ShownName(path) + "：" + kDocKeptOtherSave;
-        return r;
-    }
     bool taking_asked = false;
     if (r.ok() && !platform::MayTakeFile(path, taking_asked)) {
         // The file stays its owner's; this document is not written.
@@ -51,8 +47,26 @@ DocResult LabDocument::save_file(const std::string& path, int mode, DocMessages 
         r.detail = platform::ShownName(path) + "：" + kDocKeptOwner;
         return r;
     }
+    // No other save of the file lands between the look at it and the rename.
+    std::optional<platform::SaveLock> lock;
+    if (r.ok()) {
+        lock.emplace(path);
+        const bool may = lock->ok() && platform::MayReplace(disk_file, path, *lock);
+        if (!lock->ok()) {
+            // Another save held the folder all the while.
+            r.status = DocStatus::CannotSave;
+            r.detail = platform::ShownName(path) + "：" + platform::kSaveLockBusyText;
+            r.message = std::string(platform::kSaveLockBusyText) + "。";
+        } else if (!may) {
+            // The other window's save stays; this document is not written.
+            r.status = DocStatus::CannotSave;
+            r.detail = platform::ShownName(path) + "：" + kDocKeptOtherSave;
+            return r;
+        }
+    }
     if (r.ok()) {
         const platform::TextResult w = platform::WriteFileAtomically(path, bytes);
+        lock.reset(); // before anything is shown
         if (w.ok()) {
             disk_file.Remember(path, w.stamp);
             if (messages == DocMessages::Show)

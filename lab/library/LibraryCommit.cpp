@@ -14,6 +14,7 @@
 #include "platform/FileStamp.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
+#include "platform/SaveLock.h"
 
 namespace tesmora::lab {
 
@@ -829,15 +830,33 @@ std::string damaged_question(const char* library, const std::string& path, const
            "文件保持现在的样子。";
 }
 
+// What a save does after looking at the file another window saved.
+enum class Outcome {
+    Save,  // write `trial`
+    Stop,  // write nothing
+    Again, // another save landed while the user was asked: look again
+};
+
+// A question of a save that holds `lock`, asked with the lock let go: Save
+// on "是" when, locked again, the file is still as `read` found it.
+Outcome ask(platform::SaveLock& lock, const platform::KnownFile& read, const std::string& path,
+            const std::string& question)
+{
+    if (platform::AskUnlocked(lock, question, platform::kChangedOnDiskCaption, platform::AskButtons::YesNo) !=
+        platform::Answer::Yes)
+        return Outcome::Stop;
+    return read.ChangedOnDisk(path) ? Outcome::Again : Outcome::Save;
+}
+
 // The library file changed since the laboratory read or saved it: `trial`
 // takes what the other window saved, merged with the editor's copy, or, when
-// that cannot be done, the user decides. False when nothing may be saved.
+// that cannot be done, the user decides (asked with `lock` let go).
 // `tracked` says which record of the copy came from which of the
 // laboratory's table, when the editor knows; `ours_at` receives where each
 // record of the copy went in the merge (-1: nowhere).
 template <class Table>
-bool take_other_save(Laboratory& lab, ChemLibrary& trial, const std::string& path, const Descent* tracked,
-                     std::vector<std::string>& notes, std::vector<int>& ours_at)
+Outcome take_other_save(Laboratory& lab, ChemLibrary& trial, const std::string& path, const Descent* tracked,
+                        platform::SaveLock& lock, std::vector<std::string>& notes, std::vector<int>& ours_at)
 {
     using S = LibSlot<Table>;
     ChemLibrary disk;
@@ -846,23 +865,20 @@ bool take_other_save(Laboratory& lab, ChemLibrary& trial, const std::string& pat
         // It is there but cannot be read now: the save refuses to replace
         // it and says so.
         S::unread(trial) = true;
-        return true;
+        return Outcome::Save;
     }
     if (!read.ok) { // deleted meanwhile
         S::backup(trial) = false;
         S::unread(trial) = false;
-        return true;
+        return Outcome::Save;
     }
     if (S::backup(disk)) {
         // Records were lost in reading it: this window's library or the
         // file as it is (kept as a backup when replaced).
-        if (platform::CurrentMessageSink().Ask(damaged_question(S::library, path, read),
-                                               platform::kChangedOnDiskCaption,
-                                               platform::AskButtons::YesNo) != platform::Answer::Yes)
-            return false;
+        const Outcome o = ask(lock, S::file(disk), path, damaged_question(S::library, path, read));
         S::backup(trial) = true;
         S::unread(trial) = false;
-        return true;
+        return o;
     }
     // All three as a save writes them: what only a save would change is no
     // change.
@@ -876,13 +892,12 @@ bool take_other_save(Laboratory& lab, ChemLibrary& trial, const std::string& pat
     auto merged = merge(base, ours, theirs, S::identity(base, ours, theirs, tracked), S::ordered, S::label,
                         S::kind, conflicts, at);
     if (merged.size() > static_cast<size_t>(Table::capacity))
-        return platform::MayReplace(S::file(lab.lib), path);
+        return ask(lock, S::file(disk), path, platform::ChangedOnDiskQuestion(path));
     if (!conflicts.empty()) {
         const std::string question = std::string(S::conflict_head) + std::to_string(conflicts.size()) +
                                      S::conflict_mid + conflicts.front() + S::conflict_tail;
-        if (platform::CurrentMessageSink().Ask(question, platform::kChangedOnDiskCaption, platform::AskButtons::YesNo) !=
-            platform::Answer::Yes)
-            return false;
+        if (const Outcome o = ask(lock, S::file(disk), path, question); o != Outcome::Save)
+            return o;
     } else {
         notes.push_back(S::merged);
     }
@@ -890,7 +905,7 @@ bool take_other_save(Laboratory& lab, ChemLibrary& trial, const std::string& pat
     ours_at = std::move(at);
     S::backup(trial) = false;
     S::unread(trial) = false;
-    return true;
+    return Outcome::Save;
 }
 
 template <class Table>
@@ -899,16 +914,36 @@ bool commit(Laboratory& lab, Table& work, const Descent* tracked = nullptr, std:
     using S = LibSlot<Table>;
     const std::string path = lib_path(lab.app_dir, S::rel);
     ChemLibrary trial;
-    S::table(trial) = work.clone();
-    S::backup(trial) = S::backup(lab.lib);
-    S::unread(trial) = S::unread(lab.lib);
     std::vector<std::string> notes;
-    std::vector<int> ours_at(static_cast<size_t>(work.count()));
-    std::iota(ours_at.begin(), ours_at.end(), 0);
-    if (S::file(lab.lib).ChangedOnDisk(path) &&
-        !take_other_save<Table>(lab, trial, path, tracked, notes, ours_at))
-        return false;
+    std::vector<int> ours_at;
+    // No other save of the file lands between the look at it and the rename.
+    platform::SaveLock lock(path);
+    for (;;) {
+        if (!lock.ok()) {
+            platform::CurrentMessageSink().Error(std::string("不能保存") + S::library + "文件：" +
+                                                     platform::ShownName(path) + "\n" +
+                                                     platform::kSaveLockBusyText + "。",
+                                                 "");
+            return false;
+        }
+        S::table(trial) = work.clone();
+        S::backup(trial) = S::backup(lab.lib);
+        S::unread(trial) = S::unread(lab.lib);
+        notes.clear();
+        ours_at.resize(static_cast<size_t>(work.count()));
+        std::iota(ours_at.begin(), ours_at.end(), 0);
+        const Outcome o = S::file(lab.lib).ChangedOnDisk(path)
+                              ? take_other_save<Table>(lab, trial, path, tracked, lock, notes, ours_at)
+                              : Outcome::Save;
+        if (o == Outcome::Save)
+            break;
+        if (o == Outcome::Stop && lock.ok())
+            return false;
+        // Another save landed while the user was asked, or the lock could
+        // not be had again.
+    }
     LibReport rep = S::save(trial, path);
+    lock.Unlock(); // before anything is shown
     if (rep.ok)
         rep.notes.insert(rep.notes.end(), notes.begin(), notes.end());
     show(rep);

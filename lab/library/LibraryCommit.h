@@ -12,6 +12,8 @@
 // is damaged, the user is asked whether to replace it or not to save; a file
 // that cannot be read at all is not replaced. The equations keep the
 // library's order, the other window's new ones beside their neighbours.
+// Two saves at the same instant take turns (platform/SaveLock.h): the later
+// one finds the earlier one's file and merges with it or asks.
 //
 // The re-reads after an editor closes go through a table read aside: a file
 // that cannot be read leaves the table in memory as it was, with a message.

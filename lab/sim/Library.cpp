@@ -333,6 +333,10 @@ struct ReadTally {
     int odd = 0;
     size_t first_odd = 0;
     bool too_many = false;
+    // Records that stand after the end marker (another program appended
+    // them): the reader does not take them, so the file is damaged.
+    int after_end = 0;
+    size_t end_line = 0;
 
     void note_damage(size_t line)
     {
@@ -350,13 +354,17 @@ struct ReadTally {
             rep.messages.push_back(std::string(t.damaged_file) + platform::ShownName(path) + "第" +
                                    std::to_string(first_damage + 1) + "行格式不正确，有" + std::to_string(damaged) +
                                    "条记录没有读入。");
+        if (after_end > 0)
+            rep.messages.push_back(std::string(t.damaged_file) + platform::ShownName(path) + "第" +
+                                   std::to_string(end_line + 1) + "行的结束标记" + kEndMarker + "之后还有" +
+                                   std::to_string(after_end) + "条记录没有读入。");
         if (too_many)
             rep.messages.push_back(t.too_many);
         if (odd > 0)
             rep.messages.push_back(std::string(t.odd_head) + std::to_string(odd) + t.odd_mid +
                                    std::to_string(first_odd + 1) + t.odd_tail);
     }
-    bool lost_records() const { return damaged > 0 || too_many; }
+    bool lost_records() const { return damaged > 0 || too_many || after_end > 0; }
 };
 
 // The reading loop shared by both libraries. `read` parses one record at
@@ -396,8 +404,14 @@ LibReport load_lib(RecordTable<T, Cap, Named>& table, bool& keep_backup, bool& u
         src.forget_before(n);
         bool bad = false;
         const std::string_view line = src.line(n, &bad);
-        if (is_marker(line, kEndMarker))
+        if (is_marker(line, kEndMarker)) {
+            tally.end_line = n;
+            for (size_t i = n + 1; i < src.size(); ++i) {
+                src.forget_before(i);
+                tally.after_end += is_marker(src.line(i), kRecordMarker);
+            }
             break;
+        }
         if (!is_marker(line, kRecordMarker)) {
             stray = stray || bad || !is_blank(line);
             ++n;

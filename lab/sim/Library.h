@@ -123,8 +123,10 @@ int find_yp(const ChemLibrary& lib, std::string_view name);
 // finite, a negative count, a side that claims more than 100 species, a
 // record cut off by the end of the file) is dropped and reading goes on at
 // the line after its marker; a missing "</over>" ends at the end of the
-// file; records beyond 5000 and species beyond 10 a side are read past. Numbers the simulation cannot use are kept and
-// reported once per file.
+// file; records beyond 5000 and species beyond 10 a side are read past.
+// Reading ends at "</over>": records after it (another program appended
+// them) are not read, and they make the file damaged, said with their count.
+// Numbers the simulation cannot use are kept and reported once per file.
 LibReport load_yp_lib(ChemLibrary& lib, const std::string& path);
 LibReport load_fcs_lib(ChemLibrary& lib, const std::string& path);
 // Replace the colour strengths with those of the file. No file at all is

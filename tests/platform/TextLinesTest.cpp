@@ -296,6 +296,14 @@ TEST(CodePageNames, NamesThatAreNotUtf8AreShownAsCodePage936OrWrittenOut)
         {"/media/\xCB\xE1\n.cem", "/media/酸\\x0A.cem"},
         {"/tmp/\xFF\n\xE2\x80\xAE.cem", "/tmp/\\xFF\\x0A\\u202E.cem"},
         {"H\xE2\x82\x82O \xE2\x80\x8D\xC2\xA0.cem", "H\xE2\x82\x82O \xE2\x80\x8D\xC2\xA0.cem"},
+        // The text "\x0A" in a name is not a line break: its backslash is
+        // doubled, wherever it stands.
+        {"/tmp/a\\x0A.cem", "/tmp/a\\\\x0A.cem"},
+        {"/tmp/a\n.cem", "/tmp/a\\x0A.cem"},
+        {"/tmp/\\u202Emec.exe", "/tmp/\\\\u202Emec.exe"},
+        {"/media/\xCB\xE1\\xFF.cem", "/media/酸\\\\xFF.cem"},
+        {"/tmp/\xFF\\xFF.cem", "/tmp/\\xFF\\\\xFF.cem"},
+        {"C:\\课件\\", "C:\\\\课件\\\\"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(tesmora::platform::ShownName(c.name), c.shown) << c.shown;

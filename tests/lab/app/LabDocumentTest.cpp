@@ -10,6 +10,7 @@
 #include "support/OtherUser.h"
 #include "support/SpecialFiles.h"
 #include "support/TestFiles.h"
+#include "lab/SaveRace.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,9 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
 
 namespace tesmora {
 namespace {
@@ -502,6 +506,55 @@ struct TwoWindows {
     }
 };
 
+// Two programs save one experiment at the same instant, round after round,
+// each answering 否 when asked and then reading the file again. Every
+// version written is built on the one written before it: none replaced
+// another window's save without a question.
+TEST(LabDocumentFile, TwoProgramsSavingAtOnceReplaceNoSaveUnasked)
+{
+    TwoWindows w;
+    bl v;
+    v.name = "v";
+    v.description = "base";
+    ASSERT_GE(add_bl(w.lab_a.exp.allbl, v), 0);
+    // A document of some size, so that each save takes a while to write.
+    for (int k = 0; k < 200; ++k) {
+        bl more;
+        more.name = "w" + std::to_string(k);
+        more.description = std::string(200, 'x');
+        ASSERT_GE(add_bl(w.lab_a.exp.allbl, more), 0);
+    }
+    ASSERT_TRUE(w.a.save_file(w.path, 1).ok());
+    constexpr int kRounds = 200;
+    const std::vector<test::RaceRun> runs =
+        test::RunTogether({{TESMORA_SAVE_RACE, "experiment", w.path, "A", std::to_string(kRounds)},
+                           {TESMORA_SAVE_RACE, "experiment", w.path, "B", std::to_string(kRounds)}},
+                          w.dir.path().string());
+    std::map<std::string, std::string> made_from; // each version written: the one it was made from
+    std::map<std::string, int> built_on;          // how many versions were made from each
+    for (const test::RaceRun& run : runs) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::istringstream lines(run.out);
+        for (std::string version, from; lines >> version >> from;) {
+            made_from[version] = from;
+            ++built_on[from];
+        }
+    }
+    ASSERT_TRUE(w.b.open_file(w.path, 1).ok());
+    const std::string last = w.lab_b.exp.allbl.items[static_cast<size_t>(find_bl(w.lab_b.exp.allbl, "v"))].description;
+    EXPECT_EQ(made_from.count(last), 1u) << last;
+    EXPECT_GE(made_from.size(), static_cast<size_t>(kRounds));
+    std::vector<std::string> lost, built_on_twice;
+    for (const auto& [version, from] : made_from)
+        if (version != last && built_on[version] == 0)
+            lost.push_back(version);
+    for (const auto& [from, times] : built_on)
+        if (times > 1)
+            built_on_twice.push_back(from);
+    EXPECT_EQ(lost, std::vector<std::string>{}) << "replaced without a question";
+    EXPECT_EQ(built_on_twice, std::vector<std::string>{});
+}
+
 // Two windows on one experiment. Each save of a file that the other window
 // saved since this one read or last saved it asks first: "否" keeps the other
 // window's save (the save fails, nothing more is said), "是" replaces it. No
@@ -595,12 +648,17 @@ TEST(LabDocumentFile, AChangeInPlaceThatPutsTheTimeBackIsSeen)
 
 // What a save remembers is the file it wrote: another window's save that
 // lands right after its rename is not taken for its own, and the next save
-// asks before replacing it.
+// asks before replacing it. (The other window's save starts at the rename
+// and lands as soon as this save lets go of the folder.)
 TEST(LabDocumentFile, ASaveRightAfterThisOneIsStillAnothers)
 {
     TwoWindows w;
-    test::AfterNextRename([&](const std::string&, const std::string&) { ASSERT_TRUE(w.b.save_file(w.path, 1).ok()); });
+    std::thread other;
+    test::AfterNextRename([&](const std::string&, const std::string&) {
+        other = std::thread([&] { EXPECT_TRUE(w.b.save_file(w.path, 1).ok()); });
+    });
     ASSERT_TRUE(w.a.save_file(w.path, 1).ok());
+    other.join();
     ASSERT_TRUE(w.sink.entries.empty());
     w.ExpectAskedAndKept(w.a, test::ReadBytes(w.path));
 }

@@ -906,6 +906,32 @@ TEST_F(TwoWindows, AFileLeftDamagedIsSaidToBeDamaged)
     EXPECT_NE(sink.entries[0].text.find("方程式库文件" + shown + "第"), std::string::npos);
 }
 
+// Equations another program appended after the end marker are no other
+// window's save to merge with: the file is damaged, the question says so
+// and how many records stand after the end, "否" leaves the file, "是"
+// keeps it, those records and all, as the backup.
+TEST_F(TwoWindows, RecordsAppendedAfterTheEndAreNotDroppedSilently)
+{
+    Open(library);
+    Speed(editor, kHcl, "5");
+    std::string appended = library; // two of its own records again, after "</over>"
+    const size_t second = appended.find("</next>", appended.find("</next>") + 1);
+    appended += appended.substr(second, appended.find("</next>", appended.find("</next>", second + 1) + 1) - second);
+    test::WriteBytes(FcsFile(), appended);
+    sink.clear();
+    sink.answers = {platform::Answer::No};
+    EXPECT_FALSE(editor.BitBtn1Click());
+    ASSERT_EQ(sink.entries.size(), 1u);
+    const std::string& q = sink.entries[0].text;
+    EXPECT_EQ(q.rfind("方程式库文件“" + FcsFile() + "”在这个窗口读入或上次保存之后，已被另一个窗口或程序换成了一个损坏的文件", 0), 0u) << q;
+    EXPECT_NE(q.find("的结束标记</over>之后还有2条记录没有读入。"), std::string::npos) << q;
+    EXPECT_EQ(test::ReadBytes(FcsFile()), appended);
+    sink.answers = {platform::Answer::Yes};
+    EXPECT_TRUE(editor.BitBtn1Click());
+    EXPECT_EQ(test::ReadBytes(FcsFile() + ".bak"), appended);
+    EXPECT_EQ(Touched(FileEquations()), std::vector<std::string>{std::string(kHcl) + " @ 5"});
+}
+
 // Random edits in two windows on a small library full of identical
 // equations, the other window sometimes putting them in a new order as a
 // sort does, merged by this window's save ("是" to any question). Whatever

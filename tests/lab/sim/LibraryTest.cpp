@@ -78,7 +78,9 @@ TEST_F(LabLibraryFiles, ReaderTakesRecordsAndSkipsWhatLiesBetween)
                          YpRecord("H2O(液体)", "18.02", "1", "0"), {"</over>"}, YpRecord("后面(固体)")}));
     LibReport r = load_yp_lib(lib, yp);
     EXPECT_TRUE(r.ok);
-    EXPECT_TRUE(r.empty());
+    // The record after the end is not read, and is said.
+    EXPECT_EQ(r.messages,
+              std::vector<std::string>{"药品库文件" + yp + "第43行的结束标记</over>之后还有1条记录没有读入。"});
     EXPECT_EQ(YpNames(lib), (std::vector<std::string>{"NaCl(固体)", "NaCl(固体)", "H2O(液体)"}));
     EXPECT_EQ(find_yp(lib, "NaCl(固体)"), 0); // the earlier of two equal names
     EXPECT_EQ(find_yp(lib, "H2O(液体)"), 2);
@@ -125,7 +127,8 @@ TEST_F(LabLibraryFiles, MarkersMayEndInBlanksAndAFileWithoutARecordIsDamaged)
     };
     WriteLines(yp, blanks_after_markers(Join({{"h"}, YpRecord("NaCl(固体)"), YpRecord("KCl(固体)"), {"</over>"},
                                               YpRecord("后面(固体)")})));
-    EXPECT_TRUE(load_yp_lib(lib, yp).empty());
+    EXPECT_EQ(load_yp_lib(lib, yp).messages,
+              std::vector<std::string>{"药品库文件" + yp + "第28行的结束标记</over>之后还有1条记录没有读入。"});
     EXPECT_EQ(YpNames(lib), (std::vector<std::string>{"NaCl(固体)", "KCl(固体)"}));
     WriteLines(fcs, blanks_after_markers(
                         Join({{"h"}, FcsRecord({"A(固体)"}, {"B(气体)"}, {"1", "1"}), {"</over>"}})));
@@ -278,6 +281,53 @@ TEST_F(LabLibraryFiles, ANonEmptyLibraryWithoutARecordIsDamagedWhateverItsShape)
                 EXPECT_EQ(ReadBytes(path + ".bak"), bytes);
             else
                 EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+        }
+    }
+}
+
+// Records after "</over>" (another program appended them to the file) are
+// not read: the file is damaged, said with their count, and the next save
+// keeps it as the backup, records and all. Blank lines or other text after
+// the end lose no record.
+TEST_F(LabLibraryFiles, RecordsAfterTheEndMakeTheFileDamaged)
+{
+    const Lines reagents = Join({{"h"}, YpRecord("A(固体)"), {"</over>"}});
+    const Lines equations = Join({{"h"}, FcsRecord({"A(溶解)"}, {"B(固体)"}, {"1", "1"}), {"</over>"}});
+    const struct {
+        const char* what;
+        Lines yp_tail, fcs_tail;
+        int lost;
+    } cases[] = {
+        {"blank lines", {"", " "}, {""}, 0},
+        {"a note", {"// 以上是全部药品"}, {"备注"}, 0},
+        {"one record", YpRecord("后(固体)"), FcsRecord({"C(溶解)"}, {"D(固体)"}, {"1", "1"}), 1},
+        {"two records after a blank line", Join({{""}, YpRecord("后(固体)"), YpRecord("再(固体)")}),
+         Join({{""}, FcsRecord({"C(溶解)"}, {"D(固体)"}, {"1", "1"}), FcsRecord({}, {"E(气体)"}, {"2"})}), 2},
+        {"a record cut short and a second end", Join({{"</next>", "后(固体)"}, {"</over>"}}),
+         Join({{"</next>", "方程式"}, {"</over>"}}), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int k = 0; k < 2; ++k) {
+            const std::string& path = k == 0 ? yp : fcs;
+            const Lines& head = k == 0 ? reagents : equations;
+            WriteLines(path, Join({head, k == 0 ? c.yp_tail : c.fcs_tail}));
+            const std::string bytes = ReadBytes(path);
+            std::filesystem::remove(path + ".bak");
+            ChemLibrary read;
+            const LibReport r = k == 0 ? load_yp_lib(read, path) : load_fcs_lib(read, path);
+            EXPECT_TRUE(r.ok);
+            EXPECT_EQ(read.allyp_count() + read.allfcs_count(), 1);
+            EXPECT_EQ(k == 0 ? read.yp_keep_backup : read.fcs_keep_backup, c.lost > 0);
+            if (c.lost == 0) {
+                EXPECT_TRUE(r.empty()) << r.messages.front();
+                continue;
+            }
+            EXPECT_EQ(r.messages, std::vector<std::string>{(k == 0 ? "药品库文件" : "方程式库文件") + path + "第" +
+                                                           std::to_string(head.size()) + "行的结束标记</over>之后还有" +
+                                                           std::to_string(c.lost) + "条记录没有读入。"});
+            ASSERT_TRUE((k == 0 ? save_yp_lib(read, path) : save_fcs_lib(read, path)).ok);
+            EXPECT_EQ(ReadBytes(path + ".bak"), bytes) << "the records after the end are kept in the backup";
         }
     }
 }

@@ -1,0 +1,61 @@
+// The lock a save holds from its look at the file to the rename: a second
+// save of a file in the same folder waits for it, and gives up after its
+// wait; the lock leaves nothing in the folder; a folder that cannot be
+// locked does not stop a save.
+#include "platform/SaveLock.h"
+
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using namespace tesmora::platform;
+using tesmora::test::ScratchDir;
+using namespace std::chrono_literals;
+
+TEST(SaveLock, ASecondSaveInTheFolderWaitsForTheFirst)
+{
+    ScratchDir dir{"savelock"};
+    ScratchDir other{"savelock2"};
+    std::filesystem::create_directory(dir.path() / "sub");
+    tesmora::test::WriteBytes(dir / "a.cem", "x");
+    {
+        SaveLock first(dir / "a.cem");
+        ASSERT_TRUE(first.ok());
+        EXPECT_TRUE(first.held());
+        // Another file of the folder, also one not there yet: it waits, and
+        // gives up after its wait.
+        const auto start = std::chrono::steady_clock::now();
+        SaveLock second(dir / "new.cem", 50ms);
+        EXPECT_FALSE(second.ok());
+        EXPECT_FALSE(second.held());
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
+        // A link in another folder that leads here is the same folder.
+        std::filesystem::create_symlink(dir / "a.cem", other / "link.cem");
+        EXPECT_FALSE(SaveLock(other / "link.cem", 20ms).ok());
+        // Other folders are not held up.
+        EXPECT_TRUE(SaveLock(dir / "sub/a.cem", 0ms).held());
+        EXPECT_TRUE(SaveLock(other / "a.cem", 0ms).held());
+        // Let go while the user is asked: another save goes through; taken
+        // again afterwards.
+        first.Unlock();
+        EXPECT_TRUE(SaveLock(dir / "a.cem", 0ms).held());
+        EXPECT_TRUE(first.Relock());
+        EXPECT_FALSE(SaveLock(dir / "a.cem", 0ms).ok());
+        // One that waits gets it as soon as the first lets go.
+        std::thread release([&] {
+            std::this_thread::sleep_for(30ms);
+            first.Unlock();
+        });
+        EXPECT_TRUE(SaveLock(dir / "a.cem", 5s).held());
+        release.join();
+    }
+    EXPECT_EQ(dir.FileCount(), 2) << "the file and the folder in it only: no lock file";
+    // No folder to lock: the save goes on and finds its own fault.
+    SaveLock nowhere(dir / "missing/a.cem", 0ms);
+    EXPECT_TRUE(nowhere.ok());
+    EXPECT_FALSE(nowhere.held());
+}
