@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "lab/draw/RqDrawing.h"
 #include "lab/sim/LiquidColumn.h"
 #include "lab/sim/Particles.h"
 #include "lab/sim/ReagentNames.h"
@@ -156,6 +157,8 @@ bool bench_animates(const Laboratory& lab)
             return true; // the flame flickers
         if (r.qiti_new > 0 || r.buble_acc >= 1.0)
             return true;
+        if (const RqDrawing* d = rq_drawing(r); d && d->particles_shown)
+            return true; // the picture still shows them where they were
         if (const TBuble* b = r.rq_buble.get()) {
             for (const Buble& u : b->bubles())
                 if (u.life > 0)

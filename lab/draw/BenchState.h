@@ -31,8 +31,9 @@ inline constexpr std::string_view kRqFieldsNotDrawn[] = {"fcs_count", "fcs", "yp
 // animates by itself).
 uint64_t drawn_state_digest(const Laboratory& lab, LabPoint mouse);
 
-// Whether the picture moves by itself: bubbles or grains alive, gas or
-// precipitate waiting to become bubbles or grains, or a lamp's flame.
+// Whether the picture moves by itself: bubbles or grains alive, or on the
+// last picture of their vessel, gas or precipitate waiting to become
+// bubbles or grains, or a lamp's flame.
 bool bench_animates(const Laboratory& lab);
 
 // Whether the mouse point lies over button b, where its painter shows it

@@ -790,6 +790,7 @@ void BenchPainter::draw_vessel(int i)
     // The working picture: a scratch of the picture's size, rebuilt from
     // white on every repaint (only the particle systems keep state).
     Bitmap& pic = scratch_->work(d->pic->width(), d->pic->height());
+    d->particles_shown = false;
     if (r.pour_state == 2 && r.capped == 0)
         draw_tilted(i, pic);
     else
@@ -904,6 +905,7 @@ void BenchPainter::draw_upright(int i, Bitmap& pic)
     if (r.capped2 == 1)
         mouth_rect(r.mouth2, r.stopper2_color);
 
+    RqDrawing* drawing = drawing_of(r);
     clear_white(pic);
     draw_rq_liquid(*lab_, i, pic);
     draw_rq_gas(*lab_, i, pic);
@@ -911,9 +913,10 @@ void BenchPainter::draw_upright(int i, Bitmap& pic)
         draw_precipitate(i, pic);
     if (r.liquid_h > 1.0) {
         cloud_rq_liquid(*lab_, i, pic);
-        if (is_open_vessel(r.kind) && r.rq_deposit)
-            if (RqDrawing* d = drawing_of(r))
-                d->deposit.draw_specks(*r.rq_deposit, pic.canvas());
+        if (is_open_vessel(r.kind) && r.rq_deposit && drawing) {
+            drawing->deposit.draw_specks(*r.rq_deposit, pic.canvas());
+            drawing->particles_shown = r.rq_deposit->count() > 0;
+        }
         outline_rq_liquid(*lab_, i, pic);
     }
     static const Bitmap no_texture;
@@ -1023,6 +1026,9 @@ void BenchPainter::draw_bubbles(int i, Bitmap& pic)
     if (view_->mouse_held != 1)
         feed_bubbles(i, pic.width(), pic.height());
     draw_buble(*b, pic.canvas());
+    if (RqDrawing* d = drawing_of(lab_->exp.myrq[i]))
+        for (const Buble& u : b->bubles())
+            d->particles_shown = d->particles_shown || u.life > 0;
 }
 
 void BenchPainter::feed_bubbles(int i, int W, int H)

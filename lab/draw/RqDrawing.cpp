@@ -154,6 +154,11 @@ RqDrawing* rq_drawing(RONGQI& r)
     return dynamic_cast<RqDrawing*>(r.pics.get());
 }
 
+const RqDrawing* rq_drawing(const RONGQI& r)
+{
+    return dynamic_cast<const RqDrawing*>(r.pics.get());
+}
+
 RqDrawing& ensure_rq_drawing(RONGQI& r)
 {
     if (RqDrawing* d = rq_drawing(r))

@@ -70,6 +70,10 @@ public:
     // The share of a pixel its bubbles have risen towards their next
     // motion step: they rise at kBubbleRisePerSecond of simulated time.
     double bubble_rise = 0;
+    // The last picture of the vessel shows bubbles or falling grains: it
+    // must be painted again even once they have gone, or they would stay
+    // on the screen where they were last seen.
+    bool particles_shown = false;
     // Wooden blocks and picture objects: the size the working picture's
     // pixels were made for (-1: as loaded). A new size refills them.
     int made_w = -1, made_h = -1;
@@ -77,6 +81,7 @@ public:
 
 // The object's drawing handle, or nullptr.
 RqDrawing* rq_drawing(RONGQI& r);
+const RqDrawing* rq_drawing(const RONGQI& r);
 // The object's drawing handle, made empty when it has none.
 RqDrawing& ensure_rq_drawing(RONGQI& r);
 

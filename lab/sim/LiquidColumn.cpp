@@ -89,19 +89,35 @@ double ph_of(double h_mol, double solvent)
     return c > 1e-100 ? -std::log10(c) : 7.0;
 }
 
-// What the indicators of object o read, its liquid's solvent `solvent` ml:
-// the hydrogen ions its ionic equilibria settle to, stopped and running
-// alike (SettledIons.h); where none applies, its first "H+(离子)" as it
-// stands.
-double indicator_ph(const Laboratory& lab, const RONGQI& o, double solvent)
+// What the indicators of object o read, its liquid's solvent `solvent` ml
+// (its water, or without water its whole liquid): the hydrogen ions its
+// ionic equilibria settle to, stopped and running alike (SettledIons.h);
+// where none applies, its first "H+(离子)" as it stands; and the hydrogen
+// ions its liquid acids give (concentrated sulfuric acid is acid). A
+// liquid without water has no water ionisation to make it alkaline: its
+// ions and acids alone decide, and without them it is neutral.
+double indicator_ph(const Laboratory& lab, const RONGQI& o, double solvent, bool water)
 {
-    double settled = 0;
-    if (settled_hydrogen_ions(lab, o, settled))
-        return ph_of(settled, solvent);
-    for (int k = 0; k < species_count(o); ++k)
-        if (std::string_view(o.yp_name[static_cast<size_t>(k)]) == kHydrogenIonView)
-            return ph_of(o.yp_mol[static_cast<size_t>(k)], solvent);
-    return 7.0;
+    const LibIndex& idx = lib_index(lab);
+    double acid = 0;
+    for (int k = 0; k < species_count(o); ++k) {
+        const int y = species_slot(lab, o, k).yp;
+        if (y >= 0 && static_cast<size_t>(y) < idx.acid_h.size() && idx.acid_h[static_cast<size_t>(y)] > 0)
+            acid += idx.acid_h[static_cast<size_t>(y)] * std::max(0.0, o.yp_mol[static_cast<size_t>(k)]);
+    }
+    double h = 0;
+    if (!water || !settled_hydrogen_ions(lab, o, h)) {
+        h = 0;
+        for (int k = 0; k < species_count(o); ++k)
+            if (std::string_view(o.yp_name[static_cast<size_t>(k)]) == kHydrogenIonView) {
+                h = o.yp_mol[static_cast<size_t>(k)];
+                break;
+            }
+    }
+    h += acid;
+    if (!water && !(h / solvent * 1000 > 1e-7))
+        return 7.0;
+    return ph_of(h, solvent);
 }
 
 // The volume of object o's liquid and of the water in it (the last
@@ -215,7 +231,7 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
         m = solute_shade(lc, {channel(hue[0] / strength), channel(hue[1] / strength), channel(hue[2] / strength)},
                          strength);
 
-    const double ph = indicators ? indicator_ph(lab, o, solvent) : 7.0;
+    const double ph = indicators ? indicator_ph(lab, o, solvent, water > 0) : 7.0;
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
         if (!slots[kk].indicator || !(o.yp_mol[kk] > 1e-10))
@@ -288,7 +304,7 @@ double shown_ph(const Laboratory& lab, int i)
     liquid_volumes(slots, n, o, liquid, water);
     if (!(liquid >= 1e-10))
         return 7.0;
-    return indicator_ph(lab, o, water > 0 ? water : liquid);
+    return indicator_ph(lab, o, water > 0 ? water : liquid, water > 0);
 }
 
 TColor calc_liquid_color(const Laboratory& lab, int i, int mode)

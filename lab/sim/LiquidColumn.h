@@ -40,8 +40,9 @@ TColor calc_liquid_color(const Laboratory& lab, int i, int mode);
 TColor liquid_outline(TColor fill);
 // The pH object i's indicators read, stopped and running alike: the
 // hydrogen ions its ionic equilibria settle to (SettledIons.h), per litre
-// of its water (of its liquid when it holds no water); where none applies,
-// those it holds. 7 without liquid.
+// of its water; where none applies, those it holds; with those its liquid
+// acids give. A liquid without water (counted per litre of itself) shows
+// its ions and acids alone, never alkaline. 7 without liquid.
 double shown_ph(const Laboratory& lab, int i);
 
 // The column of one kind: height h in picture pixels (unrounded) for the

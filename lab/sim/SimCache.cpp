@@ -77,6 +77,25 @@ void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
 // equations that take the dissolved form of a gas and water only and make
 // one dissolved species ("SO2(溶解) + H2O(液体) == H2SO3(溶解)"). What
 // they make is the gas held in the water in another form.
+// A liquid acid: a "(液体)" reagent whose dissolved form dissociates giving
+// hydrogen ions ("H2SO4(溶解) == 2H+(离子) + SO42-(离子)").
+void build_acid_liquids(LibIndex& idx, const ChemLibrary& lib)
+{
+    idx.acid_h.assign(static_cast<size_t>(lib.allyp_count()), 0.0);
+    for (const FANGCHENGSHI& e : lib.allfcs) {
+        if (!is_dissociation(e))
+            continue;
+        const int dissolved = find_yp(lib, e.fyw[0]);
+        const int liquid = find_yp(lib, get_yp_formula(e.fyw[0]) + kLiquid);
+        if (dissolved < 0 || liquid < 0)
+            continue;
+        for (int j = 0; j < side_count(e.scw_count); ++j)
+            if (e.scw[static_cast<size_t>(j)] == kHydrogenIonName && e.scw_xs[static_cast<size_t>(j)] > 0)
+                idx.acid_h[static_cast<size_t>(liquid)] =
+                    std::max(idx.acid_h[static_cast<size_t>(liquid)], 1.0 * e.scw_xs[static_cast<size_t>(j)] / e.fyw_xs[0]);
+    }
+}
+
 void build_hydrates(LibIndex& idx, const ChemLibrary& lib)
 {
     idx.hydrates.assign(static_cast<size_t>(lib.allyp_count()), {});
@@ -144,6 +163,7 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
     }
     build_ion_salts(idx, lib);
     build_hydrates(idx, lib);
+    build_acid_liquids(idx, lib);
     idx.ion_carriers = ion_carriers(lib);
 }
 

@@ -91,6 +91,9 @@ struct LibIndex {
     // Per dissolved gas: its hydrated forms, which hold it in the water as
     // it does and count with it against its solubility.
     std::vector<std::vector<Hydrate>> hydrates;
+    // Per reagent: the hydrogen ions a mol of it gives as a liquid acid
+    // (its dissolved form's dissociation), 0 for any other.
+    std::vector<double> acid_h;
 };
 
 // Counts kept for the tests: the most halving iterations one reversible

@@ -4,6 +4,7 @@
 #include "PaintKit.h"
 #include "DrawKit.h"
 
+#include "lab/draw/BenchState.h"
 #include "lab/sim/LiquidColumn.h"
 #include "lab/sim/Random.h"
 #include "lab/sim/SolidLayer.h"
@@ -201,6 +202,46 @@ TEST_F(VesselPainterTest, BetweenPicturesTheParticlesKeepTheirPace)
         EXPECT_EQ(a.rq_deposit->grains()[static_cast<size_t>(i)].x, b.rq_deposit->grains()[static_cast<size_t>(i)].x);
         EXPECT_EQ(a.rq_deposit->grains()[static_cast<size_t>(i)].y, b.rq_deposit->grains()[static_cast<size_t>(i)].y);
     }
+}
+
+// The run loop steps every few milliseconds and paints a picture only now
+// and then, when something drawn changed or moves by itself; the steps in
+// between move the bubbles. A bubble that reaches the surface between two
+// pictures must still leave the picture: a test tube fizzing once shows no
+// bubble a while later.
+TEST_F(VesselPainterTest, ABubbleThatReachesTheSurfaceBetweenPicturesLeavesThePicture)
+{
+    const int v = Dark(RQ_SG, 0, 20, 20, 100, 10);
+    RONGQI& r = b.rq(v);
+    make_rq_particles(r, 20, 100, kBlack);
+    b.exp().run_state = kRunning;
+    b.exp().sim_dt = 0.005;
+    // The pixels of the tube's picture in the dark grey that black bubbles
+    // are drawn in.
+    auto dark_pixels = [&] {
+        int n = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 20; ++x)
+                n += Pic(v, x, y) == rgb(30, 30, 30);
+        return n;
+    };
+    Random::seed(3);
+    uint64_t shown = 0;
+    int most = 0;
+    for (int step = 0; step < 4000; ++step) { // 20 s, gas in the first tenth of a second
+        r.qiti_new = step < 20 ? 0.000005 : 0.0;
+        if (step % 3 == 0 && (bench_animates(b.lab) || drawn_state_digest(b.lab, {}) != shown)) {
+            shown = drawn_state_digest(b.lab, {});
+            b.painter.redraw();
+            most = std::max(most, dark_pixels());
+        } else {
+            b.painter.keep_up();
+        }
+    }
+    ASSERT_GT(most, 0) << "the bubbles were seen";
+    EXPECT_EQ(r.rq_buble->count(), 0);
+    EXPECT_EQ(dark_pixels(), 0) << "none stays on the picture";
+    EXPECT_FALSE(bench_animates(b.lab)) << "and then the picture rests";
 }
 
 TEST_F(VesselPainterTest, TheFrameScalesWithTheZoomAndTheHandleBoxesDoNot)

@@ -2699,6 +2699,45 @@ TEST_F(SchoolCourse, ACloudLeavesWithThePrecipitateThatDissolves)
         }
 }
 
+// A liquid that is mostly acid shows the acid colour: concentrated
+// sulfuric acid alone, and what is left of it once heated copper has taken
+// some; and no indicator reads a pH beyond what the vessel's own hydrogen
+// and hydroxide ions allow, at any step.
+TEST_F(SchoolCourse, ConcentratedSulfuricAcidTurnsLitmusRed)
+{
+    struct Case {
+        const char* what;
+        int options;
+        std::vector<std::pair<const char*, double>> put;
+        double seconds;
+    } const cases[] = {
+        {"H2SO4(液体) alone", kPlain, {{"H2SO4(液体)", 0.004}}, 5},
+        {"Cu + H2SO4(液体), heated", kHeat, {{"Cu(固体)", 0.001}, {"H2SO4(液体)", 0.004}}, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_lab(lab);
+        std::vector<std::pair<const char*, double>> put = c.put;
+        put.emplace_back("石蕊(指示剂)", 3e-6);
+        const int b = Fill(c.options | kIonic, 0, put);
+        lab_begin_run(lab, {});
+        for (double t = 0; t < c.seconds; t += 1) {
+            Step(1);
+            const double ph = shown_ph(lab, b);
+            EXPECT_LT(ph, 5) << t << " s";
+        }
+        // Litmus's red blended into the acid's own colour.
+        RONGQI& o = lab.exp.myrq[b];
+        const size_t litmus = static_cast<size_t>(find_rq_yp(o, "石蕊(指示剂)"));
+        o.yp_mol[litmus] = 0;
+        const TColor own = calc_liquid_color(lab, b, 1);
+        o.yp_mol[litmus] = 3e-6;
+        EXPECT_EQ(calc_liquid_color(lab, b, 1),
+                  rgb((color_r(own) + 220) / 2, (color_g(own) + 50) / 2, (color_b(own) + 50) / 2));
+        EXPECT_TRUE(sink.texts().empty());
+    }
+}
+
 // White iron(II) hydroxide clouds the liquid pale; with oxygen the cloud
 // turns red-brown.
 TEST_F(SchoolCourse, IronTwoHydroxideTurnsRedBrownWithOxygen)
