@@ -84,6 +84,10 @@ Condition parse_condition_token(std::string_view token)
             c.of_ion = ion_of_formula(c.of);
             return c;
         }
+        // A name with no sign ("浓度H+=0.08") compares nothing: no
+        // condition a teacher meant to pass.
+        if (!rest.empty())
+            return {K::NoConcentration};
     }
     if (token.starts_with(kCondAbsent) && token.size() > std::strlen(kCondAbsent)) {
         Condition c{K::Absent};

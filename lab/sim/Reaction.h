@@ -102,7 +102,8 @@ IonCarriers ion_carriers(const ChemLibrary& lib);
 // the species that give the ion). The
 // search (`in_search`) and the application differ only on "高温", which the
 // application lets pass. A "温度>" or "温度<" whose rest is not a finite
-// number gives NoNumber; a "浓度>" or "浓度<" likewise NoConcentration. "无"
+// number gives NoNumber; a "浓度>" or "浓度<" likewise NoConcentration, and
+// so does "浓度" and a name without a sign ("浓度H+=0.08"). "无"
 // and a name fails while the object holds some of what the name names (see
 // holds_named); "无" alone, or with a name the object has no species of
 // ("无水"), passes; with `carriers`, "无" and an ion's formula also fails
