@@ -501,16 +501,16 @@ bool holds_species(const RONGQI& o, const std::vector<std::string>& more, const 
     return find_rq_yp(o, name) >= 0 || std::find(more.begin(), more.end(), name) != more.end();
 }
 
-// Whether equation b is listed already: in the object's list, or taken
-// before in `found`.
-bool is_listed(const Laboratory& lab, const RONGQI& o, const SearchFound& found, const FANGCHENGSHI& b)
+// Whether library equation b is listed already (lists_as): in the
+// object's list, or taken before in `found`.
+bool is_listed(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, const SearchFound& found, int b)
 {
-    const int n = equation_count(o.fcs_count);
-    for (int e = 0; e < n; ++e)
-        if (same_fcs(o.fcs[static_cast<size_t>(e)], b) == 1)
+    const EquationTerms& terms = idx.terms[static_cast<size_t>(b)];
+    for (const ListedEquation& l : rq_layout(lab, o).listed)
+        if (lists_as(l.terms, terms))
             return true;
     for (const int f : found.equations)
-        if (same_fcs(lab.lib.allfcs[f], b) == 1)
+        if (lists_as(idx.terms[static_cast<size_t>(f)], terms))
             return true;
     return false;
 }
@@ -585,21 +585,19 @@ bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bo
         if (!(is_hydrolysis ? hydrolysis : listable))
             continue;
         const FANGCHENGSHI& e = lab.lib.allfcs[f];
-        const bool present =
-            count_in_species(o, e.fyw, e.fyw_count, found.species) == e.fyw_count ||
-            (e.mode == kModeReversible && count_in_species(o, e.scw, e.scw_count, found.species) == e.scw_count);
+        const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
+        const bool present = side_present(o, terms.reactants, found.species) ||
+                             (e.mode == kModeReversible && side_present(o, terms.products, found.species));
         if (!present)
             continue;
         // Present, what becomes of it is settled for the passes that follow
-        // over the same object: they would test the same again (and take
-        // again an equation that names a species twice on one side, which
-        // no comparison finds listed).
+        // over the same object: they would test the same again.
         if (found.decided[static_cast<size_t>(f)])
             continue;
         found.decided[static_cast<size_t>(f)] = 1;
         if (o.lizi_fcs == 0 && e.type == kTypeIonic)
             continue;
-        if (is_listed(lab, o, found, e))
+        if (is_listed(lab, idx, o, found, f))
             continue;
         const CondResult c = test_library_condition(lab, idx, o, f);
         if (const uint8_t reads = idx.conditions[static_cast<size_t>(f)].reads)
@@ -668,15 +666,14 @@ bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const 
 
 enum class SearchEnd { Stopped, Appended, Nothing };
 
-// The step's search: one pass, what it finds appended to the object.
-// `same` tells whether `rs` holds the layout the object has now (only then
-// does its memory of the last search hold); after a search that appended
-// nothing it does.
-SearchEnd search_equations(Laboratory& lab, int i, RqSimState& rs, bool same)
+// The step's search: one pass, what it finds appended to the object. `rs`
+// holds the layout the object has now (rq_layout); after a search that
+// appended nothing it still does.
+SearchEnd search_equations(Laboratory& lab, int i, RqSimState& rs)
 {
     const LibIndex& idx = lib_index(lab);
     RONGQI& o = lab.exp.myrq[i];
-    if (same && search_rests(lab, o, rs, idx))
+    if (search_rests(lab, o, rs, idx))
         return SearchEnd::Nothing;
     SearchFound& found = lab_sim_state(lab).found;
     found.clear();
@@ -696,8 +693,6 @@ SearchEnd search_equations(Laboratory& lab, int i, RqSimState& rs, bool same)
     }
     if (!found.equations.empty() || !found.species.empty())
         return SearchEnd::Appended;
-    if (!same)
-        derive_layout(lab, rs, o);
     rs.search_idle = true;
     rs.held_back.swap(found.held_back);
     rs.held_back_by_amounts = found.held_back_by_amounts;
@@ -710,9 +705,7 @@ SearchEnd search_equations(Laboratory& lab, int i, RqSimState& rs, bool same)
 
 bool search_rq_fcs(Laboratory& lab, int i)
 {
-    const RONGQI& o = lab.exp.myrq[i];
-    RqSimState& rs = rq_sim_state(o);
-    return search_equations(lab, i, rs, same_layout(lab, rs, o)) != SearchEnd::Stopped;
+    return search_equations(lab, i, rq_layout(lab, lab.exp.myrq[i])) != SearchEnd::Stopped;
 }
 
 namespace {
@@ -952,16 +945,14 @@ GasFormed react_rq(Laboratory& lab, int i)
     o.qiti_new = 0;
     GasFormed gas;
     const double f = speed_factor(o.speed);
-    RqSimState& rs = rq_sim_state(o);
-    bool same = same_layout(lab, rs, o);
+    RqSimState& rs = rq_layout(lab, o);
     if (o.smart_fcs == 1) {
-        const SearchEnd end = search_equations(lab, i, rs, same);
+        const SearchEnd end = search_equations(lab, i, rs);
         if (end == SearchEnd::Stopped)
             return gas;
-        same = end == SearchEnd::Nothing;
+        if (end == SearchEnd::Appended)
+            derive_layout(lab, rs, o);
     }
-    if (!same)
-        derive_layout(lab, rs, o);
     const int n = static_cast<int>(rs.listed.size());
     const double dt = lab.exp.sim_dt;
     // The volumes are those of the last calc_rq; this step changes amounts only.

@@ -848,9 +848,9 @@ bool same_amounts(const SettledIons& m, const RONGQI& o, const Phases& v)
            close_to(m.volumes.solid, v.solid, kSolventShare);
 }
 
-// Adds equation f to plan p over settling s, the species it names that s
-// lacks to both.
-void add_equation(Settling& s, SettledPlan& p, const FANGCHENGSHI& f)
+// Adds equation f, of terms `terms`, to plan p over settling s, the
+// species it names that s lacks to both.
+void add_equation(Settling& s, SettledPlan& p, const FANGCHENGSHI& f, const EquationTerms& terms)
 {
     Equation e;
     // By the step's passes: an equation they drive to its degree stands
@@ -859,22 +859,22 @@ void add_equation(Settling& s, SettledPlan& p, const FANGCHENGSHI& f)
     e.ionic = f.type == kTypeIonic;
     e.in_solution = in_solution(f);
     e.log_balance = e.one_way ? kOneWayLogBalance : std::log(f.balance);
-    auto side = [&](const auto& names, const auto& coefs, int n, std::vector<Term>& out) {
-        for (int j = 0; j < std::clamp(n, 0, kFcsSideMax); ++j) {
-            const size_t jj = static_cast<size_t>(j);
-            if (coefs[jj] <= 0)
+    auto side = [&](const SideTerms& terms, std::vector<Term>& out) {
+        for (int j = 0; j < terms.n; ++j) {
+            const lab::Term& t = terms.term[static_cast<size_t>(j)];
+            if (!(t.coef > 0))
                 continue;
-            int k = s.find(names[jj]);
+            int k = s.find(t.name);
             if (k < 0) {
-                p.added.push_back(names[jj]);
-                p.added_phase.push_back(yp_phase(names[jj]));
-                k = s.add_species(names[jj], p.added_phase.back());
+                p.added.push_back(t.name);
+                p.added_phase.push_back(yp_phase(t.name));
+                k = s.add_species(t.name, p.added_phase.back());
             }
-            out.push_back({k, static_cast<double>(coefs[jj])});
+            out.push_back({k, t.coef});
         }
     };
-    side(f.fyw, f.fyw_xs, f.fyw_count, e.reactants);
-    side(f.scw, f.scw_xs, f.scw_count, e.products);
+    side(terms.reactants, e.reactants);
+    side(terms.products, e.products);
     // An equilibrium of no degree (or of none that is a number) only runs
     // backwards, as far as its products go.
     if (!e.one_way && !(f.balance > 0)) {
@@ -930,7 +930,7 @@ std::shared_ptr<const SettledPlan> make_plan(const Laboratory& lab, const LibInd
         if (const uint8_t reads = condition_reads(l.condition))
             checks.push_back({PlanCheck::Of::Listed, e, reads, c, {}});
         if (c == CondResult::Pass)
-            add_equation(s, *p, o.fcs[static_cast<size_t>(e)]);
+            add_equation(s, *p, o.fcs[static_cast<size_t>(e)], l.terms);
     }
     SearchFound found;
     while (search_pass(lab, idx, o, o.smart_fcs == 1, true, found) && !is_bad_number(found.fault)) {
@@ -946,7 +946,7 @@ std::shared_ptr<const SettledPlan> make_plan(const Laboratory& lab, const LibInd
         check.result = test_applied_condition(check.applied, e, o, v.liquid, idx.ion_carriers);
         check.reads = condition_reads(check.applied);
         if (check.result == CondResult::Pass)
-            add_equation(s, *p, e);
+            add_equation(s, *p, e, idx.terms[static_cast<size_t>(f)]);
         if (check.reads)
             checks.push_back(std::move(check));
     }

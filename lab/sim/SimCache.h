@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lab/sim/EquationTerms.h"
 #include "lab/sim/Experiment.h"
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/Reaction.h"
@@ -70,7 +71,9 @@ struct LibIndex {
     // Equations that qualify whatever the species list holds (an empty
     // reactant side; a "可逆" one with an empty product side).
     std::vector<int> always;
-    // Per equation: its condition as the search tests it; whether it is a
+    // Per equation: its terms, what the search reads of its sides;
+    std::vector<EquationTerms> terms;
+    // its condition as the search tests it; whether it is a
     // hydrolysis (kHydrolysisTag), which no search lists; whether it takes
     // part in settling an indicator's ions (settles_ions).
     std::vector<SearchCondition> conditions;
@@ -129,7 +132,7 @@ struct SpeciesSlot {
     double color_full = kDefaultColorFull;
 };
 
-// The species of one side of a listed equation that take part (coefficient
+// The terms of one side of a listed equation that take part (coefficient
 // above 0): positions in the object's list, coefficients, states.
 struct ResolvedSide {
     int n = 0;
@@ -140,7 +143,9 @@ struct ResolvedSide {
 
 // One equation of an object's list as the passes apply it.
 struct ListedEquation {
+    EquationTerms terms;
     bool complete = false; // every species it names is in the object's list
+    // Its terms that take part, found in the object's list.
     ResolvedSide reactants, products;
     // Its passes (equation_passes), none for a hydrolysis.
     bool one_way_pass = false;

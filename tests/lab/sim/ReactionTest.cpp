@@ -571,6 +571,39 @@ TEST(LabReaction, AConcentrationThatIsNoNumberIsToldAsSuch)
 
 // --- Pass 1 ------------------------------------------------------------------
 
+// An equation that names a species twice on one side ("NaCl + NaCl", as a
+// teacher may write it) is the equation written with a coefficient
+// ("2NaCl") to the search and to the step: listed once however many steps
+// search again, and taking two NaCl for each Y, also where the NaCl runs
+// short (none left, never less than none). With ions or without.
+TEST(LabReaction, ASpeciesNamedTwiceOnASideIsOneTermWithTheCoefficientsAdded)
+{
+    const FANGCHENGSHI twice = Equation({{"NaCl(溶解)", 1}, {"NaCl(溶解)", 1}}, {{"Y(溶解)", 1}});
+    const FANGCHENGSHI once = Equation({{"NaCl(溶解)", 2}}, {{"Y(溶解)", 1}});
+    for (const int lizi : {0, 1})
+        for (const double nacl : {2.0, 0.3}) { // plenty for 8 steps of 0.1 mol; short
+            SCOPED_TRACE("ions " + std::to_string(lizi) + ", NaCl " + std::to_string(nacl));
+            std::vector<double> left, made;
+            for (const FANGCHENGSHI& f : {twice, once}) {
+                SimLab s({f});
+                s.lab.exp.sim_dt = 0.1; // xi 0.1 mol
+                const int v = s.Vessel(RQ_SB, 100, {{"H2O(液体)", 3}, {"NaCl(溶解)", nacl}});
+                s.Rq(v).smart_fcs = 1;
+                s.Rq(v).lizi_fcs = lizi;
+                for (int step = 0; step < 8; ++step)
+                    react_rq(s.lab, v);
+                EXPECT_EQ(s.Rq(v).fcs_count, 1) << "listed once";
+                left.push_back(s.Mol(v, "NaCl(溶解)"));
+                made.push_back(s.Mol(v, "Y(溶解)"));
+            }
+            EXPECT_NEAR(made[0], std::min(0.8, nacl / 2), 1e-12);
+            EXPECT_NEAR(left[0], nacl - 2 * made[0], 1e-12);
+            EXPECT_GE(left[0], 0);
+            EXPECT_EQ(left[0], left[1]) << "as written with a coefficient";
+            EXPECT_EQ(made[0], made[1]);
+        }
+}
+
 TEST(LabReaction, OneWayEquationsTakeTheStepExtentOrUseUpTheLimitingReactant)
 {
     SimLab s;
