@@ -257,10 +257,7 @@ bool resolve_side(const RONGQI& o, const SideTerms& side, ResolvedSide& s)
             return false;
         if (!(t.coef > 0))
             continue; // named with no coefficient above 0: takes no part
-        const size_t n = static_cast<size_t>(s.n++);
-        s.pos[n] = k;
-        s.coef[n] = t.coef;
-        s.phase[n] = yp_phase(t.name);
+        s.push_back({k, t.coef, yp_phase(t.name)});
     }
     return true;
 }
@@ -341,9 +338,7 @@ void derive_layout(const Laboratory& lab, RqSimState& s, const RONGQI& r)
         l.reversible_pass = p.runs && p.reversible;
         l.water_pass = p.runs && p.water;
         l.settles = settles_ions(f);
-        l.condition = parse_step_condition(f.condition);
-        const std::string* c = concentration_species(f);
-        l.concentration_of = c ? find_rq_yp(r, *c) : -1;
+        l.condition = parse_equation_condition(f);
     }
     // What was worked out for the layout before.
     s.search_idle = false;
