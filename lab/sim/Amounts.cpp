@@ -1,45 +1,15 @@
 #include "lab/sim/Amounts.h"
 
-#include <algorithm>
-
+#include "lab/sim/EquationTerms.h"
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/SimCache.h"
 #include "platform/Messages.h"
 
+#include <algorithm>
+
 namespace tesmora::lab {
 
-int count_in_species(const RONGQI& r, const std::array<std::string, kFcsSideMax>& names, int32_t n,
-                     const std::vector<std::string>& more)
-{
-    const int side = side_count(n);
-    const int species = species_count(r);
-    int pairs = 0;
-    for (int j = 0; j < side; ++j) {
-        const std::string& name = names[static_cast<size_t>(j)];
-        for (int k = 0; k < species; ++k)
-            if (name == r.yp_name[static_cast<size_t>(k)])
-                ++pairs;
-        for (const std::string& m : more)
-            if (name == m)
-                ++pairs;
-    }
-    return pairs;
-}
-
 namespace {
-
-int count_pairs(const std::array<std::string, kFcsSideMax>& a, int32_t na,
-                const std::array<std::string, kFcsSideMax>& b, int32_t nb)
-{
-    const int sa = side_count(na);
-    const int sb = side_count(nb);
-    int pairs = 0;
-    for (int j = 0; j < sa; ++j)
-        for (int k = 0; k < sb; ++k)
-            if (a[static_cast<size_t>(j)] == b[static_cast<size_t>(k)])
-                ++pairs;
-    return pairs;
-}
 
 void append_missing(RONGQI& r, const std::array<std::string, kFcsSideMax>& names, int32_t n)
 {
@@ -121,14 +91,12 @@ void calc_all_rq(Laboratory& lab)
 
 int has_reactants(const Laboratory& lab, int i, int f)
 {
-    const FANGCHENGSHI& e = lab.lib.allfcs[f];
-    return count_in_species(lab.exp.myrq[i], e.fyw, e.fyw_count) == e.fyw_count ? 1 : -1;
+    return side_present(lab.exp.myrq[i], equation_terms(lab.lib.allfcs[f]).reactants) ? 1 : -1;
 }
 
 int has_products(const Laboratory& lab, int i, int f)
 {
-    const FANGCHENGSHI& e = lab.lib.allfcs[f];
-    return count_in_species(lab.exp.myrq[i], e.scw, e.scw_count) == e.scw_count ? 1 : -1;
+    return side_present(lab.exp.myrq[i], equation_terms(lab.lib.allfcs[f]).products) ? 1 : -1;
 }
 
 void add_fcs_species(Laboratory& lab, int i, int f)
@@ -141,9 +109,7 @@ void add_fcs_species(Laboratory& lab, int i, int f)
 
 int same_fcs(const FANGCHENGSHI& a, const FANGCHENGSHI& b)
 {
-    const bool reactants = count_pairs(a.fyw, a.fyw_count, b.fyw, b.fyw_count) == a.fyw_count;
-    const bool products = count_pairs(a.scw, a.scw_count, b.scw, b.scw_count) == a.scw_count;
-    return reactants && products ? 1 : 0;
+    return lists_as(equation_terms(a), equation_terms(b)) ? 1 : 0;
 }
 
 void complete_rq_species(Experiment& exp)

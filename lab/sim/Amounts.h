@@ -17,13 +17,8 @@ void calc_rq(Laboratory& lab, int i);
 // calc_rq for every object of kinds 101..299, in table order.
 void calc_all_rq(Laboratory& lab);
 
-// Pairs (j, k) of equal names between `names` (the first n) and the
-// species object r would hold: its own list, then `more`.
-int count_in_species(const RONGQI& r, const std::array<std::string, kFcsSideMax>& names, int32_t n,
-                     const std::vector<std::string>& more = {});
-
 // 1 when every reactant (product) name of library equation f occurs in
-// object i's species list, counting pairs of equal names, else -1.
+// object i's species list (its terms, EquationTerms.h), else -1.
 int has_reactants(const Laboratory& lab, int i, int f);
 int has_products(const Laboratory& lab, int i, int f);
 
@@ -32,8 +27,9 @@ int has_products(const Laboratory& lab, int i, int f);
 void add_fcs_species(Laboratory& lab, int i, int f);
 
 // 1 when every reactant name of a occurs among b's reactants and every
-// product name of a among b's products (pairs counted against a's counts),
-// else 0. One-way: b may name more.
+// product name of a among b's products (lists_as of their terms, so that a
+// name given twice on a side counts once), else 0. One-way: b may name
+// more.
 int same_fcs(const FANGCHENGSHI& a, const FANGCHENGSHI& b);
 
 // Appends to every object the reactants, then the products, of its own

@@ -84,6 +84,10 @@ Condition parse_condition_token(std::string_view token)
             c.of_ion = ion_of_formula(c.of);
             return c;
         }
+        // A name with no sign ("浓度H+=0.08") compares nothing: no
+        // condition a teacher meant to pass.
+        if (!rest.empty())
+            return {K::NoConcentration};
     }
     if (token.starts_with(kCondAbsent) && token.size() > std::strlen(kCondAbsent)) {
         Condition c{K::Absent};
@@ -370,6 +374,20 @@ StepCondition parse_step_condition(std::string_view condition)
     return c;
 }
 
+StepCondition parse_equation_condition(const FANGCHENGSHI& e)
+{
+    StepCondition c = parse_step_condition(e.condition);
+    for (int k = 0; k < c.count; ++k) {
+        const Condition& t = c.token[static_cast<size_t>(k)];
+        if ((t.kind == Condition::Kind::ConcAbove || t.kind == Condition::Kind::ConcBelow) && t.of.empty()) {
+            if (const std::string* name = concentration_species(e))
+                c.first_reactant = *name;
+            break;
+        }
+    }
+    return c;
+}
+
 namespace {
 
 CondResult test_tokens(const StepCondition& c, const RONGQI& o, bool in_search, double concentration,
@@ -434,9 +452,7 @@ SearchCondition parse_search_condition(const FANGCHENGSHI& e)
     }
     c.amounts = reads_amounts(c.tokens);
     c.reads = condition_reads(c.tokens);
-    if (c.concentration)
-        if (const std::string* name = concentration_species(e))
-            c.concentration_of = *name;
+    c.tokens.first_reactant = parse_equation_condition(e).first_reactant;
     return c;
 }
 
@@ -446,43 +462,21 @@ CondResult test_search_condition(const SearchCondition& c, const RONGQI& o, doub
     return test_tokens(c.tokens, o, true, concentration, carriers, liquid_ml);
 }
 
-namespace {
-
-// What an unnamed concentration token reads: the species `name` of object
-// o in its liquid of `liquid_ml`; 0 when the object holds none of it.
-double first_reactant_concentration(const RONGQI& o, const std::string* name, double liquid_ml)
+CondResult test_equation_condition(const StepCondition& c, const RONGQI& o, bool in_search, double liquid_ml,
+                                   const IonCarriers& carriers)
 {
-    const int k = name && !name->empty() ? find_rq_yp(o, *name) : -1;
-    return k < 0 ? 0.0 : concentration_in(o.yp_mol[static_cast<size_t>(k)], liquid_ml);
+    double concentration = 0;
+    if (!c.first_reactant.empty())
+        if (const int k = find_rq_yp(o, c.first_reactant); k >= 0)
+            concentration = concentration_in(o.yp_mol[static_cast<size_t>(k)], liquid_ml);
+    return test_tokens(c, o, in_search, concentration, &carriers, liquid_ml);
 }
-
-} // namespace
 
 CondResult test_library_condition(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, int f)
 {
     const SearchCondition& c = idx.conditions[static_cast<size_t>(f)];
-    if (!c.concentration)
-        return test_search_condition(c, o, 0.0, &idx.ion_carriers);
-    const double liquid = phase_totals(lab, o).liquid;
-    return test_search_condition(c, o, first_reactant_concentration(o, &c.concentration_of, liquid),
-                                 &idx.ion_carriers, liquid);
-}
-
-CondResult test_applied_condition(const StepCondition& c, const FANGCHENGSHI& e, const RONGQI& o, double liquid_ml,
-                                  const IonCarriers& carriers)
-{
-    const double concentration =
-        c.by_tokens ? first_reactant_concentration(o, concentration_species(e), liquid_ml) : 0.0;
-    return test_step_condition(c, o, concentration, &carriers, liquid_ml);
-}
-
-CondResult test_listed_condition(const ListedEquation& l, const RONGQI& o, double liquid_ml,
-                                 const IonCarriers& carriers)
-{
-    double concentration = 0;
-    if (l.condition.by_tokens && l.concentration_of >= 0)
-        concentration = concentration_in(o.yp_mol[static_cast<size_t>(l.concentration_of)], liquid_ml);
-    return test_step_condition(l.condition, o, concentration, &carriers, liquid_ml);
+    const double liquid = c.concentration ? phase_totals(lab, o).liquid : 0.0;
+    return test_equation_condition(c.tokens, o, true, liquid, idx.ion_carriers);
 }
 
 namespace {
@@ -497,16 +491,16 @@ bool holds_species(const RONGQI& o, const std::vector<std::string>& more, const 
     return find_rq_yp(o, name) >= 0 || std::find(more.begin(), more.end(), name) != more.end();
 }
 
-// Whether equation b is listed already: in the object's list, or taken
-// before in `found`.
-bool is_listed(const Laboratory& lab, const RONGQI& o, const SearchFound& found, const FANGCHENGSHI& b)
+// Whether library equation b is listed already (lists_as): in the
+// object's list, or taken before in `found`.
+bool is_listed(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, const SearchFound& found, int b)
 {
-    const int n = equation_count(o.fcs_count);
-    for (int e = 0; e < n; ++e)
-        if (same_fcs(o.fcs[static_cast<size_t>(e)], b) == 1)
+    const EquationTerms& terms = idx.terms[static_cast<size_t>(b)];
+    for (const ListedEquation& l : rq_layout(lab, o).listed)
+        if (lists_as(l.terms, terms))
             return true;
     for (const int f : found.equations)
-        if (same_fcs(lab.lib.allfcs[f], b) == 1)
+        if (lists_as(idx.terms[static_cast<size_t>(f)], terms))
             return true;
     return false;
 }
@@ -581,21 +575,19 @@ bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bo
         if (!(is_hydrolysis ? hydrolysis : listable))
             continue;
         const FANGCHENGSHI& e = lab.lib.allfcs[f];
-        const bool present =
-            count_in_species(o, e.fyw, e.fyw_count, found.species) == e.fyw_count ||
-            (e.mode == kModeReversible && count_in_species(o, e.scw, e.scw_count, found.species) == e.scw_count);
+        const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
+        const bool present = side_present(o, terms.reactants, found.species) ||
+                             (e.mode == kModeReversible && side_present(o, terms.products, found.species));
         if (!present)
             continue;
         // Present, what becomes of it is settled for the passes that follow
-        // over the same object: they would test the same again (and take
-        // again an equation that names a species twice on one side, which
-        // no comparison finds listed).
+        // over the same object: they would test the same again.
         if (found.decided[static_cast<size_t>(f)])
             continue;
         found.decided[static_cast<size_t>(f)] = 1;
         if (o.lizi_fcs == 0 && e.type == kTypeIonic)
             continue;
-        if (is_listed(lab, o, found, e))
+        if (is_listed(lab, idx, o, found, f))
             continue;
         const CondResult c = test_library_condition(lab, idx, o, f);
         if (const uint8_t reads = idx.conditions[static_cast<size_t>(f)].reads)
@@ -664,15 +656,14 @@ bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const 
 
 enum class SearchEnd { Stopped, Appended, Nothing };
 
-// The step's search: one pass, what it finds appended to the object.
-// `same` tells whether `rs` holds the layout the object has now (only then
-// does its memory of the last search hold); after a search that appended
-// nothing it does.
-SearchEnd search_equations(Laboratory& lab, int i, RqSimState& rs, bool same)
+// The step's search: one pass, what it finds appended to the object. `rs`
+// holds the layout the object has now (rq_layout); after a search that
+// appended nothing it still does.
+SearchEnd search_equations(Laboratory& lab, int i, RqSimState& rs)
 {
     const LibIndex& idx = lib_index(lab);
     RONGQI& o = lab.exp.myrq[i];
-    if (same && search_rests(lab, o, rs, idx))
+    if (search_rests(lab, o, rs, idx))
         return SearchEnd::Nothing;
     SearchFound& found = lab_sim_state(lab).found;
     found.clear();
@@ -692,8 +683,6 @@ SearchEnd search_equations(Laboratory& lab, int i, RqSimState& rs, bool same)
     }
     if (!found.equations.empty() || !found.species.empty())
         return SearchEnd::Appended;
-    if (!same)
-        derive_layout(lab, rs, o);
     rs.search_idle = true;
     rs.held_back.swap(found.held_back);
     rs.held_back_by_amounts = found.held_back_by_amounts;
@@ -706,24 +695,16 @@ SearchEnd search_equations(Laboratory& lab, int i, RqSimState& rs, bool same)
 
 bool search_rq_fcs(Laboratory& lab, int i)
 {
-    const RONGQI& o = lab.exp.myrq[i];
-    RqSimState& rs = rq_sim_state(o);
-    return search_equations(lab, i, rs, same_layout(lab, rs, o)) != SearchEnd::Stopped;
+    return search_equations(lab, i, rq_layout(lab, lab.exp.myrq[i])) != SearchEnd::Stopped;
 }
 
 namespace {
 
-// Smallest amount / coefficient over a side; +inf for a side without species.
-double least_ratio(const RONGQI& o, const ResolvedSide& s)
-{
-    double m = std::numeric_limits<double>::infinity();
-    for (int j = 0; j < s.n; ++j) {
-        const double r = o.yp_mol[static_cast<size_t>(s.pos[static_cast<size_t>(j)])] / s.coef[static_cast<size_t>(j)];
-        if (r < m)
-            m = r;
-    }
-    return m;
-}
+// The amount at a position of the object's list.
+struct AmountAt {
+    RONGQI& o;
+    double& operator()(int k) const { return o.yp_mol[static_cast<size_t>(k)]; }
+};
 
 // A solid consumed by d first takes back precipitate formed in the liquid.
 void take_back(RONGQI& o, size_t k, double d)
@@ -740,35 +721,46 @@ void take_back(RONGQI& o, size_t k, double d)
     }
 }
 
+// What becomes of a species taken by d besides its amount: a solid takes
+// back precipitate; the result: the mol of gas it took.
+double taken(RONGQI& o, const SideEntry& t, double d)
+{
+    if (t.phase == YpPhase::Solid)
+        take_back(o, static_cast<size_t>(t.pos), d);
+    return t.phase == YpPhase::Gas ? d : 0.0;
+}
+
+// What becomes of a species formed by d besides its amount: a solid falls
+// as precipitate, a gas bubbles, as they may.
+void formed(RONGQI& o, const SideEntry& t, double d, bool precipitate, bool bubbles)
+{
+    const size_t k = static_cast<size_t>(t.pos);
+    if (t.phase == YpPhase::Solid && precipitate) {
+        o.guti_all[k] += d;
+        o.guti_new[k] += d;
+    } else if (t.phase == YpPhase::Gas && bubbles) {
+        o.qiti_new += d;
+    }
+}
+
 // Takes a side's species; the result: the mol of gas it took.
 double consume(RONGQI& o, const ResolvedSide& s, double ext)
 {
     double gas = 0;
-    for (int j = 0; j < s.n; ++j) {
-        const size_t k = static_cast<size_t>(s.pos[static_cast<size_t>(j)]);
-        const double d = s.coef[static_cast<size_t>(j)] * ext;
-        o.yp_mol[k] -= d;
-        if (s.phase[static_cast<size_t>(j)] == YpPhase::Solid)
-            take_back(o, k, d);
-        else if (s.phase[static_cast<size_t>(j)] == YpPhase::Gas)
-            gas += d;
+    for (const SideEntry& t : s) {
+        const double d = t.coef * ext;
+        o.yp_mol[static_cast<size_t>(t.pos)] -= d;
+        gas += taken(o, t, d);
     }
     return gas;
 }
 
 void form(RONGQI& o, const ResolvedSide& s, double ext, bool precipitate, bool bubbles)
 {
-    for (int j = 0; j < s.n; ++j) {
-        const size_t k = static_cast<size_t>(s.pos[static_cast<size_t>(j)]);
-        const double d = s.coef[static_cast<size_t>(j)] * ext;
-        o.yp_mol[k] += d;
-        const YpPhase ph = s.phase[static_cast<size_t>(j)];
-        if (ph == YpPhase::Solid && precipitate) {
-            o.guti_all[k] += d;
-            o.guti_new[k] += d;
-        } else if (ph == YpPhase::Gas && bubbles) {
-            o.qiti_new += d;
-        }
+    for (const SideEntry& t : s) {
+        const double d = t.coef * ext;
+        o.yp_mol[static_cast<size_t>(t.pos)] += d;
+        formed(o, t, d, precipitate, bubbles);
     }
 }
 
@@ -805,15 +797,16 @@ struct SideQuotient {
     SideQuotient(const ResolvedSide& side, const Phases& v) : s(side)
     {
         for (int j = 0; j < s.n; ++j)
-            term[static_cast<size_t>(j)] = quotient_term(s.phase[static_cast<size_t>(j)], v);
+            term[static_cast<size_t>(j)] = quotient_term(s.entry[static_cast<size_t>(j)].phase, v);
     }
     double operator()(const RONGQI& o) const
     {
         double q = 1;
         for (int j = 0; j < s.n; ++j) {
             const size_t jj = static_cast<size_t>(j);
+            const SideEntry& t = s.entry[jj];
             if (!term[jj].pure)
-                q *= power(term[jj].factor(o.yp_mol[static_cast<size_t>(s.pos[jj])]), s.coef[jj]);
+                q *= power(term[jj].factor(o.yp_mol[static_cast<size_t>(t.pos)]), t.coef);
         }
         return q;
     }
@@ -826,7 +819,7 @@ const ListedEquation* applicable(Laboratory& lab, RqSimState& rs, const RONGQI& 
                                  const IonCarriers& carriers)
 {
     const ListedEquation& l = rs.listed[static_cast<size_t>(e)];
-    const CondResult c = test_listed_condition(l, o, liquid_ml, carriers);
+    const CondResult c = test_equation_condition(l.condition, o, false, liquid_ml, carriers);
     if (is_bad_number(c)) {
         const LabSimState& st = lab_sim_state(lab);
         if (rs.warned_run != st.run_serial) {
@@ -841,37 +834,27 @@ const ListedEquation* applicable(Laboratory& lab, RqSimState& rs, const RONGQI& 
     return c == CondResult::Pass && l.complete ? &l : nullptr;
 }
 
-// A one-way equation with the step extent xi; adds to `gas` what it formed
-// in the liquid itself (with no solid reactant) and what it took of a gas.
+// A one-way equation with the step extent xi (run_one_way); adds to `gas`
+// what it formed in the liquid itself (with no solid reactant) and what it
+// took of a gas.
 void apply_one_way(RONGQI& o, const ListedEquation& l, double xi, GasFormed& gas)
 {
-    const ResolvedSide& r = l.reactants;
     // The first reactant present as a solid or a gas: its solid products do
     // not fall as precipitate, or its gaseous products do not bubble.
     bool solid_reactant = false, gas_reactant = false;
-    for (int j = 0; j < r.n; ++j) {
-        if (!(o.yp_mol[static_cast<size_t>(r.pos[static_cast<size_t>(j)])] > 1e-10))
+    for (const SideEntry& t : l.reactants) {
+        if (!(o.yp_mol[static_cast<size_t>(t.pos)] > 1e-10))
             continue;
-        const YpPhase ph = r.phase[static_cast<size_t>(j)];
-        if (ph == YpPhase::Solid) {
-            solid_reactant = true;
+        solid_reactant = t.phase == YpPhase::Solid;
+        gas_reactant = t.phase == YpPhase::Gas;
+        if (solid_reactant || gas_reactant)
             break;
-        }
-        if (ph == YpPhase::Gas) {
-            gas_reactant = true;
-            break;
-        }
     }
-    bool enough = true;
-    for (int j = 0; j < r.n; ++j)
-        if (o.yp_mol[static_cast<size_t>(r.pos[static_cast<size_t>(j)])] < r.coef[static_cast<size_t>(j)] * xi)
-            enough = false;
-    const double ext = enough ? xi : least_ratio(o, r);
-    if (!(ext > 0))
-        return;
-    gas.taken += consume(o, r, ext);
     const double gas_before = o.qiti_new;
-    form(o, l.products, ext, o.liquid_h > 1.0 && !solid_reactant, !gas_reactant);
+    const bool precipitate = o.liquid_h > 1.0 && !solid_reactant;
+    run_one_way(
+        l.reactants, l.products, xi, AmountAt{o}, [&](const SideEntry& t, double d) { gas.taken += taken(o, t, d); },
+        [&](const SideEntry& t, double d) { formed(o, t, d, precipitate, !gas_reactant); });
     if (!solid_reactant)
         gas.in_liquid += o.qiti_new - gas_before;
 }
@@ -917,7 +900,7 @@ void apply_reversible(ReactStats& stats, RONGQI& o, const ListedEquation& l, dou
             // for the tolerance to be reached at this resolution.
             if (it > 1)
                 break;
-            h = (forward ? least_ratio(o, r) : least_ratio(o, p)) * 0.5;
+            h = least_ratio(forward ? r : p, AmountAt{o}) * 0.5;
         }
         double ext = h;
         const bool last = xi < h;
@@ -948,16 +931,14 @@ GasFormed react_rq(Laboratory& lab, int i)
     o.qiti_new = 0;
     GasFormed gas;
     const double f = speed_factor(o.speed);
-    RqSimState& rs = rq_sim_state(o);
-    bool same = same_layout(lab, rs, o);
+    RqSimState& rs = rq_layout(lab, o);
     if (o.smart_fcs == 1) {
-        const SearchEnd end = search_equations(lab, i, rs, same);
+        const SearchEnd end = search_equations(lab, i, rs);
         if (end == SearchEnd::Stopped)
             return gas;
-        same = end == SearchEnd::Nothing;
+        if (end == SearchEnd::Appended)
+            derive_layout(lab, rs, o);
     }
-    if (!same)
-        derive_layout(lab, rs, o);
     const int n = static_cast<int>(rs.listed.size());
     const double dt = lab.exp.sim_dt;
     // The volumes are those of the last calc_rq; this step changes amounts only.

@@ -102,7 +102,8 @@ IonCarriers ion_carriers(const ChemLibrary& lib);
 // the species that give the ion). The
 // search (`in_search`) and the application differ only on "高温", which the
 // application lets pass. A "温度>" or "温度<" whose rest is not a finite
-// number gives NoNumber; a "浓度>" or "浓度<" likewise NoConcentration. "无"
+// number gives NoNumber; a "浓度>" or "浓度<" likewise NoConcentration, and
+// so does "浓度" and a name without a sign ("浓度H+=0.08"). "无"
 // and a name fails while the object holds some of what the name names (see
 // holds_named); "无" alone, or with a name the object has no species of
 // ("无水"), passes; with `carriers`, "无" and an ion's formula also fails
@@ -161,6 +162,10 @@ struct StepCondition {
     std::array<Condition, kMaxConditionTokens> token;
     int count = 0;
     bool by_tokens = false;
+    // Of an equation's condition (parse_equation_condition): the species a
+    // concentration token that names nothing reads (concentration_species),
+    // by name; empty when no token reads one.
+    std::string first_reactant;
 };
 // What the tokens of condition c read of the object, as bits: the amounts
 // (a concentration, or an absence), the heating ("加热", "加强热", "高温"),
@@ -170,6 +175,9 @@ enum : uint8_t { kReadsAmounts = 1, kReadsHeating = 2, kReadsTemperature = 4 };
 uint8_t condition_reads(const StepCondition& c);
 bool reads_amounts(const StepCondition& c);
 StepCondition parse_step_condition(std::string_view condition);
+// Equation e's condition as each step tests it, with what a concentration
+// token that names nothing reads.
+StepCondition parse_equation_condition(const FANGCHENGSHI& e);
 CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double concentration,
                                const IonCarriers* carriers = nullptr, double liquid_ml = 0);
 
@@ -181,29 +189,27 @@ struct SearchCondition {
     bool concentration = false; // a token names a concentration
     bool amounts = false;       // reads_amounts(tokens)
     uint8_t reads = 0;          // condition_reads(tokens)
-    std::string concentration_of; // what a concentration token reads (concentration_species), or empty
 };
 SearchCondition parse_search_condition(const FANGCHENGSHI& e);
 CondResult test_search_condition(const SearchCondition& c, const RONGQI& o, double concentration,
                                  const IonCarriers* carriers = nullptr, double liquid_ml = 0);
 
-struct ListedEquation;
 struct LibIndex;
 struct SpeciesInfo;
 using SpeciesInfos = std::array<SpeciesInfo, kRqYpMax>;
-// The two tests of an equation's condition in object o, which the step and
-// the settling of the indicators' ions (SettledIons.h) share: a listed
-// equation's as each step tests it (its StepCondition, a concentration it
-// names read in the object's liquid of `liquid_ml`, an ion's absence seen
-// through the salts that carry it); and library equation f's as the
-// automatic search tests it.
-CondResult test_listed_condition(const ListedEquation& l, const RONGQI& o, double liquid_ml,
-                                 const IonCarriers& carriers);
+// The one test of an equation's condition `c` (parse_equation_condition,
+// or a search's tokens) in object o, which the step, the search and the
+// settling of the indicators' ions (SettledIons.h) share: its tokens in
+// order, as the search (`in_search`) or a step tests them; a concentration
+// that names nothing read from the species c.first_reactant, found by
+// name, one that names what it reads from those species, each in the
+// object's liquid of `liquid_ml`; an ion's absence seen through the salts
+// that carry it.
+CondResult test_equation_condition(const StepCondition& c, const RONGQI& o, bool in_search, double liquid_ml,
+                                   const IonCarriers& carriers);
+// Library equation f's condition as the automatic search tests it (the
+// liquid's volume worked out only for a concentration).
 CondResult test_library_condition(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, int f);
-// Library equation e's condition `c` (parse_step_condition of it) as a step
-// would test it were e listed in object o.
-CondResult test_applied_condition(const StepCondition& c, const FANGCHENGSHI& e, const RONGQI& o, double liquid_ml,
-                                  const IonCarriers& carriers);
 
 // The volumes (ml) of an object's liquid, gas and solid phases: the sums of
 // the volumes of its "(液体)", "(气体)" and "(固体)" species as the last

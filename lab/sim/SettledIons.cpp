@@ -53,13 +53,9 @@ constexpr double kRoundedBalance = 1e-9;
 // they were found; and which of the vessel's species their amounts count
 // (those an equation names, and the hydrogen ions).
 struct SettledPlan {
-    struct Term {
-        int species = 0; // position among the settling's species
-        double coef = 0;
-        bool operator==(const Term&) const = default;
-    };
     struct Equation {
-        std::vector<Term> reactants, products;
+        // Positions among the settling's species.
+        ResolvedSide reactants, products;
         double log_balance = 0; // of its equilibrium degree; a one-way equation's kOneWayLogBalance
         bool one_way = false;
         bool ionic = false;
@@ -141,7 +137,6 @@ struct SettledWork {
 
 namespace {
 
-using Term = SettledPlan::Term;
 using Equation = SettledPlan::Equation;
 
 // The copy of the vessel's species that the equilibria settle on (their
@@ -197,19 +192,12 @@ private:
     // the equilibria start from what they leave.
     void run_one_way(const SettledPlan& plan)
     {
-        for (const Equation& e : plan.equations) {
-            if (!e.one_way)
-                continue;
-            double x = std::numeric_limits<double>::infinity();
-            for (const Term& t : e.reactants)
-                x = std::min(x, std::max(0.0, species_[static_cast<size_t>(t.species)].mol) / t.coef);
-            if (!(x > 0) || !std::isfinite(x))
-                continue;
-            for (const Term& t : e.reactants)
-                species_[static_cast<size_t>(t.species)].mol -= t.coef * x;
-            for (const Term& t : e.products)
-                species_[static_cast<size_t>(t.species)].mol += t.coef * x;
-        }
+        auto at = [this](int k) -> double& { return species_[static_cast<size_t>(k)].mol; };
+        auto nothing = [](const SideEntry&, double) {};
+        for (const Equation& e : plan.equations)
+            if (e.one_way)
+                lab::run_one_way(e.reactants, e.products, std::numeric_limits<double>::infinity(), at, nothing,
+                                 nothing);
     }
     // The make-up of the plan's equations over the species that can be
     // there, its components those with the most of `weight` (per species of
@@ -322,15 +310,15 @@ void Settling::make_up(const std::shared_ptr<const SettledPlan>& kept, const std
                 continue;
             bool there = true;
             for (const auto* side : {&q.reactants, &q.products})
-                for (const Term& t : *side)
-                    there = there && present[static_cast<size_t>(t.species)];
+                for (const SideEntry& t : *side)
+                    there = there && present[static_cast<size_t>(t.pos)];
             if (!there)
                 continue;
             std::vector<double> col(species_.size(), 0.0);
-            for (const Term& t : q.reactants)
-                col[static_cast<size_t>(t.species)] -= t.coef;
-            for (const Term& t : q.products)
-                col[static_cast<size_t>(t.species)] += t.coef;
+            for (const SideEntry& t : q.reactants)
+                col[static_cast<size_t>(t.pos)] -= t.coef;
+            for (const SideEntry& t : q.products)
+                col[static_cast<size_t>(t.pos)] += t.coef;
             if (!add_independent(basis, col))
                 continue;
             w.equations.push_back(static_cast<int>(e));
@@ -451,15 +439,15 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
     }
     for (bool grew = true; grew;) {
         grew = false;
-        auto all = [&](const std::vector<Term>& side) {
-            for (const Term& t : side)
-                if (!present[static_cast<size_t>(t.species)])
+        auto all = [&](const ResolvedSide& side) {
+            for (const SideEntry& t : side)
+                if (!present[static_cast<size_t>(t.pos)])
                     return false;
             return true;
         };
-        auto mark = [&](const std::vector<Term>& side) {
-            for (const Term& t : side) {
-                const size_t k = static_cast<size_t>(t.species);
+        auto mark = [&](const ResolvedSide& side) {
+            for (const SideEntry& t : side) {
+                const size_t k = static_cast<size_t>(t.pos);
                 if (!present[k] && in_water[k]) {
                     present[k] = 1;
                     grew = true;
@@ -848,9 +836,9 @@ bool same_amounts(const SettledIons& m, const RONGQI& o, const Phases& v)
            close_to(m.volumes.solid, v.solid, kSolventShare);
 }
 
-// Adds equation f to plan p over settling s, the species it names that s
-// lacks to both.
-void add_equation(Settling& s, SettledPlan& p, const FANGCHENGSHI& f)
+// Adds equation f, of terms `terms`, to plan p over settling s, the
+// species it names that s lacks to both.
+void add_equation(Settling& s, SettledPlan& p, const FANGCHENGSHI& f, const EquationTerms& terms)
 {
     Equation e;
     // By the step's passes: an equation they drive to its degree stands
@@ -859,22 +847,22 @@ void add_equation(Settling& s, SettledPlan& p, const FANGCHENGSHI& f)
     e.ionic = f.type == kTypeIonic;
     e.in_solution = in_solution(f);
     e.log_balance = e.one_way ? kOneWayLogBalance : std::log(f.balance);
-    auto side = [&](const auto& names, const auto& coefs, int n, std::vector<Term>& out) {
-        for (int j = 0; j < std::clamp(n, 0, kFcsSideMax); ++j) {
-            const size_t jj = static_cast<size_t>(j);
-            if (coefs[jj] <= 0)
+    auto side = [&](const SideTerms& terms, ResolvedSide& out) {
+        for (int j = 0; j < terms.n; ++j) {
+            const lab::Term& t = terms.term[static_cast<size_t>(j)];
+            if (!(t.coef > 0))
                 continue;
-            int k = s.find(names[jj]);
+            int k = s.find(t.name);
             if (k < 0) {
-                p.added.push_back(names[jj]);
-                p.added_phase.push_back(yp_phase(names[jj]));
-                k = s.add_species(names[jj], p.added_phase.back());
+                p.added.push_back(t.name);
+                p.added_phase.push_back(yp_phase(t.name));
+                k = s.add_species(t.name, p.added_phase.back());
             }
-            out.push_back({k, static_cast<double>(coefs[jj])});
+            out.push_back({k, t.coef, yp_phase(t.name)});
         }
     };
-    side(f.fyw, f.fyw_xs, f.fyw_count, e.reactants);
-    side(f.scw, f.scw_xs, f.scw_count, e.products);
+    side(terms.reactants, e.reactants);
+    side(terms.products, e.products);
     // An equilibrium of no degree (or of none that is a number) only runs
     // backwards, as far as its products go.
     if (!e.one_way && !(f.balance > 0)) {
@@ -926,11 +914,11 @@ std::shared_ptr<const SettledPlan> make_plan(const Laboratory& lab, const LibInd
         const ListedEquation& l = rs.listed[static_cast<size_t>(e)];
         if (!l.settles)
             continue;
-        const CondResult c = test_listed_condition(l, o, v.liquid, idx.ion_carriers);
+        const CondResult c = test_equation_condition(l.condition, o, false, v.liquid, idx.ion_carriers);
         if (const uint8_t reads = condition_reads(l.condition))
             checks.push_back({PlanCheck::Of::Listed, e, reads, c, {}});
         if (c == CondResult::Pass)
-            add_equation(s, *p, o.fcs[static_cast<size_t>(e)]);
+            add_equation(s, *p, o.fcs[static_cast<size_t>(e)], l.terms);
     }
     SearchFound found;
     while (search_pass(lab, idx, o, o.smart_fcs == 1, true, found) && !is_bad_number(found.fault)) {
@@ -942,11 +930,11 @@ std::shared_ptr<const SettledPlan> make_plan(const Laboratory& lab, const LibInd
             continue;
         // Listed, it is applied as a step applies it.
         const FANGCHENGSHI& e = lab.lib.allfcs[f];
-        PlanCheck check{PlanCheck::Of::Applied, f, 0, CondResult::Pass, parse_step_condition(e.condition)};
-        check.result = test_applied_condition(check.applied, e, o, v.liquid, idx.ion_carriers);
+        PlanCheck check{PlanCheck::Of::Applied, f, 0, CondResult::Pass, parse_equation_condition(e)};
+        check.result = test_equation_condition(check.applied, o, false, v.liquid, idx.ion_carriers);
         check.reads = condition_reads(check.applied);
         if (check.result == CondResult::Pass)
-            add_equation(s, *p, e);
+            add_equation(s, *p, e, idx.terms[static_cast<size_t>(f)]);
         if (check.reads)
             checks.push_back(std::move(check));
     }
@@ -957,10 +945,10 @@ std::shared_ptr<const SettledPlan> make_plan(const Laboratory& lab, const LibInd
             p->moved[static_cast<size_t>(k)] = 1;
     };
     for (const Equation& e : p->equations) {
-        for (const Term& t : e.reactants)
-            mark(t.species);
-        for (const Term& t : e.products)
-            mark(t.species);
+        for (const SideEntry& t : e.reactants)
+            mark(t.pos);
+        for (const SideEntry& t : e.products)
+            mark(t.pos);
     }
     mark(s.find(kHydrogenIonName));
     return p;
@@ -977,13 +965,14 @@ bool checks_hold(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, co
         CondResult now = CondResult::Pass;
         switch (c.of) {
         case PlanCheck::Of::Listed:
-            now = test_listed_condition(rs.listed[static_cast<size_t>(c.equation)], o, v.liquid, idx.ion_carriers);
+            now = test_equation_condition(rs.listed[static_cast<size_t>(c.equation)].condition, o, false, v.liquid,
+                                          idx.ion_carriers);
             break;
         case PlanCheck::Of::Search:
             now = test_library_condition(lab, idx, o, c.equation);
             break;
         case PlanCheck::Of::Applied: {
-            now = test_applied_condition(c.applied, lab.lib.allfcs[c.equation], o, v.liquid, idx.ion_carriers);
+            now = test_equation_condition(c.applied, o, false, v.liquid, idx.ion_carriers);
             break;
         }
         }

@@ -139,11 +139,13 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
     }
     idx.by_species.clear();
     idx.always.clear();
+    idx.terms.clear();
     idx.conditions.clear();
     idx.hydrolysis.clear();
     idx.settles.clear();
     for (int f = 0; f < lib.allfcs_count(); ++f) {
         const FANGCHENGSHI& e = lib.allfcs[f];
+        idx.terms.push_back(equation_terms(e));
         idx.conditions.push_back(parse_search_condition(e));
         idx.hydrolysis.push_back(e.extra[2] == kHydrolysisTag ? 1 : 0);
         idx.settles.push_back(settles_ions(e) ? 1 : 0);
@@ -265,21 +267,17 @@ int species_infos(const Laboratory& lab, const RONGQI& r, SpeciesInfos& out, int
 namespace {
 
 // False when a species the side names is missing from the object's list.
-bool resolve_side(const RONGQI& o, const std::array<std::string, kFcsSideMax>& names,
-                  const std::array<int32_t, kFcsSideMax>& xs, int32_t count, ResolvedSide& s)
+bool resolve_side(const RONGQI& o, const SideTerms& side, ResolvedSide& s)
 {
     s.n = 0;
-    for (int j = 0; j < side_count(count); ++j) {
-        const size_t jj = static_cast<size_t>(j);
-        const int k = find_rq_yp(o, names[jj]);
+    for (int j = 0; j < side.n; ++j) {
+        const Term& t = side.term[static_cast<size_t>(j)];
+        const int k = find_rq_yp(o, t.name);
         if (k < 0)
             return false;
-        if (xs[jj] <= 0)
-            continue; // a coefficient of 0 or less takes no part
-        const size_t n = static_cast<size_t>(s.n++);
-        s.pos[n] = k;
-        s.coef[n] = xs[jj];
-        s.phase[n] = yp_phase(names[jj]);
+        if (!(t.coef > 0))
+            continue; // named with no coefficient above 0: takes no part
+        s.push_back({k, t.coef, yp_phase(t.name)});
     }
     return true;
 }
@@ -351,8 +349,8 @@ void derive_layout(const Laboratory& lab, RqSimState& s, const RONGQI& r)
     for (int e = 0; e < nf; ++e) {
         const FANGCHENGSHI& f = r.fcs[static_cast<size_t>(e)];
         ListedEquation& l = s.listed[static_cast<size_t>(e)];
-        l.complete = resolve_side(r, f.fyw, f.fyw_xs, f.fyw_count, l.reactants) &&
-                     resolve_side(r, f.scw, f.scw_xs, f.scw_count, l.products);
+        l.terms = equation_terms(f);
+        l.complete = resolve_side(r, l.terms.reactants, l.reactants) && resolve_side(r, l.terms.products, l.products);
         // A hydrolysis, listed by hand, moves no amount: it only decides
         // what an indicator shows.
         const Passes p = equation_passes(f);
@@ -360,9 +358,7 @@ void derive_layout(const Laboratory& lab, RqSimState& s, const RONGQI& r)
         l.reversible_pass = p.runs && p.reversible;
         l.water_pass = p.runs && p.water;
         l.settles = settles_ions(f);
-        l.condition = parse_step_condition(f.condition);
-        const std::string* c = concentration_species(f);
-        l.concentration_of = c ? find_rq_yp(r, *c) : -1;
+        l.condition = parse_equation_condition(f);
     }
     // What was worked out for the layout before.
     s.search_idle = false;

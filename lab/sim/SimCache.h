@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lab/sim/EquationExtent.h"
+#include "lab/sim/EquationTerms.h"
 #include "lab/sim/Experiment.h"
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/Reaction.h"
@@ -70,7 +72,9 @@ struct LibIndex {
     // Equations that qualify whatever the species list holds (an empty
     // reactant side; a "可逆" one with an empty product side).
     std::vector<int> always;
-    // Per equation: its condition as the search tests it; whether it is a
+    // Per equation: its terms, what the search reads of its sides;
+    std::vector<EquationTerms> terms;
+    // its condition as the search tests it; whether it is a
     // hydrolysis (kHydrolysisTag), which no search lists; whether it takes
     // part in settling an indicator's ions (settles_ions).
     std::vector<SearchCondition> conditions;
@@ -132,18 +136,11 @@ struct SpeciesSlot {
     double color_full = kDefaultColorFull;
 };
 
-// The species of one side of a listed equation that take part (coefficient
-// above 0): positions in the object's list, coefficients, states.
-struct ResolvedSide {
-    int n = 0;
-    std::array<int, kFcsSideMax> pos{};
-    std::array<double, kFcsSideMax> coef{};
-    std::array<YpPhase, kFcsSideMax> phase{};
-};
-
 // One equation of an object's list as the passes apply it.
 struct ListedEquation {
+    EquationTerms terms;
     bool complete = false; // every species it names is in the object's list
+    // Its terms that take part, as positions in the object's list.
     ResolvedSide reactants, products;
     // Its passes (equation_passes), none for a hydrolysis.
     bool one_way_pass = false;
@@ -151,10 +148,7 @@ struct ListedEquation {
     bool water_pass = false;
     // It takes part in settling an indicator's ions (settles_ions).
     bool settles = false;
-    StepCondition condition;
-    // Where the species list holds what a concentration in the condition
-    // reads (concentration_species); -1 for none.
-    int concentration_of = -1;
+    StepCondition condition; // parse_equation_condition
 };
 
 // The hydrogen ions a vessel's indicators read (SettledIons.h), with what

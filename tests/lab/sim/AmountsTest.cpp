@@ -90,8 +90,9 @@ TEST_F(LabAmounts, ANegativeAmountStopsTheRun)
     EXPECT_DOUBLE_EQ(rq(bottle).all_yeti_ml, 18);
 }
 
-// Presence counts pairs of equal names, not sets.
-TEST_F(LabAmounts, PresenceAndSamenessCountPairsOfNames)
+// Presence and sameness read an equation's terms: a name given twice on a
+// side is one term, as the equation written with a coefficient.
+TEST_F(LabAmounts, PresenceAndSamenessReadTheEquationsTerms)
 {
     const int i = AddVessel(lab.exp, RQ_SB, 100, {{"A(溶解)", 0}, {"B(溶解)", 0}});
     struct Case {
@@ -101,7 +102,7 @@ TEST_F(LabAmounts, PresenceAndSamenessCountPairsOfNames)
     };
     const std::vector<Case> cases{
         {Equation({{"A(溶解)", 1}, {"B(溶解)", 1}}, {{"C(固体)", 1}}), 1, -1},
-        {Equation({{"A(溶解)", 1}, {"A(溶解)", 1}}, {{"B(溶解)", 1}}), 1, 1}, // A twice: two pairs
+        {Equation({{"A(溶解)", 1}, {"A(溶解)", 1}}, {{"B(溶解)", 1}}), 1, 1}, // A twice: one term
         {Equation({{"A(溶解)", 1}, {"D(溶解)", 1}}, {{"A(溶解)", 1}}), -1, 1},
         {Equation({}, {}), 1, 1},
         {Equation({{"a(溶解)", 1}}, {{"B(溶解) ", 1}}), -1, -1},
@@ -118,11 +119,14 @@ TEST_F(LabAmounts, PresenceAndSamenessCountPairsOfNames)
     EXPECT_EQ(same_fcs(a, b), 1);
     EXPECT_EQ(same_fcs(b, a), 0);
     EXPECT_EQ(same_fcs(a, a), 1);
-    // A listed once matches B listed twice: two pairs against a count of one.
+    // A named twice is one term, whichever way round; the coefficients do
+    // not matter.
     const FANGCHENGSHI once = Equation({{"A(溶解)", 1}}, {});
     const FANGCHENGSHI twice = Equation({{"A(溶解)", 1}, {"A(溶解)", 2}}, {});
-    EXPECT_EQ(same_fcs(once, twice), 0);
+    EXPECT_EQ(same_fcs(once, twice), 1);
     EXPECT_EQ(same_fcs(twice, once), 1);
+    EXPECT_EQ(same_fcs(twice, Equation({{"A(溶解)", 1}, {"B(溶解)", 1}}, {})), 1);
+    EXPECT_EQ(same_fcs(Equation({{"A(溶解)", 1}, {"B(溶解)", 1}}, {}), twice), 0);
     EXPECT_EQ(same_fcs(a, Equation({{"A(溶解)", 1}, {"B(溶解)", 1}}, {{"D(固体)", 1}})), 0);
 }
 

@@ -442,7 +442,9 @@ TEST(LabReaction, AConcentrationMayNameWhatItReads)
         {"浓度E>0.04", {{"E(溶解)", 0.05}}, pass},
         {"浓度E(溶解)<0.04", {{"E(溶解)", 0.05}}, fail},
         {"浓度H+>abc", {}, CondResult::NoConcentration},
-        {"浓度H+", {{"H+(离子)", 1}}, pass}, // no sign: no comparison
+        // A name and no sign compares nothing: a bad condition, not none.
+        {"浓度H+", {{"H+(离子)", 1}}, CondResult::NoConcentration},
+        {"浓度H+=0.08", {{"H+(离子)", 1}}, CondResult::NoConcentration},
         {"浓度>0.5", {{"H+(离子)", 1}}, fail}, // the first reactant, none here
     };
     const int v = s.Vessel(RQ_SB, 2000, {{"H2O(液体)", 1000 / 18.02}, {"E(溶解)", 0}, {"H+(离子)", 0}});
@@ -542,24 +544,65 @@ TEST(LabReaction, AHydrolysisIsNeitherListedNorApplied)
     EXPECT_EQ(s.Mol(w, "C(溶解)"), 0.0);
 }
 
+// A concentration whose number is no number, or that names what it reads
+// and has no sign, is told once per listed equation and stops the run in
+// the search; the equation never reacts.
 TEST(LabReaction, AConcentrationThatIsNoNumberIsToldAsSuch)
 {
-    SimLab s({With(Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}), "浓度>x")});
-    const int listed = s.Vessel(RQ_SB, 100, {{"A(溶解)", 1}, {"C(溶解)", 0}});
-    s.List(listed, s.lab.lib.allfcs[0]);
-    react_rq(s.lab, listed);
-    react_rq(s.lab, listed);
-    EXPECT_EQ(s.Messages(), std::vector<std::string>{kMsgConcentrationNotNumber});
-    EXPECT_EQ(s.lab.exp.run_state, kRunning);
-    const int searched = s.Vessel(RQ_SB, 100, {{"A(溶解)", 1}});
-    s.Rq(searched).smart_fcs = 1;
-    react_rq(s.lab, searched);
-    EXPECT_EQ(s.Messages().size(), 2u);
-    EXPECT_EQ(s.Messages().back(), kMsgConcentrationNotNumber);
-    EXPECT_EQ(s.lab.exp.run_state, kStopped);
+    for (const char* cond : {"浓度>x", "浓度H+=0.08"}) {
+        SCOPED_TRACE(cond);
+        SimLab s({With(Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}), cond)});
+        const int listed = s.Vessel(RQ_SB, 100, {{"A(溶解)", 1}, {"C(溶解)", 0}});
+        s.List(listed, s.lab.lib.allfcs[0]);
+        react_rq(s.lab, listed);
+        react_rq(s.lab, listed);
+        EXPECT_EQ(s.Messages(), std::vector<std::string>{kMsgConcentrationNotNumber});
+        EXPECT_EQ(s.lab.exp.run_state, kRunning);
+        EXPECT_EQ(s.Mol(listed, "A(溶解)"), 1.0);
+        const int searched = s.Vessel(RQ_SB, 100, {{"A(溶解)", 1}});
+        s.Rq(searched).smart_fcs = 1;
+        react_rq(s.lab, searched);
+        EXPECT_EQ(s.Messages().size(), 2u);
+        EXPECT_EQ(s.Messages().back(), kMsgConcentrationNotNumber);
+        EXPECT_EQ(s.lab.exp.run_state, kStopped);
+        EXPECT_EQ(s.Rq(searched).fcs_count, 0);
+    }
 }
 
 // --- Pass 1 ------------------------------------------------------------------
+
+// An equation that names a species twice on one side ("NaCl + NaCl", as a
+// teacher may write it) is the equation written with a coefficient
+// ("2NaCl") to the search and to the step: listed once however many steps
+// search again, and taking two NaCl for each Y, also where the NaCl runs
+// short (none left, never less than none). With ions or without.
+TEST(LabReaction, ASpeciesNamedTwiceOnASideIsOneTermWithTheCoefficientsAdded)
+{
+    const FANGCHENGSHI twice = Equation({{"NaCl(溶解)", 1}, {"NaCl(溶解)", 1}}, {{"Y(溶解)", 1}});
+    const FANGCHENGSHI once = Equation({{"NaCl(溶解)", 2}}, {{"Y(溶解)", 1}});
+    for (const int lizi : {0, 1})
+        for (const double nacl : {2.0, 0.3}) { // plenty for 8 steps of 0.1 mol; short
+            SCOPED_TRACE("ions " + std::to_string(lizi) + ", NaCl " + std::to_string(nacl));
+            std::vector<double> left, made;
+            for (const FANGCHENGSHI& f : {twice, once}) {
+                SimLab s({f});
+                s.lab.exp.sim_dt = 0.1; // xi 0.1 mol
+                const int v = s.Vessel(RQ_SB, 100, {{"H2O(液体)", 3}, {"NaCl(溶解)", nacl}});
+                s.Rq(v).smart_fcs = 1;
+                s.Rq(v).lizi_fcs = lizi;
+                for (int step = 0; step < 8; ++step)
+                    react_rq(s.lab, v);
+                EXPECT_EQ(s.Rq(v).fcs_count, 1) << "listed once";
+                left.push_back(s.Mol(v, "NaCl(溶解)"));
+                made.push_back(s.Mol(v, "Y(溶解)"));
+            }
+            EXPECT_NEAR(made[0], std::min(0.8, nacl / 2), 1e-12);
+            EXPECT_NEAR(left[0], nacl - 2 * made[0], 1e-12);
+            EXPECT_GE(left[0], 0);
+            EXPECT_EQ(left[0], left[1]) << "as written with a coefficient";
+            EXPECT_EQ(made[0], made[1]);
+        }
+}
 
 TEST(LabReaction, OneWayEquationsTakeTheStepExtentOrUseUpTheLimitingReactant)
 {
