@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 namespace tesmora {
 namespace {
@@ -381,16 +383,22 @@ public: // the case tables reach in
     static constexpr const char* kLastSolid = "1Na2SO3(固体) == 2Na+(离子) + 1SO32-(离子)";
     static constexpr const char* kLastCarbonate = "1Na2CO3(溶解) == 2Na+(离子) + 1SO32-(离子)";
     static constexpr const char* kWater = "1H2O(液体) == 1H+(离子) + 1OH-(离子)"; // row 1
+    // More dissociations, rows 5 to 9.
+    static constexpr const char* kHno3 = "1HNO3(溶解) == 1H+(离子) + 1NO3-(离子)";
+    static constexpr const char* kNaOH = "1NaOH(溶解) == 1Na+(离子) + 1OH-(离子)";
+    static constexpr const char* kKOH = "1KOH(溶解) == 1K+(离子) + 1OH-(离子)";
+    static constexpr const char* kHAc = "1CH3COOH(溶解) == 1H+(离子) + 1CH3COO-(离子)";
 
     static constexpr int kCount = 30;
 
     void SetUp() override
     {
         UseShippedLibraries();
-        std::vector<std::unique_ptr<FANGCHENGSHI>> first;
+        std::vector<std::unique_ptr<FANGCHENGSHI>> recs;
         for (int i = 0; i < kCount; ++i)
-            first.push_back(std::make_unique<FANGCHENGSHI>(lab.lib.allfcs[i]));
-        lab.lib.allfcs.assign(std::move(first));
+            recs.push_back(std::make_unique<FANGCHENGSHI>(lab.lib.allfcs[i]));
+        lab.lib.allfcs.assign(std::move(recs));
+        first = lab.lib.allfcs.clone();
         ASSERT_TRUE(save_fcs_lib(lab.lib, FcsFile()).ok);
         library = test::ReadBytes(FcsFile());
         other_lab.app_dir = lab.app_dir;
@@ -502,6 +510,56 @@ public: // the case tables reach in
         sink.answers.clear();
     }
 
+    // The edit area filled with equation `f`: its species and its pace.
+    static void Fill(FcsEditRules& e, const FANGCHENGSHI& f)
+    {
+        for (auto [grid, names, coefs, count] : {std::tuple{&e.StringGrid2, &f.fyw, &f.fyw_xs, f.fyw_count},
+                                                 std::tuple{&e.StringGrid3, &f.scw, &f.scw_xs, f.scw_count}})
+            for (int r = 1; r <= kFcsSideMax; ++r) {
+                grid->set_cell(0, r, r <= count ? std::to_string((*coefs)[static_cast<size_t>(r - 1)]) : "");
+                grid->set_cell(1, r, r <= count ? (*names)[static_cast<size_t>(r - 1)] : "");
+            }
+        e.Edit2 = platform::FormatReal(f.speed);
+    }
+    // The equation of the first kCount shipped ones whose text is `text`.
+    FANGCHENGSHI Shipped(const std::string& text) const
+    {
+        for (const FANGCHENGSHI& f : first)
+            if (equation_text(f) == text)
+                return f;
+        ADD_FAILURE() << "not shipped: " << text;
+        return {};
+    }
+    // The shipped equation `text` added at the end, under `condition`.
+    void Append(FcsEditRules& e, const char* text, const char* condition = "")
+    {
+        Fill(e, Shipped(text));
+        e.Edit1 = condition;
+        sink.answers = {platform::Answer::Ok, platform::Answer::Ok};
+        e.BitBtn4Click();
+        EXPECT_EQ(LastSaid(), "添加完成。");
+        sink.answers.clear();
+    }
+    // The equation in `row` rewritten into the shipped equation `text`.
+    void RewriteAt(FcsEditRules& e, int row, const char* text)
+    {
+        e.StringGrid1SelectCell(row);
+        Fill(e, Shipped(text));
+        sink.answers = {platform::Answer::Ok, platform::Answer::Ok};
+        e.BitBtn5Click();
+        EXPECT_EQ(LastSaid(), "修改完成。");
+        sink.answers.clear();
+    }
+    // A library of the shipped equations `texts`, in this order.
+    std::string LibraryOf(const std::vector<std::string>& texts)
+    {
+        ChemLibrary l;
+        for (const std::string& t : texts)
+            l.allfcs.append(std::make_unique<FANGCHENGSHI>(Shipped(t)));
+        EXPECT_TRUE(save_fcs_lib(l, FcsFile()).ok);
+        return test::ReadBytes(FcsFile());
+    }
+
     // Where the library holds the acid's ionisation twice: once only, a
     // second copy right after it (rows 3 and 4), or a second copy after the
     // next equation (rows 3 and 5, the sulfuric acid between).
@@ -534,6 +592,17 @@ public: // the case tables reach in
             all.push_back(equation_text(f) + " @ " + platform::FormatReal(f.speed));
         return all;
     }
+    // The same, each followed by its condition where it has one.
+    std::vector<std::string> FileRecords() const
+    {
+        Laboratory reread;
+        EXPECT_TRUE(load_fcs_lib(reread.lib, FcsFile()).empty());
+        std::vector<std::string> all;
+        for (const FANGCHENGSHI& f : reread.lib.allfcs)
+            all.push_back(equation_text(f) + " @ " + platform::FormatReal(f.speed) +
+                          (f.condition.empty() ? "" : " " + f.condition));
+        return all;
+    }
     // Those of the equations the cases touch, and of `also`.
     static std::vector<std::string> Touched(const std::vector<std::string>& equations,
                                             const std::vector<const char*>& also = {})
@@ -554,6 +623,7 @@ public: // the case tables reach in
     }
 
     std::string library; // the file: the shipped library's first kCount equations
+    FcsTable first;      // and those equations
     Laboratory other_lab;
     FcsEditRules other{other_lab};
 };
@@ -574,6 +644,9 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
         int count; // of the library's equations, kCount before (one more with a copy)
         Copies copies = Copies::kOnce;
         std::vector<const char*> also = {}; // touched equations beyond the acid's and the sulfides
+        // A library of these shipped equations in place of the first kCount;
+        // `touched` is then the whole file after "是", with the conditions.
+        std::vector<std::string> base = {};
     };
     using T = TwoWindows;
     constexpr int n = kCount;
@@ -584,6 +657,15 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
     // With the copies apart the other window changes the sulfuric acid
     // between them too.
     const auto between = [](T& t, FcsEditRules& e) { t.PaceAt(e, 4, "9"); };
+    // The small libraries: each equation at the shipped pace, or at `pace`.
+    const auto at = [](const char* text, const char* pace = "100000000") { return std::string(text) + " @ " + pace; };
+    const std::vector<std::string> acids = {kWater, kHcl, kHno3}, five = {kWater, kHcl, kHno3, kNaOH, kKOH};
+    std::vector<std::string> hundred(100, kHcl), hundred_merged(89, at(kHcl));
+    hundred.insert(hundred.begin(), kWater);
+    hundred.push_back(kNaOH);
+    hundred_merged.insert(hundred_merged.begin() + 49, at(kHcl, "5"));
+    hundred_merged.insert(hundred_merged.begin(), at(kWater));
+    hundred_merged.push_back(at(kNaOH));
     const Case cases[] = {
         {"both changed one equation differently", [](T& t, auto& e) { t.Speed(e, kHcl, "5"); },
          [](T& t, auto& e) { t.Speed(e, kHcl, "7"); }, true, {hcl + "5"}, n},
@@ -596,9 +678,9 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
         {"both added the same equation", [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "1"); },
          [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "1"); }, false,
          {hcl + "100000000", zns + "1"}, n + 1},
-        {"both added one reaction differently", [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "1"); },
-         [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "2"); }, true,
-         {hcl + "100000000", zns + "1"}, n + 1},
+        {"both added one reaction differently: two equations", [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "1"); },
+         [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "2"); }, false,
+         {hcl + "100000000", zns + "2", zns + "1"}, n + 2},
         {"both deleted one equation", [](T& t, auto& e) { t.Delete(e, kHcl); },
          [](T& t, auto& e) { t.Delete(e, kHcl); }, false, {}, n - 1},
         {"changed here, its species rewritten there", [](T& t, auto& e) { t.Speed(e, kHcl, "5"); },
@@ -627,14 +709,14 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          [&](T& t, auto& e) { t.PaceAt(e, 3, "5"), between(t, e); }, false, {hcl + "5", hcl + "100000000"}, n + 1,
          apart},
         {"copies beside: the first changed here, deleted there", [](T& t, auto& e) { t.PaceAt(e, 3, "5"); },
-         [](T& t, auto& e) { t.DeleteAt(e, 3); }, true, {hcl + "5", hcl + "100000000"}, n + 1, beside},
+         [](T& t, auto& e) { t.DeleteAt(e, 3); }, false, {hcl + "5"}, n, beside},
         {"copies apart: the first changed here, deleted there", [](T& t, auto& e) { t.PaceAt(e, 3, "5"); },
          [&](T& t, auto& e) { t.DeleteAt(e, 3), t.PaceAt(e, 3, "9"); }, true, {hcl + "5", hcl + "100000000"},
          n + 1, apart},
         // Side by side the file cannot tell which copy the other window
-        // deleted: the one changed here may be it, so it is asked.
+        // deleted: it is taken to be the one this window left alone.
         {"copies beside: the first changed here, the second deleted there", [](T& t, auto& e) { t.PaceAt(e, 3, "5"); },
-         [](T& t, auto& e) { t.DeleteAt(e, 4); }, true, {hcl + "5", hcl + "100000000"}, n + 1, beside},
+         [](T& t, auto& e) { t.DeleteAt(e, 4); }, false, {hcl + "5"}, n, beside},
         {"copies beside: each window deleted another copy", [](T& t, auto& e) { t.DeleteAt(e, 3); },
          [](T& t, auto& e) { t.DeleteAt(e, 4); }, false, {hcl + "100000000"}, n, beside},
         {"copies apart: each window deleted another copy", [](T& t, auto& e) { t.DeleteAt(e, 3); },
@@ -658,8 +740,9 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          {hcl + "100000000", last + "5"}, n, Copies::kOnce, {kLast, kLastSolid}},
         {"rewritten here into the equation the other added", [](T& t, auto& e) { t.AcidInto(e, "1"); },
          [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "1"); }, false, {zns + "1"}, n},
-        {"rewritten here into the equation the other added, other numbers", [](T& t, auto& e) { t.AcidInto(e, "1"); },
-         [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "2"); }, true, {zns + "1"}, n},
+        {"rewritten here into the reaction the other added with other numbers: two equations",
+         [](T& t, auto& e) { t.AcidInto(e, "1"); },
+         [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "2"); }, false, {zns + "1", zns + "2"}, n + 1},
         {"added here, the other rewrote one into it",
          [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "1"); }, [](T& t, auto& e) { t.AcidInto(e, "1"); },
          false, {zns + "1"}, n},
@@ -669,10 +752,49 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          [](T& t, auto& e) { t.Add(e, "Zn(固体)", "1", "ZnS(固体)", "1"); },
          [](T& t, auto& e) { t.DeleteAt(e, 1), t.LastIntoWater(e); }, false,
          {hcl + "100000000", water + "100000000", zns + "1"}, n, Copies::kOnce, {kLast, kWater}},
+        // The other window's new equations are no rewrites of what it
+        // deleted: a rewrite shares a side with what it was.
+        {"deleted here; deleted there, one added at the end", [](T& t, auto& e) { t.DeleteAt(e, 3); },
+         [](T& t, auto& e) { t.DeleteAt(e, 3), t.Append(e, kHAc); }, false, {at(kWater), at(kHcl), at(kHAc)}, 0,
+         Copies::kOnce, {}, acids},
+        {"changed here; deleted there, one added at the end", [](T& t, auto& e) { t.PaceAt(e, 3, "5"); },
+         [](T& t, auto& e) { t.DeleteAt(e, 3), t.Append(e, kHAc); }, true,
+         {at(kWater), at(kHcl), at(kHno3, "5"), at(kHAc)}, 0, Copies::kOnce, {}, acids},
+        {"changed here; deleted there, two added at the end", [](T& t, auto& e) { t.PaceAt(e, 3, "5"); },
+         [](T& t, auto& e) { t.DeleteAt(e, 3), t.Append(e, kHAc), t.Append(e, kKOH); }, true,
+         {at(kWater), at(kHcl), at(kHno3, "5"), at(kHAc), at(kKOH)}, 0, Copies::kOnce, {}, acids},
+        {"changed here; its neighbour's reactant rewritten there and it deleted",
+         [](T& t, auto& e) { t.PaceAt(e, 3, "5"); },
+         [](T& t, auto& e) { t.ReactantAt(e, 2, "HCl(气体)"), t.DeleteAt(e, 3); }, true,
+         {at(kWater), at(kHclGas), at(kHno3, "5"), at(kNaOH), at(kKOH)}, 0, Copies::kOnce, {}, five},
+        {"changed here; its neighbour rewritten into another reaction there and it deleted",
+         [](T& t, auto& e) { t.PaceAt(e, 2, "5"); },
+         [](T& t, auto& e) { t.RewriteAt(e, 2, kKOH), t.DeleteAt(e, 3); }, true,
+         {at(kWater), at(kHcl, "5"), at(kKOH), at(kNaOH)}, 0, Copies::kOnce, {}, {kWater, kHcl, kHno3, kNaOH}},
+        // Of identical copies, the other window's edit falls on one this
+        // window left alone.
+        {"three copies: the first changed here, the third deleted there", [](T& t, auto& e) { t.PaceAt(e, 2, "5"); },
+         [](T& t, auto& e) { t.DeleteAt(e, 4); }, false, {at(kWater), at(kHcl, "5"), at(kHcl), at(kNaOH)}, 0,
+         Copies::kOnce, {}, {kWater, kHcl, kHcl, kHcl, kNaOH}},
+        {"two copies: the first changed here, the second there, which sorted them the other way round",
+         [](T& t, auto& e) { t.PaceAt(e, 1, "5"); }, [](T& t, auto& e) { t.PaceAt(e, 2, "7"), e.BitBtn8Click(); },
+         false, {at(kWater), at(kHcl, "7"), at(kHcl, "5"), at(kNaOH)}, 0, Copies::kOnce, {},
+         {kHcl, kHcl, kWater, kNaOH}},
+        {"a hundred copies: one changed here, the last ten deleted there",
+         [](T& t, auto& e) { t.PaceAt(e, 51, "5"); },
+         [](T& t, auto& e) {
+             for (int k = 0; k < 10; ++k)
+                 t.DeleteAt(e, 92);
+         },
+         false, hundred_merged, 0, Copies::kOnce, {}, hundred},
+        // Two additions of one reaction are two equations.
+        {"one reaction added in both windows under other conditions",
+         [](T& t, auto& e) { t.Append(e, kHcl, "加热"); }, [](T& t, auto& e) { t.Append(e, kHcl, "点燃"); }, false,
+         {at(kWater), at(kHcl), at(kHno3), at(kHcl) + " 点燃", at(kHcl) + " 加热"}, 0, Copies::kOnce, {}, acids},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Open(LibraryWith(c.copies));
+        Open(c.base.empty() ? LibraryWith(c.copies) : LibraryOf(c.base));
         const int opened = lab.lib.allfcs_count();
         c.there(*this, other);
         ASSERT_TRUE(other.BitBtn1Click());
@@ -696,10 +818,14 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
         } else {
             EXPECT_TRUE(saved);
         }
-        const std::vector<std::string> file = FileEquations();
-        EXPECT_EQ(Touched(file, c.also), c.touched);
-        EXPECT_EQ(file.size(), static_cast<size_t>(c.count));
-        EXPECT_EQ(lab.lib.allfcs_count(), c.count);
+        if (!c.base.empty()) {
+            EXPECT_EQ(FileRecords(), c.touched);
+        } else {
+            const std::vector<std::string> file = FileEquations();
+            EXPECT_EQ(Touched(file, c.also), c.touched);
+            EXPECT_EQ(file.size(), static_cast<size_t>(c.count));
+            EXPECT_EQ(lab.lib.allfcs_count(), c.count);
+        }
         EXPECT_FALSE(differs(editor.table(), lab.lib.allfcs)) << "the editor shows what was saved";
     }
 }
@@ -932,177 +1058,254 @@ TEST_F(TwoWindows, RecordsAppendedAfterTheEndAreNotDroppedSilently)
     EXPECT_EQ(Touched(FileEquations()), std::vector<std::string>{std::string(kHcl) + " @ 5"});
 }
 
-// Random edits in two windows on a small library full of identical
-// equations, the other window sometimes putting them in a new order as a
-// sort does, merged by this window's save ("是" to any question). Whatever
-// was guessed about which equation is which: no equation stands more often
-// than in either window; none that this window changed or added is lost;
-// without a question none that the other window changed or added is lost
-// either; and none that both windows left alone is lost, without a
-// question or without a new order there (of identical copies, the file
-// cannot tell which one the other window changed or deleted).
-TEST_F(FcsEdit, RandomEditsInTwoWindowsNeitherDoubleNorSilentlyLoseAnEquation)
+// Generated edits in both windows, made with the editor's own commands and
+// leaning on its usual flow (delete the last equation, add at the end),
+// on small libraries full of identical equations, now and then sorted; the
+// other window saves first, then this window saves, answering "否" and then
+// "是" where it is asked. The merge's promise, counted per equation as the
+// file holds it (identical copies cannot be told apart, so their counts are
+// compared):
+//  - after "否" the file is the other window's save byte for byte, and the
+//    editor keeps its changes;
+//  - after "是", or with no question: every equation this window added or
+//    changed is there, and none it deleted is back; every equation the
+//    other window added or changed is there unless the question counted it
+//    (it then answers a record this window changed or deleted too: one
+//    whose content it had, or with which it shares a side, reactants or
+//    products, as a rewrite does), and none it deleted is back; the copies
+//    neither window touched are there; and no equation stands more often
+//    than in either window;
+//  - the edit area still shows the equation this window added or changed.
+TEST_F(TwoWindows, GeneratedEditsInBothWindowsKeepTheMergesPromise)
 {
-    using Sides = std::pair<std::vector<std::pair<const char*, int>>, std::vector<std::pair<const char*, int>>>;
-    const Sides kinds[] = {
-        {{{"H2(气体)", 2}, {"O2(气体)", 1}}, {{"H2O(液体)", 2}}},
-        {{{"Zn(固体)", 1}, {"HCl(溶解)", 2}}, {{"ZnCl2(溶解)", 1}, {"H2(气体)", 1}}},
-        {{{"HCl(溶解)", 1}}, {{"H+(离子)", 1}, {"Cl-(离子)", 1}}},
-        {{{"H2O(液体)", 2}}, {{"H2(气体)", 2}, {"O2(气体)", 1}}},
-        {{{"Zn(固体)", 1}, {"O2(气体)", 1}}, {{"ZnCl2(溶解)", 1}}},
-    };
-    auto make = [&](size_t kind, double speed) {
-        FANGCHENGSHI f;
-        for (const auto& [name, coef] : kinds[kind].first) {
-            f.fyw[static_cast<size_t>(f.fyw_count)] = name;
-            f.fyw_xs[static_cast<size_t>(f.fyw_count++)] = coef;
-        }
-        for (const auto& [name, coef] : kinds[kind].second) {
-            f.scw[static_cast<size_t>(f.scw_count)] = name;
-            f.scw_xs[static_cast<size_t>(f.scw_count++)] = coef;
-        }
-        f.speed = speed;
-        return f;
-    };
+    static constexpr const char* kNeutral = "1H+(离子) + 1OH-(离子) == 1H2O(液体)";
+    // The library starts from the first three; the windows add and rewrite
+    // into any (the acid from its gas shares its products with the acid).
+    const std::vector<std::string> kinds_text = {kWater, kHcl, kHno3, kNaOH, kKOH, kHAc, kNeutral, kNaCl};
+    std::vector<FANGCHENGSHI> kinds;
+    for (const std::string& text : kinds_text)
+        kinds.push_back(Shipped(text));
+    kinds.push_back(kinds[1]);
+    kinds.back().fyw[0] = "HCl(气体)";
+
     auto form = [](const FANGCHENGSHI& f) { return equation_text(f) + " @ " + platform::FormatReal(f.speed); };
-    // An equation of one window, and the base equation it was (-1: added).
+    // The reactant names and the product names of an equation's form.
+    auto sides = [](const std::string& f) {
+        auto names = [](std::string side) {
+            std::vector<std::string> n;
+            for (size_t at = 0; at != std::string::npos;) {
+                const size_t plus = side.find(" + ", at);
+                std::string term = side.substr(at, plus == std::string::npos ? plus : plus - at);
+                n.push_back(term.substr(term.find_first_not_of("0123456789")));
+                at = plus == std::string::npos ? plus : plus + 3;
+            }
+            std::sort(n.begin(), n.end());
+            return n;
+        };
+        const std::string text = f.substr(0, f.find(" @ "));
+        const size_t arrow = text.find(" == ");
+        return std::pair{names(text.substr(0, arrow)), names(text.substr(arrow + 4))};
+    };
+    auto share_a_side = [&](const std::string& a, const std::string& b) {
+        const auto x = sides(a), y = sides(b);
+        return x.first == y.first || x.second == y.second;
+    };
+    // An equation of one window and the base equation it was (-1: added).
     struct Rec {
         FANGCHENGSHI f;
         int origin;
     };
     using Window = std::vector<Rec>;
     using Counts = std::map<std::string, int>;
-    auto counts = [&](const Window& w) {
-        Counts c;
-        for (const Rec& r : w)
-            ++c[form(r.f)];
-        return c;
+    auto at = [](const Counts& c, const std::string& f) {
+        const auto it = c.find(f);
+        return it == c.end() ? 0 : it->second;
+    };
+    auto edit_area = [](const FcsEditRules& e) {
+        auto side = [](const StringGrid& g) {
+            std::string s;
+            for (int r = 1; r <= kFcsSideMax && !g.cell(0, r).empty(); ++r)
+                s += (r > 1 ? " + " : "") + g.cell(0, r) + g.cell(1, r);
+            return s;
+        };
+        return side(e.StringGrid2) + " == " + side(e.StringGrid3) + " @ " + e.Edit2;
     };
 
-    std::mt19937 random(67);
+    std::mt19937 random(72);
     auto below = [&](size_t n) { return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 300; ++round) {
         Window base;
-        const size_t n = 3 + below(8);
-        for (size_t b = 0; b < n; ++b)
-            base.push_back({make(below(3), 1.0 + static_cast<double>(below(2))), static_cast<int>(b)});
+        for (size_t b = 0, n = 3 + below(6); b < n; ++b) {
+            base.push_back({kinds[below(3)], static_cast<int>(b)});
+            base.back().f.speed = below(3) == 0 ? 2 : 1;
+        }
+        lab.lib.allfcs.clear();
+        for (const Rec& r : base)
+            lab.lib.allfcs.append(std::make_unique<FANGCHENGSHI>(r.f));
+        ASSERT_TRUE(save_fcs_lib(lab.lib, FcsFile()).ok);
+        ASSERT_NO_FATAL_FAILURE(Open(test::ReadBytes(FcsFile())));
         Window ours = base, theirs = base;
         double fresh = 100; // every change writes a pace not seen before
         std::ostringstream story;
-        // One edit on each window in `to`, the same where both are given.
-        auto edit = [&](std::vector<Window*> to) {
-            const size_t what = below(4);
-            const double pace = ++fresh;
-            const size_t kind = below(std::size(kinds));
-            // A base equation both windows still hold, for an edit of both.
-            int b = -1;
-            if (to.size() == 2) {
-                std::vector<int> both;
-                for (const Rec& r : ours)
-                    if (r.origin >= 0 && std::any_of(theirs.begin(), theirs.end(), [&](const Rec& t) {
-                            return t.origin == r.origin && form(t.f) == form(base[static_cast<size_t>(r.origin)].f);
-                        }) && form(r.f) == form(base[static_cast<size_t>(r.origin)].f))
-                        both.push_back(r.origin);
-                if (both.empty())
-                    return;
-                b = both[below(both.size())];
-            }
-            for (Window* w : to) {
-                if (what == 3 || w->empty()) {
-                    w->push_back({make(kind, pace), -1});
-                    story << (w == &ours ? " here" : " there") << " add " << kind << "@" << pace;
-                    continue;
+
+        // One of the editor's commands on window `w`, shown in `e`; every
+        // question of the editor (a duplicate, unbalanced atoms) answered OK.
+        auto edit = [&](FcsEditRules& e, Window& w, const char* who) {
+            const size_t what = w.empty() ? 6 : below(20);
+            const int last = static_cast<int>(w.size()) - 1;
+            const int row = static_cast<int>(below(std::max<size_t>(w.size(), 1))) + 1;
+            sink.answers = {platform::Answer::Ok, platform::Answer::Ok, platform::Answer::Ok};
+            FANGCHENGSHI f = kinds[below(kinds.size())];
+            f.speed = ++fresh;
+            if (what < 6) { // delete the last
+                e.StringGrid1SelectCell(last + 1);
+                e.BitBtn6Click();
+                w.pop_back();
+                story << ' ' << who << " -last";
+            } else if (what < 12) { // add at the end
+                e.StringGrid1SelectCell(1);
+                Fill(e, f);
+                e.BitBtn4Click();
+                w.push_back({f, -1});
+                story << ' ' << who << " +" << form(f);
+            } else if (what < 17) { // a new pace, or new species, in place
+                e.StringGrid1SelectCell(row);
+                Rec& r = w[static_cast<size_t>(row - 1)];
+                if (what == 16) {
+                    Fill(e, f);
+                    r.f = f;
+                } else {
+                    e.Edit2 = platform::FormatReal(f.speed);
+                    r.f.speed = f.speed;
                 }
-                size_t i = below(w->size());
-                if (b >= 0)
-                    i = static_cast<size_t>(
-                        std::find_if(w->begin(), w->end(), [&](const Rec& r) { return r.origin == b; }) - w->begin());
-                story << (w == &ours ? " here" : " there")
-                      << (what == 0 ? " pace " : what == 1 ? " rewrite " : " delete ") << i;
-                if (what == 0)
-                    (*w)[i].f.speed = pace;
-                else if (what == 1)
-                    (*w)[i].f = make(kind, pace);
-                else
-                    w->erase(w->begin() + static_cast<std::ptrdiff_t>(i));
+                e.BitBtn5Click();
+                story << ' ' << who << " row " << row << "=" << form(r.f);
+            } else if (what < 19) { // delete another one
+                e.StringGrid1SelectCell(row);
+                e.BitBtn6Click();
+                w.erase(w.begin() + (row - 1));
+                story << ' ' << who << " -row " << row;
+            } else { // sort
+                e.BitBtn8Click();
+                std::vector<std::string> keys;
+                for (const Rec& r : w)
+                    keys.push_back(r.f.fyw[0]);
+                Window sorted;
+                for (int i : exchange_sort_order(sort_keys(keys)))
+                    sorted.push_back(w[static_cast<size_t>(i)]);
+                w = std::move(sorted);
+                story << ' ' << who << " sort";
             }
-        };
-        for (size_t k = below(3); k-- > 0;)
-            edit({&ours});
-        for (size_t k = 1 + below(3); k-- > 0;)
-            edit({&theirs});
-        if (below(3) == 0)
-            edit({&ours, &theirs});
-        const bool sorted = below(4) == 0;
-        if (sorted) {
-            std::stable_sort(theirs.begin(), theirs.end(),
-                             [](const Rec& a, const Rec& b) { return a.f.fyw[0] < b.f.fyw[0]; });
-            story << " there sorted";
-        }
-
-        // Base equations both left alone, less as many identical copies
-        // as either changed or deleted (which copy that was is a guess);
-        // equations each changed or added.
-        Counts alone, ours_new, theirs_new;
-        for (const Rec& r : base) {
-            auto same = [&](const Window& w) {
-                return std::any_of(w.begin(), w.end(),
-                                   [&](const Rec& x) { return x.origin == r.origin && form(x.f) == form(r.f); });
-            };
-            alone[form(r.f)] += same(ours) && same(theirs) ? 1 : -1;
-        }
-        for (auto [w, news] : {std::pair{&ours, &ours_new}, std::pair{&theirs, &theirs_new}})
-            for (const Rec& r : *w)
-                if (r.origin < 0 || form(r.f) != form(base[static_cast<size_t>(r.origin)].f))
-                    ++(*news)[form(r.f)];
-
-        auto table = [](const Window& w) {
-            FcsTable t;
+            std::vector<std::string> held, meant;
+            for (const FANGCHENGSHI& x : e.table())
+                held.push_back(form(x));
             for (const Rec& r : w)
-                t.append(std::make_unique<FANGCHENGSHI>(r.f));
-            return t;
+                meant.push_back(form(r.f));
+            ASSERT_EQ(held, meant) << story.str();
         };
-        lab.lib.allfcs = table(base);
-        ASSERT_TRUE(save_fcs_lib(lab.lib, FcsFile()).ok);
-        ChemLibrary elsewhere;
-        elsewhere.allfcs = table(theirs);
-        ASSERT_TRUE(save_fcs_lib(elsewhere, FcsFile()).ok);
-        FcsTable work = table(ours);
-        std::vector<int> origin;
-        for (const Rec& r : ours)
-            origin.push_back(r.origin);
+        for (size_t k = 1 + below(3); k-- > 0;)
+            ASSERT_NO_FATAL_FAILURE(edit(other, theirs, "there"));
+        for (size_t k = 1 + below(3); k-- > 0;)
+            ASSERT_NO_FATAL_FAILURE(edit(editor, ours, "here"));
         sink.clear();
-        sink.answers = {platform::Answer::Yes};
-        ASSERT_TRUE(commit_fcs_table(lab, work, origin));
-        const bool asked = sink.answers.empty();
+        ASSERT_TRUE(other.BitBtn1Click());
+        const std::string their_file = test::ReadBytes(FcsFile());
+        const FcsTable mine = editor.table().clone();
+        const int shown = editor.StringGrid1.row() >= 1 && !editor.StringGrid1.cell(2, editor.StringGrid1.row()).empty()
+                              ? std::stoi(editor.StringGrid1.cell(2, editor.StringGrid1.row()))
+                              : -1;
+        const std::string shown_area = edit_area(editor);
 
-        Window merged;
-        for (const FANGCHENGSHI& f : lab.lib.allfcs)
-            merged.push_back({f, -1});
-        const Counts got = counts(merged), mine = counts(ours), other = counts(theirs);
+        sink.clear();
+        sink.answers = {platform::Answer::No};
+        const bool saved = editor.BitBtn1Click();
+        const bool asked = Asked();
         std::ostringstream all;
-        for (const auto& [name, w] :
-             {std::pair{"base", &base}, {"here", &ours}, {"there", &theirs}, {"merged", &merged}}) {
+        for (const auto& [name, w] : {std::pair{"base", &base}, {"here", &ours}, {"there", &theirs}}) {
             all << "\n" << name << ":";
             for (const Rec& r : *w)
                 all << " [" << form(r.f) << "]";
         }
         SCOPED_TRACE("round " + std::to_string(round) + ":" + story.str() + (asked ? " (asked)" : "") + all.str());
-        auto at = [](const Counts& c, const std::string& f) {
-            const auto it = c.find(f);
-            return it == c.end() ? 0 : it->second;
-        };
-        for (const auto& [f, k] : got)
-            EXPECT_LE(k, std::max(at(mine, f), at(other, f))) << "doubled: " << f;
-        if (!(asked && sorted)) {
-            for (const auto& [f, k] : alone)
-                EXPECT_GE(at(got, f), k) << "lost although neither window touched it: " << f;
+        if (asked) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(test::ReadBytes(FcsFile()), their_file) << "否 writes nothing";
+            EXPECT_FALSE(differs(editor.table(), mine)) << "the editor keeps its changes";
+            sink.clear();
+            sink.answers = {platform::Answer::Yes};
+            ASSERT_TRUE(editor.BitBtn1Click());
+        } else {
+            EXPECT_TRUE(saved);
         }
-        for (const auto& [f, k] : ours_new)
-            EXPECT_GE(at(got, f), k) << "this window's change lost: " << f;
-        if (!asked) {
-            for (const auto& [f, k] : theirs_new)
-                EXPECT_GE(at(got, f), k) << "the other window's change lost without a question: " << f;
+        const std::vector<std::string> merged = FileEquations();
+        SCOPED_TRACE("\nmerged: [" + [&] {
+            std::string s;
+            for (const std::string& m : merged)
+                s += (s.empty() ? "" : "] [") + m;
+            return s;
+        }() + "]");
+
+        // Counted per equation: in each window; added or changed there;
+        // base copies changed or deleted there.
+        Counts in_base, in_ours, in_theirs, got, ours_new, theirs_new, ours_touched, theirs_touched;
+        for (const Rec& r : base)
+            ++in_base[form(r.f)];
+        for (const std::string& m : merged)
+            ++got[m];
+        auto count = [&](const Window& w, Counts& in, Counts& news, Counts& touched) {
+            std::vector<char> kept(base.size(), 0);
+            for (const Rec& r : w) {
+                ++in[form(r.f)];
+                const bool same = r.origin >= 0 && form(r.f) == form(base[static_cast<size_t>(r.origin)].f);
+                if (same)
+                    kept[static_cast<size_t>(r.origin)] = 1;
+                else
+                    ++news[form(r.f)];
+            }
+            for (size_t b = 0; b < base.size(); ++b)
+                if (!kept[b])
+                    ++touched[form(base[b].f)];
+        };
+        count(ours, in_ours, ours_new, ours_touched);
+        count(theirs, in_theirs, theirs_new, theirs_touched);
+        // What the question may answer for the other window: its new
+        // equation where this window touched the base equation it was, or
+        // (read as a rewrite) one with which it shares a side.
+        Counts excused;
+        if (asked)
+            for (const Rec& r : theirs) {
+                const std::string f = form(r.f);
+                if (r.origin >= 0 && f == form(base[static_cast<size_t>(r.origin)].f))
+                    continue;
+                const bool answered = std::any_of(base.begin(), base.end(), [&](const Rec& b) {
+                    const std::string was = form(b.f);
+                    const bool its_own = r.origin >= 0 && form(base[static_cast<size_t>(r.origin)].f) == was;
+                    return at(ours_touched, was) > 0 && at(theirs_touched, was) > 0 &&
+                           (its_own || share_a_side(was, f));
+                });
+                if (answered)
+                    ++excused[f];
+            }
+        std::set<std::string> all_forms;
+        for (const Counts* c : {&in_base, &in_ours, &in_theirs, &got})
+            for (const auto& [f, k] : *c)
+                all_forms.insert(f);
+        for (const std::string& f : all_forms) {
+            const int r = at(got, f), o = at(in_ours, f), t = at(in_theirs, f);
+            const int alone = std::max(0, at(in_base, f) - at(ours_touched, f) - at(theirs_touched, f));
+            const int theirs_due = std::max(0, at(theirs_new, f) - at(excused, f));
+            EXPECT_LE(r, std::max(o, t)) << "more often than in either window: " << f;
+            EXPECT_GE(r, alone + at(ours_new, f)) << "this window's change, or one neither touched, lost: " << f;
+            EXPECT_GE(r, alone + theirs_due) << "the other window's change lost unnamed: " << f;
+            EXPECT_LE(r, t + at(ours_new, f)) << "the other window's deletion undone: " << f;
+            EXPECT_LE(r, o + at(theirs_new, f)) << "this window's deletion undone: " << f;
+        }
+        EXPECT_FALSE(differs(editor.table(), lab.lib.allfcs)) << "the editor shows what was saved";
+        if (shown >= 0) {
+            const Rec& r = ours[static_cast<size_t>(shown)];
+            if (r.origin < 0 || form(r.f) != form(base[static_cast<size_t>(r.origin)].f)) {
+                EXPECT_EQ(edit_area(editor), shown_area) << "the edit area follows its equation";
+            }
         }
         if (HasFailure())
             break;

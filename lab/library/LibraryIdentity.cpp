@@ -1,0 +1,370 @@
+#include "lab/library/LibraryIdentity.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+
+#include "lab/sim/LibraryText.h"
+
+namespace tesmora::lab {
+
+bool moved(const Descent& d)
+{
+    int last = -1;
+    for (int b : d) {
+        if (b < 0)
+            continue;
+        if (b < last)
+            return true;
+        last = b;
+    }
+    return false;
+}
+
+Descent reagent_descent(const YpTable& base, const YpTable& side, bool repeats_left_out)
+{
+    Descent d(static_cast<size_t>(side.count()), kAdded);
+    for (int i = 0; i < side.count(); ++i) {
+        const std::string& name = side[i].name;
+        if (side.find(name) != i)
+            d[static_cast<size_t>(i)] = repeats_left_out ? kLeftOut : kAdded;
+        else if (const int b = base.find(name); b >= 0)
+            d[static_cast<size_t>(i)] = b;
+    }
+    return d;
+}
+
+namespace {
+
+// What this window made of a base equation.
+enum class Here : uint8_t { Changed, Kept, Deleted };
+
+// An equation's texts as numbers, equal for equal texts on both sides:
+// its file form, its species, and the species of each side (-1: none).
+struct Keys {
+    int form = -1, species = -1, reactants = -1, products = -1;
+};
+
+class KeyNumbers {
+public:
+    int number(const std::string& text)
+    {
+        return ids_.emplace(text, static_cast<int>(ids_.size())).first->second;
+    }
+    Keys keys(const FANGCHENGSHI& f, const std::string& form)
+    {
+        const std::string species = species_key(f);
+        const size_t split = species.find('\1');
+        Keys k;
+        k.form = number(form);
+        k.species = number('\2' + species);
+        if (split > 0)
+            k.reactants = number('\3' + species.substr(0, split));
+        if (split + 1 < species.size())
+            k.products = number('\4' + species.substr(split + 1));
+        return k;
+    }
+
+private:
+    std::unordered_map<std::string, int> ids_;
+};
+
+class EquationMatcher {
+public:
+    EquationMatcher(const FcsTable& base, const std::vector<std::string>& base_forms, const FcsTable& theirs,
+                    const std::vector<std::string>& theirs_forms, const std::vector<const std::string*>& here)
+        : base_(base), theirs_(theirs), nb_(base.count()), ns_(theirs.count())
+    {
+        KeyNumbers numbers;
+        bk_.reserve(static_cast<size_t>(nb_));
+        for (int b = 0; b < nb_; ++b)
+            bk_.push_back(numbers.keys(base[b], base_forms[static_cast<size_t>(b)]));
+        sk_.reserve(static_cast<size_t>(ns_));
+        for (int s = 0; s < ns_; ++s)
+            sk_.push_back(numbers.keys(theirs[s], theirs_forms[static_cast<size_t>(s)]));
+        here_.assign(static_cast<size_t>(nb_), Here::Kept);
+        here_form_.assign(static_cast<size_t>(nb_), -1);
+        for (size_t b = 0; b < here_.size(); ++b) {
+            const std::string* h = b < here.size() ? here[b] : &base_forms[b];
+            if (!h) {
+                here_[b] = Here::Deleted;
+            } else if (*h != base_forms[b]) {
+                here_[b] = Here::Changed;
+                here_form_[b] = numbers.number(*h);
+            }
+        }
+        d_.assign(static_cast<size_t>(ns_), kAdded);
+        paired_.assign(static_cast<size_t>(nb_), -1);
+    }
+
+    Descent run()
+    {
+        const std::vector<Pair> certain = pair_certain();
+        for (const auto& [s, b] : certain)
+            pair(b, s);
+        const std::vector<Pair> anchors = in_order(certain);
+        const bool sorted = anchors.size() < certain.size() || sorted_there();
+        if (!sorted)
+            line_up_between(anchors);
+        pair_same_anywhere();
+        if (sorted)
+            pair_rewrites_anywhere();
+        return std::move(d_);
+    }
+
+private:
+    using Pair = std::pair<int, int>; // (side, base)
+
+    void pair(int b, int s)
+    {
+        d_[static_cast<size_t>(s)] = b;
+        paired_[static_cast<size_t>(b)] = s;
+    }
+    bool base_free(int b) const { return paired_[static_cast<size_t>(b)] < 0; }
+    bool side_free(int s) const { return d_[static_cast<size_t>(s)] == kAdded; }
+    Here here(int b) const { return here_[static_cast<size_t>(b)]; }
+
+    // The side holds base equation b as it was, or as this window changed it.
+    bool same(int b, int s) const
+    {
+        const int f = sk_[static_cast<size_t>(s)].form;
+        return f == bk_[static_cast<size_t>(b)].form || f == here_form_[static_cast<size_t>(b)];
+    }
+    // What a rewrite of b into s keeps: 2 all species, 1 all the species of
+    // one side, 0 nothing (then it is no rewrite).
+    int likeness(int b, int s) const
+    {
+        const Keys &x = bk_[static_cast<size_t>(b)], &y = sk_[static_cast<size_t>(s)];
+        if (x.species == y.species)
+            return 2;
+        return (x.reactants >= 0 && x.reactants == y.reactants) || (x.products >= 0 && x.products == y.products) ? 1
+                                                                                                                : 0;
+    }
+
+    // 1. The equations that the side holds once and the base offers once,
+    // as it was or as this window changed it, wherever they stand.
+    std::vector<Pair> pair_certain() const
+    {
+        struct Offer {
+            int in_base = 0, base_at = -1, in_side = 0;
+        };
+        std::unordered_map<int, Offer> offers;
+        auto offer = [&](int key, int b) {
+            Offer& o = offers[key];
+            ++o.in_base;
+            o.base_at = b;
+        };
+        for (int b = 0; b < nb_; ++b) {
+            offer(bk_[static_cast<size_t>(b)].form, b);
+            if (here(b) == Here::Changed)
+                offer(here_form_[static_cast<size_t>(b)], b);
+        }
+        for (int s = 0; s < ns_; ++s)
+            if (const auto it = offers.find(sk_[static_cast<size_t>(s)].form); it != offers.end())
+                ++it->second.in_side;
+        std::vector<Pair> found;
+        std::vector<int> times(static_cast<size_t>(nb_), 0);
+        for (int s = 0; s < ns_; ++s)
+            if (const auto it = offers.find(sk_[static_cast<size_t>(s)].form);
+                it != offers.end() && it->second.in_base == 1 && it->second.in_side == 1) {
+                found.emplace_back(s, it->second.base_at);
+                ++times[static_cast<size_t>(it->second.base_at)];
+            }
+        // A base equation whose old and new form both stand once on the side
+        // is left to the steps below.
+        std::erase_if(found, [&](const Pair& p) { return times[static_cast<size_t>(p.second)] > 1; });
+        return found;
+    }
+
+    // 2. The longest run of pairs, in side order, whose base positions rise:
+    // the equations that kept their order.
+    static std::vector<Pair> in_order(const std::vector<Pair>& pairs)
+    {
+        std::vector<int> tails, link(pairs.size(), -1), tail_at;
+        for (size_t k = 0; k < pairs.size(); ++k) {
+            const int b = pairs[k].second;
+            const size_t l = static_cast<size_t>(std::lower_bound(tails.begin(), tails.end(), b) - tails.begin());
+            if (l > 0)
+                link[k] = tail_at[l - 1];
+            if (l == tails.size()) {
+                tails.push_back(b);
+                tail_at.push_back(static_cast<int>(k));
+            } else {
+                tails[l] = b;
+                tail_at[l] = static_cast<int>(k);
+            }
+        }
+        std::vector<Pair> run;
+        for (int k = tail_at.empty() ? -1 : tail_at.back(); k >= 0; k = link[static_cast<size_t>(k)])
+            run.push_back(pairs[static_cast<size_t>(k)]);
+        std::reverse(run.begin(), run.end());
+        return run;
+    }
+
+    // 3. The side is in the editor's sort order and the base is not: the
+    // other window sorted, and places say nothing (the sort does not keep
+    // the order of equal keys).
+    bool sorted_there() const
+    {
+        auto in_sort_order = [](const FcsTable& t) {
+            std::vector<std::string> first;
+            first.reserve(static_cast<size_t>(t.count()));
+            for (const FANGCHENGSHI& f : t)
+                first.push_back(side_count(f.fyw_count) > 0 ? f.fyw[0] : std::string());
+            const std::vector<std::string> keys = sort_keys(first);
+            return std::is_sorted(keys.begin(), keys.end());
+        };
+        return ns_ > 1 && in_sort_order(theirs_) && !in_sort_order(base_);
+    }
+
+    // 4. Between the equations that kept their order, stretch by stretch.
+    void line_up_between(const std::vector<Pair>& anchors)
+    {
+        int b_from = 0, s_from = 0;
+        for (const auto& [s, b] : anchors) {
+            line_up(b_from, b, s_from, s);
+            b_from = b + 1;
+            s_from = s + 1;
+        }
+        line_up(b_from, nb_, s_from, ns_);
+    }
+
+    // The stretch lined up in order: the most equations the side holds as
+    // they were (or as this window changed them); of those readings, the
+    // most rewrites; of those, the rewrites that keep the most; of those,
+    // the one in which the side's changes and deletions fall on copies
+    // this window left alone, and its deletions on copies this window
+    // deleted too. Ties leave the last equations of the base unpaired.
+    void line_up(int b0, int b1, int s0, int s1)
+    {
+        std::vector<int> rb, rs;
+        for (int b = b0; b < b1; ++b)
+            if (base_free(b))
+                rb.push_back(b);
+        for (int s = s0; s < s1; ++s)
+            if (side_free(s))
+                rs.push_back(s);
+        if (rb.empty() || rs.empty())
+            return;
+        // Weights in levels that never carry into each other: a pair as it
+        // was, any pair, what a rewrite keeps, where the changes fall.
+        constexpr int64_t kSame = int64_t{1} << 42, kPair = int64_t{1} << 29, kLike = int64_t{1} << 15;
+        auto weight = [&](int b, int s) -> int64_t {
+            const bool is_same = same(b, s);
+            const int like = is_same ? 2 : likeness(b, s);
+            if (like == 0)
+                return -1;
+            int fall = 0;
+            switch (here(b)) {
+            case Here::Changed: fall = is_same ? 2 : 0; break;
+            case Here::Kept: fall = is_same ? 1 : 0; break;
+            case Here::Deleted: fall = is_same ? 0 : -2; break;
+            }
+            return (is_same ? kSame : 0) + kPair + like * kLike + fall;
+        };
+        // (At most the tables' capacity squared: 25 MB of steps.)
+        const size_t rows = rb.size(), cols = rs.size();
+        enum : uint8_t { kSkipBase, kSkipSide, kPairUp };
+        std::vector<uint8_t> step(rows * cols);
+        std::vector<int64_t> above(cols + 1, 0), row(cols + 1, 0);
+        for (size_t i = 1; i <= rows; ++i) {
+            row[0] = 0;
+            for (size_t j = 1; j <= cols; ++j) {
+                int64_t best = above[j];
+                uint8_t how = kSkipBase;
+                if (row[j - 1] > best) {
+                    best = row[j - 1];
+                    how = kSkipSide;
+                }
+                if (const int64_t w = weight(rb[i - 1], rs[j - 1]); w > 0 && above[j - 1] + w > best) {
+                    best = above[j - 1] + w;
+                    how = kPairUp;
+                }
+                row[j] = best;
+                step[(i - 1) * cols + (j - 1)] = how;
+            }
+            std::swap(above, row);
+        }
+        for (size_t i = rows, j = cols; i > 0 && j > 0;) {
+            const uint8_t how = step[(i - 1) * cols + (j - 1)];
+            if (how == kPairUp)
+                pair(rb[i - 1], rs[j - 1]);
+            i -= how == kSkipSide ? 0 : 1;
+            j -= how == kSkipBase ? 0 : 1;
+        }
+    }
+
+    // 5. What is left, held as it was (or as this window changed it)
+    // anywhere: first the copies this window changed, then those it kept,
+    // then those it deleted.
+    void pair_same_anywhere()
+    {
+        std::unordered_map<int, std::array<std::deque<int>, 3>> free;
+        for (int b = 0; b < nb_; ++b) {
+            if (!base_free(b))
+                continue;
+            free[bk_[static_cast<size_t>(b)].form][static_cast<size_t>(here(b))].push_back(b);
+            if (here(b) == Here::Changed)
+                free[here_form_[static_cast<size_t>(b)]][static_cast<size_t>(Here::Changed)].push_back(b);
+        }
+        for (int s = 0; s < ns_; ++s) {
+            if (!side_free(s))
+                continue;
+            const auto it = free.find(sk_[static_cast<size_t>(s)].form);
+            if (it == free.end())
+                continue;
+            for (std::deque<int>& q : it->second) {
+                while (!q.empty() && !base_free(q.front()))
+                    q.pop_front();
+                if (!q.empty()) {
+                    pair(q.front(), s);
+                    q.pop_front();
+                    break;
+                }
+            }
+        }
+    }
+
+    // 6. After a sort: rewrites that kept all species, anywhere; first of
+    // equations this window left alone.
+    void pair_rewrites_anywhere()
+    {
+        std::unordered_map<int, std::array<std::deque<int>, 3>> free;
+        for (int b = 0; b < nb_; ++b)
+            if (base_free(b))
+                free[bk_[static_cast<size_t>(b)].species][here(b) == Here::Kept ? 0 : 1].push_back(b);
+        for (int s = 0; s < ns_; ++s) {
+            if (!side_free(s))
+                continue;
+            const auto it = free.find(sk_[static_cast<size_t>(s)].species);
+            if (it == free.end())
+                continue;
+            for (std::deque<int>& q : it->second)
+                if (!q.empty()) {
+                    pair(q.front(), s);
+                    q.pop_front();
+                    break;
+                }
+        }
+    }
+
+    const FcsTable &base_, &theirs_;
+    const int nb_, ns_;
+    std::vector<Keys> bk_, sk_;
+    std::vector<Here> here_;
+    std::vector<int> here_form_; // this window's version, where it changed the equation
+    Descent d_;
+    std::vector<int> paired_; // base → side
+};
+
+} // namespace
+
+Descent match_equations(const FcsTable& base, const std::vector<std::string>& base_forms, const FcsTable& theirs,
+                        const std::vector<std::string>& theirs_forms, const std::vector<const std::string*>& here)
+{
+    return EquationMatcher(base, base_forms, theirs, theirs_forms, here).run();
+}
+
+} // namespace tesmora::lab

@@ -1,0 +1,45 @@
+// Which record is which when two windows saved one library: for each record
+// of one window's table, the record of the table both windows started from
+// (the base) that it is, changed or not, or none (added there).
+//
+// A reagent is its name. An equation has no name of its own (the file
+// numbers equations by position), so the other window's equations are
+// known by what they hold and where they stand. The readings chosen are
+// those that lose nothing: an equation is a rewrite of another only where
+// the two share something (all their species, or all the species of one
+// side), and of identical copies, the other window's change or deletion is
+// taken to fall on a copy this window left alone, while one both windows
+// deleted a copy of is taken for the same copy.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lab/sim/Library.h"
+
+namespace tesmora::lab {
+
+// For each record of one side of a merge: the position in the base of the
+// record it is, changed or not, or kAdded, or kLeftOut for a record the
+// merge passes over.
+using Descent = std::vector<int>;
+inline constexpr int kAdded = -1;
+inline constexpr int kLeftOut = -2;
+
+// Whether the side holds records of the base in another order (a sort).
+bool moved(const Descent& d);
+
+// Reagents by name. A name the side holds twice: its second record is
+// passed over on the other window's side (`repeats_left_out`), and taken
+// for an added one on this window's.
+Descent reagent_descent(const YpTable& base, const YpTable& side, bool repeats_left_out);
+
+// Which equation of `theirs` (the file as the other window saved it) is
+// which of `base`. `forms` are the equations as the file holds them (all
+// but the name), one per equation of each table; `here[b]` is this
+// window's version of base equation b in that form, or null where this
+// window deleted it.
+Descent match_equations(const FcsTable& base, const std::vector<std::string>& base_forms, const FcsTable& theirs,
+                        const std::vector<std::string>& theirs_forms, const std::vector<const std::string*>& here);
+
+} // namespace tesmora::lab
