@@ -344,6 +344,7 @@ public:
         }
         for (DAOGUAN& d : lab.exp.mydg)
             d.buble_acc = 0;
+        painter.redraw(); // the picture shown no longer has them either
         keep();
     }
 
