@@ -203,20 +203,31 @@ private:
         return run;
     }
 
-    // 3. The side is in the editor's sort order and the base is not: the
-    // other window sorted, and places say nothing (the sort does not keep
-    // the order of equal keys).
+    // 3. The side's equations that the base holds too are in the editor's
+    // sort order, and the base is not: the other window sorted (and then
+    // perhaps added or changed some), and places say nothing (the sort
+    // does not keep the order of equal keys).
     bool sorted_there() const
     {
-        auto in_sort_order = [](const FcsTable& t) {
+        auto in_sort_order = [](const FcsTable& t, const std::vector<char>& take) {
             std::vector<std::string> first;
-            first.reserve(static_cast<size_t>(t.count()));
-            for (const FANGCHENGSHI& f : t)
-                first.push_back(side_count(f.fyw_count) > 0 ? f.fyw[0] : std::string());
+            for (int i = 0; i < t.count(); ++i)
+                if (take[static_cast<size_t>(i)])
+                    first.push_back(side_count(t[i].fyw_count) > 0 ? t[i].fyw[0] : std::string());
             const std::vector<std::string> keys = sort_keys(first);
             return std::is_sorted(keys.begin(), keys.end());
         };
-        return ns_ > 1 && in_sort_order(theirs_) && !in_sort_order(base_);
+        std::unordered_map<int, int> in_base;
+        for (const Keys& k : bk_)
+            ++in_base[k.form];
+        std::vector<char> held(static_cast<size_t>(ns_), 0), all(static_cast<size_t>(nb_), 1);
+        int n = 0;
+        for (int s = 0; s < ns_; ++s)
+            if (in_base.count(sk_[static_cast<size_t>(s)].form)) {
+                held[static_cast<size_t>(s)] = 1;
+                ++n;
+            }
+        return n > 1 && in_sort_order(theirs_, held) && !in_sort_order(base_, all);
     }
 
     // 4. Between the equations that kept their order, stretch by stretch.
