@@ -42,9 +42,12 @@ namespace {
 enum class Here : uint8_t { Changed, Kept, Deleted };
 
 // An equation's texts as numbers, equal for equal texts on both sides:
-// its file form, its species, and the species of each side (-1: none).
+// its file form, and (worked out when first needed) its species and the
+// species of each side (-1: none).
 struct Keys {
-    int form = -1, species = -1, reactants = -1, products = -1;
+    int form = -1;
+    bool species_known = false;
+    int species = -1, reactants = -1, products = -1;
 };
 
 class KeyNumbers {
@@ -53,18 +56,18 @@ public:
     {
         return ids_.emplace(text, static_cast<int>(ids_.size())).first->second;
     }
-    Keys keys(const FANGCHENGSHI& f, const std::string& form)
+    void species(const FANGCHENGSHI& f, Keys& k)
     {
+        if (k.species_known)
+            return;
+        k.species_known = true;
         const std::string species = species_key(f);
         const size_t split = species.find('\1');
-        Keys k;
-        k.form = number(form);
         k.species = number('\2' + species);
         if (split > 0)
             k.reactants = number('\3' + species.substr(0, split));
         if (split + 1 < species.size())
             k.products = number('\4' + species.substr(split + 1));
-        return k;
     }
 
 private:
@@ -77,13 +80,12 @@ public:
                     const std::vector<std::string>& theirs_forms, const std::vector<const std::string*>& here)
         : base_(base), theirs_(theirs), nb_(base.count()), ns_(theirs.count())
     {
-        KeyNumbers numbers;
-        bk_.reserve(static_cast<size_t>(nb_));
+        bk_.resize(static_cast<size_t>(nb_));
         for (int b = 0; b < nb_; ++b)
-            bk_.push_back(numbers.keys(base[b], base_forms[static_cast<size_t>(b)]));
-        sk_.reserve(static_cast<size_t>(ns_));
+            bk_[static_cast<size_t>(b)].form = numbers_.number(base_forms[static_cast<size_t>(b)]);
+        sk_.resize(static_cast<size_t>(ns_));
         for (int s = 0; s < ns_; ++s)
-            sk_.push_back(numbers.keys(theirs[s], theirs_forms[static_cast<size_t>(s)]));
+            sk_[static_cast<size_t>(s)].form = numbers_.number(theirs_forms[static_cast<size_t>(s)]);
         here_.assign(static_cast<size_t>(nb_), Here::Kept);
         here_form_.assign(static_cast<size_t>(nb_), -1);
         for (size_t b = 0; b < here_.size(); ++b) {
@@ -92,7 +94,7 @@ public:
                 here_[b] = Here::Deleted;
             } else if (*h != base_forms[b]) {
                 here_[b] = Here::Changed;
-                here_form_[b] = numbers.number(*h);
+                here_form_[b] = numbers_.number(*h);
             }
         }
         d_.assign(static_cast<size_t>(ns_), kAdded);
@@ -125,6 +127,16 @@ private:
     bool base_free(int b) const { return paired_[static_cast<size_t>(b)] < 0; }
     bool side_free(int s) const { return d_[static_cast<size_t>(s)] == kAdded; }
     Here here(int b) const { return here_[static_cast<size_t>(b)]; }
+    const Keys& base_keys(int b)
+    {
+        numbers_.species(base_[b], bk_[static_cast<size_t>(b)]);
+        return bk_[static_cast<size_t>(b)];
+    }
+    const Keys& side_keys(int s)
+    {
+        numbers_.species(theirs_[s], sk_[static_cast<size_t>(s)]);
+        return sk_[static_cast<size_t>(s)];
+    }
 
     // The side holds base equation b as it was, or as this window changed it.
     bool same(int b, int s) const
@@ -134,9 +146,9 @@ private:
     }
     // What a rewrite of b into s keeps: 2 all species, 1 all the species of
     // one side, 0 nothing (then it is no rewrite).
-    int likeness(int b, int s) const
+    int likeness(int b, int s)
     {
-        const Keys &x = bk_[static_cast<size_t>(b)], &y = sk_[static_cast<size_t>(s)];
+        const Keys &x = base_keys(b), &y = side_keys(s);
         if (x.species == y.species)
             return 2;
         return (x.reactants >= 0 && x.reactants == y.reactants) || (x.products >= 0 && x.products == y.products) ? 1
@@ -345,11 +357,13 @@ private:
         std::unordered_map<int, std::array<std::deque<int>, 3>> free;
         for (int b = 0; b < nb_; ++b)
             if (base_free(b))
-                free[bk_[static_cast<size_t>(b)].species][here(b) == Here::Kept ? 0 : 1].push_back(b);
+                free[base_keys(b).species][here(b) == Here::Kept ? 0 : 1].push_back(b);
+        if (free.empty())
+            return;
         for (int s = 0; s < ns_; ++s) {
             if (!side_free(s))
                 continue;
-            const auto it = free.find(sk_[static_cast<size_t>(s)].species);
+            const auto it = free.find(side_keys(s).species);
             if (it == free.end())
                 continue;
             for (std::deque<int>& q : it->second)
@@ -363,6 +377,7 @@ private:
 
     const FcsTable &base_, &theirs_;
     const int nb_, ns_;
+    KeyNumbers numbers_;
     std::vector<Keys> bk_, sk_;
     std::vector<Here> here_;
     std::vector<int> here_form_; // this window's version, where it changed the equation
