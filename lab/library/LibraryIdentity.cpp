@@ -42,9 +42,12 @@ namespace {
 enum class Here : uint8_t { Changed, Kept, Deleted };
 
 // An equation's texts as numbers, equal for equal texts on both sides:
-// its file form, its species, and the species of each side (-1: none).
+// its file form, and (worked out when first needed) its species and the
+// species of each side (-1: none).
 struct Keys {
-    int form = -1, species = -1, reactants = -1, products = -1;
+    int form = -1;
+    bool species_known = false;
+    int species = -1, reactants = -1, products = -1;
 };
 
 class KeyNumbers {
@@ -53,18 +56,18 @@ public:
     {
         return ids_.emplace(text, static_cast<int>(ids_.size())).first->second;
     }
-    Keys keys(const FANGCHENGSHI& f, const std::string& form)
+    void species(const FANGCHENGSHI& f, Keys& k)
     {
+        if (k.species_known)
+            return;
+        k.species_known = true;
         const std::string species = species_key(f);
         const size_t split = species.find('\1');
-        Keys k;
-        k.form = number(form);
         k.species = number('\2' + species);
         if (split > 0)
             k.reactants = number('\3' + species.substr(0, split));
         if (split + 1 < species.size())
             k.products = number('\4' + species.substr(split + 1));
-        return k;
     }
 
 private:
@@ -77,13 +80,12 @@ public:
                     const std::vector<std::string>& theirs_forms, const std::vector<const std::string*>& here)
         : base_(base), theirs_(theirs), nb_(base.count()), ns_(theirs.count())
     {
-        KeyNumbers numbers;
-        bk_.reserve(static_cast<size_t>(nb_));
+        bk_.resize(static_cast<size_t>(nb_));
         for (int b = 0; b < nb_; ++b)
-            bk_.push_back(numbers.keys(base[b], base_forms[static_cast<size_t>(b)]));
-        sk_.reserve(static_cast<size_t>(ns_));
+            bk_[static_cast<size_t>(b)].form = numbers_.number(base_forms[static_cast<size_t>(b)]);
+        sk_.resize(static_cast<size_t>(ns_));
         for (int s = 0; s < ns_; ++s)
-            sk_.push_back(numbers.keys(theirs[s], theirs_forms[static_cast<size_t>(s)]));
+            sk_[static_cast<size_t>(s)].form = numbers_.number(theirs_forms[static_cast<size_t>(s)]);
         here_.assign(static_cast<size_t>(nb_), Here::Kept);
         here_form_.assign(static_cast<size_t>(nb_), -1);
         for (size_t b = 0; b < here_.size(); ++b) {
@@ -92,7 +94,7 @@ public:
                 here_[b] = Here::Deleted;
             } else if (*h != base_forms[b]) {
                 here_[b] = Here::Changed;
-                here_form_[b] = numbers.number(*h);
+                here_form_[b] = numbers_.number(*h);
             }
         }
         d_.assign(static_cast<size_t>(ns_), kAdded);
@@ -125,6 +127,16 @@ private:
     bool base_free(int b) const { return paired_[static_cast<size_t>(b)] < 0; }
     bool side_free(int s) const { return d_[static_cast<size_t>(s)] == kAdded; }
     Here here(int b) const { return here_[static_cast<size_t>(b)]; }
+    const Keys& base_keys(int b)
+    {
+        numbers_.species(base_[b], bk_[static_cast<size_t>(b)]);
+        return bk_[static_cast<size_t>(b)];
+    }
+    const Keys& side_keys(int s)
+    {
+        numbers_.species(theirs_[s], sk_[static_cast<size_t>(s)]);
+        return sk_[static_cast<size_t>(s)];
+    }
 
     // The side holds base equation b as it was, or as this window changed it.
     bool same(int b, int s) const
@@ -134,9 +146,9 @@ private:
     }
     // What a rewrite of b into s keeps: 2 all species, 1 all the species of
     // one side, 0 nothing (then it is no rewrite).
-    int likeness(int b, int s) const
+    int likeness(int b, int s)
     {
-        const Keys &x = bk_[static_cast<size_t>(b)], &y = sk_[static_cast<size_t>(s)];
+        const Keys &x = base_keys(b), &y = side_keys(s);
         if (x.species == y.species)
             return 2;
         return (x.reactants >= 0 && x.reactants == y.reactants) || (x.products >= 0 && x.products == y.products) ? 1
@@ -203,20 +215,31 @@ private:
         return run;
     }
 
-    // 3. The side is in the editor's sort order and the base is not: the
-    // other window sorted, and places say nothing (the sort does not keep
-    // the order of equal keys).
+    // 3. The side's equations that the base holds too are in the editor's
+    // sort order, and the base is not: the other window sorted (and then
+    // perhaps added or changed some), and places say nothing (the sort
+    // does not keep the order of equal keys).
     bool sorted_there() const
     {
-        auto in_sort_order = [](const FcsTable& t) {
+        auto in_sort_order = [](const FcsTable& t, const std::vector<char>& take) {
             std::vector<std::string> first;
-            first.reserve(static_cast<size_t>(t.count()));
-            for (const FANGCHENGSHI& f : t)
-                first.push_back(side_count(f.fyw_count) > 0 ? f.fyw[0] : std::string());
+            for (int i = 0; i < t.count(); ++i)
+                if (take[static_cast<size_t>(i)])
+                    first.push_back(side_count(t[i].fyw_count) > 0 ? t[i].fyw[0] : std::string());
             const std::vector<std::string> keys = sort_keys(first);
             return std::is_sorted(keys.begin(), keys.end());
         };
-        return ns_ > 1 && in_sort_order(theirs_) && !in_sort_order(base_);
+        std::unordered_map<int, int> in_base;
+        for (const Keys& k : bk_)
+            ++in_base[k.form];
+        std::vector<char> held(static_cast<size_t>(ns_), 0), all(static_cast<size_t>(nb_), 1);
+        int n = 0;
+        for (int s = 0; s < ns_; ++s)
+            if (in_base.count(sk_[static_cast<size_t>(s)].form)) {
+                held[static_cast<size_t>(s)] = 1;
+                ++n;
+            }
+        return n > 1 && in_sort_order(theirs_, held) && !in_sort_order(base_, all);
     }
 
     // 4. Between the equations that kept their order, stretch by stretch.
@@ -334,11 +357,13 @@ private:
         std::unordered_map<int, std::array<std::deque<int>, 3>> free;
         for (int b = 0; b < nb_; ++b)
             if (base_free(b))
-                free[bk_[static_cast<size_t>(b)].species][here(b) == Here::Kept ? 0 : 1].push_back(b);
+                free[base_keys(b).species][here(b) == Here::Kept ? 0 : 1].push_back(b);
+        if (free.empty())
+            return;
         for (int s = 0; s < ns_; ++s) {
             if (!side_free(s))
                 continue;
-            const auto it = free.find(sk_[static_cast<size_t>(s)].species);
+            const auto it = free.find(side_keys(s).species);
             if (it == free.end())
                 continue;
             for (std::deque<int>& q : it->second)
@@ -352,6 +377,7 @@ private:
 
     const FcsTable &base_, &theirs_;
     const int nb_, ns_;
+    KeyNumbers numbers_;
     std::vector<Keys> bk_, sk_;
     std::vector<Here> here_;
     std::vector<int> here_form_; // this window's version, where it changed the equation
