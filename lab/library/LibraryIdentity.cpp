@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string_view>
 #include <unordered_map>
 
 #include "lab/sim/LibraryText.h"
@@ -63,11 +64,17 @@ public:
         k.species_known = true;
         const std::string species = species_key(f);
         const size_t split = species.find('\1');
-        k.species = number('\2' + species);
+        // Each kind of key marked apart from the others and from the forms.
+        auto marked = [](char mark, std::string_view text) {
+            std::string key(1, mark);
+            key.append(text);
+            return key;
+        };
+        k.species = number(marked('\2', species));
         if (split > 0)
-            k.reactants = number('\3' + species.substr(0, split));
+            k.reactants = number(marked('\3', std::string_view(species).substr(0, split)));
         if (split + 1 < species.size())
-            k.products = number('\4' + species.substr(split + 1));
+            k.products = number(marked('\4', std::string_view(species).substr(split + 1)));
     }
 
 private:
@@ -138,12 +145,6 @@ private:
         return sk_[static_cast<size_t>(s)];
     }
 
-    // The side holds base equation b as it was, or as this window changed it.
-    bool same(int b, int s) const
-    {
-        const int f = sk_[static_cast<size_t>(s)].form;
-        return f == bk_[static_cast<size_t>(b)].form || f == here_form_[static_cast<size_t>(b)];
-    }
     // What a rewrite of b into s keeps: 2 all species, 1 all the species of
     // one side, 0 nothing (then it is no rewrite).
     int likeness(int b, int s)
@@ -274,25 +275,22 @@ private:
         // Weights in levels that never carry into each other: a pair as it
         // was, any pair, what a rewrite keeps, where the changes fall.
         constexpr int64_t kSame = int64_t{1} << 42, kPair = int64_t{1} << 29, kLike = int64_t{1} << 15;
-        auto weight = [&](int b, int s) -> int64_t {
-            const bool is_same = same(b, s);
-            const int like = is_same ? 2 : likeness(b, s);
-            if (like == 0)
-                return -1;
-            int fall = 0;
-            switch (here(b)) {
-            case Here::Changed: fall = is_same ? 2 : 0; break;
-            case Here::Kept: fall = is_same ? 1 : 0; break;
-            case Here::Deleted: fall = is_same ? 0 : -2; break;
-            }
-            return (is_same ? kSame : 0) + kPair + like * kLike + fall;
-        };
         // (At most the tables' capacity squared: 25 MB of steps.)
         const size_t rows = rb.size(), cols = rs.size();
+        std::vector<int> side_form(cols);
+        for (size_t j = 0; j < cols; ++j)
+            side_form[j] = sk_[static_cast<size_t>(rs[j])].form;
         enum : uint8_t { kSkipBase, kSkipSide, kPairUp };
         std::vector<uint8_t> step(rows * cols);
         std::vector<int64_t> above(cols + 1, 0), row(cols + 1, 0);
         for (size_t i = 1; i <= rows; ++i) {
+            const int b = rb[i - 1];
+            const int was = bk_[static_cast<size_t>(b)].form, now = here_form_[static_cast<size_t>(b)];
+            // Where the side's change falls: on a copy this window changed
+            // (no conflict), kept, or deleted (a conflict for a rewrite).
+            const Here h = here(b);
+            const int64_t same_weight = kSame + kPair + 2 * kLike + (h == Here::Changed ? 2 : h == Here::Kept ? 1 : 0);
+            const int64_t rewrite_fall = h == Here::Deleted ? -2 : 0;
             row[0] = 0;
             for (size_t j = 1; j <= cols; ++j) {
                 int64_t best = above[j];
@@ -301,7 +299,12 @@ private:
                     best = row[j - 1];
                     how = kSkipSide;
                 }
-                if (const int64_t w = weight(rb[i - 1], rs[j - 1]); w > 0 && above[j - 1] + w > best) {
+                int64_t w = 0;
+                if (side_form[j - 1] == was || side_form[j - 1] == now)
+                    w = same_weight;
+                else if (const int like = likeness(b, rs[j - 1]); like > 0)
+                    w = kPair + like * kLike + rewrite_fall;
+                if (w > 0 && above[j - 1] + w > best) {
                     best = above[j - 1] + w;
                     how = kPairUp;
                 }
