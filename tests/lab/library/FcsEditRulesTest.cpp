@@ -977,27 +977,44 @@ TEST_F(TwoWindows, OfTwoIdenticalEquationsEachIsTheOneAtItsPlace)
 
 // A file another program left damaged cannot be merged with: the question
 // says it is damaged and what the reader found, "否" leaves it, "是"
-// replaces it and keeps it as a backup. One that cannot be read is kept.
+// replaces it and keeps it as a backup. Records another program appended
+// after the end marker are no other window's save to merge with either: they
+// make the file damaged, and the backup keeps them. One that cannot be read
+// is kept.
 TEST_F(TwoWindows, AFileLeftDamagedIsSaidToBeDamaged)
 {
-    Open(library);
-    Speed(editor, kHcl, "5");
     std::string damaged = library;
     damaged.insert(damaged.find("</next>"), "</next>\r\nx\r\nzwei\r\n"); // a count that is no number
-    test::WriteBytes(FcsFile(), damaged);
-    sink.clear();
-    sink.answers = {platform::Answer::No};
-    EXPECT_FALSE(editor.BitBtn1Click());
-    ASSERT_EQ(sink.entries.size(), 1u);
-    const std::string& q = sink.entries[0].text;
-    EXPECT_EQ(q.rfind("方程式库文件“" + FcsFile() + "”在这个窗口读入或上次保存之后，已被另一个窗口或程序换成了一个损坏的文件", 0), 0u) << q;
-    EXPECT_NE(q.find("方程式库文件" + FcsFile() + "第"), std::string::npos) << "what the reader found: " << q;
-    EXPECT_NE(q.find("是：用这个窗口的方程式库替换它，损坏的文件另存为备份。"), std::string::npos) << q;
-    EXPECT_EQ(test::ReadBytes(FcsFile()), damaged);
-    sink.answers = {platform::Answer::Yes};
-    EXPECT_TRUE(editor.BitBtn1Click());
-    EXPECT_EQ(test::ReadBytes(FcsFile() + ".bak"), damaged);
-    EXPECT_EQ(Touched(FileEquations()), std::vector<std::string>{std::string(kHcl) + " @ 5"});
+    std::string appended = library; // two of its own records again, after "</over>"
+    const size_t second = appended.find("</next>", appended.find("</next>") + 1);
+    appended += appended.substr(second, appended.find("</next>", appended.find("</next>", second + 1) + 1) - second);
+    const struct {
+        const std::string& file;
+        std::string found; // what the question says the reader found
+    } cases[] = {
+        {damaged, "方程式库文件" + FcsFile() + "第"},
+        {appended, "的结束标记</over>之后还有2条记录没有读入。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.found);
+        std::filesystem::remove(FcsFile() + ".bak");
+        Open(library);
+        Speed(editor, kHcl, "5");
+        test::WriteBytes(FcsFile(), c.file);
+        sink.clear();
+        sink.answers = {platform::Answer::No};
+        EXPECT_FALSE(editor.BitBtn1Click());
+        ASSERT_EQ(sink.entries.size(), 1u);
+        const std::string& q = sink.entries[0].text;
+        EXPECT_EQ(q.rfind("方程式库文件“" + FcsFile() + "”在这个窗口读入或上次保存之后，已被另一个窗口或程序换成了一个损坏的文件", 0), 0u) << q;
+        EXPECT_NE(q.find(c.found), std::string::npos) << "what the reader found: " << q;
+        EXPECT_NE(q.find("是：用这个窗口的方程式库替换它，损坏的文件另存为备份。"), std::string::npos) << q;
+        EXPECT_EQ(test::ReadBytes(FcsFile()), c.file);
+        sink.answers = {platform::Answer::Yes};
+        EXPECT_TRUE(editor.BitBtn1Click());
+        EXPECT_EQ(test::ReadBytes(FcsFile() + ".bak"), c.file);
+        EXPECT_EQ(Touched(FileEquations()), std::vector<std::string>{std::string(kHcl) + " @ 5"});
+    }
 
     // One that cannot be read at all is not offered for replacing: the save
     // says why it does not save.
@@ -1030,32 +1047,6 @@ TEST_F(TwoWindows, AFileLeftDamagedIsSaidToBeDamaged)
     const std::string shown = dir.path() / "化\\xFF/res/allfcs.txt";
     EXPECT_EQ(sink.entries[0].text.rfind("方程式库文件“" + shown + "”", 0), 0u) << sink.entries[0].text;
     EXPECT_NE(sink.entries[0].text.find("方程式库文件" + shown + "第"), std::string::npos);
-}
-
-// Equations another program appended after the end marker are no other
-// window's save to merge with: the file is damaged, the question says so
-// and how many records stand after the end, "否" leaves the file, "是"
-// keeps it, those records and all, as the backup.
-TEST_F(TwoWindows, RecordsAppendedAfterTheEndAreNotDroppedSilently)
-{
-    Open(library);
-    Speed(editor, kHcl, "5");
-    std::string appended = library; // two of its own records again, after "</over>"
-    const size_t second = appended.find("</next>", appended.find("</next>") + 1);
-    appended += appended.substr(second, appended.find("</next>", appended.find("</next>", second + 1) + 1) - second);
-    test::WriteBytes(FcsFile(), appended);
-    sink.clear();
-    sink.answers = {platform::Answer::No};
-    EXPECT_FALSE(editor.BitBtn1Click());
-    ASSERT_EQ(sink.entries.size(), 1u);
-    const std::string& q = sink.entries[0].text;
-    EXPECT_EQ(q.rfind("方程式库文件“" + FcsFile() + "”在这个窗口读入或上次保存之后，已被另一个窗口或程序换成了一个损坏的文件", 0), 0u) << q;
-    EXPECT_NE(q.find("的结束标记</over>之后还有2条记录没有读入。"), std::string::npos) << q;
-    EXPECT_EQ(test::ReadBytes(FcsFile()), appended);
-    sink.answers = {platform::Answer::Yes};
-    EXPECT_TRUE(editor.BitBtn1Click());
-    EXPECT_EQ(test::ReadBytes(FcsFile() + ".bak"), appended);
-    EXPECT_EQ(Touched(FileEquations()), std::vector<std::string>{std::string(kHcl) + " @ 5"});
 }
 
 // Generated edits in both windows, made with the editor's own commands and
