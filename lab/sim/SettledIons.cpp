@@ -131,7 +131,7 @@ struct SettledWork {
     struct Scratch {
         std::vector<char> present, in_water;
         std::vector<double> kappa, b, total, logs, amounts, kept_logs, kept_amounts;
-        std::vector<double> x, warm, grad, hess, step, scale, along, weight;
+        std::vector<double> x, warm, grad, hess, step, scale, along, weight, start;
     } scratch;
 };
 
@@ -731,25 +731,29 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
         has_warm = has_warm && std::isfinite(x[c]);
     }
     bool converged = has_warm && newton(x, kMostWarmSteps);
-    if (!converged) {
-        // (A start afresh starts from the components of the amounts as they
-        // stand, so that it goes the same way whatever went before.)
-        if (w.rebased) {
+    // A start afresh from amounts `from` (per species of the settling, the
+    // same totals as the vessel's): its components those it holds most of,
+    // its point the one that gives these amounts best.
+    std::vector<double>& start = z.start;
+    auto afresh = [&](const std::vector<double>& from, bool as_they_stand) {
+        if (!as_they_stand || w.rebased) {
+            for (size_t k = 0; k < species_.size(); ++k)
+                weight[k] = from[k];
             make_up(kept, present, weight, w);
-            w.rebased = false;
+            w.rebased = !as_they_stand;
             over_components();
         }
-        // The start that gives the species' amounts as they stand best:
-        // the least squares of the logarithms (a species there is none of,
-        // as a trillionth of all there is, counting little).
+        // The start that gives the species' amounts best: the least squares
+        // of the logarithms (a species there is none of, as a trillionth of
+        // all there is, counting little).
         double all = 0;
         for (int s = 0; s < ns; ++s)
-            all += std::max(0.0, species_[static_cast<size_t>(w.species[static_cast<size_t>(s)])].mol);
+            all += std::max(0.0, from[static_cast<size_t>(w.species[static_cast<size_t>(s)])]);
         std::fill(hess.begin(), hess.end(), 0.0);
         std::fill(x.begin(), x.end(), 0.0);
         for (int s = 0; s < ns; ++s) {
             const size_t ss = static_cast<size_t>(s);
-            const double n = species_[static_cast<size_t>(w.species[ss])].mol;
+            const double n = from[static_cast<size_t>(w.species[ss])];
             const double weight = n > 0 ? 1.0 : 1e-3;
             const double target = std::log(n > 0 ? n : 1e-12 * all) - b[ss];
             const double* row = &w.a[ss * m];
@@ -769,18 +773,19 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
         std::vector<double>& own = z.warm;
         own.assign(m, 0.0);
         for (size_t c = 0; c < m; ++c) {
-            const double n = species_[static_cast<size_t>(w.species[static_cast<size_t>(w.component_species[c])])].mol;
+            const double n = from[static_cast<size_t>(w.species[static_cast<size_t>(w.component_species[c])])];
             own[c] = std::log(total[c] > 0 ? total[c] : std::max(n, 1e-12 * all));
         }
         if (!fitted || !(phi(x) <= phi(own)))
             x.swap(own);
-        // Where the equilibrium lies far from the amounts as they stand, the
-        // components chosen by these amounts may be traces there, whose
-        // logarithms Newton's steps move slowly: every kStepsPerBasis steps
-        // the species with the most at the point reached become the
-        // components (the point stays where it is: the equilibria hold at
-        // every point the steps reach, only the totals are missed).
-        for (int done = 0; done < kMostSteps && !converged; done += kStepsPerBasis) {
+        // Where the equilibrium lies far from the start, the components
+        // chosen by it may be traces there, whose logarithms Newton's steps
+        // move slowly: every kStepsPerBasis steps the species with the most
+        // at the point reached become the components (the point stays where
+        // it is: the equilibria hold at every point the steps reach, only
+        // the totals are missed).
+        bool done_well = false;
+        for (int done = 0; done < kMostSteps && !done_well; done += kStepsPerBasis) {
             if (done > 0) {
                 for (int s = 0; s < ns; ++s)
                     weight[static_cast<size_t>(w.species[static_cast<size_t>(s)])] = amounts[static_cast<size_t>(s)];
@@ -793,8 +798,34 @@ bool Settling::settle(const std::shared_ptr<const SettledPlan>& kept, const Phas
                         x[c] = logs[static_cast<size_t>(w.component_species[c])];
                 }
             }
-            converged = newton(x, std::min(kStepsPerBasis, kMostSteps - done));
+            done_well = newton(x, std::min(kStepsPerBasis, kMostSteps - done));
         }
+        return done_well;
+    };
+    // Afresh from the amounts as they stand (so that it goes the same way
+    // whatever went before); failing that, from the two ends of the
+    // equilibria's reach: each of them in turn run as far as it goes
+    // forwards (run_one_way, the rule of the step), or backwards. Each start
+    // is bounded, and the equilibrium is the same from any of them.
+    if (!converged) {
+        start.resize(species_.size());
+        for (size_t k = 0; k < species_.size(); ++k)
+            start[k] = species_[k].mol;
+        converged = afresh(start, true);
+    }
+    for (const bool forwards : {true, false}) {
+        if (converged)
+            break;
+        for (size_t k = 0; k < species_.size(); ++k)
+            start[k] = std::max(0.0, species_[k].mol);
+        auto at = [&](int k) -> double& { return start[static_cast<size_t>(k)]; };
+        auto nothing = [](const SideEntry&, double) {};
+        for (const int e : w.equations) {
+            const Equation& q = plan.equations[static_cast<size_t>(e)];
+            lab::run_one_way(forwards ? q.reactants : q.products, forwards ? q.products : q.reactants,
+                             std::numeric_limits<double>::infinity(), at, nothing, nothing);
+        }
+        converged = afresh(start, false);
     }
     for (int s = 0; s < ns; ++s) {
         const size_t k = static_cast<size_t>(w.species[static_cast<size_t>(s)]);
