@@ -1,16 +1,21 @@
-// How far an equation moves the species it names: its sides as positions
-// among some list of amounts, and the one rule by which a one-way equation
+// How far equations move the species they name: their sides as positions
+// among some list of amounts; the one rule by which a one-way equation
 // runs, which the reaction step (over an object's amounts, a step's extent
 // at a time) and the settling of an indicator's ions (over a copy of them,
-// as far as its reactants go) share.
+// as far as its reactants go) share; and the solver that brings equilibria
+// together to their degrees, which the settling uses and which is tested
+// alone.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "lab/sim/ReagentNames.h"
+#include "lab/sim/Reaction.h"
 #include "lab/sim/Records.h"
 
 namespace tesmora::lab {
@@ -87,5 +92,83 @@ double run_one_way(const ResolvedSide& r, const ResolvedSide& p, double xi, cons
     }
     return ext;
 }
+
+// An equation among the species of an equilibrium (positions among their
+// amounts): at its degree, of natural logarithm `log_balance`, once
+// settled; a one-way one first runs as far as its reactants go. Only those
+// in solution settle.
+struct EquilibriumEquation {
+    ResolvedSide reactants, products;
+    double log_balance = 0;
+    bool one_way = false;
+    bool ionic = false;
+    bool in_solution = true; // every species it names is in solution
+    bool operator==(const EquilibriumEquation&) const = default;
+};
+using EquationsPtr = std::shared_ptr<const std::vector<EquilibriumEquation>>;
+
+// The equilibrium that settle_equilibria solves, as the make-up below,
+// and the amounts it last settled to.
+//
+// The equations in solution settle together. Their species are written in
+// some of them, the components (those a vessel holds most of): each other
+// species is formed from the components by the equations, so that at
+// equilibrium
+//     ln n_s = sum over the components c of a[s][c] ln n_c + b_s,
+// and the amounts the equations move leave each component's total T_c =
+// sum over s of a[s][c] n_s as it was. The logarithms x of the components'
+// amounts at equilibrium are the one point where the convex function
+//     phi(x) = sum over s of n_s(x) - sum over c of T_c x_c
+// is least (its gradient is what each total misses by); Newton's steps,
+// halved while they do not lower phi and followed out while it falls on,
+// find it from any start (with the species that hold most at the point
+// reached taken as the components again where the first ones became
+// traces). An equation that follows from the others (hydrolysis beside a
+// weak acid's dissociation and the water's) adds nothing and is left out.
+struct EquilibriumWork {
+    // What the make-up was worked out for: the equations, and which of the
+    // species can be there at all.
+    EquationsPtr of;
+    std::vector<char> present;
+    // The make-up: the species that take part (positions among
+    // the amounts), the equations that settle them (positions among the
+    // equations),
+    // their components and the rest, a per species row of m, and per other
+    // species how b follows from the equations' constants.
+    std::vector<int> species;
+    std::vector<int> equations;
+    std::vector<char> component;
+    std::vector<double> nu; // species x equations: coefficient, products +
+    int m = 0, r = 0;
+    std::vector<double> a;     // species x m
+    std::vector<double> b_map; // species x r (0 for a component)
+    std::vector<int> component_species; // per component, its row in `species`
+    // The components were chosen at a point a settling reached, not by the
+    // amounts as they stood.
+    bool rebased = false;
+    // ln mol of each of the species at the last equilibrium (NaN
+    // where none); the next settling may start there.
+    std::vector<double> last_log;
+    // What a settling works with, kept so that the next one needs no new
+    // memory.
+    struct Scratch {
+        std::vector<char> present, in_water;
+        std::vector<double> kappa, b, total, logs, amounts, kept_logs, kept_amounts;
+        std::vector<double> x, warm, grad, hess, step, scale, along, weight, start;
+    } scratch;
+};
+
+// Settles `equations` over the amounts `mol` of species of phases `phase`
+// in a vessel of phases `v`: the one-way ones first, each as far as its
+// reactants go (run_one_way), then the equilibria in solution together, to
+// their degrees over concentrations (quotient_term), the totals they
+// conserve kept. Starts where `work` last settled the same equations, else
+// from the amounts as they stand, and where that does not converge from
+// each end of the equilibria's reach (each run as far as it goes forwards,
+// or backwards): every start is bounded. False when none converged: the
+// amounts are then no equilibrium and may miss what the equations
+// conserve. `work` keeps the make-up and where it ended for the next time.
+bool settle_equilibria(const EquationsPtr& equations, const std::vector<YpPhase>& phase, const Phases& v,
+                       std::vector<double>& mol, EquilibriumWork& work);
 
 } // namespace tesmora::lab

@@ -436,6 +436,74 @@ TEST(LabLiquid, AnyEquilibriaSettleToOneStateFromAnyStart)
     }
 }
 
+// Settlings that do not converge over a fixed set of random libraries of
+// unusual stoichiometries: up to four species each formed from one to three
+// others (P, Q-, R+, the water's ions and those formed before it) with
+// coefficients up to `most` on either side, by an equilibrium of a degree
+// from 1e-17 to 1000 written either way round, beside the water's
+// ionisation, over amounts from 1e-9 to 0.1 mol or none, in 500 ml of
+// water. The libraries are the same in every run (a fixed seed).
+int UnsettledOfRandomLibraries(int most, int trials, uint32_t seed)
+{
+    const std::vector<std::string> basic = {"P(溶解)", "Q-(离子)", "R+(离子)", "H+(离子)", "OH-(离子)"};
+    std::mt19937 rng(seed);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto coef = [&] { return 1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(most)); };
+    SimLab s;
+    int unsettled = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        std::vector<FANGCHENGSHI> library = {WaterIonisation()};
+        std::vector<std::string> names = basic;
+        const int formed = 1 + static_cast<int>(rng() % 4);
+        for (int f = 0; f < formed; ++f) {
+            const std::string made = "X" + std::to_string(f) + "(溶解)";
+            std::vector<std::string> from = names;
+            std::shuffle(from.begin(), from.end(), rng);
+            from.resize(1 + rng() % 3);
+            FANGCHENGSHI e = Ionic(simkit::Reversible({}, {}, 1));
+            auto side = [&](const std::vector<std::string>& terms, auto& out, auto& coefs, int32_t& n) {
+                for (const std::string& name : terms) {
+                    out[static_cast<size_t>(n)] = name;
+                    coefs[static_cast<size_t>(n++)] = coef();
+                }
+            };
+            const double k = std::pow(10.0, uniform(-17, 3));
+            const bool forward = rng() % 2 != 0;
+            side(forward ? from : std::vector<std::string>{made}, e.fyw, e.fyw_xs, e.fyw_count);
+            side(forward ? std::vector<std::string>{made} : from, e.scw, e.scw_xs, e.scw_count);
+            e.balance = forward ? k : 1 / k;
+            library.push_back(e);
+            names.push_back(made);
+        }
+        s.Reset(library);
+        const int v = s.Vessel(RQ_SB, 500, {{"H2O(液体)", kWaterMol}, {"酚酞(指示剂)", 0.001}});
+        s.Rq(v).smart_fcs = 1;
+        s.Rq(v).lizi_fcs = 1;
+        for (const std::string& name : names)
+            s.SetMol(v, name.c_str(), rng() % 3 == 0 ? 0.0 : std::pow(10.0, uniform(-9, -1)));
+        calc_all_rq(s.lab);
+        s.lab.exp.run_state = kStopped;
+        double h = 0;
+        settled_hydrogen_ions(s.lab, s.Rq(v), h);
+        unsettled += lab_sim_state(s.lab).stats.unsettled;
+    }
+    return unsettled;
+}
+
+// The settling converges on unusual stoichiometries at least as often as
+// it ever did: of 4,000 random libraries with coefficients up to 6, at most
+// 5 fail to settle, and none of 4,000 with coefficients up to 3.
+TEST(LabLiquid, RandomLibrariesOfUnusualStoichiometriesSettle)
+{
+    struct Case {
+        int most_coef;
+        int trials;
+        int bound;
+    } const cases[] = {{6, 4000, 5}, {3, 4000, 0}};
+    for (const Case& c : cases)
+        EXPECT_LE(UnsettledOfRandomLibraries(c.most_coef, c.trials, 71), c.bound) << "coefficients up to " << c.most_coef;
+}
+
 // The settling takes the equations the step's own search would list, the
 // 50 of a list counted: in a vessel whose list has room for one more, the
 // search lists the first equation of the library it meets (one that moves
@@ -499,25 +567,24 @@ TEST(LabLiquid, AnEquationOfNeitherModeIsReadAtItsDegreeAsTheStepLeavesIt)
 }
 
 // A teacher's own equations whose equilibrium the settling cannot reach
-// (here two that conserve neither atoms nor charge, of degrees 1e-165 and
-// 4e-252, over traces beside the vessel's acid) show no state of the
-// settling, which would be no equilibrium and would miss what the equations
-// conserve (over a mol of hydrogen ions from the 0.00024 mol the vessel
-// holds): the indicator reads the hydrogen ions as they stand.
+// (here two that conserve neither atoms nor charge, of degrees 4e-222 and
+// 3e-241, over traces beside the vessel's acid) show no state of the
+// settling, which would be no equilibrium and may miss what the equations
+// conserve: the indicator reads the hydrogen ions as they stand.
 // The failure is kept while nothing changes and the vessel stands, and
 // tried again in every step of a run (the equations here at a pace of 0,
 // so that the steps move nothing).
 TEST(LabLiquid, ASettlingThatDoesNotConvergeLeavesTheAmountsAsTheyStand)
 {
     const std::vector<FANGCHENGSHI> teachers = {
-        simkit::Reversible({{"Q-(离子)", 4}, {"T(溶解)", 10}}, {{"H+(离子)", 3}}, 9.85499e-166, 0),
-        simkit::Reversible({{"P(溶解)", 6}, {"H+(离子)", 6}}, {{"Q-(离子)", 3}, {"T(溶解)", 7}}, 4.26379e-252, 0)};
+        simkit::Reversible({{"H+(离子)", 8}, {"T(溶解)", 5}}, {{"P(溶解)", 6}}, 4.03204e-222, 0),
+        simkit::Reversible({{"P(溶解)", 5}, {"Q-(离子)", 1}}, {{"H+(离子)", 6}, {"T(溶解)", 3}}, 2.59333e-241, 0)};
     constexpr double kAcid = 0.00024233;
     SimLab s;
     s.Reset(teachers);
     const int v = s.Vessel(RQ_SB, 500,
-                           {{"H2O(液体)", kWaterMol}, {"石蕊(指示剂)", 0.001}, {"P(溶解)", 0.00977686},
-                            {"Q-(离子)", 6.30857e-09}, {"H+(离子)", kAcid}, {"T(溶解)", 5.15652e-12}});
+                           {{"H2O(液体)", kWaterMol}, {"石蕊(指示剂)", 0.001}, {"P(溶解)", 3.79479e-10},
+                            {"Q-(离子)", 2.62962e-08}, {"H+(离子)", kAcid}, {"T(溶解)", 0.00224485}});
     RONGQI& r = s.Rq(v);
     r.smart_fcs = 1;
     r.lizi_fcs = 1;
