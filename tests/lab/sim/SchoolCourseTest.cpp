@@ -2639,13 +2639,16 @@ TEST_F(SchoolCourse, TheColloidIsCoagulatedByAcidAndByLongBoilingAndTheAcidDisso
 // (1 mol/L, 10 ml) coagulates it into a red-brown precipitate that clouds
 // the liquid and stays, boiled on for two minutes and cooled: the colloid's
 // own acid does not take it back. Boiled on for 23 minutes without a salt,
-// the colloid coagulates as well. With ions as without.
+// the colloid coagulates as well, and stays while the stoppered beaker's
+// steam comes back as it cools. With ions as without.
 TEST_F(SchoolCourse, TheCoagulatedColloidStaysAPrecipitateBesideItsOwnAcid)
 {
     const char* kPrecipitate = "Fe(OH)3沉淀(固体)";
     const int library_precipitate = find_yp(lab.lib, kPrecipitate);
     ASSERT_GE(library_precipitate, 0);
     const TColor red_brown = lab.lib.allyp[library_precipitate].color;
+    EXPECT_GT(color_r(red_brown), color_g(red_brown) + 40);
+    EXPECT_GT(color_g(red_brown), color_b(red_brown));
     struct Coagulant {
         const char* salt; // nullptr: boiling alone
         double mol, ml, seconds;
