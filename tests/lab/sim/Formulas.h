@@ -75,13 +75,13 @@ inline bool ParseFormula(const std::string& f, size_t& i, Atoms& out, bool inner
 
 // Atoms and charge of a species name; false when its formula is no formula.
 // A hydrate such as "NH3·H2O" adds up its parts; a colloid ("Fe(OH)3胶体")
-// is its substance.
+// and the precipitate it coagulates into ("Fe(OH)3沉淀") are its substance.
 inline bool SpeciesAtoms(const std::string& name, Atoms& atoms, int& charge)
 {
     std::string formula = lab::get_yp_formula(name);
-    static const std::string kColloid = "胶体";
-    if (formula.size() > kColloid.size() && formula.ends_with(kColloid))
-        formula.resize(formula.size() - kColloid.size());
+    for (const std::string form : {"胶体", "沉淀"})
+        if (formula.size() > form.size() && formula.ends_with(form))
+            formula.resize(formula.size() - form.size());
     charge = 0;
     if (lab::get_yp_state(name) == lab::kIon) {
         const auto it = IonTable().find(formula);

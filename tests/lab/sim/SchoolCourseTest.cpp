@@ -371,9 +371,9 @@ const std::vector<Case>& Cases()
         // red-brown colloid, of which long boiling coagulates a little in
         // the meantime (IronChlorideInBoilingWaterIsARedBrownColloid).
         {"FeCl3 + 3H2O == Fe(OH)3 (colloid) + 3HCl (in boiling water)", kHeat, 20, {{"FeCl3(溶解)", 0.0005}}, 10,
-         {A({"Fe(OH)3胶体(溶解)", "Fe(OH)3(固体)"}, 0.0005), A("FeCl3(溶解)", 0), A("HCl(溶解)", 0.0015)}, 100},
+         {A({"Fe(OH)3胶体(溶解)", "Fe(OH)3沉淀(固体)"}, 0.0005), A("FeCl3(溶解)", 0), A("HCl(溶解)", 0.0015)}, 100},
         {"Fe3+ + 3H2O == Fe(OH)3 (colloid) + 3H+ (in boiling water)", kIonic | kHeat, 20, {{"FeCl3(溶解)", 0.0005}}, 10,
-         {A({"Fe(OH)3胶体(溶解)", "Fe(OH)3(固体)"}, 0.0005), A("Fe3+(离子)", 0), A("H+(离子)", 0.0015)}, 100},
+         {A({"Fe(OH)3胶体(溶解)", "Fe(OH)3沉淀(固体)"}, 0.0005), A("Fe3+(离子)", 0), A("H+(离子)", 0.0015)}, 100},
     }; }, [] { return std::vector<Case>{
         // Gases with solutions.
         {"CO2 + 2NaOH == Na2CO3 + H2O", kPlain, 20, {{"CO2(气体)", 0.002}, {"NaOH(溶解)", 0.008}}, 1,
@@ -1379,13 +1379,13 @@ const std::vector<Case>& Cases()
                 std::vector<std::pair<const char*, double>> put = colloid;
                 put.emplace_back(salt, mol);
                 v.push_back({"Fe(OH)3 colloid coagulated by electrolyte", options, 20, put, 5,
-                             {A("Fe(OH)3(固体)", 0.0005), A("Fe(OH)3胶体(溶解)", 0)}});
+                             {A("Fe(OH)3沉淀(固体)", 0.0005), A("Fe(OH)3胶体(溶解)", 0)}});
             }
         std::vector<std::pair<const char*, double>> excess_acid = {{"Fe(OH)3胶体(溶解)", 0.0005}, {"HCl(溶解)", 0.0115}};
         v.push_back({"Fe(OH)3 colloid coagulated and dissolved by excess HCl", kPlain, 20, excess_acid, 10,
-                     {A("FeCl3(溶解)", 0.0005), A({"Fe(OH)3(固体)", "Fe(OH)3胶体(溶解)"}, 0), A("HCl(溶解)", 0.01)}});
+                     {A("FeCl3(溶解)", 0.0005), A({"Fe(OH)3沉淀(固体)", "Fe(OH)3胶体(溶解)"}, 0), A("HCl(溶解)", 0.01)}});
         v.push_back({"Fe(OH)3 colloid coagulated and dissolved by excess H+", kIonic, 20, excess_acid, 10,
-                     {A("Fe3+(离子)", 0.0005), A({"Fe(OH)3(固体)", "Fe(OH)3胶体(溶解)"}, 0), A("H+(离子)", 0.01)}});
+                     {A("Fe3+(离子)", 0.0005), A({"Fe(OH)3沉淀(固体)", "Fe(OH)3胶体(溶解)"}, 0), A("H+(离子)", 0.01)}});
         // Iron(III) hydroxide in a little more dilute acid than it takes
         // dissolves wholly, with ions as without.
         for (const auto& [acid, mol, salt, ion] :
@@ -1395,6 +1395,15 @@ const std::vector<Case>& Cases()
                 v.push_back({"Fe(OH)3 in a small excess of dilute acid", options, 20, {{"Fe(OH)3(固体)", 0.001}, {acid, mol}}, 8,
                              {A("Fe(OH)3(固体)", 0),
                               options == kIonic ? A("Fe3+(离子)", 0.001) : A(salt, ion)}});
+        // However little acid is left over once it has dissolved (0.01 to
+        // 0.05 mol/L in 20 ml), iron(III) hydroxide in hydrochloric acid is
+        // a yellow solution within seconds, as in 1 mol/L acid.
+        for (const double excess : {0.01, 0.02, 0.05})
+            for (const int options : {kPlain, kIonic})
+                v.push_back({"Fe(OH)3 + 3HCl == FeCl3 + 3H2O, dilute acid left", options, 20,
+                             {{"Fe(OH)3(固体)", 0.0002}, {"HCl(溶解)", 0.0006 + excess * 0.02}}, 3,
+                             {A("Fe(OH)3(固体)", 0), A(options == kIonic ? "Fe3+(离子)" : "FeCl3(溶解)", 0.0002),
+                              A(options == kIonic ? "H+(离子)" : "HCl(溶解)", excess * 0.02)}});
         v.insert(v.end(), {
             // Hydrogensulfides give copper sulfide as the sulfide does;
             // dilute nitric acid oxidises hydrogensulfites and
@@ -1771,14 +1780,14 @@ const std::vector<Never>& NeverCases()
         // acid no hydrogen sulfide.
         v.push_back({"Mg + cold water", kPlain, 20, {{"Mg(固体)", 0.002}}, kUntilSettled, {"Mg(固体)", "H2(气体)"}});
         v.push_back({"FeCl3 in cold water", kPlain, 20, {{"FeCl3(溶解)", 0.0005}}, kUntilSettled,
-                     {"Fe(OH)3胶体(溶解)", "Fe(OH)3(固体)"}});
+                     {"Fe(OH)3胶体(溶解)", "Fe(OH)3沉淀(固体)"}});
         // Acid holds its hydrolysis back: iron(III) chloride boiled in 0.1 or
         // 1 mol/L hydrochloric acid, or in 0.1 mol/L nitric acid, stays a
         // yellow solution.
         for (const auto& [acid, mol] : {std::pair{"HCl(溶解)", 0.002}, std::pair{"HCl(溶解)", 0.02},
                                         std::pair{"HNO3(溶解)", 0.002}})
             v.push_back({std::string("FeCl3 boiled in ") + acid + " " + std::to_string(mol), kHeat, 20,
-                         {{"FeCl3(溶解)", 0.0005}, {acid, mol}}, 30, {"Fe(OH)3胶体(溶解)", "Fe(OH)3(固体)"}, 100});
+                         {{"FeCl3(溶解)", 0.0005}, {acid, mol}}, 30, {"Fe(OH)3胶体(溶解)", "Fe(OH)3沉淀(固体)"}, 100});
         v.push_back({"NH4Cl + NaOH(s), heated", kHeat, 0, {{"NH4Cl(固体)", 0.0187}, {"NaOH(固体)", 0.025}}, 40,
                      {"HCl(气体)"}});
         // Weak acids that a salt's acid does not displace: carbon dioxide in
@@ -2574,8 +2583,8 @@ TEST_F(SchoolCourse, IronChlorideInBoilingWaterIsARedBrownColloid)
         b = Fill(options | kHeat, 20, {{"FeCl3(溶解)", 0.0005}}, 100);
         RunFor(10);
         const RONGQI& o = lab.exp.myrq[b];
-        EXPECT_NEAR(Mol(o, "Fe(OH)3胶体(溶解)") + Mol(o, "Fe(OH)3(固体)"), 0.0005, 1e-9);
-        EXPECT_LT(Mol(o, "Fe(OH)3(固体)"), 0.03 * 0.0005) << "at most a trace of precipitate from the boiling";
+        EXPECT_NEAR(Mol(o, "Fe(OH)3胶体(溶解)") + Mol(o, "Fe(OH)3沉淀(固体)"), 0.0005, 1e-9);
+        EXPECT_LT(Mol(o, "Fe(OH)3沉淀(固体)"), 0.03 * 0.0005) << "at most a trace of precipitate from the boiling";
         const TColor colloid = calc_liquid_color(lab, b, 1);
         EXPECT_GT(color_r(colloid), color_g(colloid) + 40) << "red-brown";
         EXPECT_GT(color_g(colloid), color_b(colloid));
@@ -2596,7 +2605,7 @@ TEST_F(SchoolCourse, TheColloidIsCoagulatedByAcidAndByLongBoilingAndTheAcidDisso
         clear_lab(lab);
         int b = Fill(options, 20, colloid);
         RunFor(120);
-        EXPECT_EQ(Mol(lab.exp.myrq[b], "Fe(OH)3(固体)"), 0) << "a colloid standing stays one";
+        EXPECT_EQ(Mol(lab.exp.myrq[b], "Fe(OH)3沉淀(固体)"), 0) << "a colloid standing stays one";
         const TColor sol = calc_liquid_color(lab, b, 1);
 
         clear_lab(lab);
@@ -2605,9 +2614,9 @@ TEST_F(SchoolCourse, TheColloidIsCoagulatedByAcidAndByLongBoilingAndTheAcidDisso
         b = Fill(options, 20, put);
         RunFor(0.3);
         const RONGQI& o = lab.exp.myrq[b];
-        EXPECT_GT(Mol(o, "Fe(OH)3(固体)"), 0.0001) << "first a precipitate";
+        EXPECT_GT(Mol(o, "Fe(OH)3沉淀(固体)"), 0.0001) << "first a precipitate";
         Step(10);
-        EXPECT_LT(Mol(o, "Fe(OH)3(固体)") + Mol(o, "Fe(OH)3胶体(溶解)"), 1e-9) << "then it dissolves";
+        EXPECT_LT(Mol(o, "Fe(OH)3沉淀(固体)") + Mol(o, "Fe(OH)3胶体(溶解)"), 1e-9) << "then it dissolves";
         const double iron = Mol(o, "FeCl3(溶解)") + 2 * Mol(o, "Fe2(SO4)3(溶解)") + Mol(o, "Fe3+(离子)");
         EXPECT_NEAR(iron, 0.0005, 1e-9);
         const TColor yellow = calc_liquid_color(lab, b, 1);
@@ -2618,10 +2627,71 @@ TEST_F(SchoolCourse, TheColloidIsCoagulatedByAcidAndByLongBoilingAndTheAcidDisso
         clear_lab(lab);
         b = Fill(options | kHeat, 50, colloid, 100);
         RunFor(180);
-        EXPECT_NEAR(Mol(lab.exp.myrq[b], "Fe(OH)3(固体)"), 180 * 1e-6, 1e-9) << "three minutes' boiling";
+        EXPECT_NEAR(Mol(lab.exp.myrq[b], "Fe(OH)3沉淀(固体)"), 180 * 1e-6, 1e-9) << "three minutes' boiling";
         Step(420);
-        EXPECT_NEAR(Mol(lab.exp.myrq[b], "Fe(OH)3(固体)"), 0.0005, 1e-9) << "ten minutes' boiling";
+        EXPECT_NEAR(Mol(lab.exp.myrq[b], "Fe(OH)3沉淀(固体)"), 0.0005, 1e-9) << "ten minutes' boiling";
     }
+}
+
+// The colloid as a class makes it: 1 ml of 1 mol/L iron(III) chloride
+// solution into 30 ml of boiling water, the hydrochloric acid of its
+// hydrolysis beside it. Sodium sulfate (0.5 mol/L, 2 ml) or sodium chloride
+// (1 mol/L, 10 ml) coagulates it into a red-brown precipitate that clouds
+// the liquid and stays, boiled on for two minutes and cooled: the colloid's
+// own acid does not take it back. Boiled on for 23 minutes without a salt,
+// the colloid coagulates as well, and stays while the stoppered beaker's
+// steam comes back as it cools. With ions as without.
+TEST_F(SchoolCourse, TheCoagulatedColloidStaysAPrecipitateBesideItsOwnAcid)
+{
+    const char* kPrecipitate = "Fe(OH)3沉淀(固体)";
+    const int library_precipitate = find_yp(lab.lib, kPrecipitate);
+    ASSERT_GE(library_precipitate, 0);
+    const TColor red_brown = lab.lib.allyp[library_precipitate].color;
+    EXPECT_GT(color_r(red_brown), color_g(red_brown) + 40);
+    EXPECT_GT(color_g(red_brown), color_b(red_brown));
+    struct Coagulant {
+        const char* salt; // nullptr: boiling alone
+        double mol, ml, seconds;
+    } const coagulants[] = {{"Na2SO4(溶解)", 0.001, 2, 120}, {"NaCl(溶解)", 0.01, 10, 120}, {nullptr, 0, 0, 23 * 60}};
+    for (const Coagulant& c : coagulants)
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(std::string(c.salt ? c.salt : "boiled") + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const int b = Fill(options | kHeat, 31, {{"FeCl3(溶解)", 0.001}}, 100);
+            const int lamp = lab.exp.myrq_count() - 1;
+            RunFor(30);
+            const RONGQI& o = lab.exp.myrq[b];
+            auto dissolved_iron = [&] { return Mol(o, "FeCl3(溶解)") + Mol(o, "Fe3+(离子)"); };
+            const double colloid = Mol(o, "Fe(OH)3胶体(溶解)");
+            ASSERT_GT(colloid, 0.0007) << "the colloid";
+            EXPECT_GT(Mol(o, "HCl(溶解)") + Mol(o, "H+(离子)"), 2 * colloid) << "its acid beside it";
+            const double left = dissolved_iron();
+            LiquidCloud cloud;
+            if (liquid_cloud(lab, o, o.all_yeti_ml, cloud)) {
+                EXPECT_LT(cloud.share, 0.2) << "a clear liquid, its boiling coagulating a trace";
+            }
+
+            if (c.salt) {
+                Add(b, "H2O(液体)", c.ml / kWaterMolarMass);
+                Add(b, c.salt, c.mol);
+            }
+            Step(c.seconds - (c.salt ? 0 : 30));
+            auto stays = [&](const char* when) {
+                SCOPED_TRACE(when);
+                EXPECT_LT(Mol(o, "Fe(OH)3胶体(溶解)"), 0.01 * colloid) << "coagulated";
+                EXPECT_GT(Mol(o, kPrecipitate), 0.98 * colloid) << "a precipitate";
+                EXPECT_LE(dissolved_iron(), left + 1e-9) << "not taken back by the acid";
+                ASSERT_TRUE(liquid_cloud(lab, o, o.all_yeti_ml, cloud)) << "the precipitate shows";
+                EXPECT_EQ(cloud.color, red_brown);
+                EXPECT_GT(cloud.share, 0.5);
+            };
+            stays("boiling");
+            lab.exp.myrq[lamp].x += 300; // taken away
+            Step(30);
+            EXPECT_LT(o.wendu, 25);
+            stays("cooled");
+            EXPECT_TRUE(sink.texts().empty());
+        }
 }
 
 // Acetic acid and sodium sulfide: the sulfide is gone within two seconds,
