@@ -128,7 +128,7 @@ void set_rq_buble_and_deposit(Experiment& exp)
 {
     for (int i = 0; i < exp.myrq_count(); ++i) {
         RONGQI& r = exp.myrq[i];
-        if (is_open_vessel(r.kind))
+        if (has_bubbles(r.kind))
             make_rq_particles(r, r.pic_w, r.pic_h, kBlack);
     }
 }

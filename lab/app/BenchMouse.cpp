@@ -614,7 +614,7 @@ bool LabController::place_apparatus(int X, int Y)
     } else if (tool == RQ_MUK) {
         mouth(W, H, 0, 0);
     }
-    if (is_open_vessel(tool))
+    if (has_bubbles(tool))
         make_rq_particles(r, W, H, kBlack);
     if (tool == RQ_SHUIC) {
         const int s = append_rq_yp(r, "H2O(液体)");

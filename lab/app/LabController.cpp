@@ -893,7 +893,7 @@ void LabController::pour()
         return;
     const int w = o->pic_w, h = o->pic_h;
     reload_pictures(*o);
-    if (is_open_vessel(o->kind) && (o->pic_w != w || o->pic_h != h))
+    if (has_bubbles(o->kind) && (o->pic_w != w || o->pic_h != h))
         make_rq_particles(*o, o->pic_w, o->pic_h, kBlack);
     repaint_unless_running();
 }

@@ -155,7 +155,7 @@ bool bench_animates(const Laboratory& lab)
         const RONGQI& r = exp.myrq[i];
         if (r.kind == RQ_JIUJD && r.capped != 1)
             return true; // the flame flickers
-        if (r.qiti_new > 0 || r.buble_acc >= 1.0)
+        if (r.qiti_new > 0 || r.buble_acc >= 1.0 || r.escape_acc >= 1.0)
             return true;
         if (const RqDrawing* d = rq_drawing(r); d && d->particles_shown)
             return true; // the picture still shows them where they were

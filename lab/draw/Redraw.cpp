@@ -921,7 +921,7 @@ void BenchPainter::draw_upright(int i, Bitmap& pic)
     }
     static const Bitmap no_texture;
     draw_rq_solid(*lab_, i, pic, guti_ ? *guti_ : no_texture, scratch_->solid(pic.width(), pic.height()));
-    if (is_open_vessel(r.kind) && exp.run_state != kStopped && r.liquid_h > 1.0)
+    if (r.rq_buble && exp.run_state != kStopped && r.liquid_h > 1.0)
         draw_bubbles(i, pic);
 }
 
@@ -1067,6 +1067,18 @@ void BenchPainter::feed_bubbles(int i, int W, int H)
         credit -= risen;
     }
     r.buble_acc = owed;
+    // Gas that escapes round the mouth of a full jar standing in this water
+    // rises beside the jar from its rim.
+    const double z = exp.zoom;
+    for (int k = 0; k < exp.myrq_count(); ++k) {
+        RONGQI& jar = exp.myrq[k];
+        if (jar.escape_acc < 1.0 || k == i || find_rq_immersed(exp, k) != i)
+            continue;
+        const double rim_x = jar.x + (jar.pic_w / 2 + 2) * z, rim_y = jar.y + (jar.pic_h / 2 - 2) * z;
+        b->add_buble(0, 0, 0, tr(jar.escape_acc), 1, 3, tr(rim_x - (1.0 * r.x - W / 2)), tr(rim_y - (1.0 * r.y - H / 2)),
+                     1);
+        jar.escape_acc = 0;
+    }
     const int free_rise = r.kind == RQ_JQP && r.pour_state == 1 ? 1 : 0;
     const int n = exp.dg_count();
     for (int j = 0; j < n; ++j) {
@@ -1104,7 +1116,7 @@ void BenchPainter::keep_up()
             continue;
         store_liquid_column(*lab_, i);
         RqDrawing* d = drawing_of(r);
-        if (!d || !d->pic || d->pic->empty() || !is_open_vessel(r.kind) || !(r.liquid_h > 1.0))
+        if (!d || !d->pic || d->pic->empty() || !has_bubbles(r.kind) || !(r.liquid_h > 1.0))
             continue;
         const int W = d->pic->width(), H = d->pic->height();
         if (r.rq_deposit) {

@@ -171,13 +171,16 @@ RqDrawing& ensure_rq_drawing(RONGQI& r)
 
 void make_rq_particles(RONGQI& r, int w, int h, TColor buble_color)
 {
-    if (!is_open_vessel(r.kind)) {
-        r.rq_buble.reset();
+    if (!is_open_vessel(r.kind))
         r.rq_deposit.reset();
+    if (!has_bubbles(r.kind)) {
+        r.rq_buble.reset();
         return;
     }
     const LabRect bounds{0, 0, w, h};
     r.rq_buble.reset(std::make_unique<TBuble>(bounds, buble_color));
+    if (!is_open_vessel(r.kind))
+        return;
     r.rq_deposit.reset(std::make_unique<TDeposit>(bounds));
     ensure_rq_drawing(r).deposit.reset(*r.rq_deposit);
 }

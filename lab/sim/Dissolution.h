@@ -59,11 +59,12 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in = nullptr);
 // The chemistry step of object i: dissolution while its dissolution option
 // is on, the reaction step, and dissolution again. The gas formed in the
 // liquid (RONGQI::qiti_new), which rises as bubbles, is what its reactions
-// form and what leaves the liquid in its dissolutions: bubbles come from a
-// solid that gives the gas off even while some of it dissolves again, but
-// of the gas that reactions form in the liquid itself only what the
-// dissolution after them does not take up again (a still soda water, whose
-// equilibria form and dissolve a little gas in every step, does not fizz).
+// form and what leaves the liquid in its dissolutions, less what its
+// reactions take up again in the same step: bubbles come from a solid that
+// gives the gas off even while some of it dissolves again, but of the gas
+// that reactions form in the liquid itself only what the dissolution after
+// them does not take up again (a still soda water, whose equilibria form
+// and dissolve a little gas in every step, does not fizz).
 void step_rq(Laboratory& lab, int i);
 
 } // namespace tesmora::lab

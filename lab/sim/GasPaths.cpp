@@ -404,8 +404,11 @@ void vent_rq(Laboratory& lab)
             now = gas_now() * kGasMlPerMol;
         }
         if (now > free && now > 1e-20) {
-            // What exceeds the free volume leaves.
+            // What exceeds the free volume leaves; from a jar over water it
+            // escapes round the mouth as bubbles in the water it stands in.
             const double share = (now - free) / now;
+            if (water >= 0)
+                o.escape_acc = std::min(o.escape_acc + (now - free) / kGasMlPerMol * kBublesPerMol, 10.0);
             for (int k = 0; k < count; ++k) {
                 const size_t kk = static_cast<size_t>(k);
                 if (slots[kk].phase != YpPhase::Gas)

@@ -70,6 +70,10 @@ inline constexpr int OBJ_BUTTON = 2000;    // button object
 inline constexpr int OBJ_FUN_GRAPH = 3000; // curve object
 
 constexpr bool is_open_vessel(int kind) { return kind > 100 && kind < 200; }
+// Has a bubble system: the open vessels, and the water trough, in whose
+// water the gas a full jar standing in it cannot hold escapes round the
+// jar's mouth.
+constexpr bool has_bubbles(int kind) { return is_open_vessel(kind) || kind == RQ_SHUIC; }
 constexpr bool has_amounts(int kind) { return kind > 100 && kind < 300; }
 // A tube end's link: the end is in the vessel of that kind.
 constexpr bool in_vessel(int link) { return link > 100 && link < 300; }

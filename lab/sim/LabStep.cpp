@@ -67,6 +67,7 @@ void lab_begin_run(Laboratory& lab, const StepHooks& hooks)
     Experiment& exp = lab.exp;
     for (RONGQI& r : exp.myrq) {
         r.buble_acc = 0;
+        r.escape_acc = 0;
         r.guti_peak = 0;
         for (int k = 0; k < species_count(r); ++k) {
             r.guti_all[static_cast<size_t>(k)] = 0;

@@ -836,14 +836,20 @@ const ListedEquation* applicable(Laboratory& lab, RqSimState& rs, const RONGQI& 
 
 // A one-way equation with the step extent xi (run_one_way); adds to `gas`
 // what it formed in the liquid itself (with no solid reactant) and what it
-// took of a gas.
-void apply_one_way(RONGQI& o, const ListedEquation& l, double xi, GasFormed& gas)
+// took of a gas. `before`: the object's amounts as the step's reactions
+// began.
+void apply_one_way(RONGQI& o, const ListedEquation& l, double xi, const std::array<double, kRqYpMax>& before,
+                   GasFormed& gas)
 {
     // The first reactant present as a solid or a gas: its solid products do
-    // not fall as precipitate, or its gaseous products do not bubble.
+    // not fall as precipitate, or its gaseous products do not bubble. A
+    // solid that the step's reactions formed from the liquid is not yet
+    // present as a solid: what it gives forms in the liquid (a trace of
+    // precipitate that an equilibrium's acid takes back as it forms).
     bool solid_reactant = false, gas_reactant = false;
     for (const SideEntry& t : l.reactants) {
-        if (!(o.yp_mol[static_cast<size_t>(t.pos)] > 1e-10))
+        const size_t k = static_cast<size_t>(t.pos);
+        if (!(o.yp_mol[k] > 1e-10) || (t.phase == YpPhase::Solid && !(before[k] > 1e-10)))
             continue;
         solid_reactant = t.phase == YpPhase::Solid;
         gas_reactant = t.phase == YpPhase::Gas;
@@ -944,10 +950,12 @@ GasFormed react_rq(Laboratory& lab, int i)
     // The volumes are those of the last calc_rq; this step changes amounts only.
     const Phases v = phase_totals(lab, o);
     const IonCarriers& carriers = lib_index(lab).ion_carriers;
+    std::array<double, kRqYpMax> before;
+    std::copy_n(o.yp_mol.begin(), species_count(o), before.begin());
     for (int e = 0; e < n; ++e)
         if (rs.listed[static_cast<size_t>(e)].one_way_pass)
             if (const ListedEquation* l = applicable(lab, rs, o, e, v.liquid, carriers))
-                apply_one_way(o, *l, step_extent(o.fcs[static_cast<size_t>(e)], dt, f), gas);
+                apply_one_way(o, *l, step_extent(o.fcs[static_cast<size_t>(e)], dt, f), before, gas);
     // The reversible equations, the water ionisation last.
     ReactStats& stats = lab_sim_state(lab).stats;
     for (const bool water : {false, true}) {

@@ -224,9 +224,13 @@ struct RONGQI {
     // derived for a number holds while the object carries it; a copy carries
     // its original's. Not stored.
     uint64_t revision = next_revision();
+    // A jar collecting gas over water: the bubbles owed for the gas that,
+    // once the jar holds no more, escaped round its mouth into the trough's
+    // water and has not yet been shown there. Not stored.
+    double escape_acc = 0;
     // Owned run-time handles (see Handles.h): not stored, not copied.
     Owned<RqPictures> pics;
-    Owned<TBuble> rq_buble;     // open vessels only
+    Owned<TBuble> rq_buble;     // has_bubbles kinds only
     Owned<TDeposit> rq_deposit; // open vessels only
     mutable Owned<RqSimCache> sim_cache; // derived lookups, filled on demand
 

@@ -64,7 +64,8 @@ TEST_F(BenchMouse, PlacingEveryApparatusKind)
         EXPECT_EQ(r.pour_state, c.pour) << c.kind;
         EXPECT_EQ(r.variant, c.variant) << c.kind;
         EXPECT_GT(r.pic_w, 0) << c.kind;
-        EXPECT_EQ(static_cast<bool>(r.rq_buble), is_open_vessel(c.kind)) << c.kind;
+        EXPECT_EQ(static_cast<bool>(r.rq_buble), has_bubbles(c.kind)) << c.kind;
+        EXPECT_EQ(static_cast<bool>(r.rq_deposit), is_open_vessel(c.kind)) << c.kind;
         EXPECT_EQ(exp().sel_kind, c.kind);
         EXPECT_EQ(exp().sel_index, before);
         EXPECT_EQ(exp().tool_kind, 0);

@@ -13,6 +13,7 @@
 #include "lab/draw/Redraw.h"
 #include "lab/library/AddYpRules.h"
 #include "lab/library/VesselRules.h"
+#include "lab/sim/GasPaths.h"
 #include "lab/sim/LabStep.h"
 #include "lab/sim/ReagentNames.h"
 
@@ -299,6 +300,48 @@ TEST_F(ExampleOnTheBench, TheGasJarFillsWithOxygenAsTheClassWatches)
     EXPECT_GT(rows.back(), before + r.pic_h / 2) << "the jar is mostly gas";
     ASSERT_GT(steps, 50);
     EXPECT_GT(stepped_with_bubbles, steps * 3 / 4) << "bubbles rise from the tube's end while gas comes";
+    EXPECT_TRUE(sink.texts().empty());
+}
+
+// Once the jar is full of gas the oxygen that still comes escapes round
+// its mouth: bubbles rise in the trough's water beside the jar, and stop
+// when the oxygen stops.
+TEST_F(ExampleOnTheBench, OnceTheJarIsFullTheOxygenBubblesUpBesideIt)
+{
+    Open("高锰酸钾制取氧气.cem");
+    const int jar = Labelled(kGasJar);
+    const RONGQI& r = lab.exp.myrq[jar];
+    const int trough = find_rq_immersed(lab.exp, jar);
+    ASSERT_GE(trough, 0) << "the jar stands in the trough's water";
+    const RONGQI& t = lab.exp.myrq[trough];
+    // Dark bubble pixels in the water beside the jar, right of it.
+    auto bubble_pixels = [&] {
+        int n = 0;
+        for (int y = t.y + t.pic_h / 2 - static_cast<int>(t.liquid_h) + 4; y < r.y + r.pic_h / 2; ++y)
+            for (int x = r.x + r.pic_w / 2 + 1; x <= r.x + r.pic_w / 2 + 8; ++x)
+                n += color_r(canvas.pixel(x, y)) < 150;
+        return n;
+    };
+    lab_begin_run(lab, hooks);
+    int full_steps = 0, shown = 0, after = 0;
+    while (lab.exp.sim_time < 100) {
+        const double o2 = Mol(r, "O2(气体)");
+        lab_step(lab, 0.1, hooks);
+        if (r.liquid_h > 1.0)
+            continue;
+        const bool coming = Mol(r, "O2(气体)") > o2 + 1e-7;
+        if (coming) {
+            ++full_steps;
+            shown += bubble_pixels() > 0;
+            if (full_steps == 100)
+                Save("oxygen_over_water_full");
+        } else if (lab.exp.sim_time > 90) {
+            after += bubble_pixels();
+        }
+    }
+    ASSERT_GT(full_steps, 200) << "oxygen still comes for long after the jar is full";
+    EXPECT_GT(shown, full_steps * 3 / 4) << "bubbles rise beside the jar while it comes";
+    EXPECT_EQ(after, 0) << "none once it has stopped";
     EXPECT_TRUE(sink.texts().empty());
 }
 
@@ -860,3 +903,4 @@ TEST_F(AtTheBench, AThermometerInAHeatedBeakerReadsTheWater)
 
 } // namespace
 } // namespace tesmora::lab
+

@@ -2808,6 +2808,43 @@ TEST_F(SchoolCourse, ConcentratedSulfuricAcidTurnsLitmusRed)
     }
 }
 
+// A still solution does not fizz: copper sulfate in soda water and calcium
+// hypochlorite under carbon dioxide in a stoppered flask, half a minute
+// after they were made, send up no bubble, though in every step a one-way
+// reaction forms a little gas from a trace that their equilibria keep (a
+// precipitate from the trace of hydrogencarbonate, which the acid takes
+// back; the calcium carbonate that a weak acid's trace of hydrogen ions
+// takes as hypochlorite forms it again). A metal or a marble that gives
+// its gas slowly in a weak or dilute acid keeps bubbling meanwhile.
+TEST_F(SchoolCourse, AStillSolutionDoesNotFizzButSlowGasBubbles)
+{
+    struct Case {
+        const char* what;
+        double water_ml;
+        std::vector<std::pair<const char*, double>> put;
+        bool fizzes;
+    } const cases[] = {
+        {"CuSO4 + soda water", 20, {{"CuSO4(溶解)", 0.002}, {"CO2(溶解)", 0.0005}}, false},
+        {"Ca(ClO)2 + CO2", 20, {{"Ca(ClO)2(溶解)", 0.001}, {"CO2(气体)", 0.003}}, false},
+        {"Zn + CH3COOH", 20, {{"Zn(固体)", 0.01}, {"CH3COOH(溶解)", 0.04}}, true},
+        {"CaCO3 + dilute HCl", 100, {{"CaCO3(固体)", 0.05}, {"HCl(溶解)", 0.05}}, true},
+    };
+    for (const Case& c : cases)
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(std::string(c.what) + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const int b = Fill(options, c.water_ml, c.put);
+            RunFor(30);
+            const double bubbled = Step(30, b);
+            if (c.fizzes) {
+                EXPECT_GT(bubbled, 1e-3);
+            } else {
+                EXPECT_EQ(bubbled, 0.0) << "no bubble";
+            }
+            EXPECT_TRUE(sink.texts().empty());
+        }
+}
+
 // White iron(II) hydroxide clouds the liquid pale; with oxygen the cloud
 // turns red-brown.
 TEST_F(SchoolCourse, IronTwoHydroxideTurnsRedBrownWithOxygen)
