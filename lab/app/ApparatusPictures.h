@@ -1,7 +1,7 @@
 // The pictures of the apparatus objects. Every reload of an experiment
 // (opening a document, the run snapshot's restore, switching the picture
 // set) rebuilds all pictures with set_rq_bitmap and then the particle systems
-// of the open vessels with set_rq_buble_and_deposit; placing an object, the
+// of the open vessels and the water trough with set_rq_buble_and_deposit; placing an object, the
 // pour command and the filter-paper command load one object's pictures with
 // load_rq_pictures. Pictures of the picture folders come from the shared
 // store; what cannot be read leaves the object's pictures empty (it still
@@ -47,7 +47,9 @@ void report_unreadable_pictures(const std::vector<std::string>& unreadable);
 void set_rq_bitmap(Experiment& exp, const PictureContext& ctx);
 
 // New particle systems for every open vessel (kinds 101 to 199) over the
-// rectangle of its picture, with black bubbles; the old ones are released.
+// rectangle of its picture, with black bubbles, and bubbles alone for the
+// water trough (the gas a full jar standing in it lets escape); the old ones
+// are released.
 // Other objects keep what they have.
 void set_rq_buble_and_deposit(Experiment& exp);
 
