@@ -374,9 +374,11 @@ StepCondition parse_step_condition(std::string_view condition)
     return c;
 }
 
-StepCondition parse_equation_condition(const FANGCHENGSHI& e)
+namespace {
+
+// Names the species an unnamed concentration token of equation e reads.
+void name_first_reactant(StepCondition& c, const FANGCHENGSHI& e)
 {
-    StepCondition c = parse_step_condition(e.condition);
     for (int k = 0; k < c.count; ++k) {
         const Condition& t = c.token[static_cast<size_t>(k)];
         if ((t.kind == Condition::Kind::ConcAbove || t.kind == Condition::Kind::ConcBelow) && t.of.empty()) {
@@ -385,6 +387,14 @@ StepCondition parse_equation_condition(const FANGCHENGSHI& e)
             break;
         }
     }
+}
+
+} // namespace
+
+StepCondition parse_equation_condition(const FANGCHENGSHI& e)
+{
+    StepCondition c = parse_step_condition(e.condition);
+    name_first_reactant(c, e);
     return c;
 }
 
@@ -452,7 +462,7 @@ SearchCondition parse_search_condition(const FANGCHENGSHI& e)
     }
     c.amounts = reads_amounts(c.tokens);
     c.reads = condition_reads(c.tokens);
-    c.tokens.first_reactant = parse_equation_condition(e).first_reactant;
+    name_first_reactant(c.tokens, e);
     return c;
 }
 
