@@ -13,6 +13,7 @@
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/SimCache.h"
 #include "lab/sim/SolidLayer.h"
+#include "lab/sim/Transfers.h"
 #include "platform/Messages.h"
 #include "LabKit.h"
 
@@ -2806,6 +2807,58 @@ TEST_F(SchoolCourse, ConcentratedSulfuricAcidTurnsLitmusRed)
                   rgb((color_r(own) + 220) / 2, (color_g(own) + 50) / 2, (color_b(own) + 50) / 2));
         EXPECT_TRUE(sink.texts().empty());
     }
+}
+
+// Concentrated (98 %) sulfuric acid and water poured into each other, the
+// water into the acid or the acid into the water, in a beaker and in a test
+// tube, drop by drop or in a stream: at no step does an indicator show an
+// acid stronger than the concentrated acid itself, whose hydrogen ions are
+// in the liquid the acid and the water make together (at most two per
+// molecule of the pure acid, mol per litre of it). With ions on, litmus
+// reads acid once the acid has met the water.
+TEST_F(SchoolCourse, ConcentratedSulfuricAcidAndWaterShowNoStrongerAcidThanTheAcid)
+{
+    const YAOPIN& acid = lab.lib.allyp[find_yp(lab.lib, "H2SO4(液体)")];
+    const double strongest = -std::log10(2 * acid.density / acid.mol_mass * 1000);
+    struct Vessel {
+        const char* what;
+        int kind;
+        double capacity;
+    } const vessels[] = {{"beaker", RQ_SB, 100}, {"test tube", RQ_SG, 20}};
+    for (const bool water_into_acid : {true, false})
+        for (const Vessel& v : vessels)
+            for (const double ml_per_step : {0.02, 0.5})
+                for (const int options : {kPlain, kIonic}) {
+                    SCOPED_TRACE(std::string(water_into_acid ? "water into the acid, " : "the acid into water, ") +
+                                 v.what + ", " + std::to_string(ml_per_step) + " ml a step" +
+                                 (options == kIonic ? ", ionic" : ""));
+                    clear_lab(lab);
+                    const int to = labkit::AddVessel(lab.exp, v.kind, v.capacity);
+                    const int from = labkit::AddVessel(lab.exp, RQ_SB, 100);
+                    auto put = [&](int i, const char* name, double mol) {
+                        RONGQI& r = lab.exp.myrq[i];
+                        r.lizi_fcs = options;
+                        r.yp_mol[static_cast<size_t>(append_rq_yp(r, name))] = mol;
+                    };
+                    // 0.02 mol of the acid is 1.07 ml; 10 ml of water.
+                    put(water_into_acid ? to : from, "H2SO4(液体)", 0.02);
+                    put(water_into_acid ? from : to, "H2O(液体)", 10 / kWaterMolarMass);
+                    put(to, "石蕊(指示剂)", 3e-6);
+                    calc_all_rq(lab);
+                    lab_begin_run(lab, {});
+                    double least = shown_ph(lab, to);
+                    for (int step = 0; step < 120; ++step) {
+                        pour_liquid(lab, from, to, ml_per_step);
+                        lab_step(lab, 0.1, {});
+                        const double ph = shown_ph(lab, to);
+                        least = std::min(least, ph);
+                        if (options == kIonic && (water_into_acid || step > 0)) {
+                            EXPECT_LT(ph, 5) << step;
+                        }
+                    }
+                    EXPECT_GE(least, strongest - 1e-9);
+                    EXPECT_TRUE(sink.texts().empty());
+                }
 }
 
 // A still solution does not fizz: copper sulfate in soda water and calcium
