@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -2531,6 +2532,124 @@ TEST_F(SchoolCourse, MetalsGiveHydrogenMoreSlowlyInAceticAcidThanInHydrochloricA
             }
             EXPECT_GT(early[1], 0) << "acetic acid gives hydrogen";
             EXPECT_LT(early[1], 0.5 * early[0]) << "more slowly";
+        }
+    }
+}
+
+// Weak and strong acids, dilute and glacial, with metals, carbonates and
+// bases, with ions as without. Glacial acetic acid poured into water mixes
+// with it at once and then is vinegar: no separate liquid is left, the
+// liquid shows the water's colour, and it gives hydrogen with a metal,
+// carbon dioxide with a carbonate and is neutralised by a base. At one
+// concentration (1 mol/L) a metal gives hydrogen in acetic acid at a small
+// fraction of its pace in hydrochloric or sulfuric acid: at most a third of
+// the gas rises as bubbles in the same time. Vinegar on a carbonate fizzes
+// within seconds. An indicator reads the acid that is in the solution, the
+// same before the run as while it runs (a run turns ions on with an
+// indicator, so its rows read it with ions on). Glacial acetic acid
+// without water, and alcohol, which has no dissolved form, stay liquids.
+TEST_F(SchoolCourse, WeakAndStrongAcidsDiluteAndGlacial)
+{
+    constexpr double kNone = -1;
+    const std::vector<std::string> kAcetic = {"CH3COOH(液体)", "CH3COOH(溶解)"};
+    struct Row {
+        const char* what;
+        double water_ml;
+        std::vector<std::pair<const char*, double>> put; // mol
+        double seconds;
+        std::vector<Amount> expect; // after `seconds`
+        double fizz = 0;                  // at least this gas rises as bubbles meanwhile (mol)
+        const char* slower_than = nullptr; // at most a third of that row's bubbles meanwhile
+        double ph_from = kNone, ph_to = kNone; // with ions, stopped and at the end
+        bool water_colour = false; // the liquid is the colour of water
+    };
+    const Amount no_liquid_acid = A("CH3COOH(液体)", 0);
+    const std::vector<Row> rows = {
+        // Metals, 0.002 mol in 20 ml of acid at 1 mol/L, while the strong
+        // acid still reacts. (The library has no iron acetate: iron stays
+        // in acetic acid.)
+        {"Zn + HCl", 20, {{"Zn(固体)", 0.002}, {"HCl(溶解)", 0.02}}, 3, {}, 5e-4},
+        {"Zn + H2SO4", 20, {{"Zn(固体)", 0.002}, {"H2SO4(溶解)", 0.02}}, 3, {}, 5e-4},
+        {"Zn + CH3COOH", 20, {{"Zn(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 3, {}, 1e-5, "Zn + HCl"},
+        {"Zn + glacial CH3COOH", 20, {{"Zn(固体)", 0.002}, {"CH3COOH(液体)", 0.02}}, 3, {no_liquid_acid}, 1e-5,
+         "Zn + H2SO4"},
+        {"Mg + HCl", 20, {{"Mg(固体)", 0.002}, {"HCl(溶解)", 0.02}}, 0.5, {}, 5e-4},
+        {"Mg + H2SO4", 20, {{"Mg(固体)", 0.002}, {"H2SO4(溶解)", 0.02}}, 0.5, {}, 5e-4},
+        {"Mg + CH3COOH", 20, {{"Mg(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 0.5, {}, 1e-5, "Mg + HCl"},
+        {"Mg + glacial CH3COOH", 20, {{"Mg(固体)", 0.002}, {"CH3COOH(液体)", 0.02}}, 0.5, {no_liquid_acid}, 1e-5,
+         "Mg + H2SO4"},
+        {"Fe + HCl", 20, {{"Fe(固体)", 0.002}, {"HCl(溶解)", 0.02}}, 3, {}, 2e-4},
+        {"Fe + CH3COOH", 20, {{"Fe(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 3, {}, 0, "Fe + HCl"},
+        // Carbonates with vinegar and with glacial acetic acid in water.
+        {"Na2CO3 + CH3COOH", 20, {{"Na2CO3(溶解)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 2, {A(kCO2, 0.004)}, 1e-3},
+        {"Na2CO3 + glacial CH3COOH", 20, {{"Na2CO3(溶解)", 0.004}, {"CH3COOH(液体)", 0.02}}, 2,
+         {A(kCO2, 0.004), no_liquid_acid}, 1e-3},
+        {"NaHCO3 + CH3COOH", 20, {{"NaHCO3(溶解)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 2, {A(kCO2, 0.004)}, 1e-3},
+        {"NaHCO3 + glacial CH3COOH", 20, {{"NaHCO3(溶解)", 0.004}, {"CH3COOH(液体)", 0.02}}, 2,
+         {A(kCO2, 0.004), no_liquid_acid}, 1e-3},
+        {"CaCO3 + CH3COOH", 20, {{"CaCO3(固体)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 3, {}, 2e-4},
+        {"CaCO3 + glacial CH3COOH", 20, {{"CaCO3(固体)", 0.004}, {"CH3COOH(液体)", 0.02}}, 3, {no_liquid_acid},
+         2e-4},
+        // Bases and indicators: acetic acid neutralised, or left over; a
+        // concentrated strong acid poured into water beside them.
+        {"glacial CH3COOH + NaOH in excess", 10,
+         {{"CH3COOH(液体)", 0.02}, {"NaOH(溶解)", 0.03}, {"酚酞(指示剂)", 3e-6}}, 1,
+         {A(kAcetic, 0), A({"CH3COONa(溶解)", "CH3COO-(离子)"}, 0.02)}, 0, nullptr, 10, 14},
+        {"glacial CH3COOH + NH3·H2O in excess", 10,
+         {{"CH3COOH(液体)", 0.02}, {"NH3·H2O(溶解)", 0.03}, {"酚酞(指示剂)", 3e-6}}, 1, {A(kAcetic, 0)}, 0, nullptr, 8,
+         10},
+        {"glacial CH3COOH in excess + NaOH", 10,
+         {{"CH3COOH(液体)", 0.03}, {"NaOH(溶解)", 0.02}, {"酚酞(指示剂)", 3e-6}}, 1,
+         {A({"CH3COONa(溶解)", "CH3COO-(离子)"}, 0.02), no_liquid_acid}, 0, nullptr, 4.5, 5.5},
+        {"CH3COOH + NaOH in excess", 10, {{"CH3COOH(溶解)", 0.02}, {"NaOH(溶解)", 0.03}, {"酚酞(指示剂)", 3e-6}}, 1,
+         {A(kAcetic, 0)}, 0, nullptr, 10, 14},
+        {"concentrated HCl + NaOH in excess", 10,
+         {{"HCl(液体)", 0.02}, {"NaOH(溶解)", 0.03}, {"酚酞(指示剂)", 3e-6}}, 1,
+         {A({"HCl(液体)", "HCl(溶解)"}, 0)}, 0, nullptr, 10, 14},
+        {"glacial CH3COOH + litmus", 10, {{"CH3COOH(液体)", 0.02}, {"石蕊(指示剂)", 3e-6}}, 1,
+         {no_liquid_acid, A({"CH3COOH(溶解)", "CH3COO-(离子)"}, 0.02)}, 0, nullptr, 2, 2.5},
+        {"98 % H2SO4 + litmus", 10, {{"H2SO4(液体)", 0.02}, {"石蕊(指示剂)", 3e-6}}, 1,
+         {A("H2SO4(液体)", 0)}, 0, nullptr, -0.7, -0.5},
+        // The liquids alone.
+        {"glacial CH3COOH into water", 10, {{"CH3COOH(液体)", 0.02}}, 1,
+         {no_liquid_acid, A({"CH3COOH(溶解)", "CH3COO-(离子)"}, 0.02)}, 0, nullptr, kNone, kNone, true},
+        {"glacial CH3COOH without water", 0, {{"CH3COOH(液体)", 0.02}}, 1, {A("CH3COOH(液体)", 0.02)}},
+        {"alcohol into water", 10, {{"C2H5OH(液体)", 0.02}}, 1, {A("C2H5OH(液体)", 0.02)}},
+    };
+    for (const int options : {kPlain, kIonic}) {
+        std::map<std::string, double> bubbled;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const int b = Fill(options, row.water_ml, row.put);
+            calc_all_rq(lab);
+            const bool reads = options == kIonic && row.ph_from != kNone;
+            if (reads) {
+                EXPECT_GE(shown_ph(lab, b), row.ph_from) << "stopped";
+                EXPECT_LT(shown_ph(lab, b), row.ph_to) << "stopped";
+            }
+            lab_begin_run(lab, {});
+            const double gas = Step(row.seconds, b);
+            bubbled[row.what] = gas;
+            const RONGQI& o = lab.exp.myrq[b];
+            for (const Amount& a : row.expect) {
+                double sum = 0;
+                for (const std::string& n : a.names)
+                    sum += Mol(o, n);
+                EXPECT_NEAR(sum, a.mol, kTolerance) << a.names.front();
+            }
+            EXPECT_GE(gas, row.fizz) << "gas risen as bubbles";
+            if (row.slower_than) {
+                EXPECT_LE(gas, bubbled.at(row.slower_than) / 3) << "against " << row.slower_than;
+            }
+            if (reads) {
+                EXPECT_GE(shown_ph(lab, b), row.ph_from) << "running";
+                EXPECT_LT(shown_ph(lab, b), row.ph_to) << "running";
+            }
+            if (row.water_colour) {
+                EXPECT_EQ(calc_liquid_color(lab, b, 1), lab.water_color);
+            }
+            EXPECT_TRUE(sink.texts().empty());
         }
     }
 }
