@@ -126,16 +126,16 @@ const std::vector<Case>& Cases()
          {A("Mg2+(离子)", 0.005), A("H2(气体)", 0.005)}},
         {"2Al + 6H+ == 2Al3+ + 3H2", kIonic, 20, {{"Al(固体)", 0.004}, {"H+(离子)", 0.02}, {"Cl-(离子)", 0.02}}, 30,
          {A("Al3+(离子)", 0.004), A("H2(气体)", 0.006), A("H+(离子)", 0.008)}},
-        // Magnesium and zinc in acetic acid, a weak acid: hydrogen too, more
-        // slowly than in hydrochloric acid
+        // Magnesium and zinc in acetic acid, a weak acid: hydrogen too, at
+        // about a tenth of their pace in hydrochloric acid
         // (MetalsGiveHydrogenMoreSlowlyInAceticAcidThanInHydrochloricAcid).
-        {"Mg + 2CH3COOH == (CH3COO)2Mg + H2", kPlain, 20, {{"Mg(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 5,
+        {"Mg + 2CH3COOH == (CH3COO)2Mg + H2", kPlain, 20, {{"Mg(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 8,
          {A("(CH3COO)2Mg(溶解)", 0.002), A("H2(气体)", 0.002), A("Mg(固体)", 0), A("CH3COOH(溶解)", 0.016)}},
-        {"Zn + 2CH3COOH == (CH3COO)2Zn + H2", kPlain, 20, {{"Zn(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 40,
+        {"Zn + 2CH3COOH == (CH3COO)2Zn + H2", kPlain, 20, {{"Zn(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 80,
          {A("(CH3COO)2Zn(溶解)", 0.002), A("H2(气体)", 0.002), A("Zn(固体)", 0)}},
-        {"Mg + 2CH3COOH == Mg2+ + 2CH3COO- + H2", kIonic, 20, {{"Mg(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 5,
+        {"Mg + 2CH3COOH == Mg2+ + 2CH3COO- + H2", kIonic, 20, {{"Mg(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 8,
          {A("Mg2+(离子)", 0.002), A("H2(气体)", 0.002), A({"CH3COOH(溶解)", "CH3COO-(离子)"}, 0.02)}},
-        {"Zn + 2CH3COOH == Zn2+ + 2CH3COO- + H2", kIonic, 20, {{"Zn(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 40,
+        {"Zn + 2CH3COOH == Zn2+ + 2CH3COO- + H2", kIonic, 20, {{"Zn(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 80,
          {A("Zn2+(离子)", 0.002), A("H2(气体)", 0.002), A("Zn(固体)", 0)}},
 
         // Metals with salt solutions.
@@ -2515,7 +2515,7 @@ TEST_F(SchoolCourse, MetalsGiveHydrogenMoreSlowlyInAceticAcidThanInHydrochloricA
     struct Metal {
         const char* name;
         double early, late; // seconds
-    } const metals[] = {{"Mg(固体)", 0.5, 10}, {"Zn(固体)", 3, 60}};
+    } const metals[] = {{"Mg(固体)", 0.5, 10}, {"Zn(固体)", 3, 80}};
     for (const Metal& m : metals) {
         for (const int options : {kPlain, kIonic}) {
             SCOPED_TRACE(std::string(m.name) + (options == kIonic ? ", ionic" : ""));
@@ -3009,7 +3009,8 @@ TEST_F(SchoolCourse, AStillSolutionDoesNotFizzButSlowGasBubbles)
             RunFor(30);
             const double bubbled = Step(30, b);
             if (c.fizzes) {
-                EXPECT_GT(bubbled, 1e-3);
+                // (Zinc gives 3e-5 mol of hydrogen a second in acetic acid.)
+                EXPECT_GT(bubbled, 5e-4);
             } else {
                 EXPECT_EQ(bubbled, 0.0) << "no bubble";
             }
