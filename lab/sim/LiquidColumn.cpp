@@ -95,11 +95,13 @@ double ph_of(double h_mol, double solvent)
 // settle to, stopped and running alike (SettledIons.h); where none applies,
 // its first "H+(离子)" as it stands; and the hydrogen ions its liquid
 // strong acids give (concentrated sulfuric acid is acid). They are in the
-// liquid that the water and the liquid acids make together: a liquid
-// acid's own volume counts with the water's, so that no drop of water
-// shows a stronger acid than the concentrated acid itself. A liquid
-// without water has no water ionisation to make it alkaline: its ions and
-// acids alone decide, and without them it is neutral.
+// water and in the acid that gives them: a liquid acid's own volume counts
+// with the water's, and a dissolved acid takes at least the room its
+// hydrogen ions take in the most concentrated liquid acid. So neither a
+// drop of water in concentrated acid nor dilute acid boiled down shows a
+// stronger acid than the concentrated acid itself. A liquid without water
+// has no water ionisation to make it alkaline: its ions and acids alone
+// decide, and without them it is neutral.
 double indicator_ph(const Laboratory& lab, const RONGQI& o, const SpeciesInfos& slots, int n, double solvent,
                     bool water)
 {
@@ -114,10 +116,13 @@ double indicator_ph(const Laboratory& lab, const RONGQI& o, const SpeciesInfos& 
             }
         h += liquid_acid_hydrogen(idx, slots, n, o.yp_mol.data());
     }
-    if (water)
+    if (water) {
+        double acid = 0;
         for (int k = 0; k < n; ++k)
             if (is_liquid_acid(idx, slots[static_cast<size_t>(k)].yp))
-                solvent += std::max(0.0, o.yp_ml[static_cast<size_t>(k)]);
+                acid += std::max(0.0, o.yp_ml[static_cast<size_t>(k)]);
+        solvent += std::max(acid, std::max(0.0, h) * idx.acid_room);
+    }
     if (!water && !(h / solvent * 1000 > 1e-7))
         return 7.0;
     return ph_of(h, solvent);

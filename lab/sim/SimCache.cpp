@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 
 #include "lab/sim/ReagentNames.h"
@@ -96,6 +97,16 @@ void build_acid_liquids(LibIndex& idx, const ChemLibrary& lib)
             if (e.scw[static_cast<size_t>(j)] == kHydrogenIonName && e.scw_xs[static_cast<size_t>(j)] > 0)
                 idx.acid_h[static_cast<size_t>(liquid)] =
                     std::max(idx.acid_h[static_cast<size_t>(liquid)], 1.0 * e.scw_xs[static_cast<size_t>(j)] / e.fyw_xs[0]);
+    }
+    // The room a mol of hydrogen ions takes in the most concentrated of them.
+    idx.acid_room = 0;
+    for (int y = 0; y < lib.allyp_count(); ++y) {
+        const YAOPIN& r = lib.allyp[y];
+        if (!is_liquid_acid(idx, y) || !(r.mol_mass > 0) || !(r.density > 0))
+            continue;
+        const double room = r.mol_mass / r.density / idx.acid_h[static_cast<size_t>(y)];
+        if (std::isfinite(room) && (idx.acid_room == 0 || room < idx.acid_room))
+            idx.acid_room = room;
     }
 }
 

@@ -99,6 +99,9 @@ struct LibIndex {
     // acid (its dissolved form's dissociation, which runs one way), 0 for
     // any other.
     std::vector<double> acid_h;
+    // The least room (ml) a mol of hydrogen ions takes in a liquid strong
+    // acid, pure: that of the most concentrated; 0 without one.
+    double acid_room = 0;
 };
 
 // Counts kept for the tests: the most halving iterations one reversible

@@ -291,9 +291,10 @@ TEST(LabLiquid, IndicatorsReadTheSettledIonsStoppedAndRunning)
 // alike. A strong one (its dissolved form dissociates one way) gives its
 // hydrogen ions in the liquid it and the water make together, whether the
 // run takes it into the water (much water) or not (a drop of water, the
-// condition of its mixing failing): never more than the pure acid's own.
-// A weak one that the run takes into the water reads at its degree, and a
-// base beside it neutralises it; without water it gives next to no ions.
+// condition of its mixing failing): never more than the pure acid's own,
+// nor does its dissolved form in a drop of water (boiled down). A weak one
+// that the run takes into the water reads at its degree, and a base beside
+// it neutralises it; without water it gives next to no ions.
 TEST(LabLiquid, ALiquidAcidReadsAsTheAcidItMakesInTheWater)
 {
     std::vector<YAOPIN> reagents = simkit::FixtureReagents();
@@ -315,15 +316,16 @@ TEST(LabLiquid, ALiquidAcidReadsAsTheAcidItMakesInTheWater)
     SimLab s(equations, reagents);
     struct Case {
         const char* what;
-        double water_ml, p, w, base;
+        double water_ml, p, p_dissolved, w, base;
         double ph;
     } const cases[] = {
-        {"P in much water", 100, 0.01, 0, 0, -std::log10(0.01 / 100.5 * 1000)},
-        {"P with a drop of water", 0.05, 0.01, 0, 0, -std::log10(0.01 / 0.55 * 1000)},
-        {"P alone", 0, 0.01, 0, 0, -std::log10(20.0)},
-        {"W in water", 100, 0, 0.01, 0, -std::log10(std::sqrt(1e-5 * 0.1))},
-        {"W with a base in excess", 100, 0, 0.01, 0.02, 14 + std::log10(0.01 / 0.1)},
-        {"W alone", 0, 0, 0.01, 0, 7},
+        {"P in much water", 100, 0.01, 0, 0, 0, -std::log10(0.01 / 100.5 * 1000)},
+        {"P with a drop of water", 0.05, 0.01, 0, 0, 0, -std::log10(0.01 / 0.55 * 1000)},
+        {"P alone", 0, 0.01, 0, 0, 0, -std::log10(20.0)},
+        {"dissolved P in a drop of water", 0.05, 0, 0.01, 0, 0, -std::log10(0.01 / 0.55 * 1000)},
+        {"W in water", 100, 0, 0, 0.01, 0, -std::log10(std::sqrt(1e-5 * 0.1))},
+        {"W with a base in excess", 100, 0, 0, 0.01, 0.02, 14 + std::log10(0.01 / 0.1)},
+        {"W alone", 0, 0, 0, 0.01, 0, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -333,7 +335,8 @@ TEST(LabLiquid, ALiquidAcidReadsAsTheAcidItMakesInTheWater)
         s.Rq(v).lizi_fcs = 1;
         if (c.water_ml > 0)
             s.SetMol(v, "H2O(液体)", c.water_ml / 18);
-        for (const auto& [name, mol] : {std::pair{"P(液体)", c.p}, {"W(液体)", c.w}, {"A(溶解)", c.base}})
+        for (const auto& [name, mol] :
+             {std::pair{"P(液体)", c.p}, {"P(溶解)", c.p_dissolved}, {"W(液体)", c.w}, {"A(溶解)", c.base}})
             if (mol > 0)
                 s.SetMol(v, name, mol);
         calc_all_rq(s.lab);

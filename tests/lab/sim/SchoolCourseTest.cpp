@@ -2930,11 +2930,12 @@ TEST_F(SchoolCourse, ConcentratedSulfuricAcidTurnsLitmusRed)
 
 // Concentrated (98 %) sulfuric acid and water poured into each other, the
 // water into the acid or the acid into the water, in a beaker and in a test
-// tube, drop by drop or in a stream: at no step does an indicator show an
-// acid stronger than the concentrated acid itself, whose hydrogen ions are
-// in the liquid the acid and the water make together (at most two per
-// molecule of the pure acid, mol per litre of it). With ions on, litmus
-// reads acid once the acid has met the water.
+// tube, drop by drop or in a stream, and dilute sulfuric acid boiled down
+// to dryness: at no step does an indicator show an acid stronger than the
+// concentrated acid itself, whose hydrogen ions are in the liquid the acid
+// and the water make together (at most two per molecule of the pure acid,
+// mol per litre of it). With ions on, litmus reads acid once the acid has
+// met the water, and while the boiled acid has water.
 TEST_F(SchoolCourse, ConcentratedSulfuricAcidAndWaterShowNoStrongerAcidThanTheAcid)
 {
     const YAOPIN& acid = lab.lib.allyp[find_yp(lab.lib, "H2SO4(液体)")];
@@ -2978,6 +2979,26 @@ TEST_F(SchoolCourse, ConcentratedSulfuricAcidAndWaterShowNoStrongerAcidThanTheAc
                     EXPECT_GE(least, strongest - 1e-9);
                     EXPECT_TRUE(sink.texts().empty());
                 }
+    // 5 ml of 1 mol/L acid boiled in an open beaker until no water is left.
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(std::string("boiled down") + (options == kIonic ? ", ionic" : ""));
+        clear_lab(lab);
+        const int b = Fill(options | kHeat, 5, {{"H2SO4(溶解)", 0.005}, {"石蕊(指示剂)", 3e-6}});
+        lab.exp.myrq[b].capped = 0;
+        lab_begin_run(lab, {});
+        double least = shown_ph(lab, b);
+        for (int step = 0; step < 6000 && Mol(lab.exp.myrq[b], "H2O(液体)") > 0; ++step) {
+            Step(0.1);
+            const double ph = shown_ph(lab, b);
+            least = std::min(least, ph);
+            if (options == kIonic && Mol(lab.exp.myrq[b], "H2O(液体)") > 0) {
+                EXPECT_LT(ph, 5) << step;
+            }
+        }
+        EXPECT_EQ(Mol(lab.exp.myrq[b], "H2O(液体)"), 0) << "boiled dry";
+        EXPECT_GE(least, strongest - 1e-9);
+        EXPECT_TRUE(sink.texts().empty());
+    }
 }
 
 // A still solution does not fizz: copper sulfate in soda water and calcium
