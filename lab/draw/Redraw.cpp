@@ -36,11 +36,15 @@ namespace {
 // a batch of them may rise at once; those still owed once it has formed
 // rise at kBublesPerSecond of simulated time, however many steps a second
 // make it, so that a burst fizzes for up to two seconds. A gas forming at
-// kVisibleGasRate mol per second or faster shows at least one bubble a
-// step; at most kBubleBatch come at once.
+// kVisibleGasRate mol per second or faster shows at least
+// kLeastBublesPerSecond bubbles a second of simulated time (one a picture
+// without a step time); beyond that its bubbles follow how fast it forms,
+// however many steps a second make it, so that a slow gas fizzes slowly.
+// At most kBubleBatch come at once.
 constexpr double kBubleBacklog = 300;
 constexpr double kBublesPerSecond = 150;
 constexpr double kVisibleGasRate = 1e-6;
+constexpr double kLeastBublesPerSecond = 5;
 constexpr int kBubleBatch = 10;
 // Bubbles rise this many pixels a second of simulated time, however many
 // steps and pictures a second make it: the program steps every few
@@ -1037,19 +1041,19 @@ void BenchPainter::feed_bubbles(int i, int W, int H)
     RONGQI& r = exp.myrq[i];
     TBuble* b = r.rq_buble.get();
     b->set_surface(tr(H - r.liquid_h - 5.0));
-    // Gas formed in the liquid: the bubbles it owes, at least one a step
+    // Gas formed in the liquid: the bubbles it owes, at least a few a second
     // while it forms at all, let out as the bubble system takes them, once
     // it has formed as time allows them (the credit); a shallow liquid has
     // them start within it.
+    const double dt = std::isfinite(exp.sim_dt) && exp.sim_dt > 0 ? exp.sim_dt : 0.0;
     double owed = r.buble_acc + r.qiti_new * kBublesPerMol;
     const bool forming = r.qiti_new > 0 && r.qiti_new >= kVisibleGasRate * exp.sim_dt;
     if (forming)
-        owed = std::max(owed, r.buble_acc + 1.0);
+        owed = std::max(owed, r.buble_acc + (dt > 0 ? kLeastBublesPerSecond * dt : 1.0));
     owed = std::min(owed, kBubleBacklog);
     RqDrawing* d = drawing_of(r);
     double spare = 0;
     double& credit = d ? d->bubble_credit : spare;
-    const double dt = std::isfinite(exp.sim_dt) && exp.sim_dt > 0 ? exp.sim_dt : 0.0;
     credit = std::min(credit + kBublesPerSecond * dt, owed);
     if (forming || !d)
         credit = std::max(credit, std::min(owed, static_cast<double>(kBubleBatch)));

@@ -90,31 +90,39 @@ double ph_of(double h_mol, double solvent)
 }
 
 // What the indicators of object o read, its liquid's solvent `solvent` ml
-// (its water, or without water its whole liquid): the hydrogen ions its
-// ionic equilibria settle to, stopped and running alike (SettledIons.h);
-// where none applies, its first "H+(离子)" as it stands; and the hydrogen
-// ions its liquid acids give (concentrated sulfuric acid is acid). A
-// liquid without water has no water ionisation to make it alkaline: its
-// ions and acids alone decide, and without them it is neutral.
-double indicator_ph(const Laboratory& lab, const RONGQI& o, double solvent, bool water)
+// (its water, or without water its whole liquid), the library positions of
+// its first n species `slots`: the hydrogen ions its ionic equilibria
+// settle to, stopped and running alike (SettledIons.h); where none applies,
+// its first "H+(离子)" as it stands; and the hydrogen ions its liquid
+// strong acids give (concentrated sulfuric acid is acid). They are in the
+// water and in the acid that gives them: a liquid acid's own volume counts
+// with the water's, and a dissolved acid takes at least the room its
+// hydrogen ions take in the most concentrated liquid acid. So neither a
+// drop of water in concentrated acid nor dilute acid boiled down shows a
+// stronger acid than the concentrated acid itself. A liquid without water
+// has no water ionisation to make it alkaline: its ions and acids alone
+// decide, and without them it is neutral.
+double indicator_ph(const Laboratory& lab, const RONGQI& o, const SpeciesInfos& slots, int n, double solvent,
+                    bool water)
 {
     const LibIndex& idx = lib_index(lab);
-    double acid = 0;
-    for (int k = 0; k < species_count(o); ++k) {
-        const int y = species_slot(lab, o, k).yp;
-        if (y >= 0 && static_cast<size_t>(y) < idx.acid_h.size() && idx.acid_h[static_cast<size_t>(y)] > 0)
-            acid += idx.acid_h[static_cast<size_t>(y)] * std::max(0.0, o.yp_mol[static_cast<size_t>(k)]);
-    }
     double h = 0;
     if (!water || !settled_hydrogen_ions(lab, o, h)) {
         h = 0;
-        for (int k = 0; k < species_count(o); ++k)
+        for (int k = 0; k < n; ++k)
             if (std::string_view(o.yp_name[static_cast<size_t>(k)]) == kHydrogenIonView) {
                 h = o.yp_mol[static_cast<size_t>(k)];
                 break;
             }
+        h += liquid_acid_hydrogen(idx, slots, n, o.yp_mol.data());
     }
-    h += acid;
+    if (water) {
+        double acid = 0;
+        for (int k = 0; k < n; ++k)
+            if (is_liquid_acid(idx, slots[static_cast<size_t>(k)].yp))
+                acid += std::max(0.0, o.yp_ml[static_cast<size_t>(k)]);
+        solvent += std::max(acid, std::max(0.0, h) * idx.acid_room);
+    }
     if (!water && !(h / solvent * 1000 > 1e-7))
         return 7.0;
     return ph_of(h, solvent);
@@ -231,7 +239,7 @@ bool liquid_fill(const Laboratory& lab, const RONGQI& o, TColor& fill, double& l
         m = solute_shade(lc, {channel(hue[0] / strength), channel(hue[1] / strength), channel(hue[2] / strength)},
                          strength);
 
-    const double ph = indicators ? indicator_ph(lab, o, solvent, water > 0) : 7.0;
+    const double ph = indicators ? indicator_ph(lab, o, slots, n, solvent, water > 0) : 7.0;
     for (int k = 0; k < n; ++k) {
         const size_t kk = static_cast<size_t>(k);
         if (!slots[kk].indicator || !(o.yp_mol[kk] > 1e-10))
@@ -304,7 +312,7 @@ double shown_ph(const Laboratory& lab, int i)
     liquid_volumes(slots, n, o, liquid, water);
     if (!(liquid >= 1e-10))
         return 7.0;
-    return indicator_ph(lab, o, water > 0 ? water : liquid, water > 0);
+    return indicator_ph(lab, o, slots, n, water > 0 ? water : liquid, water > 0);
 }
 
 TColor calc_liquid_color(const Laboratory& lab, int i, int mode)

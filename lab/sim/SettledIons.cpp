@@ -106,6 +106,8 @@ public:
         const int k = find(name);
         return k < 0 ? 0.0 : mol_[static_cast<size_t>(k)];
     }
+    // The amounts, in the order of the species (the vessel's first).
+    const double* amounts() const { return mol_.data(); }
 
     // Settles the plan's equations over the phases v (settle_equilibria),
     // starting where `work` last settled when that is nearer. False when it
@@ -207,10 +209,33 @@ bool is_dissociation(const FANGCHENGSHI& f)
            yp_phase(f.fyw[0]) == YpPhase::Dissolved;
 }
 
+bool takes_into_water(const FANGCHENGSHI& f)
+{
+    // The one species of a side that is not water, and its coefficient.
+    auto only = [](const auto& names, const auto& xs, int count, std::string& name, int& xs_of) {
+        int n = 0;
+        for (int j = 0; j < side_count(count); ++j) {
+            const size_t jj = static_cast<size_t>(j);
+            if (names[jj] == kWaterName)
+                continue;
+            name = names[jj];
+            xs_of = xs[jj];
+            ++n;
+        }
+        return n == 1;
+    };
+    std::string liquid, dissolved;
+    int liquid_xs = 0, dissolved_xs = 0;
+    return only(f.fyw, f.fyw_xs, f.fyw_count, liquid, liquid_xs) &&
+           only(f.scw, f.scw_xs, f.scw_count, dissolved, dissolved_xs) && liquid_xs > 0 &&
+           liquid_xs == dissolved_xs && yp_phase(liquid) == YpPhase::Liquid &&
+           dissolved == get_yp_formula(liquid) + kDissolved;
+}
+
 bool settles_ions(const FANGCHENGSHI& f)
 {
     const Passes p = equation_passes(f);
-    return p.equilibrium() ? in_solution(f) : p.one_way && is_dissociation(f);
+    return p.equilibrium() ? in_solution(f) : p.one_way && (is_dissociation(f) || takes_into_water(f));
 }
 
 namespace {
@@ -270,6 +295,10 @@ std::shared_ptr<const SettledPlan> make_plan(const Laboratory& lab, const LibInd
             mark(t.pos);
     }
     mark(s.find(kHydrogenIonName));
+    // And the liquid acids, whose hydrogen ions count with the settled ones.
+    for (size_t k = 0; k < vessel; ++k)
+        if (is_liquid_acid(idx, species_slot(lab, o, static_cast<int>(k)).yp))
+            mark(static_cast<int>(k));
     return p;
 }
 
@@ -392,7 +421,7 @@ bool settled_hydrogen_ions(const Laboratory& lab, const RONGQI& o, double& mol)
     m.failed = !settled;
     m.failed_step = st.step_number;
     m.found = applies && settled;
-    m.h_mol = m.found ? s.mol(kHydrogenIonName) : 0.0;
+    m.h_mol = m.found ? s.mol(kHydrogenIonName) + liquid_acid_hydrogen(idx, slots, n, s.amounts()) : 0.0;
     ++m.solved;
     mol = m.h_mol;
     return m.found;

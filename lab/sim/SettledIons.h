@@ -29,26 +29,35 @@ namespace tesmora::lab {
 
 // An ionic equation ("离子") with one reactant, in the "(溶解)" state.
 bool is_dissociation(const FANGCHENGSHI& f);
+// An equation that takes a liquid into the water as its dissolved form:
+// the liquid (not water) on one side, its dissolved form in the same
+// number on the other, and water on either or both sides or on none
+// ("CH3COOH(液体) + H2O(液体) == CH3COOH(溶解) + H2O(液体)",
+// "2HCl(液体) == 2HCl(溶解) + 7H2O(液体)").
+bool takes_into_water(const FANGCHENGSHI& f);
 // Whether equation f takes part in settling an indicator's ions: one that
 // the step's passes drive to its degree (equation_passes) whose species
 // are all in solution (a weak acid or base, a hydrolysis, a gas and its
-// acid in water, the water ionisation), or a dissociation that only runs
-// one way.
+// acid in water, the water ionisation), or one that only runs one way and
+// is a dissociation or takes a liquid into the water (an acid poured into
+// water is in the solution the indicator reads).
 bool settles_ions(const FANGCHENGSHI& f);
 
 // The mol of "H+(离子)" in object o once the equations above have settled,
 // to the exact equilibrium of their constants (within a bounded number of
-// Newton's steps). False when none applies, or when they did not settle
-// within those bounds: the amounts as they stand decide (what a settling
-// that did not converge reached is no equilibrium and may miss what the
-// equations conserve), and the next step tries again. Worked out again only
-// when what it depends on changed by more than an indicator could show (a
-// billionth of an amount the equilibria move, a hundred-thousandth of the
-// water or of a phase's volume), with the equations found before while the
-// conditions they were found under give the same (a change of the heating,
-// the temperature or the amounts that none of them reads changes nothing),
-// and from where the last settling ended; equations found again as they
-// were keep what was worked out for them. A run asks for it in every step.
+// Newton's steps), with the hydrogen ions of the liquid strong acids they
+// leave (liquid_acid_hydrogen). False when none applies, or when they did
+// not settle within those bounds: the amounts as they stand decide (what a
+// settling that did not converge reached is no equilibrium and may miss
+// what the equations conserve), and the next step tries again. Worked out
+// again only when what it depends on changed by more than an indicator
+// could show (a billionth of an amount the equilibria move or of a liquid
+// acid, a hundred-thousandth of the water or of a phase's volume), with the
+// equations found before while the conditions they were found under give
+// the same (a change of the heating, the temperature or the amounts that
+// none of them reads changes nothing), and from where the last settling
+// ended; equations found again as they were keep what was worked out for
+// them. A run asks for it in every step.
 bool settled_hydrogen_ions(const Laboratory& lab, const RONGQI& o, double& mol);
 
 // An indicator reads only ions, so a vessel that is given one considers

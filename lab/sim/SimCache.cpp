@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 
 #include "lab/sim/ReagentNames.h"
@@ -77,13 +78,16 @@ void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
 // equations that take the dissolved form of a gas and water only and make
 // one dissolved species ("SO2(溶解) + H2O(液体) == H2SO3(溶解)"). What
 // they make is the gas held in the water in another form.
-// A liquid acid: a "(液体)" reagent whose dissolved form dissociates giving
-// hydrogen ions ("H2SO4(溶解) == 2H+(离子) + SO42-(离子)").
+// A liquid acid: a "(液体)" reagent whose dissolved form dissociates wholly
+// giving hydrogen ions ("H2SO4(溶解) == 2H+(离子) + SO42-(离子)"), a
+// strong acid. A weak acid's dissociation stands at its degree: without
+// water (glacial acetic acid) it gives next to no ions, and in water it is
+// its dissolved form that gives them.
 void build_acid_liquids(LibIndex& idx, const ChemLibrary& lib)
 {
     idx.acid_h.assign(static_cast<size_t>(lib.allyp_count()), 0.0);
     for (const FANGCHENGSHI& e : lib.allfcs) {
-        if (!is_dissociation(e))
+        if (!is_dissociation(e) || equation_passes(e).equilibrium())
             continue;
         const int dissolved = find_yp(lib, e.fyw[0]);
         const int liquid = find_yp(lib, get_yp_formula(e.fyw[0]) + kLiquid);
@@ -93,6 +97,16 @@ void build_acid_liquids(LibIndex& idx, const ChemLibrary& lib)
             if (e.scw[static_cast<size_t>(j)] == kHydrogenIonName && e.scw_xs[static_cast<size_t>(j)] > 0)
                 idx.acid_h[static_cast<size_t>(liquid)] =
                     std::max(idx.acid_h[static_cast<size_t>(liquid)], 1.0 * e.scw_xs[static_cast<size_t>(j)] / e.fyw_xs[0]);
+    }
+    // The room a mol of hydrogen ions takes in the most concentrated of them.
+    idx.acid_room = 0;
+    for (int y = 0; y < lib.allyp_count(); ++y) {
+        const YAOPIN& r = lib.allyp[y];
+        if (!is_liquid_acid(idx, y) || !(r.mol_mass > 0) || !(r.density > 0))
+            continue;
+        const double room = r.mol_mass / r.density / idx.acid_h[static_cast<size_t>(y)];
+        if (std::isfinite(room) && (idx.acid_room == 0 || room < idx.acid_room))
+            idx.acid_room = room;
     }
 }
 
@@ -184,6 +198,17 @@ const LibIndex& lib_index(const Laboratory& lab)
     if (!(st.index.stamp == lib_stamp(lab.lib)))
         build_index(st.index, lab.lib);
     return st.index;
+}
+
+double liquid_acid_hydrogen(const LibIndex& idx, const SpeciesInfos& slots, int n, const double* mol)
+{
+    double h = 0;
+    for (int k = 0; k < n; ++k) {
+        const int y = slots[static_cast<size_t>(k)].yp;
+        if (is_liquid_acid(idx, y))
+            h += idx.acid_h[static_cast<size_t>(y)] * std::max(0.0, mol[k]);
+    }
+    return h;
 }
 
 RqSimState& rq_sim_state(const RONGQI& r)

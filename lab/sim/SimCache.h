@@ -95,9 +95,13 @@ struct LibIndex {
     // Per dissolved gas: its hydrated forms, which hold it in the water as
     // it does and count with it against its solubility.
     std::vector<std::vector<Hydrate>> hydrates;
-    // Per reagent: the hydrogen ions a mol of it gives as a liquid acid
-    // (its dissolved form's dissociation), 0 for any other.
+    // Per reagent: the hydrogen ions a mol of it gives as a liquid strong
+    // acid (its dissolved form's dissociation, which runs one way), 0 for
+    // any other.
     std::vector<double> acid_h;
+    // The least room (ml) a mol of hydrogen ions takes in a liquid strong
+    // acid, pure: that of the most concentrated; 0 without one.
+    double acid_room = 0;
 };
 
 // Counts kept for the tests: the most halving iterations one reversible
@@ -257,6 +261,15 @@ using SpeciesInfos = std::array<SpeciesInfo, kRqYpMax>;
 // an object (it only appends them), so what was checked earlier in the same
 // step still holds. (The sanitized test build checks that it does.)
 int species_infos(const Laboratory& lab, const RONGQI& r, SpeciesInfos& out, int first = 0);
+
+// Whether reagent y is a liquid strong acid (LibIndex::acid_h).
+inline bool is_liquid_acid(const LibIndex& idx, int y)
+{
+    return y >= 0 && static_cast<size_t>(y) < idx.acid_h.size() && idx.acid_h[static_cast<size_t>(y)] > 0;
+}
+// The hydrogen ions that the liquid acids among the first n species give,
+// the species' library positions `slots` and their amounts `mol` (mol).
+double liquid_acid_hydrogen(const LibIndex& idx, const SpeciesInfos& slots, int n, const double* mol);
 
 // Whether state s holds the layout object r has: derived for the revision
 // r carries (its species names, listed equations and options) and the

@@ -16,10 +16,12 @@
 #include "lab/sim/GasPaths.h"
 #include "lab/sim/LabStep.h"
 #include "lab/sim/ReagentNames.h"
+#include "platform/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -836,6 +838,114 @@ TEST_F(AtTheBench, GasRisesThroughThePicturesAtTheProgramsPace)
         }
         ctl_.stop();
         exp().myrq.clear();
+    }
+    EXPECT_TRUE(sink_.texts().empty());
+}
+
+// A metal or marble in 50 ml of acid at 1 mol/L, at the program's own pace
+// (a step every 6 ms), with ions as without: zinc and magnesium give their
+// hydrogen in acetic acid at a small fraction of their pace in
+// hydrochloric or sulfuric acid, and the class sees it: at most a third of
+// the bubbles and of the dark bubble pixels drawn in the liquid, and of the
+// solid used, over ten seconds, though they do bubble. Zinc in acetic acid
+// bubbles far less than a marble chip in hydrochloric acid; vinegar on the
+// marble fizzes from the first second.
+TEST_F(AtTheBench, AWeakAcidFizzesSlowlyOnAMetal)
+{
+    struct Beaker {
+        const char* what;
+        const char* acid;
+        const char* solid;
+        const char* amount; // mol: 1 g of zinc or marble, 0.5 g of magnesium
+        // At most a third of the bubbles, bubble pixels and solid used of
+        // each of these.
+        std::vector<const char*> slower_than = {};
+    } const beakers[] = {
+        {"Zn + HCl", "HCl(溶液)", "Zn(固体)", "0.0153"},
+        {"Zn + H2SO4", "H2SO4(溶液)", "Zn(固体)", "0.0153"},
+        {"Zn + CH3COOH", "CH3COOH(溶液)", "Zn(固体)", "0.0153", {"Zn + HCl", "Zn + H2SO4", "CaCO3 + HCl"}},
+        {"Mg + HCl", "HCl(溶液)", "Mg(固体)", "0.0206"},
+        {"Mg + CH3COOH", "CH3COOH(溶液)", "Mg(固体)", "0.0206", {"Mg + HCl"}},
+        {"CaCO3 + HCl", "HCl(溶液)", "CaCO3(固体)", "0.01"},
+        {"CaCO3 + CH3COOH", "CH3COOH(溶液)", "CaCO3(固体)", "0.01"},
+    };
+    constexpr size_t n = std::size(beakers);
+    // A row of the beakers with the ionic option off, and one with it on.
+    std::vector<int> at[2];
+    for (const int ions : {0, 1})
+        for (size_t k = 0; k < n; ++k) {
+            at[ions].push_back(Place(RQ_SB, 100, 70 + 100 * static_cast<int>(k), ions ? 330 : 170));
+            Solution(beakers[k].acid, "50", "1");
+            dialog.FormShow();
+            AddOnPage(dialog, AddYpPage::Solid, beakers[k].solid, 0, beakers[k].amount);
+            Rq(at[ions].back()).lizi_fcs = ions;
+        }
+    exp().sel_kind = 0;
+    // Which pixels of beaker i's picture on the bench are dark; those dark
+    // that were not before the run are its bubbles (not its scale).
+    auto dark_pixels = [&](int i) {
+        const RONGQI& r = Rq(i);
+        std::vector<char> d;
+        for (int y = r.y - r.pic_h / 2; y < r.y + r.pic_h / 2; ++y)
+            for (int x = r.x - r.pic_w / 2; x < r.x + r.pic_w / 2; ++x) {
+                const TColor c = ctl_.bench().pixel(x, y);
+                d.push_back(color_r(c) < 100 && color_g(c) < 100 && color_b(c) < 100);
+            }
+        return d;
+    };
+    std::map<int, std::vector<char>> still;
+    for (const int ions : {0, 1})
+        for (const int i : at[ions])
+            still[i] = dark_pixels(i);
+    ctl_.run();
+    auto dark = [&](int i) {
+        const std::vector<char> now = dark_pixels(i);
+        int d = 0;
+        for (size_t p = 0; p < now.size(); ++p)
+            d += now[p] && !still[i][p];
+        return d;
+    };
+    std::vector<double> bubbles[2], pixels[2], first_second[2];
+    for (int ions : {0, 1})
+        bubbles[ions] = pixels[ions] = first_second[ions] = std::vector<double>(n, 0);
+    const double start = exp().sim_time;
+    int steps = 0;
+    while (exp().sim_time - start < 10) {
+        Idle(1, 6);
+        const bool picture = ++steps % 25 == 0;
+        for (const int ions : {0, 1})
+            for (size_t k = 0; k < n; ++k) {
+                const int i = at[ions][k];
+                bubbles[ions][k] += LiveBubbles(i);
+                if (exp().sim_time - start < 1)
+                    first_second[ions][k] += LiveBubbles(i);
+                if (picture)
+                    pixels[ions][k] += dark(i);
+            }
+        if (steps == 500)
+            Save("a_weak_acid_fizzes_slowly");
+    }
+    auto row = [&](const char* what) {
+        for (size_t k = 0; k < n; ++k)
+            if (std::string(beakers[k].what) == what)
+                return k;
+        return n;
+    };
+    for (const int ions : {0, 1}) {
+        SCOPED_TRACE(ions ? "ionic" : "plain");
+        std::vector<double> used(n);
+        for (size_t k = 0; k < n; ++k)
+            used[k] = platform::ParseReal(beakers[k].amount).value_or(0) - Mol(Rq(at[ions][k]), beakers[k].solid);
+        for (size_t k = 0; k < n; ++k) {
+            SCOPED_TRACE(beakers[k].what);
+            EXPECT_GT(first_second[ions][k], 0) << "it bubbles from the first second";
+            for (const char* other : beakers[k].slower_than) {
+                const size_t o = row(other);
+                EXPECT_LE(bubbles[ions][k], bubbles[ions][o] / 3) << "bubbles against " << other;
+                EXPECT_LE(pixels[ions][k], pixels[ions][o] / 3) << "bubble pixels against " << other;
+                EXPECT_LE(used[k], used[o] / 3) << "solid used against " << other;
+            }
+        }
     }
     EXPECT_TRUE(sink_.texts().empty());
 }

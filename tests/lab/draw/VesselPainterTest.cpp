@@ -161,6 +161,45 @@ TEST_F(VesselPainterTest, ABurstOfGasRisesAtItsOwnPaceHoweverShortTheSteps)
     }
 }
 
+// While gas forms, its bubbles follow how fast it forms, however short the
+// steps: at steps of 20 ms as of 5 ms, zinc's hydrogen in hydrochloric
+// acid (3e-4 mol a second) shows at least three times the bubbles of its
+// hydrogen in acetic acid (3e-5), and a gas that forms slowly (1e-6) still
+// shows bubbles.
+TEST_F(VesselPainterTest, BubblesFollowHowFastTheGasFormsHoweverShortTheSteps)
+{
+    for (const double dt : {0.02, 0.005}) {
+        SCOPED_TRACE(dt);
+        // The bubbles in the liquid, on average over two seconds of steps
+        // after the first second.
+        auto shown = [&](double mol_per_second) {
+            Bench bench;
+            const int v = bench.Vessel(RQ_SB, 100, 100, 100, 50);
+            RONGQI& r = bench.rq(v);
+            Equip(r, Filled(40, 50, kBlack), Filled(40, 50, kBlack));
+            make_rq_particles(r, 40, 50, kBlack);
+            bench.exp().run_state = kRunning;
+            bench.exp().sim_dt = dt;
+            Random::seed(3);
+            double sum = 0;
+            int pictures = 0;
+            for (double t = 0; t < 3; t += dt) {
+                r.qiti_new = mol_per_second * dt;
+                bench.painter.draw_rq();
+                if (t >= 1) {
+                    sum += r.rq_buble->count();
+                    ++pictures;
+                }
+            }
+            return sum / pictures;
+        };
+        const double hydrochloric = shown(3e-4), acetic = shown(3e-5), slow = shown(1e-6);
+        EXPECT_GE(hydrochloric, 3 * acetic);
+        EXPECT_GT(acetic, 0);
+        EXPECT_GT(slow, 0);
+    }
+}
+
 // A step that shows no picture still feeds and moves the bubbles and grains
 // (and stores the column): after the same steps they stand where a picture
 // after every step would have left them.

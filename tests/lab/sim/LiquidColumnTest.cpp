@@ -287,6 +287,66 @@ TEST(LabLiquid, IndicatorsReadTheSettledIonsStoppedAndRunning)
     }
 }
 
+// A liquid acid reads as the acid it makes in the water, stopped and running
+// alike. A strong one (its dissolved form dissociates one way) gives its
+// hydrogen ions in the liquid it and the water make together, whether the
+// run takes it into the water (much water) or not (a drop of water, the
+// condition of its mixing failing): never more than the pure acid's own,
+// nor does its dissolved form in a drop of water (boiled down). A weak one
+// that the run takes into the water reads at its degree, and a base beside
+// it neutralises it; without water it gives next to no ions.
+TEST(LabLiquid, ALiquidAcidReadsAsTheAcidItMakesInTheWater)
+{
+    std::vector<YAOPIN> reagents = simkit::FixtureReagents();
+    // Pure P is 20 mol/L, pure W 20 mol/L.
+    reagents.push_back(labkit::Reagent("P(液体)", 50, 1.0, 1000000));
+    reagents.push_back(labkit::Reagent("P(溶解)", 50, 0, 1000000));
+    reagents.push_back(labkit::Reagent("Q-(离子)", 49, 0));
+    reagents.push_back(labkit::Reagent("W(液体)", 60, 1.2, 1000000));
+    reagents.push_back(labkit::Reagent("W(溶解)", 60, 0, 1000000));
+    reagents.push_back(labkit::Reagent("R-(离子)", 59, 0));
+    reagents.push_back(labkit::Reagent("K+(离子)", 39, 0));
+    FANGCHENGSHI mix_p = labkit::Equation({{"P(液体)", 1}}, {{"P(溶解)", 1}}, "单向", "浓度<5");
+    FANGCHENGSHI mix_w = labkit::Equation({{"W(液体)", 1}, {"H2O(液体)", 1}}, {{"W(溶解)", 1}, {"H2O(液体)", 1}});
+    mix_p.speed = mix_w.speed = 1e8;
+    const std::vector<FANGCHENGSHI> equations = {
+        mix_p, mix_w, Ionic(labkit::Equation({{"P(溶解)", 1}}, {{"H+(离子)", 1}, {"Q-(离子)", 1}})),
+        Ionic(simkit::Reversible({{"W(溶解)", 1}}, {{"H+(离子)", 1}, {"R-(离子)", 1}}, 1e-5)),
+        Ionic(labkit::Equation({{"A(溶解)", 1}}, {{"K+(离子)", 1}, {"OH-(离子)", 1}})), WaterIonisation()};
+    SimLab s(equations, reagents);
+    struct Case {
+        const char* what;
+        double water_ml, p, p_dissolved, w, base;
+        double ph;
+    } const cases[] = {
+        {"P in much water", 100, 0.01, 0, 0, 0, -std::log10(0.01 / 100.5 * 1000)},
+        {"P with a drop of water", 0.05, 0.01, 0, 0, 0, -std::log10(0.01 / 0.55 * 1000)},
+        {"P alone", 0, 0.01, 0, 0, 0, -std::log10(20.0)},
+        {"dissolved P in a drop of water", 0.05, 0, 0.01, 0, 0, -std::log10(0.01 / 0.55 * 1000)},
+        {"W in water", 100, 0, 0, 0.01, 0, -std::log10(std::sqrt(1e-5 * 0.1))},
+        {"W with a base in excess", 100, 0, 0, 0.01, 0.02, 14 + std::log10(0.01 / 0.1)},
+        {"W alone", 0, 0, 0, 0.01, 0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.Reset(equations);
+        const int v = s.Vessel(RQ_SB, 500, {{"甲基橙(指示剂)", 0.001}});
+        s.Rq(v).smart_fcs = 1;
+        s.Rq(v).lizi_fcs = 1;
+        if (c.water_ml > 0)
+            s.SetMol(v, "H2O(液体)", c.water_ml / 18);
+        for (const auto& [name, mol] :
+             {std::pair{"P(液体)", c.p}, {"P(溶解)", c.p_dissolved}, {"W(液体)", c.w}, {"A(溶解)", c.base}})
+            if (mol > 0)
+                s.SetMol(v, name, mol);
+        calc_all_rq(s.lab);
+        s.lab.exp.run_state = kStopped;
+        EXPECT_NEAR(shown_ph(s.lab, v), c.ph, 0.02) << "stopped";
+        s.lab.exp.run_state = kRunning;
+        EXPECT_NEAR(shown_ph(s.lab, v), c.ph, 0.02) << "running";
+    }
+}
+
 // The indicators settle the equations a step would apply, their conditions
 // tested as the step tests them: a concentration a condition names read
 // from the vessel's liquid, an ion's absence seen through the salts that

@@ -13,6 +13,7 @@
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/SimCache.h"
 #include "lab/sim/SolidLayer.h"
+#include "lab/sim/Transfers.h"
 #include "platform/Messages.h"
 #include "LabKit.h"
 
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -124,16 +126,16 @@ const std::vector<Case>& Cases()
          {A("Mg2+(离子)", 0.005), A("H2(气体)", 0.005)}},
         {"2Al + 6H+ == 2Al3+ + 3H2", kIonic, 20, {{"Al(固体)", 0.004}, {"H+(离子)", 0.02}, {"Cl-(离子)", 0.02}}, 30,
          {A("Al3+(离子)", 0.004), A("H2(气体)", 0.006), A("H+(离子)", 0.008)}},
-        // Magnesium and zinc in acetic acid, a weak acid: hydrogen too, more
-        // slowly than in hydrochloric acid
+        // Magnesium and zinc in acetic acid, a weak acid: hydrogen too, at
+        // about a tenth of their pace in hydrochloric acid
         // (MetalsGiveHydrogenMoreSlowlyInAceticAcidThanInHydrochloricAcid).
-        {"Mg + 2CH3COOH == (CH3COO)2Mg + H2", kPlain, 20, {{"Mg(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 5,
+        {"Mg + 2CH3COOH == (CH3COO)2Mg + H2", kPlain, 20, {{"Mg(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 8,
          {A("(CH3COO)2Mg(溶解)", 0.002), A("H2(气体)", 0.002), A("Mg(固体)", 0), A("CH3COOH(溶解)", 0.016)}},
-        {"Zn + 2CH3COOH == (CH3COO)2Zn + H2", kPlain, 20, {{"Zn(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 40,
+        {"Zn + 2CH3COOH == (CH3COO)2Zn + H2", kPlain, 20, {{"Zn(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 80,
          {A("(CH3COO)2Zn(溶解)", 0.002), A("H2(气体)", 0.002), A("Zn(固体)", 0)}},
-        {"Mg + 2CH3COOH == Mg2+ + 2CH3COO- + H2", kIonic, 20, {{"Mg(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 5,
+        {"Mg + 2CH3COOH == Mg2+ + 2CH3COO- + H2", kIonic, 20, {{"Mg(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 8,
          {A("Mg2+(离子)", 0.002), A("H2(气体)", 0.002), A({"CH3COOH(溶解)", "CH3COO-(离子)"}, 0.02)}},
-        {"Zn + 2CH3COOH == Zn2+ + 2CH3COO- + H2", kIonic, 20, {{"Zn(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 40,
+        {"Zn + 2CH3COOH == Zn2+ + 2CH3COO- + H2", kIonic, 20, {{"Zn(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 80,
          {A("Zn2+(离子)", 0.002), A("H2(气体)", 0.002), A("Zn(固体)", 0)}},
 
         // Metals with salt solutions.
@@ -2513,7 +2515,7 @@ TEST_F(SchoolCourse, MetalsGiveHydrogenMoreSlowlyInAceticAcidThanInHydrochloricA
     struct Metal {
         const char* name;
         double early, late; // seconds
-    } const metals[] = {{"Mg(固体)", 0.5, 10}, {"Zn(固体)", 3, 60}};
+    } const metals[] = {{"Mg(固体)", 0.5, 10}, {"Zn(固体)", 3, 80}};
     for (const Metal& m : metals) {
         for (const int options : {kPlain, kIonic}) {
             SCOPED_TRACE(std::string(m.name) + (options == kIonic ? ", ionic" : ""));
@@ -2530,6 +2532,124 @@ TEST_F(SchoolCourse, MetalsGiveHydrogenMoreSlowlyInAceticAcidThanInHydrochloricA
             }
             EXPECT_GT(early[1], 0) << "acetic acid gives hydrogen";
             EXPECT_LT(early[1], 0.5 * early[0]) << "more slowly";
+        }
+    }
+}
+
+// Weak and strong acids, dilute and glacial, with metals, carbonates and
+// bases, with ions as without. Glacial acetic acid poured into water mixes
+// with it at once and then is vinegar: no separate liquid is left, the
+// liquid shows the water's colour, and it gives hydrogen with a metal,
+// carbon dioxide with a carbonate and is neutralised by a base. At one
+// concentration (1 mol/L) a metal gives hydrogen in acetic acid at a small
+// fraction of its pace in hydrochloric or sulfuric acid: at most a third of
+// the gas rises as bubbles in the same time. Vinegar on a carbonate fizzes
+// within seconds. An indicator reads the acid that is in the solution, the
+// same before the run as while it runs (a run turns ions on with an
+// indicator, so its rows read it with ions on). Glacial acetic acid
+// without water, and alcohol, which has no dissolved form, stay liquids.
+TEST_F(SchoolCourse, WeakAndStrongAcidsDiluteAndGlacial)
+{
+    constexpr double kNone = -1;
+    const std::vector<std::string> kAcetic = {"CH3COOH(液体)", "CH3COOH(溶解)"};
+    struct Row {
+        const char* what;
+        double water_ml;
+        std::vector<std::pair<const char*, double>> put; // mol
+        double seconds;
+        std::vector<Amount> expect; // after `seconds`
+        double fizz = 0;                  // at least this gas rises as bubbles meanwhile (mol)
+        const char* slower_than = nullptr; // at most a third of that row's bubbles meanwhile
+        double ph_from = kNone, ph_to = kNone; // with ions, stopped and at the end
+        bool water_colour = false; // the liquid is the colour of water
+    };
+    const Amount no_liquid_acid = A("CH3COOH(液体)", 0);
+    const std::vector<Row> rows = {
+        // Metals, 0.002 mol in 20 ml of acid at 1 mol/L, while the strong
+        // acid still reacts. (The library has no iron acetate: iron stays
+        // in acetic acid.)
+        {"Zn + HCl", 20, {{"Zn(固体)", 0.002}, {"HCl(溶解)", 0.02}}, 3, {}, 5e-4},
+        {"Zn + H2SO4", 20, {{"Zn(固体)", 0.002}, {"H2SO4(溶解)", 0.02}}, 3, {}, 5e-4},
+        {"Zn + CH3COOH", 20, {{"Zn(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 3, {}, 1e-5, "Zn + HCl"},
+        {"Zn + glacial CH3COOH", 20, {{"Zn(固体)", 0.002}, {"CH3COOH(液体)", 0.02}}, 3, {no_liquid_acid}, 1e-5,
+         "Zn + H2SO4"},
+        {"Mg + HCl", 20, {{"Mg(固体)", 0.002}, {"HCl(溶解)", 0.02}}, 0.5, {}, 5e-4},
+        {"Mg + H2SO4", 20, {{"Mg(固体)", 0.002}, {"H2SO4(溶解)", 0.02}}, 0.5, {}, 5e-4},
+        {"Mg + CH3COOH", 20, {{"Mg(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 0.5, {}, 1e-5, "Mg + HCl"},
+        {"Mg + glacial CH3COOH", 20, {{"Mg(固体)", 0.002}, {"CH3COOH(液体)", 0.02}}, 0.5, {no_liquid_acid}, 1e-5,
+         "Mg + H2SO4"},
+        {"Fe + HCl", 20, {{"Fe(固体)", 0.002}, {"HCl(溶解)", 0.02}}, 3, {}, 2e-4},
+        {"Fe + CH3COOH", 20, {{"Fe(固体)", 0.002}, {"CH3COOH(溶解)", 0.02}}, 3, {}, 0, "Fe + HCl"},
+        // Carbonates with vinegar and with glacial acetic acid in water.
+        {"Na2CO3 + CH3COOH", 20, {{"Na2CO3(溶解)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 2, {A(kCO2, 0.004)}, 1e-3},
+        {"Na2CO3 + glacial CH3COOH", 20, {{"Na2CO3(溶解)", 0.004}, {"CH3COOH(液体)", 0.02}}, 2,
+         {A(kCO2, 0.004), no_liquid_acid}, 1e-3},
+        {"NaHCO3 + CH3COOH", 20, {{"NaHCO3(溶解)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 2, {A(kCO2, 0.004)}, 1e-3},
+        {"NaHCO3 + glacial CH3COOH", 20, {{"NaHCO3(溶解)", 0.004}, {"CH3COOH(液体)", 0.02}}, 2,
+         {A(kCO2, 0.004), no_liquid_acid}, 1e-3},
+        {"CaCO3 + CH3COOH", 20, {{"CaCO3(固体)", 0.004}, {"CH3COOH(溶解)", 0.02}}, 3, {}, 2e-4},
+        {"CaCO3 + glacial CH3COOH", 20, {{"CaCO3(固体)", 0.004}, {"CH3COOH(液体)", 0.02}}, 3, {no_liquid_acid},
+         2e-4},
+        // Bases and indicators: acetic acid neutralised, or left over; a
+        // concentrated strong acid poured into water beside them.
+        {"glacial CH3COOH + NaOH in excess", 10,
+         {{"CH3COOH(液体)", 0.02}, {"NaOH(溶解)", 0.03}, {"酚酞(指示剂)", 3e-6}}, 1,
+         {A(kAcetic, 0), A({"CH3COONa(溶解)", "CH3COO-(离子)"}, 0.02)}, 0, nullptr, 10, 14},
+        {"glacial CH3COOH + NH3·H2O in excess", 10,
+         {{"CH3COOH(液体)", 0.02}, {"NH3·H2O(溶解)", 0.03}, {"酚酞(指示剂)", 3e-6}}, 1, {A(kAcetic, 0)}, 0, nullptr, 8,
+         10},
+        {"glacial CH3COOH in excess + NaOH", 10,
+         {{"CH3COOH(液体)", 0.03}, {"NaOH(溶解)", 0.02}, {"酚酞(指示剂)", 3e-6}}, 1,
+         {A({"CH3COONa(溶解)", "CH3COO-(离子)"}, 0.02), no_liquid_acid}, 0, nullptr, 4.5, 5.5},
+        {"CH3COOH + NaOH in excess", 10, {{"CH3COOH(溶解)", 0.02}, {"NaOH(溶解)", 0.03}, {"酚酞(指示剂)", 3e-6}}, 1,
+         {A(kAcetic, 0)}, 0, nullptr, 10, 14},
+        {"concentrated HCl + NaOH in excess", 10,
+         {{"HCl(液体)", 0.02}, {"NaOH(溶解)", 0.03}, {"酚酞(指示剂)", 3e-6}}, 1,
+         {A({"HCl(液体)", "HCl(溶解)"}, 0)}, 0, nullptr, 10, 14},
+        {"glacial CH3COOH + litmus", 10, {{"CH3COOH(液体)", 0.02}, {"石蕊(指示剂)", 3e-6}}, 1,
+         {no_liquid_acid, A({"CH3COOH(溶解)", "CH3COO-(离子)"}, 0.02)}, 0, nullptr, 2, 2.5},
+        {"98 % H2SO4 + litmus", 10, {{"H2SO4(液体)", 0.02}, {"石蕊(指示剂)", 3e-6}}, 1,
+         {A("H2SO4(液体)", 0)}, 0, nullptr, -0.7, -0.5},
+        // The liquids alone.
+        {"glacial CH3COOH into water", 10, {{"CH3COOH(液体)", 0.02}}, 1,
+         {no_liquid_acid, A({"CH3COOH(溶解)", "CH3COO-(离子)"}, 0.02)}, 0, nullptr, kNone, kNone, true},
+        {"glacial CH3COOH without water", 0, {{"CH3COOH(液体)", 0.02}}, 1, {A("CH3COOH(液体)", 0.02)}},
+        {"alcohol into water", 10, {{"C2H5OH(液体)", 0.02}}, 1, {A("C2H5OH(液体)", 0.02)}},
+    };
+    for (const int options : {kPlain, kIonic}) {
+        std::map<std::string, double> bubbled;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const int b = Fill(options, row.water_ml, row.put);
+            calc_all_rq(lab);
+            const bool reads = options == kIonic && row.ph_from != kNone;
+            if (reads) {
+                EXPECT_GE(shown_ph(lab, b), row.ph_from) << "stopped";
+                EXPECT_LT(shown_ph(lab, b), row.ph_to) << "stopped";
+            }
+            lab_begin_run(lab, {});
+            const double gas = Step(row.seconds, b);
+            bubbled[row.what] = gas;
+            const RONGQI& o = lab.exp.myrq[b];
+            for (const Amount& a : row.expect) {
+                double sum = 0;
+                for (const std::string& n : a.names)
+                    sum += Mol(o, n);
+                EXPECT_NEAR(sum, a.mol, kTolerance) << a.names.front();
+            }
+            EXPECT_GE(gas, row.fizz) << "gas risen as bubbles";
+            if (row.slower_than) {
+                EXPECT_LE(gas, bubbled.at(row.slower_than) / 3) << "against " << row.slower_than;
+            }
+            if (reads) {
+                EXPECT_GE(shown_ph(lab, b), row.ph_from) << "running";
+                EXPECT_LT(shown_ph(lab, b), row.ph_to) << "running";
+            }
+            if (row.water_colour) {
+                EXPECT_EQ(calc_liquid_color(lab, b, 1), lab.water_color);
+            }
+            EXPECT_TRUE(sink.texts().empty());
         }
     }
 }
@@ -2808,6 +2928,79 @@ TEST_F(SchoolCourse, ConcentratedSulfuricAcidTurnsLitmusRed)
     }
 }
 
+// Concentrated (98 %) sulfuric acid and water poured into each other, the
+// water into the acid or the acid into the water, in a beaker and in a test
+// tube, drop by drop or in a stream, and dilute sulfuric acid boiled down
+// to dryness: at no step does an indicator show an acid stronger than the
+// concentrated acid itself, whose hydrogen ions are in the liquid the acid
+// and the water make together (at most two per molecule of the pure acid,
+// mol per litre of it). With ions on, litmus reads acid once the acid has
+// met the water, and while the boiled acid has water.
+TEST_F(SchoolCourse, ConcentratedSulfuricAcidAndWaterShowNoStrongerAcidThanTheAcid)
+{
+    const YAOPIN& acid = lab.lib.allyp[find_yp(lab.lib, "H2SO4(液体)")];
+    const double strongest = -std::log10(2 * acid.density / acid.mol_mass * 1000);
+    struct Vessel {
+        const char* what;
+        int kind;
+        double capacity;
+    } const vessels[] = {{"beaker", RQ_SB, 100}, {"test tube", RQ_SG, 20}};
+    for (const bool water_into_acid : {true, false})
+        for (const Vessel& v : vessels)
+            for (const double ml_per_step : {0.02, 0.5})
+                for (const int options : {kPlain, kIonic}) {
+                    SCOPED_TRACE(std::string(water_into_acid ? "water into the acid, " : "the acid into water, ") +
+                                 v.what + ", " + std::to_string(ml_per_step) + " ml a step" +
+                                 (options == kIonic ? ", ionic" : ""));
+                    clear_lab(lab);
+                    const int to = labkit::AddVessel(lab.exp, v.kind, v.capacity);
+                    const int from = labkit::AddVessel(lab.exp, RQ_SB, 100);
+                    auto put = [&](int i, const char* name, double mol) {
+                        RONGQI& r = lab.exp.myrq[i];
+                        r.lizi_fcs = options;
+                        r.yp_mol[static_cast<size_t>(append_rq_yp(r, name))] = mol;
+                    };
+                    // 0.02 mol of the acid is 1.07 ml; 10 ml of water.
+                    put(water_into_acid ? to : from, "H2SO4(液体)", 0.02);
+                    put(water_into_acid ? from : to, "H2O(液体)", 10 / kWaterMolarMass);
+                    put(to, "石蕊(指示剂)", 3e-6);
+                    calc_all_rq(lab);
+                    lab_begin_run(lab, {});
+                    double least = shown_ph(lab, to);
+                    for (int step = 0; step < 120; ++step) {
+                        pour_liquid(lab, from, to, ml_per_step);
+                        lab_step(lab, 0.1, {});
+                        const double ph = shown_ph(lab, to);
+                        least = std::min(least, ph);
+                        if (options == kIonic && (water_into_acid || step > 0)) {
+                            EXPECT_LT(ph, 5) << step;
+                        }
+                    }
+                    EXPECT_GE(least, strongest - 1e-9);
+                    EXPECT_TRUE(sink.texts().empty());
+                }
+    // 5 ml of 1 mol/L acid boiled in an open beaker until no water is left.
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(std::string("boiled down") + (options == kIonic ? ", ionic" : ""));
+        clear_lab(lab);
+        const int b = Fill(options | kHeat, 5, {{"H2SO4(溶解)", 0.005}, {"石蕊(指示剂)", 3e-6}});
+        lab.exp.myrq[b].capped = 0;
+        lab_begin_run(lab, {});
+        double least = shown_ph(lab, b);
+        for (int step = 0; step < 6000 && Mol(lab.exp.myrq[b], "H2O(液体)") > 0; ++step) {
+            Step(0.1);
+            const double ph = shown_ph(lab, b);
+            least = std::min(least, ph);
+            if (options == kIonic && Mol(lab.exp.myrq[b], "H2O(液体)") > 0) {
+                EXPECT_LT(ph, 5) << step;
+            }
+        }
+        EXPECT_EQ(Mol(lab.exp.myrq[b], "H2O(液体)"), 0) << "boiled dry";
+        EXPECT_GE(least, strongest - 1e-9);
+        EXPECT_TRUE(sink.texts().empty());
+    }
+}
+
 // A still solution does not fizz: copper sulfate in soda water and calcium
 // hypochlorite under carbon dioxide in a stoppered flask, half a minute
 // after they were made, send up no bubble, though in every step a one-way
@@ -2837,7 +3030,8 @@ TEST_F(SchoolCourse, AStillSolutionDoesNotFizzButSlowGasBubbles)
             RunFor(30);
             const double bubbled = Step(30, b);
             if (c.fizzes) {
-                EXPECT_GT(bubbled, 1e-3);
+                // (Zinc gives 3e-5 mol of hydrogen a second in acetic acid.)
+                EXPECT_GT(bubbled, 5e-4);
             } else {
                 EXPECT_EQ(bubbled, 0.0) << "no bubble";
             }

@@ -10,6 +10,7 @@
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/Reaction.h"
 #include "lab/sim/IonPairs.h"
+#include "lab/sim/SettledIons.h"
 #include "platform/NumberText.h"
 #include "platform/TextLines.h"
 #include "support/TestFiles.h"
@@ -195,6 +196,31 @@ TEST_F(LabShippedLibraries, ReagentsAreSound)
     EXPECT_EQ(air.mol_mass, 29);
     const YAOPIN& nacl = lib.allyp[find_yp(lib, "NaCl(固体)")];
     EXPECT_EQ(nacl.solubility, 36);
+}
+
+// A liquid that mixes with water in any ratio and has a dissolved form is
+// taken into the water as that form by an equation of the library, which
+// the step applies and an indicator reads (takes_into_water): glacial
+// acetic acid poured into water is vinegar, concentrated nitric acid dilute
+// nitric acid; concentrated sulfuric acid once it is dilute (浓度<8), so
+// that its own reactions keep it while it is concentrated. A liquid without
+// a dissolved form (alcohol) stays a liquid of the one liquid.
+TEST_F(LabShippedLibraries, ALiquidThatMixesWithWaterIsTakenIntoItAsItsDissolvedForm)
+{
+    int liquids = 0;
+    for (const YAOPIN& y : lib.allyp) {
+        if (yp_phase(y.name) != YpPhase::Liquid || y.name == kWaterName || y.solubility != kMiscible ||
+            find_yp(lib, get_yp_formula(y.name) + kDissolved) < 0)
+            continue;
+        SCOPED_TRACE(y.name);
+        ++liquids;
+        bool taken = false;
+        for (const FANGCHENGSHI& f : lib.allfcs)
+            for (int j = 0; j < f.fyw_count; ++j)
+                taken = taken || (takes_into_water(f) && f.fyw[static_cast<size_t>(j)] == y.name);
+        EXPECT_TRUE(taken);
+    }
+    EXPECT_EQ(liquids, 3) << "concentrated sulfuric and nitric acid, glacial acetic acid";
 }
 
 TEST_F(LabShippedLibraries, EquationsBalanceAndNameKnownReagents)
