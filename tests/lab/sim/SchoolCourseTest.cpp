@@ -1445,13 +1445,14 @@ const std::vector<Case>& Cases()
     }, [] {
         // Redox before exchange: hypochlorite takes sulfur(IV) to sulfate and
         // sulfide to sulfur, iron(III) takes sulfur dioxide and the
-        // hydrogensulfite to sulfate, bromine water and hydrogen peroxide the
-        // hydrogensulfite; calcium hypochlorite gives no calcium sulfite with
-        // a sulfite. Acid salts meet the bases; course preparations: hydrogen
-        // chloride from salt and concentrated sulfuric acid, sodium
-        // hydrogencarbonate from ammonia brine, sulfur from sulfur dioxide
-        // and sodium sulfide, acid sulfites that heating decomposes. Each
-        // with ions as without.
+        // hydrogensulfite to sulfate and hydrogen sulfide, the
+        // hydrogensulfide and the sulfide to sulfur, bromine water and
+        // hydrogen peroxide the hydrogensulfite; calcium hypochlorite gives
+        // no calcium sulfite with a sulfite. Acid salts meet the bases;
+        // course preparations: hydrogen chloride from salt and concentrated
+        // sulfuric acid, sodium hydrogencarbonate from ammonia brine, sulfur
+        // from sulfur dioxide and sodium sulfide, acid sulfites that heating
+        // decomposes. Each with ions as without.
         const std::vector<std::string> chloride = {"NaCl(溶解)", "HCl(溶解)", "CaCl2(溶解)", "Cl-(离子)"};
         const std::vector<std::string> sulfate = {"Na2SO4(溶解)", "H2SO4(溶解)", "CaSO4(溶解)", "CaSO4(固体)",
                                                   "FeSO4(溶解)", "SO42-(离子)"};
@@ -1486,6 +1487,14 @@ const std::vector<Case>& Cases()
              {A(iron2, 0.002), A(iron3, 0), A(sulfur4, 0)}},
             {"2Fe3+ + HSO3- + H2O == 2Fe2+ + SO42- + 3H+", {{"FeCl3(溶解)", 0.002}, {"NaHSO3(溶解)", 0.001}},
              {A(iron2, 0.002), A(iron3, 0), A(sulfur4, 0)}},
+            {"2Fe3+ + H2S == 2Fe2+ + S + 2H+", {{"FeCl3(溶解)", 0.002}, {"H2S(溶解)", 0.001}},
+             {A("S(固体)", 0.001), A(iron2, 0.002), A(iron3, 0), A(sulfide, 0)}},
+            {"2Fe3+ + HS- == 2Fe2+ + S + H+", {{"FeCl3(溶解)", 0.002}, {"NaHS(溶解)", 0.001}},
+             {A("S(固体)", 0.001), A(iron2, 0.002), A(iron3, 0), A(sulfide, 0)}},
+            {"2Fe3+ + S2- == 2Fe2+ + S", {{"FeCl3(溶解)", 0.002}, {"Na2S(溶解)", 0.001}},
+             {A("S(固体)", 0.001), A(iron2, 0.002), A(iron3, 0), A(sulfide, 0)}},
+            {"2Fe3+ + H2S == 2Fe2+ + S + 2H+ (Fe2(SO4)3)", {{"Fe2(SO4)3(溶解)", 0.001}, {"H2S(溶解)", 0.001}},
+             {A("S(固体)", 0.001), A(iron2, 0.002), A({"Fe2(SO4)3(溶解)", "Fe3+(离子)"}, 0), A(sulfide, 0)}},
             {"Br2 + HSO3- + H2O == 2Br- + SO42- + 3H+", {{"Br2(溶解)", 0.001}, {"NaHSO3(溶解)", 0.001}},
              {A({"NaBr(溶解)", "HBr(溶解)", "Br-(离子)"}, 0.002), A(sulfate, 0.001), A("Br2(溶解)", 0), A(sulfur4, 0)}},
             {"H2O2 + HSO3- == SO42- + H+ + H2O", {{"H2O2(溶解)", 0.001}, {"NaHSO3(溶解)", 0.001}},
