@@ -1584,6 +1584,21 @@ protected:
             labkit::AddLampUnderBenchBeaker(lab.exp);
         return b;
     }
+    // Object b made a 20 ml test tube, its picture 20 x 100 in the beaker's
+    // place; a lamp Fill put under the beaker is moved down under the tube's
+    // bottom.
+    void MakeTestTube(int b)
+    {
+        RONGQI& tube = lab.exp.myrq[b];
+        tube.kind = RQ_SG;
+        tube.variant = 0;
+        tube.capacity = 20;
+        tube.pic_w = 20;
+        tube.pic_h = 100;
+        for (RONGQI& lamp : lab.exp.myrq)
+            if (lamp.kind == RQ_JIUJD)
+                lamp.y = 315;
+    }
     // More of species `name` in object b (appended when it has none), as a
     // class adds a reagent to a running vessel: the add dialog then works
     // out the bench again, the liquid's colour with it.
@@ -2889,16 +2904,9 @@ TEST_F(SchoolCourse, IronThreeSaltsTheirColloidAndItsPrecipitateHotAndCold)
             clear_lab(lab);
             const int b = Fill(options | kHeat, row.water_ml, {});
             const int lamp = lab.exp.myrq_count() - 1;
-            RONGQI& vessel = lab.exp.myrq[b];
-            vessel.capped = row.vessel == kStopperedBeaker ? 1 : 0;
-            if (row.vessel == kTube) {
-                vessel.kind = RQ_SG;
-                vessel.variant = 0;
-                vessel.capacity = 20;
-                vessel.pic_w = 20;
-                vessel.pic_h = 100;
-                lab.exp.myrq[lamp].y = 315; // its flame under the tube's bottom
-            }
+            lab.exp.myrq[b].capped = row.vessel == kStopperedBeaker ? 1 : 0;
+            if (row.vessel == kTube)
+                MakeTestTube(b);
             const RONGQI& o = lab.exp.myrq[b];
             auto mol = [&](std::initializer_list<const char*> names) {
                 double sum = 0;
@@ -3009,12 +3017,7 @@ TEST_F(SchoolCourse, ACloudLeavesWithThePrecipitateThatDissolves)
             SCOPED_TRACE(std::string(c.acid) + (options == kIonic ? ", ionic" : ""));
             clear_lab(lab);
             const int b = Fill(options, 10, {{"Ca(OH)2(溶解)", 0.0001}, {c.acid, c.first}});
-            RONGQI& tube = lab.exp.myrq[b];
-            tube.kind = RQ_SG;
-            tube.variant = 0;
-            tube.capacity = 20;
-            tube.pic_w = 20;
-            tube.pic_h = 100;
+            MakeTestTube(b);
             auto cloud = [&] {
                 const RONGQI& o = lab.exp.myrq[b];
                 LiquidCloud shown;
