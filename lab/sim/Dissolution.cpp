@@ -8,6 +8,7 @@
 
 #include "lab/sim/Heating.h"
 #include "lab/sim/Reaction.h"
+#include "lab/sim/ReagentNames.h"
 #include "lab/sim/SimCache.h"
 
 namespace tesmora::lab {
@@ -372,6 +373,59 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in)
         o.yp_mol[static_cast<size_t>(to)] += excess;
     });
     return left;
+}
+
+void carry_off_with_steam(Laboratory& lab, int i, double share)
+{
+    if (!(share > 0))
+        return;
+    share = std::min(kSteamAcidShare * share, 1.0);
+    const LibIndex& idx = lib_index(lab);
+    RONGQI& o = lab.exp.myrq[i];
+    SpeciesInfos slots;
+    const int n = species_infos(lab, o, slots);
+    // A volatile acid is a salt of the index that leaves the water as its
+    // gas, having no solid.
+    auto volatile_acid = [&](const IonSalt& salt) {
+        return salt.form >= 0 && salt.form == idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerGas];
+    };
+    Held ions;
+    for (int k = 0; k < n; ++k) {
+        const SpeciesInfo& s = slots[static_cast<size_t>(k)];
+        if (salt_ion(idx, s.phase, s.yp))
+            ions.add(s.yp, k);
+        if (s.phase != YpPhase::Dissolved || s.yp < 0)
+            continue;
+        const int salt = idx.salt_of[static_cast<size_t>(s.yp)];
+        double& mol = o.yp_mol[static_cast<size_t>(k)];
+        if (salt >= 0 && volatile_acid(idx.ion_salts[static_cast<size_t>(salt)]) && mol > 0)
+            mol -= share * mol;
+    }
+    if (ions.empty())
+        return;
+    // As ions, an acid is the hydrogen ions beyond the hydroxide ions: those
+    // of the water's own ionisation, which a neutral salt solution holds,
+    // are none.
+    std::array<double, kRqYpMax> acid = o.yp_mol;
+    const int h = find_rq_yp(o, kHydrogenIonName);
+    if (h >= 0) {
+        const int oh = find_rq_yp(o, kHydroxideIonName);
+        const double water_ions = oh < 0 ? 0.0 : std::max(0.0, o.yp_mol[static_cast<size_t>(oh)]);
+        acid[static_cast<size_t>(h)] = std::max(0.0, o.yp_mol[static_cast<size_t>(h)] - water_ions);
+    }
+    ions.for_each_salt(idx, [&](const IonSalt& salt) {
+        if (!volatile_acid(salt))
+            return;
+        const double pairs = ions.salt_mol(acid, salt);
+        if (!(pairs > 0))
+            return;
+        for (int j = 0; j < salt.n; ++j) {
+            const size_t k = static_cast<size_t>(ions.position(salt.ion[static_cast<size_t>(j)]));
+            const double d = share * pairs * salt.per_mol[static_cast<size_t>(j)];
+            o.yp_mol[k] -= d;
+            acid[k] -= d;
+        }
+    });
 }
 
 void step_rq(Laboratory& lab, int i)

@@ -50,11 +50,25 @@ bool only_moistens(Laboratory& lab, int i);
 // such a gas leaves warm water down to its share at the temperature, so
 // that boiled SO2 water, soda water and ammonia water lose their gas;
 // other dissolved gases above their warm share stay (boiled hydrochloric
-// acid keeps its acid). A species or form the library lacks, or whose
+// acid keeps its acid, but for what the steam of an open vessel carries
+// off: carry_off_with_steam). A species or form the library lacks, or whose
 // molar mass is not above 0, is passed over. The result: the mol of gas
 // that left the liquid; `gas_in`, when given, gains the mol of gas that
 // dissolved.
 double dissolve_rq(Laboratory& lab, int i, double* gas_in = nullptr);
+
+// What the steam of object i's boiling water carries off when it leaves the
+// open vessel: its volatile acids (hydrogen chloride, dissolved or as its
+// ions: the salts of the index that leave the water as their gas), which
+// leave the boiling water more readily than the water itself, the steam
+// holding each at kSteamAcidShare times its concentration in the water.
+// `share` is the share of the water that left as the steam. Boiling thus
+// thins the acid of an open vessel and drives the hydrolysis that makes it
+// on (iron(III) chloride boiled gives the hydroxide), while a dilute acid
+// boiled briefly keeps most of its acid: a tenth of the water boiled away
+// takes a fifth of it. Amounts only.
+inline constexpr double kSteamAcidShare = 2;
+void carry_off_with_steam(Laboratory& lab, int i, double share);
 
 // The chemistry step of object i: dissolution while its dissolution option
 // is on, the reaction step, and dissolution again. The gas formed in the

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "lab/sim/Amounts.h"
+#include "lab/sim/Dissolution.h"
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/SimCache.h"
 #include "platform/Messages.h"
@@ -305,6 +306,7 @@ void vent_rq(Laboratory& lab)
 {
     Experiment& exp = lab.exp;
     const ChemLibrary& lib = lab.lib;
+    const LibIndex& idx = lib_index(lab);
     const int n = exp.myrq_count();
     for (int i = 0; i < n; ++i) {
         RONGQI& o = exp.myrq[i];
@@ -342,6 +344,10 @@ void vent_rq(Laboratory& lab)
         bool changed = false;
 
         const int water = o.kind == RQ_JQP && o.pour_state == 1 ? find_rq_immersed(exp, i) : -1;
+        // The steam that leaves the open vessel, which carries off what the
+        // water holds of its volatile acids.
+        const int steam = water < 0 && idx.water >= 0 ? idx.partner[static_cast<size_t>(idx.water)][kPartnerGas] : -1;
+        double steam_out = 0;
         if (water >= 0) {
             // Collecting over water: the gas pushes the jar's liquid out
             // into the water that closes it.
@@ -381,6 +387,8 @@ void vent_rq(Laboratory& lab)
                     const double m = lib.allyp[y].mol_mass;
                     if (o.pour_state == 0 ? m < mean - 0.01 : m > mean + 0.01) {
                         const size_t kk = static_cast<size_t>(k);
+                        if (y == steam)
+                            steam_out += o.yp_mol[kk];
                         left -= o.yp_mol[kk];
                         changed = changed || o.yp_mol[kk] != 0 || o.yp_g[kk] != 0;
                         o.yp_g[kk] = 0;
@@ -413,10 +421,22 @@ void vent_rq(Laboratory& lab)
                 const size_t kk = static_cast<size_t>(k);
                 if (slots[kk].phase != YpPhase::Gas)
                     continue;
+                if (slots[kk].yp == steam)
+                    steam_out += o.yp_mol[kk] * share;
                 o.yp_g[kk] -= o.yp_g[kk] * share;
                 o.yp_mol[kk] -= o.yp_mol[kk] * share;
             }
             calc_rq(lab, i);
+        }
+        if (steam_out > 0 && steam >= 0) {
+            double water_left = 0;
+            for (int k = 0; k < count; ++k)
+                if (slots[static_cast<size_t>(k)].yp == idx.water)
+                    water_left += std::max(0.0, o.yp_mol[static_cast<size_t>(k)]);
+            if (water_left > 0) {
+                carry_off_with_steam(lab, i, steam_out / (steam_out + water_left));
+                calc_rq(lab, i);
+            }
         }
     }
 }

@@ -69,8 +69,10 @@ int find_rq_immersed(const Experiment& exp, int i);
 
 // Gas exchange of every open object of kinds 101..299: the lighter gases
 // rise out of an upright one, the heavier fall out of one mouth down, air
-// comes in to fill the free volume, and what exceeds it leaves. A gas jar
-// mouth down over water instead pushes its liquid out into that water.
+// comes in to fill the free volume, and what exceeds it leaves; the steam
+// that leaves takes with it the volatile acid its water holds
+// (carry_off_with_steam). A gas jar mouth down over water instead pushes
+// its liquid out into that water.
 void vent_rq(Laboratory& lab);
 
 } // namespace tesmora::lab

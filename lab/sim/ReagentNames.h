@@ -20,6 +20,7 @@ inline constexpr const char* kIndicator = "(指示剂)";
 inline constexpr const char* kWaterName = "H2O(液体)";
 inline constexpr const char* kInertGasName = "惰性气体(气体)";
 inline constexpr const char* kHydrogenIonName = "H+(离子)";
+inline constexpr const char* kHydroxideIonName = "OH-(离子)";
 
 // The state suffix: from the last "(" up to the first blank after it (not
 // included) or the end; "" when the name has no "(". "Fe(OH)3(固体)" gives

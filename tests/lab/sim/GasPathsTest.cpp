@@ -2,10 +2,14 @@
 #include "lab/sim/GasPaths.h"
 #include "BenchKit.h"
 #include "lab/sim/Amounts.h"
+#include "lab/sim/Dissolution.h"
+#include "lab/sim/Library.h"
 #include "lab/sim/SimCache.h"
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -314,6 +318,64 @@ TEST_P(GasPaths, OpenVesselsVentByMolarMass)
     b.Fill(v, {{"H2(气体)", 10 * kMl}});
     vent_rq(b.lab);
     EXPECT_EQ(b.Mol(v, "H2(气体)"), 10 * kMl);
+}
+
+// The steam that rises out of a boiling open beaker (2 mol of water, a
+// quarter of a percent of it boiled away as steam) carries off the
+// hydrogen chloride the water holds, dissolved or as its ions, at
+// kSteamAcidShare times its concentration there. The water's own hydrogen
+// ions beside a neutral salt's chloride are no acid; a stoppered beaker
+// keeps its steam and its acid, and without steam nothing leaves.
+TEST_P(GasPaths, TheSteamOfAnOpenVesselCarriesOffItsVolatileAcid)
+{
+    for (YAOPIN y : {labkit::Reagent("H2O(气体)", 18, 0.0008), labkit::Reagent("HCl(溶解)", 36.5, 0, 72),
+                     labkit::Reagent("HCl(气体)", 36.5, 0.0016), labkit::Reagent("H+(离子)", 1, 0),
+                     labkit::Reagent("OH-(离子)", 17, 0), labkit::Reagent("Na+(离子)", 23, 0),
+                     labkit::Reagent("Cl-(离子)", 35.5, 0)})
+        labkit::AddReagent(b.lab.lib, y);
+    for (const char* salt : {"HCl", "NaCl"}) {
+        FANGCHENGSHI f = labkit::Equation({{(std::string(salt) + "(溶解)").c_str(), 1}},
+                                          {{salt[0] == 'H' ? "H+(离子)" : "Na+(离子)", 1}, {"Cl-(离子)", 1}});
+        f.type = kTypeIonic;
+        labkit::AddEquation(b.lab.lib, f);
+    }
+    constexpr double kSteam = 0.005, kWater = 2;
+    const double carried = kSteamAcidShare * kSteam / (kSteam + kWater);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> put; // mol, besides the water
+        bool stoppered, steam;
+        std::vector<std::pair<const char*, double>> left; // mol after venting
+    } const cases[] = {
+        {"hydrochloric acid", {{"HCl(溶解)", 0.01}}, false, true, {{"HCl(溶解)", 0.01 * (1 - carried)}}},
+        {"its ions",
+         {{"H+(离子)", 0.01}, {"Cl-(离子)", 0.01}, {"OH-(离子)", 1e-12}},
+         false,
+         true,
+         {{"H+(离子)", 0.01 - (0.01 - 1e-12) * carried}, {"Cl-(离子)", 0.01 - (0.01 - 1e-12) * carried}}},
+        {"brine",
+         {{"Na+(离子)", 0.01}, {"Cl-(离子)", 0.01}, {"H+(离子)", 1e-9}, {"OH-(离子)", 1e-9}},
+         false,
+         true,
+         {{"Cl-(离子)", 0.01}, {"H+(离子)", 1e-9}}},
+        {"stoppered", {{"HCl(溶解)", 0.01}}, true, true, {{"HCl(溶解)", 0.01}, {"H2O(气体)", kSteam}}},
+        {"no steam", {{"HCl(溶解)", 0.01}}, false, false, {{"HCl(溶解)", 0.01}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        b.Clear();
+        const int v = b.Place(RQ_SB, 300, 300, 300);
+        b.Rq(v).capped = c.stoppered ? 1 : 0;
+        b.Water(v, kWater * benchkit::kWaterMolarMass);
+        for (const auto& [name, mol] : c.put)
+            b.Fill(v, {{name, mol}});
+        b.Fill(v, {{"惰性气体(气体)", kSteam}, {"H2O(气体)", c.steam ? kSteam : 0}});
+        vent_rq(b.lab);
+        for (const auto& [name, mol] : c.left)
+            EXPECT_NEAR(b.Mol(v, name), mol, 1e-15) << name;
+        EXPECT_EQ(b.Mol(v, "HCl(气体)"), 0) << "it leaves the vessel";
+        EXPECT_NEAR(b.Mol(v, "H2O(液体)"), kWater, 1e-12);
+    }
 }
 
 // A gas jar standing mouth down in a trough of water: gas beyond its free

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -1447,13 +1448,14 @@ const std::vector<Case>& Cases()
     }, [] {
         // Redox before exchange: hypochlorite takes sulfur(IV) to sulfate and
         // sulfide to sulfur, iron(III) takes sulfur dioxide and the
-        // hydrogensulfite to sulfate, bromine water and hydrogen peroxide the
-        // hydrogensulfite; calcium hypochlorite gives no calcium sulfite with
-        // a sulfite. Acid salts meet the bases; course preparations: hydrogen
-        // chloride from salt and concentrated sulfuric acid, sodium
-        // hydrogencarbonate from ammonia brine, sulfur from sulfur dioxide
-        // and sodium sulfide, acid sulfites that heating decomposes. Each
-        // with ions as without.
+        // hydrogensulfite to sulfate and hydrogen sulfide, the
+        // hydrogensulfide and the sulfide to sulfur, bromine water and
+        // hydrogen peroxide the hydrogensulfite; calcium hypochlorite gives
+        // no calcium sulfite with a sulfite. Acid salts meet the bases;
+        // course preparations: hydrogen chloride from salt and concentrated
+        // sulfuric acid, sodium hydrogencarbonate from ammonia brine, sulfur
+        // from sulfur dioxide and sodium sulfide, acid sulfites that heating
+        // decomposes. Each with ions as without.
         const std::vector<std::string> chloride = {"NaCl(溶解)", "HCl(溶解)", "CaCl2(溶解)", "Cl-(离子)"};
         const std::vector<std::string> sulfate = {"Na2SO4(溶解)", "H2SO4(溶解)", "CaSO4(溶解)", "CaSO4(固体)",
                                                   "FeSO4(溶解)", "SO42-(离子)"};
@@ -1488,6 +1490,14 @@ const std::vector<Case>& Cases()
              {A(iron2, 0.002), A(iron3, 0), A(sulfur4, 0)}},
             {"2Fe3+ + HSO3- + H2O == 2Fe2+ + SO42- + 3H+", {{"FeCl3(溶解)", 0.002}, {"NaHSO3(溶解)", 0.001}},
              {A(iron2, 0.002), A(iron3, 0), A(sulfur4, 0)}},
+            {"2Fe3+ + H2S == 2Fe2+ + S + 2H+", {{"FeCl3(溶解)", 0.002}, {"H2S(溶解)", 0.001}},
+             {A("S(固体)", 0.001), A(iron2, 0.002), A(iron3, 0), A(sulfide, 0)}},
+            {"2Fe3+ + HS- == 2Fe2+ + S + H+", {{"FeCl3(溶解)", 0.002}, {"NaHS(溶解)", 0.001}},
+             {A("S(固体)", 0.001), A(iron2, 0.002), A(iron3, 0), A(sulfide, 0)}},
+            {"2Fe3+ + S2- == 2Fe2+ + S", {{"FeCl3(溶解)", 0.002}, {"Na2S(溶解)", 0.001}},
+             {A("S(固体)", 0.001), A(iron2, 0.002), A(iron3, 0), A(sulfide, 0)}},
+            {"2Fe3+ + H2S == 2Fe2+ + S + 2H+ (Fe2(SO4)3)", {{"Fe2(SO4)3(溶解)", 0.001}, {"H2S(溶解)", 0.001}},
+             {A("S(固体)", 0.001), A(iron2, 0.002), A({"Fe2(SO4)3(溶解)", "Fe3+(离子)"}, 0), A(sulfide, 0)}},
             {"Br2 + HSO3- + H2O == 2Br- + SO42- + 3H+", {{"Br2(溶解)", 0.001}, {"NaHSO3(溶解)", 0.001}},
              {A({"NaBr(溶解)", "HBr(溶解)", "Br-(离子)"}, 0.002), A(sulfate, 0.001), A("Br2(溶解)", 0), A(sulfur4, 0)}},
             {"H2O2 + HSO3- == SO42- + H+ + H2O", {{"H2O2(溶解)", 0.001}, {"NaHSO3(溶解)", 0.001}},
@@ -1575,6 +1585,21 @@ protected:
         if (options & kHeat)
             labkit::AddLampUnderBenchBeaker(lab.exp);
         return b;
+    }
+    // Object b made a 20 ml test tube, its picture 20 x 100 in the beaker's
+    // place; a lamp Fill put under the beaker is moved down under the tube's
+    // bottom.
+    void MakeTestTube(int b)
+    {
+        RONGQI& tube = lab.exp.myrq[b];
+        tube.kind = RQ_SG;
+        tube.variant = 0;
+        tube.capacity = 20;
+        tube.pic_w = 20;
+        tube.pic_h = 100;
+        for (RONGQI& lamp : lab.exp.myrq)
+            if (lamp.kind == RQ_JIUJD)
+                lamp.y = 315;
     }
     // More of species `name` in object b (appended when it has none), as a
     // class adds a reagent to a running vessel: the add dialog then works
@@ -2715,8 +2740,9 @@ TEST_F(SchoolCourse, IronChlorideInBoilingWaterIsARedBrownColloid)
 // Iron(III) hydroxide colloid (as made from 0.0005 mol of iron(III)
 // chloride in 20 ml of water, beside the acid that leaves): dilute sulfuric
 // acid in excess first coagulates it into the red-brown precipitate, then
-// dissolves that to a yellow solution; boiling for minutes coagulates it
-// too; standing, it stays a clear red-brown liquid. With ions as without.
+// dissolves that to a yellow solution; boiled in an open beaker it stays a
+// colloid for minutes and coagulates once boiling has concentrated it;
+// standing, it stays a clear red-brown liquid. With ions as without.
 TEST_F(SchoolCourse, TheColloidIsCoagulatedByAcidAndByLongBoilingAndTheAcidDissolvesIt)
 {
     const std::vector<std::pair<const char*, double>> colloid = {{"Fe(OH)3胶体(溶解)", 0.0005}, {"HCl(溶解)", 0.0015}};
@@ -2743,13 +2769,15 @@ TEST_F(SchoolCourse, TheColloidIsCoagulatedByAcidAndByLongBoilingAndTheAcidDisso
         EXPECT_GT(color_g(yellow), color_g(sol) + 30) << "yellow, not the red-brown of the colloid";
         EXPECT_GT(color_r(yellow), color_b(yellow) + 60);
 
-        // (In 50 ml of water, which boiling leaves dilute.)
+        // (In 50 ml of water, of which 44 minutes' boiling leave a
+        // twentieth.)
         clear_lab(lab);
         b = Fill(options | kHeat, 50, colloid, 100);
+        lab.exp.myrq[b].capped = 0;
         RunFor(180);
-        EXPECT_NEAR(Mol(lab.exp.myrq[b], "Fe(OH)3沉淀(固体)"), 180 * 1e-6, 1e-9) << "three minutes' boiling";
-        Step(420);
-        EXPECT_NEAR(Mol(lab.exp.myrq[b], "Fe(OH)3沉淀(固体)"), 0.0005, 1e-9) << "ten minutes' boiling";
+        EXPECT_EQ(Mol(lab.exp.myrq[b], "Fe(OH)3沉淀(固体)"), 0) << "three minutes' boiling";
+        Step(41 * 60);
+        EXPECT_GT(Mol(lab.exp.myrq[b], "Fe(OH)3沉淀(固体)"), 0.7 * 0.0005) << "boiled down";
     }
 }
 
@@ -2758,9 +2786,10 @@ TEST_F(SchoolCourse, TheColloidIsCoagulatedByAcidAndByLongBoilingAndTheAcidDisso
 // hydrolysis beside it. Sodium sulfate (0.5 mol/L, 2 ml) or sodium chloride
 // (1 mol/L, 10 ml) coagulates it into a red-brown precipitate that clouds
 // the liquid and stays, boiled on for two minutes and cooled: the colloid's
-// own acid does not take it back. Boiled on for 23 minutes without a salt,
-// the colloid coagulates as well, and stays while the stoppered beaker's
-// steam comes back as it cools. With ions as without.
+// own acid does not take it back. Boiled on for 25 minutes without a salt
+// in the open beaker, whose steam carries its acid off, it has boiled down
+// to a few millilitres and most of the colloid has coagulated as well; it
+// stays as the beaker cools. With ions as without.
 TEST_F(SchoolCourse, TheCoagulatedColloidStaysAPrecipitateBesideItsOwnAcid)
 {
     const char* kPrecipitate = "Fe(OH)3沉淀(固体)";
@@ -2770,14 +2799,18 @@ TEST_F(SchoolCourse, TheCoagulatedColloidStaysAPrecipitateBesideItsOwnAcid)
     EXPECT_GT(color_r(red_brown), color_g(red_brown) + 40);
     EXPECT_GT(color_g(red_brown), color_b(red_brown));
     struct Coagulant {
-        const char* salt; // nullptr: boiling alone
+        const char* salt; // nullptr: boiling alone, in the open beaker
         double mol, ml, seconds;
-    } const coagulants[] = {{"Na2SO4(溶解)", 0.001, 2, 120}, {"NaCl(溶解)", 0.01, 10, 120}, {nullptr, 0, 0, 23 * 60}};
+        double coagulated; // the share of the colloid coagulated at least
+    } const coagulants[] = {
+        {"Na2SO4(溶解)", 0.001, 2, 120, 0.99}, {"NaCl(溶解)", 0.01, 10, 120, 0.99}, {nullptr, 0, 0, 25 * 60, 0.7}};
     for (const Coagulant& c : coagulants)
         for (const int options : {kPlain, kIonic}) {
             SCOPED_TRACE(std::string(c.salt ? c.salt : "boiled") + (options == kIonic ? ", ionic" : ""));
             clear_lab(lab);
             const int b = Fill(options | kHeat, 31, {{"FeCl3(溶解)", 0.001}}, 100);
+            if (!c.salt)
+                lab.exp.myrq[b].capped = 0;
             const int lamp = lab.exp.myrq_count() - 1;
             RunFor(30);
             const RONGQI& o = lab.exp.myrq[b];
@@ -2798,8 +2831,8 @@ TEST_F(SchoolCourse, TheCoagulatedColloidStaysAPrecipitateBesideItsOwnAcid)
             Step(c.seconds - (c.salt ? 0 : 30));
             auto stays = [&](const char* when) {
                 SCOPED_TRACE(when);
-                EXPECT_LT(Mol(o, "Fe(OH)3胶体(溶解)"), 0.01 * colloid) << "coagulated";
-                EXPECT_GT(Mol(o, kPrecipitate), 0.98 * colloid) << "a precipitate";
+                EXPECT_LT(Mol(o, "Fe(OH)3胶体(溶解)"), (1 - c.coagulated) * colloid) << "coagulated";
+                EXPECT_GT(Mol(o, kPrecipitate), (c.coagulated - 0.01) * colloid) << "a precipitate";
                 EXPECT_LE(dissolved_iron(), left + 1e-9) << "not taken back by the acid";
                 ASSERT_TRUE(liquid_cloud(lab, o, o.all_yeti_ml, cloud)) << "the precipitate shows";
                 EXPECT_EQ(cloud.color, red_brown);
@@ -2810,6 +2843,245 @@ TEST_F(SchoolCourse, TheCoagulatedColloidStaysAPrecipitateBesideItsOwnAcid)
             Step(30);
             EXPECT_LT(o.wendu, 25);
             stays("cooled");
+            EXPECT_TRUE(sink.texts().empty());
+        }
+}
+
+// What a class sees of a liquid: the hue of its colour, the water's
+// colour counting as colourless.
+enum class Shows { Colourless, Yellow, RedBrown, Other };
+const char* ShowsName(Shows s)
+{
+    switch (s) {
+    case Shows::Colourless:
+        return "colourless";
+    case Shows::Yellow:
+        return "yellow";
+    case Shows::RedBrown:
+        return "red-brown";
+    default:
+        return "another colour";
+    }
+}
+Shows LiquidShows(TColor c, TColor water)
+{
+    const int r = color_r(c), g = color_g(c), b = color_b(c);
+    const int most = std::max({r, g, b}), least = std::min({r, g, b});
+    if (labkit::ChannelGap(c, water) <= 10 || most == b || most == least)
+        return Shows::Colourless;
+    if (most != r)
+        return Shows::Other;
+    // The hue in degrees from red (0) to yellow (60).
+    const double hue = 60.0 * (g - b) / (most - least);
+    if (hue >= 0 && hue < 28)
+        return Shows::RedBrown;
+    if (hue >= 30 && hue <= 65)
+        return Shows::Yellow;
+    return Shows::Other;
+}
+
+// Iron(III) salts, the hydroxide colloid boiling makes of them and the
+// precipitate it coagulates into, as a class meets them: made and boiled
+// briefly or long, with their own acid or acid added, hot and cold, with
+// the lamp under them and taken away, in an open or stoppered beaker and
+// in a test tube, with ions as without. Each row starts from the vessel as
+// a class makes it and says, after each phase, what the picture shows (the
+// liquid's colour and whether a red-brown precipitate clouds it) and where
+// the iron is (as solid: the coagulated precipitate and the hydroxide; as
+// colloid; dissolved: the rest).
+// - Boiling makes the colloid of an iron(III) salt where the liquid lets it
+//   stand as one, and the hydrochloric acid of the hydrolysis leaves an
+//   open vessel with the steam; a stoppered vessel keeps it. Boiling
+//   coagulates the colloid only once it has boiled the sol down, and what
+//   it coagulated stays when the beaker cools.
+// - Strong acid beyond the colloid's own takes the precipitate back to a
+//   yellow solution, hot as cold; weak acids leave the hydroxide alone.
+// - A solution whose salt would coagulate the colloid at once (0.1 mol/L
+//   iron(III) chloride, iron(III) sulfate) boiled stays a yellow solution.
+TEST_F(SchoolCourse, IronThreeSaltsTheirColloidAndItsPrecipitateHotAndCold)
+{
+    const TColor red_brown = lab.lib.allyp[find_yp(lab.lib, "Fe(OH)3沉淀(固体)")].color;
+    struct Range {
+        double lo = 0, hi = 1;
+    };
+    struct Look {
+        Shows liquid;
+        Range cloud; // the share of the liquid a red-brown precipitate clouds
+        Range solid = {}, colloid = {}, dissolved = {}; // shares of the iron
+        double acid = 0;       // at least this much hydrochloric acid (mol)
+        bool keeps = false;    // no less solid than at the last look
+        double chloride = 0;   // at least this much chloride in any form (mol)
+    };
+    struct Phase {
+        std::vector<std::pair<const char*, double>> add; // mol, as the phase starts
+        bool lamp;                                        // under the vessel, or taken away
+        double seconds;
+        std::optional<Look> look;
+    };
+    enum Vessel { kOpenBeaker, kStopperedBeaker, kTube };
+    struct Row {
+        const char* what;
+        Vessel vessel;
+        double water_ml;
+        double iron; // mol
+        std::vector<Phase> phases;
+    };
+    const Range clear = {0, 0.05}, clouded = {0.5, 1};
+    const Phase boil_water = {{}, true, 20, {}};
+    const Look sol = {Shows::RedBrown, clear, {0, 0.001}, {0.99, 1}, {0, 0.01}};
+    const Look yellow = {Shows::Yellow, clear, {0, 0.001}, {0, 0.001}, {0.99, 1}};
+    // Acid just added: the colloid has coagulated, and the acid dissolves
+    // the precipitate.
+    const Look first = {Shows::Yellow, {0.2, 1}, {0.1, 1}, {0, 0.001}};
+    const std::vector<std::pair<const char*, double>> textbook = {{"FeCl3(溶解)", 0.0002}};
+    // 1 ml of 1 mol/L iron(III) chloride solution.
+    const std::vector<std::pair<const char*, double>> one_ml = {{"FeCl3(溶解)", 0.001},
+                                                                {"H2O(液体)", 1 / kWaterMolarMass}};
+    const Row rows[] = {
+        // The colloid made the textbook way stays a clear red-brown liquid
+        // over minutes of boiling; acid added with the lamp burning or taken
+        // away first coagulates it into the red-brown precipitate, then
+        // dissolves that to a yellow solution.
+        {"FeCl3 into boiling water, boiled 3 minutes", kOpenBeaker, 20, 0.0002,
+         {boil_water, {textbook, true, 60, sol}, {{}, true, 120, sol}}},
+        {"its colloid and hot HCl", kOpenBeaker, 20, 0.0002,
+         {boil_water,
+          {textbook, true, 60, sol},
+          {{{"HCl(溶解)", 0.004}}, true, 0.2, first},
+          {{}, true, 60, yellow}}},
+        {"its colloid and hot H2SO4", kOpenBeaker, 20, 0.0002,
+         {boil_water,
+          {textbook, true, 60, sol},
+          {{{"H2SO4(溶解)", 0.002}}, true, 0.2, first},
+          {{}, true, 60, yellow}}},
+        {"its colloid and HCl, the lamp taken away", kOpenBeaker, 20, 0.0002,
+         {boil_water, {textbook, true, 60, sol}, {{{"HCl(溶解)", 0.004}}, false, 60, yellow}}},
+        // 1 ml of 1 mol/L iron(III) chloride into 30 ml of boiling water:
+        // the colloid beside the acid of its hydrolysis.
+        {"1 ml FeCl3 into 30 ml boiling water", kStopperedBeaker, 30, 0.001,
+         {boil_water,
+          {one_ml, true, 120, Look{Shows::RedBrown, clear, {0, 0.001}, {0.8, 1}, {0, 0.2}, 0.0024}},
+          {{}, false, 120, Look{Shows::RedBrown, clear, {0, 0.001}, {0.8, 1}, {0, 0.2}, 0.0024}}}},
+        {"the same, coagulated by Na2SO4 in the open beaker", kOpenBeaker, 30, 0.001,
+         {boil_water,
+          {one_ml, true, 30, {}},
+          {{{"Na2SO4(溶解)", 0.001}, {"H2O(液体)", 2 / kWaterMolarMass}}, true, 120,
+           Look{Shows::Yellow, clouded, {0.8, 1}, {0, 0.01}}},
+          {{}, false, 60, Look{Shows::Yellow, clouded, {0.8, 1}, {0, 0.01}, {}, 0, true}}}},
+        // Boiled long in the open beaker, the acid leaves with the steam
+        // and the iron hydrolyses wholly; what coagulates stays as it
+        // cools. The stoppered beaker keeps its acid, which takes the iron
+        // back into a yellow solution.
+        {"1 ml FeCl3 into 30 ml boiling water, boiled 25 minutes", kOpenBeaker, 30, 0.001,
+         {boil_water,
+          {one_ml, true, 25 * 60, Look{Shows::RedBrown, clouded, {0.6, 1}, {0, 0.4}, {0, 0.001}}},
+          {{}, false, 120, Look{Shows::RedBrown, clouded, {0.6, 1}, {0, 0.4}, {0, 0.001}, 0, true}}}},
+        {"the same, stoppered", kStopperedBeaker, 30, 0.001,
+         {boil_water,
+          {one_ml, true, 25 * 60, {}},
+          {{}, false, 120, Look{Shows::Yellow, {0, 0.5}, {0, 0.3}, {0, 0.1}, {0.6, 1}, 0, false, 0.003 - 1e-9}}}},
+        // Dilute hydrochloric acid boiled two minutes keeps most of its acid
+        // in the open, all of it stoppered.
+        {"0.1 mol/L HCl boiled 2 minutes", kOpenBeaker, 10, 0,
+         {{{{"HCl(溶解)", 0.001}}, true, 120, Look{Shows::Colourless, clear, {}, {}, {}, 0.0005}}}},
+        {"0.05 mol/L HCl boiled 2 minutes", kOpenBeaker, 20, 0,
+         {{{{"HCl(溶解)", 0.001}}, true, 120, Look{Shows::Colourless, clear, {}, {}, {}, 0.00075}}}},
+        {"the same, stoppered", kStopperedBeaker, 20, 0,
+         {{{{"HCl(溶解)", 0.001}}, true, 120, Look{Shows::Colourless, clear, {}, {}, {}, 0.001 - 1e-9}}}},
+        // Iron(III) salt solutions boiled: the colour of dilute iron(III)
+        // chloride deepens to the colloid's; 0.1 mol/L iron(III) chloride and
+        // iron(III) sulfate stay yellow solutions, briefly and long.
+        {"0.01 mol/L FeCl3 heated and boiled", kOpenBeaker, 20, 0.0002, {{textbook, true, 120, sol}}},
+        {"0.1 mol/L FeCl3 heated and boiled", kOpenBeaker, 20, 0.002,
+         {{{{"FeCl3(溶解)", 0.002}}, true, 120, yellow}}},
+        {"0.005 mol/L Fe2(SO4)3 heated and boiled", kOpenBeaker, 20, 0.0002,
+         {{{{"Fe2(SO4)3(溶解)", 0.0001}}, true, 120, yellow}, {{}, true, 480, yellow}}},
+        {"FeCl3 in cold water", kOpenBeaker, 20, 0.0005, {{{{"FeCl3(溶解)", 0.0005}}, false, 120, yellow}}},
+        // The colloid made in a test tube: two drops of 1 mol/L iron(III)
+        // chloride into 5 ml of boiling water, or half a millilitre, whose
+        // chloride would coagulate it.
+        {"FeCl3 into a test tube of boiling water", kTube, 5, 0.0001,
+         {boil_water, {{{"FeCl3(溶解)", 0.0001}}, true, 120, sol}}},
+        {"more FeCl3 into a test tube of boiling water", kTube, 5, 0.0005,
+         {boil_water, {{{"FeCl3(溶解)", 0.0005}}, true, 120, yellow}}},
+        // Iron(III) hydroxide that no colloid coagulated: dilute acid takes
+        // it within seconds, hot as cold (hot, acid that also holds back the
+        // hydrolysis); hydrogen sulfide water and hypochlorous acid do not.
+        {"Fe(OH)3 in 0.01 mol/L excess HCl", kOpenBeaker, 20, 0.0002,
+         {{{{"Fe(OH)3(固体)", 0.0002}, {"HCl(溶解)", 0.0008}}, false, 3, yellow}}},
+        {"Fe(OH)3 in boiling 0.1 mol/L excess HCl", kOpenBeaker, 20, 0.0002,
+         {boil_water, {{{"Fe(OH)3(固体)", 0.0002}, {"HCl(溶解)", 0.0026}}, true, 3, yellow}}},
+        {"Fe(OH)3 in H2S water", kStopperedBeaker, 20, 0.001,
+         {{{{"Fe(OH)3(固体)", 0.001}, {"H2S(溶解)", 0.002}}, false, 120,
+           Look{Shows::Colourless, clear, {0.999, 1}, {0, 0}, {0, 0.001}}}}},
+        {"Fe(OH)3 in hypochlorous acid", kStopperedBeaker, 20, 0.001,
+         {{{{"Fe(OH)3(固体)", 0.001}, {"HClO(溶解)", 0.002}}, false, 120,
+           Look{Shows::Colourless, clear, {0.999, 1}, {0, 0}, {0, 0.001}}}}},
+    };
+    for (const Row& row : rows)
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(std::string(row.what) + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const int b = Fill(options | kHeat, row.water_ml, {});
+            const int lamp = lab.exp.myrq_count() - 1;
+            lab.exp.myrq[b].capped = row.vessel == kStopperedBeaker ? 1 : 0;
+            if (row.vessel == kTube)
+                MakeTestTube(b);
+            const RONGQI& o = lab.exp.myrq[b];
+            auto mol = [&](std::initializer_list<const char*> names) {
+                double sum = 0;
+                for (const char* n : names)
+                    sum += Mol(o, n);
+                return sum;
+            };
+            double last_solid = 0;
+            bool running = false;
+            for (size_t p = 0; p < row.phases.size(); ++p) {
+                const Phase& phase = row.phases[p];
+                SCOPED_TRACE("phase " + std::to_string(p + 1));
+                lab.exp.myrq[lamp].x = phase.lamp ? 100 : 400;
+                for (const auto& [name, n] : phase.add)
+                    Add(b, name, n);
+                if (running) {
+                    Step(phase.seconds);
+                } else {
+                    RunFor(phase.seconds);
+                    running = true;
+                }
+                if (!phase.look)
+                    continue;
+                const Look& look = *phase.look;
+                const double solid = mol({"Fe(OH)3沉淀(固体)", "Fe(OH)3(固体)"});
+                const double colloid = Mol(o, "Fe(OH)3胶体(溶解)");
+                if (row.iron > 0) {
+                    const double dissolved = row.iron - solid - colloid;
+                    EXPECT_GE(solid, look.solid.lo * row.iron) << "solid";
+                    EXPECT_LE(solid, look.solid.hi * row.iron + 1e-9) << "solid";
+                    EXPECT_GE(colloid, look.colloid.lo * row.iron) << "colloid";
+                    EXPECT_LE(colloid, look.colloid.hi * row.iron + 1e-9) << "colloid";
+                    EXPECT_GE(dissolved, look.dissolved.lo * row.iron - 1e-9) << "dissolved";
+                    EXPECT_LE(dissolved, look.dissolved.hi * row.iron + 1e-9) << "dissolved";
+                }
+                if (look.keeps) {
+                    EXPECT_GE(solid, last_solid - 1e-9) << "the solid stays";
+                }
+                last_solid = solid;
+                EXPECT_GE(mol({"HCl(溶解)", "H+(离子)"}), look.acid) << "the acid";
+                const double chloride =
+                    mol({"HCl(溶解)", "HCl(气体)", "Cl-(离子)"}) + 3 * Mol(o, "FeCl3(溶解)");
+                EXPECT_GE(chloride, look.chloride) << "the chloride";
+                const TColor liquid = calc_liquid_color(lab, b, 1);
+                EXPECT_EQ(std::string(ShowsName(LiquidShows(liquid, lab.water_color))), ShowsName(look.liquid))
+                    << color_r(liquid) << "," << color_g(liquid) << "," << color_b(liquid);
+                LiquidCloud cloud;
+                if (!liquid_cloud(lab, o, o.all_yeti_ml, cloud))
+                    cloud.share = 0;
+                EXPECT_GE(cloud.share, look.cloud.lo) << "the cloud";
+                EXPECT_LE(cloud.share, look.cloud.hi) << "the cloud";
+                if (cloud.share > clear.hi) {
+                    EXPECT_EQ(cloud.color, red_brown);
+                }
+            }
             EXPECT_TRUE(sink.texts().empty());
         }
 }
@@ -2865,12 +3137,7 @@ TEST_F(SchoolCourse, ACloudLeavesWithThePrecipitateThatDissolves)
             SCOPED_TRACE(std::string(c.acid) + (options == kIonic ? ", ionic" : ""));
             clear_lab(lab);
             const int b = Fill(options, 10, {{"Ca(OH)2(溶解)", 0.0001}, {c.acid, c.first}});
-            RONGQI& tube = lab.exp.myrq[b];
-            tube.kind = RQ_SG;
-            tube.variant = 0;
-            tube.capacity = 20;
-            tube.pic_w = 20;
-            tube.pic_h = 100;
+            MakeTestTube(b);
             auto cloud = [&] {
                 const RONGQI& o = lab.exp.myrq[b];
                 LiquidCloud shown;
