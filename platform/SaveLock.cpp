@@ -43,6 +43,7 @@ void SaveLock::Unlock()
     if (fd_ >= 0)
         ::close(fd_); // lets go of the lock
     fd_ = -1;
+    held_for_others_.reset();
 }
 
 bool SaveLock::Relock()
@@ -60,8 +61,10 @@ bool SaveLock::Take()
     const auto deadline = std::chrono::steady_clock::now() + wait_;
     auto pause = std::chrono::microseconds(200);
     for (;;) {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+            held_for_others_.emplace();
             return true;
+        }
         const int error = errno;
         if (error == EINTR)
             continue;

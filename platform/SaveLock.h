@@ -12,8 +12,10 @@
 // user may not read, a file system without locks) the save goes on as it
 // would without one.
 //
-// A save never holds the lock while it asks the user: the question is asked
-// with the lock let go (Unlock, Relock), and the save checks again
+// A save never holds the lock while it asks the user or shows him anything:
+// the lock counts itself held for others (HeldForOthers, Messages.h) and a
+// box shown meanwhile is a fault of the program. The question is asked with
+// the lock let go (Unlock, Relock, AskUnlocked), and the save checks again
 // afterwards whether another window saved meanwhile.
 #pragma once
 
@@ -21,6 +23,7 @@
 #include "platform/Messages.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace tesmora::platform {
@@ -57,13 +60,15 @@ private:
     std::string folder_;
     std::chrono::milliseconds wait_;
     int fd_ = -1;
+    std::optional<HeldForOthers> held_for_others_;
     bool ok_ = true;
 };
 
-// MayReplace (FileStamp.h) for a save that holds `lock`: the question is
-// asked with the lock let go; answered "是", the save may go on only when,
-// locked again, the file is still the one asked about, else the user is
-// asked about the newer save. False for "否", and when the lock could not be
+// For a save that holds `lock`: the save may go ahead when the file did not
+// change since `known`; otherwise the user is asked (ChangedOnDiskQuestion)
+// with the lock let go, and on "是" the save may go on only when, locked
+// again, the file is still the one asked about, else the user is asked
+// about the newer save. False for "否", and when the lock could not be
 // taken again (lock.ok() false).
 bool MayReplace(const KnownFile& known, const std::string& path, SaveLock& lock);
 

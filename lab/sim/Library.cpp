@@ -517,11 +517,13 @@ double finite_or_zero(double v)
 // when the last read lost records, and remembers the file written in `file`.
 // `record_starts` holds the first line of each record, `record_name` names
 // record k for a message. A library that would be taken from its owner is
-// saved only when the user agrees (not saved, with no message, otherwise).
+// saved only when the user agrees (not saved, with no message, otherwise):
+// asked here, or, with `taking_asked`, by the caller already (whether it
+// asked).
 template <class NameOf>
 LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& record_starts, NameOf record_name,
                     bool& keep_backup, bool unread, platform::KnownFile& file, const std::string& path,
-                    const LibTexts& t)
+                    const LibTexts& t, const bool* taking_asked)
 {
     LibReport rep;
     const std::string shown = platform::ShownName(path);
@@ -555,8 +557,8 @@ LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& r
         rep.messages.push_back(t.cannot_save + shown + "\n" + platform::RefusalReason(written, w) + "。");
         return rep;
     };
-    bool taking_asked = false;
-    if (!platform::MayTakeFile(path, taking_asked)) {
+    bool asked = taking_asked && *taking_asked;
+    if (!taking_asked && !platform::MayTakeFile(path, asked)) {
         rep.ok = false; // "否": the library stays its owner's
         return rep;
     }
@@ -578,7 +580,7 @@ LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& r
     if (!w.ok())
         return refused(path, w);
     file.Remember(path, w.stamp);
-    if (const std::string given = platform::OwnerChangeText(w, taking_asked); !given.empty())
+    if (const std::string given = platform::OwnerChangeText(w, asked); !given.empty())
         rep.notes.push_back(given); // a colleague's library is the saver's now
     keep_backup = false;
     return rep;
@@ -767,7 +769,7 @@ void normalise_fcs(FANGCHENGSHI& f, int position)
         f.type = kTypeIonic;
 }
 
-LibReport save_yp_lib(ChemLibrary& lib, const std::string& path)
+LibReport save_yp_lib(ChemLibrary& lib, const std::string& path, const bool* taking_asked)
 {
     std::vector<std::string> name_faults;
     platform::TextLines out;
@@ -799,12 +801,12 @@ LibReport save_yp_lib(ChemLibrary& lib, const std::string& path)
     out.Add(kEndMarker);
     lib.allyp.reindex(); // the name check may have changed names
     LibReport rep = write_lib(out, starts, [&lib](size_t k) { return lib.allyp[static_cast<int>(k)].name; },
-                              lib.yp_keep_backup, lib.yp_unread, lib.yp_file, path, kYpTexts);
+                              lib.yp_keep_backup, lib.yp_unread, lib.yp_file, path, kYpTexts, taking_asked);
     rep.messages.insert(rep.messages.begin(), name_faults.begin(), name_faults.end());
     return rep;
 }
 
-LibReport save_fcs_lib(ChemLibrary& lib, const std::string& path)
+LibReport save_fcs_lib(ChemLibrary& lib, const std::string& path, const bool* taking_asked)
 {
     platform::TextLines out;
     std::vector<size_t> starts;
@@ -836,7 +838,7 @@ LibReport save_fcs_lib(ChemLibrary& lib, const std::string& path)
     }
     out.Add(kEndMarker);
     LibReport rep = write_lib(out, starts, [&lib](size_t k) { return lib.allfcs[static_cast<int>(k)].name; },
-                              lib.fcs_keep_backup, lib.fcs_unread, lib.fcs_file, path, kFcsTexts);
+                              lib.fcs_keep_backup, lib.fcs_unread, lib.fcs_file, path, kFcsTexts, taking_asked);
     return rep;
 }
 

@@ -148,9 +148,13 @@ LibReport load_color_strengths(ChemLibrary& lib, const std::string& path);
 // fails, saying so. When the last read lost records, the old file is first
 // kept as a backup under a name no file has yet ("<file>.bak", else
 // "<file>.2.bak" ...), said in a note; a backup that cannot be written stops
-// the save, with a message naming the backup.
-LibReport save_yp_lib(ChemLibrary& lib, const std::string& path);
-LibReport save_fcs_lib(ChemLibrary& lib, const std::string& path);
+// the save, with a message naming the backup. A save that would give
+// another user's library to the saver asks him first (platform::MayTakeFile;
+// "否" saves nothing); a caller that asked already (before it took the
+// folder's lock, under which nothing may be asked) says so with
+// `taking_asked`: whether a question was asked and answered "是".
+LibReport save_yp_lib(ChemLibrary& lib, const std::string& path, const bool* taking_asked = nullptr);
+LibReport save_fcs_lib(ChemLibrary& lib, const std::string& path, const bool* taking_asked = nullptr);
 
 // The normalisations the writers apply, exposed for the editors: the name
 // check of a reagent (returns false when it found a fault) and the state,

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 using namespace tesmora::platform;
@@ -58,4 +59,35 @@ TEST(SaveLock, ASecondSaveInTheFolderWaitsForTheFirst)
     SaveLock nowhere(dir / "missing/a.cem", 0ms);
     EXPECT_TRUE(nowhere.ok());
     EXPECT_FALSE(nowhere.held());
+}
+
+// No box is shown while a save holds its folder's lock, since every other
+// save of the folder would wait for the user: a box asked for then is a
+// fault that ends a test at once. Let go (as AskUnlocked does), the
+// question is asked.
+TEST(SaveLockDeathTest, NoBoxIsShownWhileTheLockIsHeld)
+{
+    ScratchDir dir{"savelockbox"};
+    RecordingMessageSink sink;
+    ScopedMessageSink scoped(sink);
+    const std::function<void()> boxes[] = {
+        [] { CurrentMessageSink().Ask("保存吗？", "", AskButtons::YesNo); },
+        [] { CurrentMessageSink().Info("保存完成。", ""); },
+        [] { CurrentMessageSink().Error("不能保存", ""); },
+    };
+    for (const auto& box : boxes) {
+        EXPECT_DEATH(
+            {
+                SaveLock lock(dir / "a.cem");
+                box();
+            },
+            "while a save held its folder's lock");
+    }
+    SaveLock lock(dir / "a.cem");
+    sink.answers = {Answer::Yes};
+    EXPECT_EQ(AskUnlocked(lock, "保存吗？", "", AskButtons::YesNo), Answer::Yes);
+    EXPECT_TRUE(lock.held());
+    lock.Unlock();
+    CurrentMessageSink().Info("保存完成。", "");
+    EXPECT_EQ(sink.texts(), (std::vector<std::string>{"保存吗？", "保存完成。"}));
 }

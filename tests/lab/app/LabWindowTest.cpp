@@ -787,11 +787,11 @@ TEST_F(LabWindowTest, TheLibraryEditorsWaitForTheRunToStop)
 class SlowAnswers : public platform::RecordingMessageSink {
 public:
     std::function<void()> while_open; // the box is on screen
-    int Ask(const std::string& text, const std::string& caption, platform::AskButtons b) override
+    int ShowQuestion(const std::string& text, const std::string& caption, platform::AskButtons b) override
     {
         if (while_open)
             while_open();
-        return RecordingMessageSink::Ask(text, caption, b);
+        return RecordingMessageSink::ShowQuestion(text, caption, b);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "lab/library/YpEditRules.h"
 #include "lab/sim/ReagentNames.h"
 #include "LibraryKit.h"
+#include "lab/SaveRace.h"
 #include "platform/FileStamp.h"
 #include "platform/NumberText.h"
 #include "support/OtherUser.h"
@@ -43,6 +44,16 @@ protected:
         editor.Edit2 = mol_mass;
         editor.Edit3 = valence;
         editor.Edit4 = solubility;
+    }
+    // The shipped libraries in the staff's shared folder, which anybody may
+    // write in (StaffFolder), as the program folder; returns it.
+    std::string SharedProgramFolder()
+    {
+        UseShippedLibraries();
+        const std::string folder = test::StaffFolder(dir.path());
+        std::filesystem::rename(dir.path() / "res", folder + "/res");
+        ::chmod((folder + "/res").c_str(), 0777);
+        return folder;
     }
     std::vector<std::string> Listed() const
     {
@@ -574,13 +585,44 @@ TEST_F(YpEdit, ASaveThatWouldTakeAColleaguesLibraryAsksFirst)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as other users needs root";
-    UseShippedLibraries();
-    const std::string folder = test::StaffFolder(dir.path());
-    std::filesystem::rename(dir.path() / "res", folder + "/res");
-    ::chmod((folder + "/res").c_str(), 0777);
+    const std::string folder = SharedProgramFolder();
     const std::string file = folder + "/res/allyp.txt";
     ASSERT_TRUE(test::GiveToTeacher(file));
     test::ExpectAColleagueIsAskedBeforeTakingIt(file, {"reagents", folder}, "|info:保存完成。");
+}
+
+// A user (nobody) saves the reagent library that root owns (0666, in a
+// folder anybody may write in): the save asks whether the library may
+// become his, and the question stays open. Meanwhile another program saves
+// the equation library of the same folder: it goes through at once, since
+// no save holds the folder while it waits for its user. Then 是: the
+// reagent library is his, and the other program's equation is still there.
+TEST_F(YpEdit, AnotherSaveGoesThroughWhileASaveAsksItsUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as other users needs root";
+    const std::string folder = SharedProgramFolder();
+    const std::string yp = folder + "/res/allyp.txt", fcs = folder + "/res/allfcs.txt";
+    for (const std::string& f : {yp, fcs})
+        ASSERT_EQ(::chmod(f.c_str(), 0666), 0);
+    const test::RaceUser nobody = test::Nobody();
+    test::RunningAsUser asking({nobody.uid, nobody.gid, {nobody.gid}}, {{"reagents", folder}, {"hold"}});
+    ASSERT_TRUE(asking.WaitFor("asking")) << asking.Finish();
+
+    const std::vector<test::RaceRun> other =
+        test::RunTogether({{TESMORA_SAVE_RACE, "equations", folder, "C", "1"}}, dir.path().string());
+    EXPECT_EQ(other[0].status, 0) << other[0].err;
+    EXPECT_EQ(test::OwnerAndGroup(yp), "0:0") << "the question is still open";
+
+    asking.Answer();
+    const std::string said = asking.Finish();
+    EXPECT_EQ(said.rfind("asking\nsaved|ask:" + platform::TakeFileQuestion(yp, 0) + "|", 0), 0u) << said;
+    EXPECT_TRUE(said.ends_with("|info:保存完成。")) << said;
+    EXPECT_EQ(test::OwnerAndGroup(yp), std::to_string(nobody.uid) + ":" + std::to_string(nobody.gid));
+    Laboratory reread;
+    ASSERT_TRUE(load_fcs_lib(reread.lib, fcs).empty());
+    EXPECT_EQ(reread.lib.allfcs_count(), lab.lib.allfcs_count() + 1);
+    EXPECT_EQ(reread.lib.allfcs[reread.lib.allfcs_count() - 1].fyw[0], "CR0(固体)");
 }
 
 // A library that is there but could not be read at start-up reached the
