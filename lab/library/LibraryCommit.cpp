@@ -538,8 +538,7 @@ bool commit(Laboratory& lab, Table& work, const Descent* tracked = nullptr, std:
     for (;;) {
         if (!lock.ok()) {
             platform::CurrentMessageSink().Error(std::string("不能保存") + S::library + "文件：" +
-                                                     platform::ShownName(path) + "\n" +
-                                                     platform::kSaveLockBusyText + "。",
+                                                     platform::ShownName(path) + "\n" + lock.why(),
                                                  "");
             return false;
         }
