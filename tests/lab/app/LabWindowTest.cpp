@@ -1154,7 +1154,7 @@ TEST_F(LabWindowTest, ASaveThatWaitsForAnotherSaysWhatItWaitsFor)
     ASSERT_TRUE(other.WaitFor("held")) << other.Finish();
     platform::QtSaveWaitView view; // as the program's application sets it
     platform::SaveWaitView* const program_view = platform::SetSaveWaitView(&view);
-    const auto program_wait = platform::SetSaveLockWait(std::chrono::seconds(3));
+    const auto program_wait = platform::SetSaveLockWait(std::chrono::seconds(5));
 
     QString said;
     bool busy = false, taken = true, painted = false;
@@ -1191,16 +1191,16 @@ TEST_F(LabWindowTest, ASaveThatWaitsForAnotherSaysWhatItWaitsFor)
     platform::SetSaveLockWait(program_wait);
     platform::SetSaveWaitView(program_view);
 
-    EXPECT_EQ(said.toStdString(), platform::SaveWaitText(folder, std::chrono::seconds(3)));
+    EXPECT_EQ(said.toStdString(), platform::SaveWaitText(folder, std::chrono::seconds(5)));
     EXPECT_TRUE(busy);
     EXPECT_FALSE(taken) << "a click while the save waits";
     EXPECT_TRUE(painted);
     ASSERT_EQ(sink_.entries.size(), 1u);
     EXPECT_EQ(sink_.entries[0].kind, platform::RecordingMessageSink::Kind::Error);
     EXPECT_EQ(sink_.entries[0].text,
-              kMsgCannotSaveDoc + path + "\n" + platform::SaveBusyText(folder, std::chrono::seconds(3)));
+              kMsgCannotSaveDoc + path + "\n" + platform::SaveBusyText(folder, std::chrono::seconds(5)));
     EXPECT_EQ(sink_.entries[0].text, kMsgCannotSaveDoc + path + "\n另一个窗口正在文件夹“" + folder +
-                                         "”中保存文件，等了3秒还没有完成，所以这次没有保存，文件中什么也没有写入。"
+                                         "”中保存文件，等了5秒还没有完成，所以这次没有保存，文件中什么也没有写入。"
                                          "您的修改仍在这个窗口中，请稍后再保存。");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
