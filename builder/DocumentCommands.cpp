@@ -111,9 +111,7 @@ bool DocumentCommands::SaveTo(const std::string& path)
     if (lock.ok() && !platform::MayReplace(file_, path, lock) && lock.ok())
         return false; // the other save stays
     if (!lock.ok()) {
-        platform::CurrentMessageSink().Error(kMsgCannotSaveModel + platform::ShownName(path) + "\n" +
-                                                 platform::kSaveLockBusyText + "。",
-                                             "");
+        platform::CurrentMessageSink().Error(kMsgCannotSaveModel + platform::ShownName(path) + "\n" + lock.why(), "");
         return false;
     }
     if (hooks.storeWindowState)

@@ -67,8 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TESMORA_FUZZ_CHECK(f.scw_count >= 0 && f.scw_count <= lab::kFcsSideMax, "products within the record");
     }
 
-    // What was read saves; saved, read and saved again, it gives the same bytes.
+    // What was read saves (elsewhere: a file that could not be read at all
+    // is not saved over); saved, read and saved again, it gives the same
+    // bytes.
     lib->yp_keep_backup = lib->fcs_keep_backup = false;
+    lib->yp_unread = lib->fcs_unread = false;
     TESMORA_FUZZ_CHECK(lab::save_yp_lib(*lib, ypOut).ok, "the reagents read can be saved");
     TESMORA_FUZZ_CHECK(lab::save_fcs_lib(*lib, fcsOut).ok, "the equations read can be saved");
     const std::string ypFirst = Get(ypOut), fcsFirst = Get(fcsOut);

@@ -55,6 +55,18 @@ size_t DecodeUtf8(const unsigned char* p, size_t n, char32_t& cp)
 
 } // namespace
 
+bool LooksLikeUtf8(std::string_view bytes)
+{
+    if (IsAscii(bytes.data(), bytes.size()))
+        return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    char32_t cp = 0;
+    for (size_t i = 0, len = 0; i < bytes.size(); i += len)
+        if ((len = DecodeUtf8(p + i, bytes.size() - i, cp)) == 0)
+            return false;
+    return true;
+}
+
 bool IsAscii(const char* p, size_t n)
 {
     uint64_t high = 0;

@@ -39,6 +39,11 @@ std::string ShownName(std::string_view name);
 // True when no byte of the range has its high bit set: plain ASCII, which
 // reads the same in code page 936 and in UTF-8.
 bool IsAscii(const char* p, size_t n);
+// True when the bytes are UTF-8 throughout and hold a character beyond
+// ASCII: a text another editor saved in UTF-8. Text in code page 936 is
+// never that once it holds a few Chinese characters (their bytes make no
+// UTF-8: "药品库" and "固体" alone do not).
+bool LooksLikeUtf8(std::string_view bytes);
 
 // One iconv conversion direction, reused across the lines of a document.
 // No //TRANSLIT or //IGNORE: a character that cannot be represented, and

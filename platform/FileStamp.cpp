@@ -3,7 +3,6 @@
 #include "platform/CodePage.h"
 #include "platform/Digest.h"
 #include "platform/FileRead.h"
-#include "platform/Messages.h"
 
 #include <sys/stat.h>
 
@@ -76,14 +75,6 @@ std::string ChangedOnDiskQuestion(const std::string& path)
            "”在这个窗口读入或上次保存之后，已被另一个窗口或程序保存过。\n\n"
            "是：用这个窗口的内容替换它，那里保存的修改会丢失。\n"
            "否：不保存，保留那里保存的修改。";
-}
-
-bool MayReplace(const KnownFile& known, const std::string& path)
-{
-    if (!known.ChangedOnDisk(path))
-        return true;
-    return CurrentMessageSink().Ask(ChangedOnDiskQuestion(path), kChangedOnDiskCaption, AskButtons::YesNo) ==
-           Answer::Yes;
 }
 
 } // namespace tesmora::platform

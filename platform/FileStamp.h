@@ -75,8 +75,4 @@ private:
 std::string ChangedOnDiskQuestion(const std::string& path);
 inline constexpr const char* kChangedOnDiskCaption = "文件已被修改";
 
-// A save of `path` may go ahead: the file did not change since `known`, or
-// the user, asked, chose to replace it.
-bool MayReplace(const KnownFile& known, const std::string& path);
-
 } // namespace tesmora::platform

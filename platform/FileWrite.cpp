@@ -501,16 +501,24 @@ std::string GroupName(unsigned gid)
 
 } // namespace
 
+std::optional<unsigned> TakenFrom(const std::string& path)
+{
+    if (::geteuid() == 0)
+        return std::nullopt; // root gives the new file to its owner
+    SavePart part{path, {}, kUsualFileMode};
+    if (!CheckPart(part).ok() || !part.replaces || part.old.st_uid == ::geteuid())
+        return std::nullopt;
+    return static_cast<unsigned>(part.old.st_uid);
+}
+
 bool MayTakeFile(const std::string& path, bool& asked)
 {
     asked = false;
-    if (::geteuid() == 0)
-        return true; // root gives the new file to its owner
-    SavePart part{path, {}, kUsualFileMode};
-    if (!CheckPart(part).ok() || !part.replaces || part.old.st_uid == ::geteuid())
+    const std::optional<unsigned> owner = TakenFrom(path);
+    if (!owner)
         return true;
     asked = true;
-    return CurrentMessageSink().Ask(TakeFileQuestion(path, part.old.st_uid), kTakeFileCaption, AskButtons::YesNo) ==
+    return CurrentMessageSink().Ask(TakeFileQuestion(path, *owner), kTakeFileCaption, AskButtons::YesNo) ==
            Answer::Yes;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/FileResult.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,9 @@ bool WriteAll(int fd, const char* data, size_t size);
 // go ahead: nothing to ask, or "是". A save that will be refused anyway (a
 // read-only file, a folder that cannot be written) asks nothing.
 bool MayTakeFile(const std::string& path, bool& asked);
+// The owner whose file a save of `path` would so give to the saver, found
+// without asking; none when the save would take no file from anybody.
+std::optional<unsigned> TakenFrom(const std::string& path);
 std::string TakeFileQuestion(const std::string& path, unsigned owner);
 inline constexpr const char* kTakeFileCaption = "文件属于别的用户";
 

@@ -25,33 +25,58 @@ constexpr int No = 7;
 // user can be asked): Cancel where offered, else No, else Ok.
 int DismissAnswer(AskButtons buttons);
 
+// While something that other programs wait for is held (a save's folder
+// lock, SaveLock.h), no box may be shown: the box would keep them waiting
+// for as long as the user takes over it. A holder counts itself in with a
+// HeldForOthers for as long as it holds. A box shown while any is held in
+// the process is a fault of the program: it is written to standard error,
+// and a build with checks (NDEBUG not defined, as the tests are built)
+// ends there, so that a test that reaches it fails. A build without shows
+// the box all the same.
+class HeldForOthers {
+public:
+    HeldForOthers();
+    ~HeldForOthers();
+    HeldForOthers(const HeldForOthers&) = delete;
+    HeldForOthers& operator=(const HeldForOthers&) = delete;
+    // Whether any is alive in this process.
+    static bool Any();
+};
+
 class MessageSink {
 public:
     virtual ~MessageSink() = default;
     // An information box with one OK button.
-    virtual void Info(const std::string& text, const std::string& caption) = 0;
+    void Info(const std::string& text, const std::string& caption);
     // An error box with one OK button.
-    virtual void Error(const std::string& text, const std::string& caption) = 0;
+    void Error(const std::string& text, const std::string& caption);
     // A question; returns one of the Answer values matching `buttons`.
-    virtual int Ask(const std::string& text, const std::string& caption, AskButtons buttons) = 0;
+    int Ask(const std::string& text, const std::string& caption, AskButtons buttons);
+
+protected:
+    // What each sink does with a box; the calls above first check that
+    // nothing is held for others (HeldForOthers).
+    virtual void ShowInfo(const std::string& text, const std::string& caption) = 0;
+    virtual void ShowError(const std::string& text, const std::string& caption) = 0;
+    virtual int ShowQuestion(const std::string& text, const std::string& caption, AskButtons buttons) = 0;
 };
 
 // Modal Qt message boxes (defined in tesmora_platform_qt). Without a
 // QApplication it writes to standard error and asks nobody.
 class QtMessageSink : public MessageSink {
-public:
-    void Info(const std::string& text, const std::string& caption) override;
-    void Error(const std::string& text, const std::string& caption) override;
-    int Ask(const std::string& text, const std::string& caption, AskButtons buttons) override;
+protected:
+    void ShowInfo(const std::string& text, const std::string& caption) override;
+    void ShowError(const std::string& text, const std::string& caption) override;
+    int ShowQuestion(const std::string& text, const std::string& caption, AskButtons buttons) override;
 };
 
 // Writes every message to standard error; questions get DismissAnswer.
 // This is the current sink until a program installs another one.
 class StderrMessageSink : public MessageSink {
-public:
-    void Info(const std::string& text, const std::string& caption) override;
-    void Error(const std::string& text, const std::string& caption) override;
-    int Ask(const std::string& text, const std::string& caption, AskButtons buttons) override;
+protected:
+    void ShowInfo(const std::string& text, const std::string& caption) override;
+    void ShowError(const std::string& text, const std::string& caption) override;
+    int ShowQuestion(const std::string& text, const std::string& caption, AskButtons buttons) override;
 };
 
 // For tests: records every message and answers questions from a script.
@@ -69,12 +94,13 @@ public:
     std::deque<int> answers;   // consumed front first by Ask
     int unscriptedAsks = 0;    // questions asked with no answer left (they got DismissAnswer)
 
-    void Info(const std::string& text, const std::string& caption) override;
-    void Error(const std::string& text, const std::string& caption) override;
-    int Ask(const std::string& text, const std::string& caption, AskButtons buttons) override;
-
     std::vector<std::string> texts() const;
     void clear() { entries.clear(); answers.clear(); unscriptedAsks = 0; }
+
+protected:
+    void ShowInfo(const std::string& text, const std::string& caption) override;
+    void ShowError(const std::string& text, const std::string& caption) override;
+    int ShowQuestion(const std::string& text, const std::string& caption, AskButtons buttons) override;
 };
 
 // The process-wide sink that forms and controllers report through. Never

@@ -66,7 +66,7 @@ int Show(QMessageBox::Icon icon, const std::string& text, const std::string& cap
 
 } // namespace
 
-void QtMessageSink::Info(const std::string& text, const std::string& caption)
+void QtMessageSink::ShowInfo(const std::string& text, const std::string& caption)
 {
     if (!CanShowBoxes()) {
         StderrMessageSink().Info(text, caption);
@@ -75,7 +75,7 @@ void QtMessageSink::Info(const std::string& text, const std::string& caption)
     Show(QMessageBox::Information, text, caption, AskButtons::Ok);
 }
 
-void QtMessageSink::Error(const std::string& text, const std::string& caption)
+void QtMessageSink::ShowError(const std::string& text, const std::string& caption)
 {
     if (!CanShowBoxes()) {
         StderrMessageSink().Error(text, caption);
@@ -84,7 +84,7 @@ void QtMessageSink::Error(const std::string& text, const std::string& caption)
     Show(QMessageBox::Critical, text, caption, AskButtons::Ok);
 }
 
-int QtMessageSink::Ask(const std::string& text, const std::string& caption, AskButtons buttons)
+int QtMessageSink::ShowQuestion(const std::string& text, const std::string& caption, AskButtons buttons)
 {
     if (!CanShowBoxes())
         return StderrMessageSink().Ask(text, caption, buttons);

@@ -44,10 +44,12 @@ SafeApplication::SafeApplication(int& argc, char** argv) : QApplication(WithTerm
         installedSink_ = true;
     else
         SetMessageSink(previous); // someone (a test) installed a sink first: keep it
+    previousWaitView_ = SetSaveWaitView(&waitView_);
 }
 
 SafeApplication::~SafeApplication()
 {
+    SetSaveWaitView(previousWaitView_);
     if (installedSink_ && &CurrentMessageSink() == &qtSink_)
         SetMessageSink(nullptr);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Messages.h"
+#include "platform/SaveLock.h"
 
 #include <QApplication>
 
@@ -14,8 +15,9 @@ class SafeApplication : public QApplication {
     Q_OBJECT
 public:
     // Installs modal Qt message boxes as the current sink (unless a sink is
-    // already installed) and puts numbers back into the C convention, since
-    // QApplication sets the process locale from the environment.
+    // already installed) and the box of a save that waits for another, and
+    // puts numbers back into the C convention, since QApplication sets the
+    // process locale from the environment.
     SafeApplication(int& argc, char** argv);
     ~SafeApplication() override;
 
@@ -35,6 +37,8 @@ public:
 private:
     QtMessageSink qtSink_;
     bool installedSink_ = false;
+    QtSaveWaitView waitView_;
+    SaveWaitView* previousWaitView_ = nullptr;
 };
 
 } // namespace tesmora::platform

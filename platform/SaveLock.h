@@ -4,16 +4,30 @@
 // that check to the rename, so that another save of the file cannot land in
 // between: the later save sees the earlier one and merges with it or asks.
 //
-// The lock is an advisory lock (flock) on the folder the file really lives
-// in (its links followed), so no lock file is ever left among the user's
-// files, and a file that does not exist yet is locked as well as one that
-// does. Saves of other files in the folder wait for it too; they hold it for
-// no longer than a write. Where no lock can be had at all (a folder this
-// user may not read, a file system without locks) the save goes on as it
-// would without one.
+// The lock is an advisory lock (flock) that every user who saves in the
+// folder the file really lives in (its links followed) takes on the same
+// thing, whoever he is, so that they all take turns:
+// - the folder itself, where everyone who may make files in it may also
+//   list it, as its permission bits say (a folder with an access list is
+//   not judged by them). Nothing is then left among the user's files, and
+//   a file that does not exist yet is locked as well as one that does.
+// - elsewhere (a folder of mode 0300 or 0733, which some of its writers
+//   may not open to lock) the hidden file kSaveLockFileName in it. It is
+//   made once, whole (readable by everybody, written by nobody), and then
+//   left there: no save, backup or clean-up of interrupted saves removes
+//   or replaces it, and it is no user's file.
+// Saves of other files in the folder wait for it too; they hold it for no
+// longer than a write. A save that waits shows it (SaveWaitView) and gives
+// up after kSaveLockWait. Where no lock can be had, the save is not done,
+// and why() says so; only where the file system offers no locks at all
+// (flock answers that it cannot lock there), or where the save cannot be
+// done anyway (a folder that is missing or takes no file: the save says
+// why itself), does the save go on without one.
 //
-// A save never holds the lock while it asks the user: the question is asked
-// with the lock let go (Unlock, Relock), and the save checks again
+// A save never holds the lock while it asks the user or shows him anything:
+// the lock counts itself held for others (HeldForOthers, Messages.h) and a
+// box shown meanwhile is a fault of the program. The question is asked with
+// the lock let go (Unlock, Relock, AskUnlocked), and the save checks again
 // afterwards whether another window saved meanwhile.
 #pragma once
 
@@ -21,34 +35,81 @@
 #include "platform/Messages.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace tesmora::platform {
 
 // How long a save waits for another window's save of the same folder.
 inline constexpr std::chrono::milliseconds kSaveLockWait{30'000};
-// Why a save did not go on after that wait (the caller names the file).
-inline constexpr const char* kSaveLockBusyText = "另一个窗口正在这个文件夹中保存文件，很久没有完成，所以没有保存。"
-                                                 "请稍后再保存";
+
+// The lock file of a folder whose writers may not all list it.
+inline constexpr const char* kSaveLockFileName = ".~tesmora-save.lock";
+
+// What a window shows while one of its saves waits for another window's
+// save in the same folder. The current view is told at once when the wait
+// begins and then every few hundredths of a second until it is over; each
+// call keeps the window painted, but takes none of its commands.
+class SaveWaitView {
+public:
+    virtual ~SaveWaitView() = default;
+    // The wait goes on: `text` says for what; `waited` so far of at most
+    // `limit`.
+    virtual void Waiting(const std::string& text, std::chrono::milliseconds waited,
+                         std::chrono::milliseconds limit) = 0;
+    // The wait is over: the lock was had, or the save gave up.
+    virtual void WaitOver() = 0;
+};
+
+// The view saves report their waits to (none until a program sets one: the
+// save then waits without a word). Returns the one it replaced.
+SaveWaitView* SetSaveWaitView(SaveWaitView* view);
+
+// A modal Qt box with the text, a bar of the time waited and a busy cursor
+// (defined in tesmora_platform_qt; SafeApplication sets it). Clicks on the
+// windows meanwhile are not taken.
+class QtSaveWaitView : public SaveWaitView {
+public:
+    QtSaveWaitView();
+    ~QtSaveWaitView() override;
+    void Waiting(const std::string& text, std::chrono::milliseconds waited,
+                 std::chrono::milliseconds limit) override;
+    void WaitOver() override;
+
+private:
+    struct Shown;
+    Shown* shown_ = nullptr;
+};
+
+// What a save that waits is shown; why it gave up.
+std::string SaveWaitText(const std::string& folder, std::chrono::milliseconds limit);
+std::string SaveBusyText(const std::string& folder, std::chrono::milliseconds limit);
+
+// How long saves wait from now on (kSaveLockWait unless set): for tests
+// that must see a save give up. Returns the wait it replaced.
+std::chrono::milliseconds SetSaveLockWait(std::chrono::milliseconds wait);
 
 class SaveLock {
 public:
     // Takes the lock for a save of `path`, waiting while another save holds
-    // it, at most `wait`.
-    explicit SaveLock(const std::string& path, std::chrono::milliseconds wait = kSaveLockWait);
+    // it, at most `wait` (that set by SetSaveLockWait when not given).
+    explicit SaveLock(const std::string& path, std::optional<std::chrono::milliseconds> wait = std::nullopt);
     ~SaveLock();
     SaveLock(const SaveLock&) = delete;
     SaveLock& operator=(const SaveLock&) = delete;
 
-    // False when another save held the lock for the whole wait: the save
-    // must not go on (kSaveLockBusyText).
+    // False when the lock could not be had: another save held it for the
+    // whole wait, or there is none to be had here. The save must not go
+    // on; why() says why (to follow "不能保存…：<file>" on a line of its
+    // own): that nothing was written and the user's changes are still in
+    // the window.
     bool ok() const { return ok_; }
-    // Whether the lock is held (false also where none can be had).
+    const std::string& why() const { return why_; }
+    // Whether the lock is held (false also where the save goes on without).
     bool held() const { return fd_ >= 0; }
     // Lets go of the lock while the user is asked something.
     void Unlock();
-    // Takes it again after Unlock; false (and ok() false) when another save
-    // held it for the whole wait.
+    // Takes it again after Unlock; false (and ok() false) when it cannot.
     bool Relock();
 
 private:
@@ -56,20 +117,23 @@ private:
 
     std::string folder_;
     std::chrono::milliseconds wait_;
-    int fd_ = -1;
+    int fd_ = -1; // holds the lock
+    std::optional<HeldForOthers> held_for_others_;
     bool ok_ = true;
+    std::string why_;
 };
-
-// MayReplace (FileStamp.h) for a save that holds `lock`: the question is
-// asked with the lock let go; answered "是", the save may go on only when,
-// locked again, the file is still the one asked about, else the user is
-// asked about the newer save. False for "否", and when the lock could not be
-// taken again (lock.ok() false).
-bool MayReplace(const KnownFile& known, const std::string& path, SaveLock& lock);
 
 // A question of a save that holds `lock`, asked with the lock let go. The
 // answer, or DismissAnswer when the lock could not be taken again
 // afterwards (lock.ok() false).
 int AskUnlocked(SaveLock& lock, const std::string& text, const std::string& caption, AskButtons buttons);
+
+// For a save that holds `lock`: the save may go ahead when the file did not
+// change since `known`; otherwise the user is asked (ChangedOnDiskQuestion)
+// with the lock let go, and on "是" the save may go on only when, locked
+// again, the file is still the one asked about, else the user is asked
+// about the newer save. False for "否", and when the lock could not be
+// taken again (lock.ok() false).
+bool MayReplace(const KnownFile& known, const std::string& path, SaveLock& lock);
 
 } // namespace tesmora::platform

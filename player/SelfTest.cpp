@@ -46,9 +46,9 @@ PlayerSelfTest::~PlayerSelfTest()
         platform::SetMessageSink(nullptr);
 }
 
-void PlayerSelfTest::Info(const std::string& text, const std::string&) { messages_.push_back(text); }
-void PlayerSelfTest::Error(const std::string& text, const std::string&) { messages_.push_back(text); }
-int PlayerSelfTest::Ask(const std::string& text, const std::string&, platform::AskButtons buttons)
+void PlayerSelfTest::ShowInfo(const std::string& text, const std::string&) { messages_.push_back(text); }
+void PlayerSelfTest::ShowError(const std::string& text, const std::string&) { messages_.push_back(text); }
+int PlayerSelfTest::ShowQuestion(const std::string& text, const std::string&, platform::AskButtons buttons)
 {
     messages_.push_back(text);
     return platform::DismissAnswer(buttons);

@@ -34,9 +34,10 @@ public:
     // Watches the main window: reports after its start-up and quits.
     void Attach(TPlayerForm& form);
 
-    void Info(const std::string& text, const std::string& caption) override;
-    void Error(const std::string& text, const std::string& caption) override;
-    int Ask(const std::string& text, const std::string& caption, platform::AskButtons buttons) override;
+protected:
+    void ShowInfo(const std::string& text, const std::string& caption) override;
+    void ShowError(const std::string& text, const std::string& caption) override;
+    int ShowQuestion(const std::string& text, const std::string& caption, platform::AskButtons buttons) override;
 
 private:
     void Report(TPlayerForm& form, StartResult start);

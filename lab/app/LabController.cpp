@@ -36,9 +36,11 @@ void SayFault(const std::string& text) { platform::CurrentMessageSink().Error(te
 class Collect final : public platform::MessageSink {
 public:
     std::vector<std::string> texts;
-    void Info(const std::string& t, const std::string&) override { texts.push_back(t); }
-    void Error(const std::string& t, const std::string&) override { texts.push_back(t); }
-    int Ask(const std::string&, const std::string&, platform::AskButtons b) override
+
+protected:
+    void ShowInfo(const std::string& t, const std::string&) override { texts.push_back(t); }
+    void ShowError(const std::string& t, const std::string&) override { texts.push_back(t); }
+    int ShowQuestion(const std::string&, const std::string&, platform::AskButtons b) override
     {
         return platform::DismissAnswer(b);
     }

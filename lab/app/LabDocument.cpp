@@ -53,10 +53,11 @@ DocResult LabDocument::save_file(const std::string& path, int mode, DocMessages 
         lock.emplace(path);
         const bool may = lock->ok() && platform::MayReplace(disk_file, path, *lock);
         if (!lock->ok()) {
-            // Another save held the folder all the while.
+            // Another save held the folder all the while, or no lock could
+            // be had there.
             r.status = DocStatus::CannotSave;
-            r.detail = platform::ShownName(path) + "：" + platform::kSaveLockBusyText;
-            r.message = std::string(platform::kSaveLockBusyText) + "。";
+            r.detail = platform::ShownName(path) + "：" + lock->why();
+            r.message = lock->why();
         } else if (!may) {
             // The other window's save stays; this document is not written.
             r.status = DocStatus::CannotSave;

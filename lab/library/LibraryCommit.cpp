@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "lab/sim/LibraryText.h"
 #include "platform/CodePage.h"
 #include "platform/FileStamp.h"
+#include "platform/FileWrite.h"
 #include "platform/Messages.h"
 #include "platform/NumberText.h"
 #include "platform/SaveLock.h"
@@ -387,7 +389,7 @@ struct LibSlot<YpTable> {
         }
         t.reindex();
     }
-    static LibReport save(ChemLibrary& l, const std::string& p) { return save_yp_lib(l, p); }
+    static LibReport save(ChemLibrary& l, const std::string& p, const bool* asked) { return save_yp_lib(l, p, asked); }
     static LibReport load(ChemLibrary& l, const std::string& p) { return load_yp_lib(l, p); }
 };
 template <>
@@ -419,7 +421,7 @@ struct LibSlot<FcsTable> {
         for (int i = 0; i < t.count(); ++i)
             normalise_fcs(t[i], i);
     }
-    static LibReport save(ChemLibrary& l, const std::string& p) { return save_fcs_lib(l, p); }
+    static LibReport save(ChemLibrary& l, const std::string& p, const bool* asked) { return save_fcs_lib(l, p, asked); }
     static LibReport load(ChemLibrary& l, const std::string& p) { return load_fcs_lib(l, p); }
 };
 
@@ -443,13 +445,18 @@ enum class Outcome {
     Again, // another save landed while the user was asked: look again
 };
 
-// A question of a save that holds `lock`, asked with the lock let go: Save
-// on "是" when, locked again, the file is still as `read` found it.
+// A question of a save that holds `lock`, asked with the lock let go:
+// whether it was answered "是".
+bool ask_unlocked(platform::SaveLock& lock, const std::string& question, const char* caption)
+{
+    return platform::AskUnlocked(lock, question, caption, platform::AskButtons::YesNo) == platform::Answer::Yes;
+}
+
+// Save on "是" when, locked again, the file is still as `read` found it.
 Outcome ask(platform::SaveLock& lock, const platform::KnownFile& read, const std::string& path,
             const std::string& question)
 {
-    if (platform::AskUnlocked(lock, question, platform::kChangedOnDiskCaption, platform::AskButtons::YesNo) !=
-        platform::Answer::Yes)
+    if (!ask_unlocked(lock, question, platform::kChangedOnDiskCaption))
         return Outcome::Stop;
     return read.ChangedOnDisk(path) ? Outcome::Again : Outcome::Save;
 }
@@ -523,13 +530,15 @@ bool commit(Laboratory& lab, Table& work, const Descent* tracked = nullptr, std:
     ChemLibrary trial;
     std::vector<std::string> notes;
     std::vector<int> ours_at;
+    // The owner the user agreed to take the file from (asked with the lock
+    // let go, like every question of the save).
+    std::optional<unsigned> taken_from;
     // No other save of the file lands between the look at it and the rename.
     platform::SaveLock lock(path);
     for (;;) {
         if (!lock.ok()) {
             platform::CurrentMessageSink().Error(std::string("不能保存") + S::library + "文件：" +
-                                                     platform::ShownName(path) + "\n" +
-                                                     platform::kSaveLockBusyText + "。",
+                                                     platform::ShownName(path) + "\n" + lock.why(),
                                                  "");
             return false;
         }
@@ -539,9 +548,23 @@ bool commit(Laboratory& lab, Table& work, const Descent* tracked = nullptr, std:
         notes.clear();
         ours_at.resize(static_cast<size_t>(work.count()));
         std::iota(ours_at.begin(), ours_at.end(), 0);
-        const Outcome o = S::file(lab.lib).ChangedOnDisk(path)
-                              ? take_other_save<Table>(lab, trial, path, tracked, lock, notes, ours_at)
-                              : Outcome::Save;
+        Outcome o = S::file(lab.lib).ChangedOnDisk(path)
+                        ? take_other_save<Table>(lab, trial, path, tracked, lock, notes, ours_at)
+                        : Outcome::Save;
+        if (o == Outcome::Save && !S::unread(trial)) {
+            // The file is another user's, and would be the saver's: asked
+            // first, and again should another save make it someone else's
+            // while he is asked.
+            if (const std::optional<unsigned> owner = platform::TakenFrom(path); owner && owner != taken_from) {
+                const platform::FileStamp asked = platform::StampOf(path);
+                if (ask_unlocked(lock, platform::TakeFileQuestion(path, *owner), platform::kTakeFileCaption)) {
+                    taken_from = owner;
+                    o = platform::StampOf(path) == asked ? Outcome::Save : Outcome::Again;
+                } else {
+                    o = Outcome::Stop;
+                }
+            }
+        }
         if (o == Outcome::Save)
             break;
         if (o == Outcome::Stop && lock.ok())
@@ -549,7 +572,8 @@ bool commit(Laboratory& lab, Table& work, const Descent* tracked = nullptr, std:
         // Another save landed while the user was asked, or the lock could
         // not be had again.
     }
-    LibReport rep = S::save(trial, path);
+    const bool taking_asked = taken_from.has_value();
+    LibReport rep = S::save(trial, path, &taking_asked);
     lock.Unlock(); // before anything is shown
     if (rep.ok)
         rep.notes.insert(rep.notes.end(), notes.begin(), notes.end());

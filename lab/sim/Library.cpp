@@ -31,6 +31,8 @@ struct LibTexts {
     const char* odd_tail;
     const char* record_word;   // names the record that cannot be encoded
     const char* nothing_read;  // file + this: no record in a file that holds other lines
+    const char* other_code_page; // file + this: the file is UTF-8
+    const char* last_cut;      // the end of "the file ends early": its last record is cut
     const char* not_replaced;  // file + this: a save over a file that could not be read
     const char* backup_kept;   // + the backup: the old file of a damaged read was kept
     const char* backup_failed; // + the backup + why + backup_stop: the save stopped there
@@ -47,6 +49,8 @@ constexpr LibTexts kYpTexts{
     "行），请用药品编辑器检查。",
     "药品",
     "已损坏，其中没有一种药品可以读入。",
+    "不是代码页936（GBK）的文本，看来是用UTF-8保存的，其中没有一种药品可以读入。请用文本编辑器把它另存为GBK编码。",
+    "：最后一种药品只有一部分，没有读入。",
     "没有读入，保存会替换其中的全部药品，所以没有保存。请检查这个文件，然后重新打开药品编辑器。",
     "药品库文件读入时有损坏的数据，原来的文件已经另存为：",
     "不能建立药品库文件的备份：",
@@ -63,6 +67,8 @@ constexpr LibTexts kFcsTexts{
     "行），请用方程式编辑器检查。",
     "方程式",
     "已损坏，其中没有一个方程式可以读入。",
+    "不是代码页936（GBK）的文本，看来是用UTF-8保存的，其中没有一个方程式可以读入。请用文本编辑器把它另存为GBK编码。",
+    "：最后一个方程式只有一部分，没有读入。",
     "没有读入，保存会替换其中的全部方程式，所以没有保存。请检查这个文件，然后重新打开方程式编辑器。",
     "方程式库文件读入时有损坏的数据，原来的文件已经另存为：",
     "不能建立方程式库文件的备份：",
@@ -337,6 +343,13 @@ struct ReadTally {
     // them): the reader does not take them, so the file is damaged.
     int after_end = 0;
     size_t end_line = 0;
+    // The file ends before its end marker, after a record began (`lines`
+    // long): it was cut short. Its last record is cut (`last_cut`) where
+    // the end of the file falls inside it, also inside its last line: the
+    // writer ends every line with CR LF.
+    bool ends_early = false;
+    bool last_cut = false;
+    size_t lines = 0;
 
     void note_damage(size_t line)
     {
@@ -358,13 +371,17 @@ struct ReadTally {
             rep.messages.push_back(std::string(t.damaged_file) + platform::ShownName(path) + "第" +
                                    std::to_string(end_line + 1) + "行的结束标记" + kEndMarker + "之后还有" +
                                    std::to_string(after_end) + "条记录没有读入。");
+        if (ends_early)
+            rep.messages.push_back(std::string(t.damaged_file) + platform::ShownName(path) + "在第" +
+                                   std::to_string(lines) + "行就结束了，没有结束标记" + kEndMarker + "，文件不完整" +
+                                   (last_cut ? t.last_cut : "。"));
         if (too_many)
             rep.messages.push_back(t.too_many);
         if (odd > 0)
             rep.messages.push_back(std::string(t.odd_head) + std::to_string(odd) + t.odd_mid +
                                    std::to_string(first_odd + 1) + t.odd_tail);
     }
-    bool lost_records() const { return damaged > 0 || too_many || after_end > 0; }
+    bool lost_records() const { return damaged > 0 || too_many || after_end > 0 || ends_early; }
 };
 
 // The reading loop shared by both libraries. `read` parses one record at
@@ -388,6 +405,13 @@ LibReport load_lib(RecordTable<T, Cap, Named>& table, bool& keep_backup, bool& u
         return rep;
     }
     file.Remember(path, got.stamp);
+    if (platform::LooksLikeUtf8(bytes)) {
+        // Read as code page 936 it would give no record, or garbled ones.
+        unread = true;
+        rep.ok = false;
+        rep.messages.push_back(std::string(t.damaged_file) + platform::ShownName(path) + t.other_code_page);
+        return rep;
+    }
     LineSource src(bytes);
     bool header_ok = true;
     if (src.size() > 0) {
@@ -397,14 +421,19 @@ LibReport load_lib(RecordTable<T, Cap, Named>& table, bool& keep_backup, bool& u
     }
     std::vector<std::unique_ptr<T>> recs;
     ReadTally tally;
-    bool stray = false; // a line between records that is not blank
-    size_t n = 1;       // line 0 is the header
+    bool stray = false;     // a line between records that is not blank
+    bool ended = false;     // at the end marker, or the table is full
+    bool began = false;     // a record
+    bool last_odd = false;  // the last record taken was noted odd
+    size_t last_end = 0;    // the line after the last record taken
+    size_t n = 1;           // line 0 is the header
     while (n < src.size()) {
         // Nothing before the line that may start a record is read again.
         src.forget_before(n);
         bool bad = false;
         const std::string_view line = src.line(n, &bad);
         if (is_marker(line, kEndMarker)) {
+            ended = true;
             tally.end_line = n;
             for (size_t i = n + 1; i < src.size(); ++i) {
                 src.forget_before(i);
@@ -419,9 +448,11 @@ LibReport load_lib(RecordTable<T, Cap, Named>& table, bool& keep_backup, bool& u
         }
         if (recs.size() >= static_cast<size_t>(Cap)) {
             tally.too_many = true;
+            ended = true;
             break;
         }
         // A damaged record is read past from the line after its marker.
+        began = true;
         src.forget_before(n + 1);
         auto rec = std::make_unique<T>();
         RecordCursor c(src, n + 1);
@@ -429,21 +460,43 @@ LibReport load_lib(RecordTable<T, Cap, Named>& table, bool& keep_backup, bool& u
         if (read(c, *rec, odd)) {
             if (odd)
                 tally.note_odd(n);
+            last_odd = odd;
             recs.push_back(std::move(rec));
-            n = c.pos();
+            n = last_end = c.pos();
         } else {
-            tally.note_damage(c.fault_line());
-            n = next_marker(src, n + 1);
+            const size_t next = next_marker(src, n + 1);
+            if (c.fault_line() == src.size() && next == src.size())
+                tally.last_cut = true; // the end of the file falls inside it
+            else
+                tally.note_damage(c.fault_line());
+            n = next;
         }
     }
-    // Lines but no record: not an empty library but a damaged one. Only a
-    // header, blank lines and the end marker make an empty library.
-    const bool nothing_read = recs.empty() && tally.damaged == 0 && (stray || !header_ok);
+    if (began && !ended) {
+        tally.ends_early = true;
+        tally.lines = src.size();
+        // The end of the file falls inside the last line of a record read
+        // to it: that line may be cut, and its record is not taken.
+        if (!tally.last_cut && !recs.empty() && last_end == src.size() && bytes.back() != '\n') {
+            recs.pop_back();
+            tally.last_cut = true;
+            if (last_odd)
+                --tally.odd;
+        }
+    }
+    // Lines but no record: not an empty library but one that could not be
+    // read at all, which a save must not replace. Only a header, blank
+    // lines and the end marker make an empty library.
+    const bool nothing_read = recs.empty() && (tally.lost_records() || stray || !header_ok);
     table.assign(std::move(recs));
-    keep_backup = tally.lost_records() || nothing_read;
+    unread = nothing_read;
+    keep_backup = tally.lost_records() && !nothing_read;
     tally.report(t, path, rep);
-    if (nothing_read)
-        rep.messages.push_back(std::string(t.damaged_file) + platform::ShownName(path) + t.nothing_read);
+    if (nothing_read) {
+        rep.ok = false;
+        if (rep.messages.empty())
+            rep.messages.push_back(std::string(t.damaged_file) + platform::ShownName(path) + t.nothing_read);
+    }
     return rep;
 }
 
@@ -464,11 +517,13 @@ double finite_or_zero(double v)
 // when the last read lost records, and remembers the file written in `file`.
 // `record_starts` holds the first line of each record, `record_name` names
 // record k for a message. A library that would be taken from its owner is
-// saved only when the user agrees (not saved, with no message, otherwise).
+// saved only when the user agrees (not saved, with no message, otherwise):
+// asked here, or, with `taking_asked`, by the caller already (whether it
+// asked).
 template <class NameOf>
 LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& record_starts, NameOf record_name,
                     bool& keep_backup, bool unread, platform::KnownFile& file, const std::string& path,
-                    const LibTexts& t)
+                    const LibTexts& t, const bool* taking_asked)
 {
     LibReport rep;
     const std::string shown = platform::ShownName(path);
@@ -502,8 +557,8 @@ LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& r
         rep.messages.push_back(t.cannot_save + shown + "\n" + platform::RefusalReason(written, w) + "。");
         return rep;
     };
-    bool taking_asked = false;
-    if (!platform::MayTakeFile(path, taking_asked)) {
+    bool asked = taking_asked && *taking_asked;
+    if (!taking_asked && !platform::MayTakeFile(path, asked)) {
         rep.ok = false; // "否": the library stays its owner's
         return rep;
     }
@@ -525,7 +580,7 @@ LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& r
     if (!w.ok())
         return refused(path, w);
     file.Remember(path, w.stamp);
-    if (const std::string given = platform::OwnerChangeText(w, taking_asked); !given.empty())
+    if (const std::string given = platform::OwnerChangeText(w, asked); !given.empty())
         rep.notes.push_back(given); // a colleague's library is the saver's now
     keep_backup = false;
     return rep;
@@ -714,7 +769,7 @@ void normalise_fcs(FANGCHENGSHI& f, int position)
         f.type = kTypeIonic;
 }
 
-LibReport save_yp_lib(ChemLibrary& lib, const std::string& path)
+LibReport save_yp_lib(ChemLibrary& lib, const std::string& path, const bool* taking_asked)
 {
     std::vector<std::string> name_faults;
     platform::TextLines out;
@@ -746,12 +801,12 @@ LibReport save_yp_lib(ChemLibrary& lib, const std::string& path)
     out.Add(kEndMarker);
     lib.allyp.reindex(); // the name check may have changed names
     LibReport rep = write_lib(out, starts, [&lib](size_t k) { return lib.allyp[static_cast<int>(k)].name; },
-                              lib.yp_keep_backup, lib.yp_unread, lib.yp_file, path, kYpTexts);
+                              lib.yp_keep_backup, lib.yp_unread, lib.yp_file, path, kYpTexts, taking_asked);
     rep.messages.insert(rep.messages.begin(), name_faults.begin(), name_faults.end());
     return rep;
 }
 
-LibReport save_fcs_lib(ChemLibrary& lib, const std::string& path)
+LibReport save_fcs_lib(ChemLibrary& lib, const std::string& path, const bool* taking_asked)
 {
     platform::TextLines out;
     std::vector<size_t> starts;
@@ -783,7 +838,7 @@ LibReport save_fcs_lib(ChemLibrary& lib, const std::string& path)
     }
     out.Add(kEndMarker);
     LibReport rep = write_lib(out, starts, [&lib](size_t k) { return lib.allfcs[static_cast<int>(k)].name; },
-                              lib.fcs_keep_backup, lib.fcs_unread, lib.fcs_file, path, kFcsTexts);
+                              lib.fcs_keep_backup, lib.fcs_unread, lib.fcs_file, path, kFcsTexts, taking_asked);
     return rep;
 }
 

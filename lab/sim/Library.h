@@ -115,15 +115,19 @@ int find_yp(const ChemLibrary& lib, std::string_view name);
 // table and is said with the reason; unless it was missing, the next save
 // refuses to replace it. An empty file gives an empty table, as
 // does a file of nothing but its header, blank lines and "</over>"; any
-// other file from which no record could be read is damaged, whatever its
-// shape (lines that are no records, zero bytes, line breaks lost or bare
-// CRs, so that the whole text is one line): it is said, naming the file,
-// and the next save keeps a backup.
+// other file from which no record could be read could not be read at all,
+// whatever its shape (lines that are no records, zero bytes, line breaks
+// lost or bare CRs, so that the whole text is one line): it is said,
+// naming the file, and the next save refuses to replace it. So is a file
+// that is UTF-8 (another editor saved it so), said to be in the wrong code
+// page: read as code page 936 it would give garbled records or none.
 // A marker line may end in blanks. A damaged record (a number that does not convert or is not
-// finite, a negative count, a side that claims more than 100 species, a
-// record cut off by the end of the file) is dropped and reading goes on at
-// the line after its marker; a missing "</over>" ends at the end of the
-// file; records beyond 5000 and species beyond 10 a side are read past.
+// finite, a negative count, a side that claims more than 100 species) is
+// dropped and reading goes on at the line after its marker. A file that
+// ends before "</over>" was cut short: that is said, with the line it ends
+// at, and a record the end falls in (its last line included, since the
+// writer ends every line with CR LF) is not read. Records beyond 5000 and
+// species beyond 10 a side are read past.
 // Reading ends at "</over>": records after it (another program appended
 // them) are not read, and they make the file damaged, said with their count.
 // Numbers the simulation cannot use are kept and reported once per file.
@@ -144,9 +148,13 @@ LibReport load_color_strengths(ChemLibrary& lib, const std::string& path);
 // fails, saying so. When the last read lost records, the old file is first
 // kept as a backup under a name no file has yet ("<file>.bak", else
 // "<file>.2.bak" ...), said in a note; a backup that cannot be written stops
-// the save, with a message naming the backup.
-LibReport save_yp_lib(ChemLibrary& lib, const std::string& path);
-LibReport save_fcs_lib(ChemLibrary& lib, const std::string& path);
+// the save, with a message naming the backup. A save that would give
+// another user's library to the saver asks him first (platform::MayTakeFile;
+// "否" saves nothing); a caller that asked already (before it took the
+// folder's lock, under which nothing may be asked) says so with
+// `taking_asked`: whether a question was asked and answered "是".
+LibReport save_yp_lib(ChemLibrary& lib, const std::string& path, const bool* taking_asked = nullptr);
+LibReport save_fcs_lib(ChemLibrary& lib, const std::string& path, const bool* taking_asked = nullptr);
 
 // The normalisations the writers apply, exposed for the editors: the name
 // check of a reagent (returns false when it found a fault) and the state,

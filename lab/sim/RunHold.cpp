@@ -24,19 +24,19 @@ RunHold::~RunHold()
     lab_.last_step_tick = static_cast<int32_t>(tick);
 }
 
-void HeldMessages::Info(const std::string& text, const std::string& caption)
+void HeldMessages::ShowInfo(const std::string& text, const std::string& caption)
 {
     RunHold hold(lab_);
     inner_.Info(text, caption);
 }
 
-void HeldMessages::Error(const std::string& text, const std::string& caption)
+void HeldMessages::ShowError(const std::string& text, const std::string& caption)
 {
     RunHold hold(lab_);
     inner_.Error(text, caption);
 }
 
-int HeldMessages::Ask(const std::string& text, const std::string& caption, platform::AskButtons buttons)
+int HeldMessages::ShowQuestion(const std::string& text, const std::string& caption, platform::AskButtons buttons)
 {
     RunHold hold(lab_);
     return inner_.Ask(text, caption, buttons);

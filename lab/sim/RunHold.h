@@ -31,9 +31,11 @@ private:
 class HeldMessages final : public platform::MessageSink {
 public:
     explicit HeldMessages(Laboratory& lab) : lab_(lab), inner_(platform::CurrentMessageSink()) {}
-    void Info(const std::string& text, const std::string& caption) override;
-    void Error(const std::string& text, const std::string& caption) override;
-    int Ask(const std::string& text, const std::string& caption, platform::AskButtons buttons) override;
+
+protected:
+    void ShowInfo(const std::string& text, const std::string& caption) override;
+    void ShowError(const std::string& text, const std::string& caption) override;
+    int ShowQuestion(const std::string& text, const std::string& caption, platform::AskButtons buttons) override;
 
 private:
     Laboratory& lab_;

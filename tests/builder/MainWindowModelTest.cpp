@@ -401,10 +401,10 @@ TEST_F(BuilderWindowModel, DeleteCarbon)
 class ViewAtMessage : public RecordingMessageSink {
 public:
     explicit ViewAtMessage(TSence& scene) : scene_(scene) {}
-    void Info(const std::string& text, const std::string& caption) override
+    void ShowInfo(const std::string& text, const std::string& caption) override
     {
         shown.push_back(int(scene_.ObjectList.size()));
-        RecordingMessageSink::Info(text, caption);
+        RecordingMessageSink::ShowInfo(text, caption);
     }
     std::vector<int> shown;
 

@@ -14,6 +14,11 @@
 //     the window reads the file again. Each version written is printed as
 //     "<version> <the version it was made from>".
 //
+//   lab_save_race hold <file>
+//     holds the lock a save of the file takes, as a save that takes long,
+//     prints "held" once it has it, and lets go when its standard input
+//     ends.
+//
 // Exits with 0 when every round went as said, else 1 with the reason on
 // standard error.
 #include "lab/app/LabDocument.h"
@@ -112,10 +117,25 @@ int Experiments(const std::string& path, const std::string& name, int rounds)
     return 0;
 }
 
+// Holds the lock of a save of `path` until the standard input ends.
+int Hold(const std::string& path)
+{
+    platform::SaveLock lock(path);
+    if (!lock.held())
+        return Fail("cannot take the lock: " + lock.why());
+    std::puts("held");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "hold")
+        return Hold(argv[2]);
     if (argc != 5)
         return Fail("usage: lab_save_race equations|experiment <folder or file> <name> <rounds>");
     const std::string kind = argv[1];

@@ -86,6 +86,10 @@ TEST(PlatformSafeApplication, QtSinkShowsModalBoxesAndReturnsTheButton)
     int argc = 1;
     SafeApplication app(argc, argv);
     ASSERT_NE(dynamic_cast<QtMessageSink*>(&CurrentMessageSink()), nullptr);
+    // A save that waits for another shows its box too.
+    SaveWaitView* const waits = SetSaveWaitView(nullptr);
+    EXPECT_NE(dynamic_cast<QtSaveWaitView*>(waits), nullptr);
+    SetSaveWaitView(waits);
 
     QString shownText, shownCaption;
     OnNextBox([&](QMessageBox* box) {

@@ -4,22 +4,18 @@
 #pragma once
 
 #include "platform/FileWrite.h"
+#include "support/RunningProgram.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace tesmora::test {
 
@@ -44,6 +40,28 @@ struct OtherUserSave {
     std::vector<std::string> answers = {};
 };
 
+// The helper running as `user`, left running while the test goes on
+// (RunningProgram): "hold" among the answers holds a question open, the
+// helper prints "asking" and waits for Answer() before it answers "是".
+class RunningAsUser : public RunningProgram {
+public:
+    RunningAsUser(const TestUser& user, const OtherUserSave& save) : RunningProgram(Command(user, save)) {}
+
+private:
+    static std::vector<std::string> Command(const TestUser& user, const OtherUserSave& save)
+    {
+        std::string groups, answers;
+        for (const gid_t g : user.groups)
+            groups += (groups.empty() ? "" : ",") + std::to_string(g);
+        for (const std::string& a : save.answers)
+            answers += (answers.empty() ? "" : ",") + a;
+        std::vector<std::string> args{TESMORA_OTHER_USER_PROGRAM, std::to_string(user.uid), std::to_string(user.gid),
+                                      groups, answers.empty() ? "-" : answers};
+        args.insert(args.end(), save.action.begin(), save.action.end());
+        return args;
+    }
+};
+
 // Runs the helper as `user` and returns what it printed: for a save of the
 // programs "saved" or "not saved", then each message it showed ("|info:",
 // "|error:" or "|ask:" and its text); for a save of the file layer "ok" and
@@ -51,43 +69,7 @@ struct OtherUserSave {
 // user, or ended otherwise, returns a text saying so.
 inline std::string AsUser(const TestUser& user, const OtherUserSave& save)
 {
-    std::string groups, answers;
-    for (const gid_t g : user.groups)
-        groups += (groups.empty() ? "" : ",") + std::to_string(g);
-    for (const std::string& a : save.answers)
-        answers += (answers.empty() ? "" : ",") + a;
-    std::vector<std::string> args{TESMORA_OTHER_USER_PROGRAM, std::to_string(user.uid), std::to_string(user.gid),
-                                  groups, answers.empty() ? "-" : answers};
-    args.insert(args.end(), save.action.begin(), save.action.end());
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return "<no pipe>";
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, fds[1], STDOUT_FILENO);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    ::close(fds[1]);
-    std::string got;
-    if (spawned == 0) {
-        char buf[4096];
-        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-            got.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fds[0]);
-    if (spawned != 0)
-        return "<the helper did not start: " + std::to_string(spawned) + ">";
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "<the helper ended with status " + std::to_string(status) + ">";
-    return got;
+    return RunningAsUser(user, save).Finish();
 }
 
 // The staff's shared folder in the scratch folder `scratch`: anybody may

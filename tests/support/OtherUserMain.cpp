@@ -5,7 +5,9 @@
 //   other_user UID GID GROUP,GROUP... ANSWERS ACTION ARGUMENT...
 //
 // ANSWERS are the answers to the questions the save asks, in order ("yes",
-// "no", comma-separated; "-" for none). The actions:
+// "no", comma-separated; "-" for none). "hold" holds the question open: the
+// helper prints "asking" at once and answers "yes" once a line comes on its
+// standard input (or it ends). The actions:
 //   write PATH TEXT, write-together PATH TEXT: the file layer's two writers;
 //       prints "ok" and each owner change, or why the save failed.
 //   take PATH: whether a save of PATH would ask before it takes the file
@@ -59,6 +61,26 @@ bool BecomeUser(const char* uid, const char* gid, const char* groups)
     return ::setgroups(list.size(), list.data()) == 0 && ::setresgid(group, group, group) == 0 &&
            ::setresuid(user, user, user) == 0 && ::geteuid() == user;
 }
+
+// The answer "hold" in the answers of the recording sink below.
+constexpr int kHold = -1;
+
+// Records every message; a question whose answer is kHold is held open
+// until a line comes on the standard input, then answered "是".
+class HoldingSink final : public platform::RecordingMessageSink {
+protected:
+    int ShowQuestion(const std::string& text, const std::string& caption, platform::AskButtons buttons) override
+    {
+        if (answers.empty() || answers.front() != kHold)
+            return RecordingMessageSink::ShowQuestion(text, caption, buttons);
+        answers.front() = platform::Answer::Yes;
+        std::fputs("asking\n", stdout);
+        std::fflush(stdout);
+        for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+        }
+        return RecordingMessageSink::ShowQuestion(text, caption, buttons);
+    }
+};
 
 std::string Written(const platform::TextResult& r)
 {
@@ -114,11 +136,11 @@ int main(int argc, char** argv)
         std::fputs("<cannot act as the user>", stdout);
         return 0;
     }
-    platform::RecordingMessageSink sink;
+    HoldingSink sink;
     platform::ScopedMessageSink scoped(sink);
     if (std::string(argv[4]) != "-")
         for (const std::string& a : Split(argv[4]))
-            sink.answers.push_back(a == "yes" ? platform::Answer::Yes : platform::Answer::No);
+            sink.answers.push_back(a == "yes" ? platform::Answer::Yes : a == "hold" ? kHold : platform::Answer::No);
     const std::string action = argv[5], arg = argv[6];
     std::string out;
     if (action == "write" || action == "write-together") {

@@ -342,10 +342,10 @@ TEST_F(LabRun, TheTimeABoxOrDialogHoldsTheRunDoesNotCount)
 {
     struct TenSecondBoxes : platform::RecordingMessageSink {
         FakeClock* clock = nullptr;
-        void Info(const std::string& text, const std::string& caption) override
+        void ShowInfo(const std::string& text, const std::string& caption) override
         {
             clock->advance(10000);
-            RecordingMessageSink::Info(text, caption);
+            RecordingMessageSink::ShowInfo(text, caption);
         }
     } boxes;
     boxes.clock = &clock_;

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPainter>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMenu>
@@ -44,9 +46,11 @@
 #include "lab/sim/Receivers.h"
 #include "platform/FileStamp.h"
 #include "platform/NumberText.h"
+#include "platform/SaveLock.h"
 #include "CommandKit.h"
 #include "support/FormDriving.h"
 #include "support/Patience.h"
+#include "support/RunningProgram.h"
 #include "support/TestFiles.h"
 #include "LabKit.h"
 
@@ -787,11 +791,11 @@ TEST_F(LabWindowTest, TheLibraryEditorsWaitForTheRunToStop)
 class SlowAnswers : public platform::RecordingMessageSink {
 public:
     std::function<void()> while_open; // the box is on screen
-    int Ask(const std::string& text, const std::string& caption, platform::AskButtons b) override
+    int ShowQuestion(const std::string& text, const std::string& caption, platform::AskButtons b) override
     {
         if (while_open)
             while_open();
-        return RecordingMessageSink::Ask(text, caption, b);
+        return RecordingMessageSink::ShowQuestion(text, caption, b);
     }
 };
 
@@ -1111,6 +1115,103 @@ TEST_F(LabWindowTest, SavingOverAnotherWindowsSaveAsksFirst)
     ASSERT_TRUE(MenuBarItem("文件(&F)", "保存"));
     EXPECT_EQ(sink_.entries.size(), 2u);
     EXPECT_EQ(sink_.unscriptedAsks, 0);
+}
+
+// Counts the paint events a widget gets.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget& w) { w.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        count += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Another program's save holds the folder of the experiment (it takes long)
+// while the teacher chooses "保存" in the file menu. The save waits, and
+// the window shows it: a box naming the folder and that another window is
+// saving there, a bar of the time waited, a busy cursor; the window is
+// still painted, but a click on it is not taken. The save gives up after
+// its wait (shortened here): the message says that nothing was written and
+// that the changes are still in the window, which holds them. Once the
+// other save is done, "保存" goes through.
+TEST_F(LabWindowTest, ASaveThatWaitsForAnotherSaysWhatItWaitsFor)
+{
+    cmdkit::ScratchDir dir("labwait");
+    const std::string path = TitrationCopy(dir);
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "打开"));
+    ClickPalette("SpeedButton1", 1, 1);
+    ClickBench(700, 600);
+    const int objects = exp().myrq_count();
+    const std::string file = tesmora::test::ReadBytes(path);
+    const std::string folder = std::filesystem::weakly_canonical(path).parent_path().string();
+
+    tesmora::test::RunningProgram other({TESMORA_SAVE_RACE, "hold", path});
+    ASSERT_TRUE(other.WaitFor("held")) << other.Finish();
+    platform::QtSaveWaitView view; // as the program's application sets it
+    platform::SaveWaitView* const program_view = platform::SetSaveWaitView(&view);
+    const auto program_wait = platform::SetSaveLockWait(std::chrono::seconds(5));
+
+    QString said;
+    bool busy = false, taken = true, painted = false;
+    Paints paints(w_.canvas());
+    int paints_before = -1;
+    Watcher waiting([&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != "saveWaitBox" || !box->isVisible())
+            return false;
+        if (paints_before < 0) {
+            if (auto* text = box->findChild<QLabel*>("saveWaitText"))
+                said = text->text();
+            busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            QPixmap shot = w_.grab();
+            QPainter painter(&shot);
+            painter.drawPixmap(w_.mapFromGlobal(box->mapToGlobal(QPoint(0, 0))), box->grab());
+            painter.end();
+            EXPECT_TRUE(shot.save(QString("%1/save-waiting.png").arg(kArtefacts)));
+            // "新建" would ask whether to save the changed bench. The click
+            // comes as the window system brings it, to the window.
+            QToolButton* make_new = w_.bar_button(Cmd::New);
+            QTest::mouseClick(w_.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              make_new->mapTo(&w_, make_new->rect().center()));
+            QApplication::processEvents();
+            taken = !sink_.entries.empty() || exp().myrq_count() != objects;
+            paints_before = paints.count;
+            w_.canvas().update();
+            return false;
+        }
+        painted = paints.count > paints_before;
+        return painted;
+    });
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "保存"));
+    platform::SetSaveLockWait(program_wait);
+    platform::SetSaveWaitView(program_view);
+
+    EXPECT_EQ(said.toStdString(), platform::SaveWaitText(folder, std::chrono::seconds(5)));
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(taken) << "a click while the save waits";
+    EXPECT_TRUE(painted);
+    ASSERT_EQ(sink_.entries.size(), 1u);
+    EXPECT_EQ(sink_.entries[0].kind, platform::RecordingMessageSink::Kind::Error);
+    EXPECT_EQ(sink_.entries[0].text,
+              kMsgCannotSaveDoc + path + "\n" + platform::SaveBusyText(folder, std::chrono::seconds(5)));
+    EXPECT_EQ(sink_.entries[0].text, kMsgCannotSaveDoc + path + "\n另一个窗口正在文件夹“" + folder +
+                                         "”中保存文件，等了5秒还没有完成，所以这次没有保存，文件中什么也没有写入。"
+                                         "您的修改仍在这个窗口中，请稍后再保存。");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(tesmora::test::ReadBytes(path), file);
+    EXPECT_EQ(exp().myrq_count(), objects);
+
+    EXPECT_NE(other.Finish().find("held"), std::string::npos);
+    sink_.clear();
+    ASSERT_TRUE(MenuBarItem("文件(&F)", "保存"));
+    EXPECT_TRUE(sink_.entries.empty());
+    EXPECT_NE(tesmora::test::ReadBytes(path), file);
 }
 
 // "输出动画": the status bar counts the frames, taken at most 10 a second of

@@ -5,6 +5,7 @@
 #include "lab/library/YpEditRules.h"
 #include "lab/sim/ReagentNames.h"
 #include "LibraryKit.h"
+#include "lab/SaveRace.h"
 #include "platform/FileStamp.h"
 #include "platform/NumberText.h"
 #include "support/OtherUser.h"
@@ -43,6 +44,16 @@ protected:
         editor.Edit2 = mol_mass;
         editor.Edit3 = valence;
         editor.Edit4 = solubility;
+    }
+    // The shipped libraries in the staff's shared folder, which anybody may
+    // write in (StaffFolder), as the program folder; returns it.
+    std::string SharedProgramFolder()
+    {
+        UseShippedLibraries();
+        const std::string folder = test::StaffFolder(dir.path());
+        std::filesystem::rename(dir.path() / "res", folder + "/res");
+        ::chmod((folder + "/res").c_str(), 0777);
+        return folder;
     }
     std::vector<std::string> Listed() const
     {
@@ -416,22 +427,37 @@ TEST_F(YpEdit, ASaveKeepsWhatAnotherWindowSavedMeanwhile)
     ASSERT_TRUE(editor.BitBtn1Click());
     EXPECT_EQ(Said(), std::vector<std::string>{"保存完成。"});
 
-    // Another program leaves a file that cannot be read whole.
+    // Another program leaves a file that holds no record: it could not be
+    // read at all, and is not replaced.
+    const std::string saved = test::ReadBytes(YpFile());
     test::WriteBytes(YpFile(), "h\r\nNaCl(固体)\r\n");
+    sink.clear();
+    EXPECT_FALSE(editor.BitBtn1Click());
+    EXPECT_EQ(Said(), std::vector<std::string>{"药品库文件" + YpFile() +
+                                               "没有读入，保存会替换其中的全部药品，所以没有保存。"
+                                               "请检查这个文件，然后重新打开药品编辑器。"});
+    EXPECT_EQ(test::ReadBytes(YpFile()), "h\r\nNaCl(固体)\r\n");
+
+    // Or one cut short, which cannot be read whole: asked.
+    const std::string cut = saved.substr(0, saved.size() / 2);
+    test::WriteBytes(YpFile(), cut);
     sink.clear();
     sink.answers = {platform::Answer::No};
     EXPECT_FALSE(editor.BitBtn1Click());
     ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_EQ(sink.entries[0].text, "药品库文件“" + YpFile() +
-                                        "”在这个窗口读入或上次保存之后，已被另一个窗口或程序换成了一个损坏的文件，"
-                                        "不能和这个窗口的修改合并：\n药品库文件" +
-                                        YpFile() +
-                                        "已损坏，其中没有一种药品可以读入。\n\n是：用这个窗口的药品库替换它，"
-                                        "损坏的文件另存为备份。\n否：不保存，药品库文件保持现在的样子。");
-    EXPECT_EQ(test::ReadBytes(YpFile()), "h\r\nNaCl(固体)\r\n");
+    const std::string damaged = "药品库文件“" + YpFile() +
+                                "”在这个窗口读入或上次保存之后，已被另一个窗口或程序换成了一个损坏的文件，"
+                                "不能和这个窗口的修改合并：\n药品库文件" +
+                                YpFile() + "在第";
+    EXPECT_EQ(sink.entries[0].text.rfind(damaged, 0), 0u) << sink.entries[0].text;
+    EXPECT_TRUE(sink.entries[0].text.ends_with("就结束了，没有结束标记</over>，文件不完整：最后一种药品只有一部分，"
+                                               "没有读入。\n\n是：用这个窗口的药品库替换它，"
+                                               "损坏的文件另存为备份。\n否：不保存，药品库文件保持现在的样子。"))
+        << sink.entries[0].text;
+    EXPECT_EQ(test::ReadBytes(YpFile()), cut);
     sink.answers = {platform::Answer::Yes};
     EXPECT_TRUE(editor.BitBtn1Click());
-    EXPECT_EQ(test::ReadBytes(YpFile() + ".bak"), "h\r\nNaCl(固体)\r\n");
+    EXPECT_EQ(test::ReadBytes(YpFile() + ".bak"), cut);
     EXPECT_EQ(file_names().size(), 6u);
 
     // A window that opens its editor after another saved starts from the file.
@@ -559,19 +585,52 @@ TEST_F(YpEdit, ASaveThatWouldTakeAColleaguesLibraryAsksFirst)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as other users needs root";
-    UseShippedLibraries();
-    const std::string folder = test::StaffFolder(dir.path());
-    std::filesystem::rename(dir.path() / "res", folder + "/res");
-    ::chmod((folder + "/res").c_str(), 0777);
+    const std::string folder = SharedProgramFolder();
     const std::string file = folder + "/res/allyp.txt";
     ASSERT_TRUE(test::GiveToTeacher(file));
     test::ExpectAColleagueIsAskedBeforeTakingIt(file, {"reagents", folder}, "|info:保存完成。");
+}
+
+// A user (nobody) saves the reagent library that root owns (0666, in a
+// folder anybody may write in): the save asks whether the library may
+// become his, and the question stays open. Meanwhile another program saves
+// the equation library of the same folder: it goes through at once, since
+// no save holds the folder while it waits for its user. Then 是: the
+// reagent library is his, and the other program's equation is still there.
+TEST_F(YpEdit, AnotherSaveGoesThroughWhileASaveAsksItsUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as other users needs root";
+    const std::string folder = SharedProgramFolder();
+    const std::string yp = folder + "/res/allyp.txt", fcs = folder + "/res/allfcs.txt";
+    for (const std::string& f : {yp, fcs})
+        ASSERT_EQ(::chmod(f.c_str(), 0666), 0);
+    const test::RaceUser nobody = test::Nobody();
+    test::RunningAsUser asking({nobody.uid, nobody.gid, {nobody.gid}}, {{"reagents", folder}, {"hold"}});
+    ASSERT_TRUE(asking.WaitFor("asking")) << asking.Finish();
+
+    const std::vector<test::RaceRun> other =
+        test::RunTogether({{TESMORA_SAVE_RACE, "equations", folder, "C", "1"}}, dir.path().string());
+    EXPECT_EQ(other[0].status, 0) << other[0].err;
+    EXPECT_EQ(test::OwnerAndGroup(yp), "0:0") << "the question is still open";
+
+    asking.Answer();
+    const std::string said = asking.Finish();
+    EXPECT_EQ(said.rfind("asking\nsaved|ask:" + platform::TakeFileQuestion(yp, 0) + "|", 0), 0u) << said;
+    EXPECT_TRUE(said.ends_with("|info:保存完成。")) << said;
+    EXPECT_EQ(test::OwnerAndGroup(yp), std::to_string(nobody.uid) + ":" + std::to_string(nobody.gid));
+    Laboratory reread;
+    ASSERT_TRUE(load_fcs_lib(reread.lib, fcs).empty());
+    EXPECT_EQ(reread.lib.allfcs_count(), lab.lib.allfcs_count() + 1);
+    EXPECT_EQ(reread.lib.allfcs[reread.lib.allfcs_count() - 1].fyw[0], "CR0(固体)");
 }
 
 // A library that is there but could not be read at start-up reached the
 // editors as an empty table; a save must not replace the teacher's file with
 // it. Each cause is said when read, the save is refused with its reason, and
 // the file stays as it was. Only a library that is missing is written afresh.
+// A library that another editor saved as UTF-8 reads no record (or only
+// garbled ones): it is said to be in the wrong code page, and not saved over.
 TEST_F(YpEdit, ALibraryThatCouldNotBeReadIsNeverSavedOver)
 {
     namespace fs = std::filesystem;
@@ -598,6 +657,7 @@ TEST_F(YpEdit, ALibraryThatCouldNotBeReadIsNeverSavedOver)
         const char* what;
         std::function<void(const std::string& path, const std::string& bytes)> make;
         bool refused;
+        bool other_code_page = false;
     };
     const Cause causes[] = {
         {"no read permission",
@@ -619,6 +679,13 @@ TEST_F(YpEdit, ALibraryThatCouldNotBeReadIsNeverSavedOver)
          },
          true},
         {"missing", [](const std::string&, const std::string&) {}, false},
+        {"saved as UTF-8 by another editor",
+         [](const std::string& p, const std::string& bytes) {
+             std::string utf8;
+             ASSERT_TRUE(platform::Cp936ToUtf8(bytes, utf8));
+             test::WriteBytes(p, utf8);
+         },
+         true, true},
     };
     int folder = 0;
     for (const Cause& cause : causes) {
@@ -633,9 +700,11 @@ TEST_F(YpEdit, ALibraryThatCouldNotBeReadIsNeverSavedOver)
             const std::string before = state(paths[k]);
             sink.clear();
             bool saved = false, saved_and_closed = false;
+            LibReport read;
             {
                 test::WithFilePermissions as_a_user;
-                EXPECT_FALSE(load_libraries(lab2).ok);
+                read = load_libraries(lab2);
+                EXPECT_FALSE(read.ok);
                 if (k == 0) {
                     YpEditRules yp(lab2);
                     yp.FormShow("");
@@ -656,6 +725,12 @@ TEST_F(YpEdit, ALibraryThatCouldNotBeReadIsNeverSavedOver)
                              "没有读入，保存会替换其中的全部药品，所以没有保存。请检查这个文件，然后重新打开药品编辑器。"
                        : "方程式库文件" + paths[1] +
                              "没有读入，保存会替换其中的全部方程式，所以没有保存。请检查这个文件，然后重新打开方程式编辑器。";
+            if (cause.other_code_page) {
+                EXPECT_EQ(read.messages, std::vector<std::string>{(k == 0 ? "药品库文件" : "方程式库文件") + paths[k] +
+                                            "不是代码页936（GBK）的文本，看来是用UTF-8保存的，其中没有" +
+                                            (k == 0 ? "一种药品" : "一个方程式") +
+                                            "可以读入。请用文本编辑器把它另存为GBK编码。"});
+            }
             if (cause.refused) {
                 EXPECT_EQ(state(paths[k]), before);
                 EXPECT_EQ(std::count(said.begin(), said.end(), refusal), 2);
@@ -667,6 +742,51 @@ TEST_F(YpEdit, ALibraryThatCouldNotBeReadIsNeverSavedOver)
             }
             EXPECT_EQ(test::ReadBytes(paths[1 - k]), shipped[1 - k]);
         }
+    }
+}
+
+// The shipped libraries cut in half (a copy that stopped, a disk that was
+// full): the read says that the file ends early, at which line, and that
+// the record cut there is not read. The editor's save, with no change,
+// keeps the cut file as the backup and writes the records that were read.
+TEST_F(YpEdit, AShippedLibraryCutInHalfIsSaidToEndEarly)
+{
+    UseShippedLibraries();
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "reagents" : "equations");
+        const std::string path = k == 0 ? YpFile() : FcsFile();
+        const std::string whole = test::ReadBytes(path);
+        const std::string cut = whole.substr(0, whole.size() / 2);
+        test::WriteBytes(path, cut);
+        const size_t lines = static_cast<size_t>(std::count(cut.begin(), cut.end(), '\n')) + (cut.ends_with('\n') ? 0 : 1);
+        size_t records = 0; // begun in the cut file, the last one cut
+        for (size_t at = cut.find("</next>"); at != std::string::npos; at = cut.find("</next>", at + 1))
+            ++records;
+        Laboratory half;
+        half.app_dir = lab.app_dir;
+        const LibReport read = load_libraries(half);
+        EXPECT_EQ(read.messages, std::vector<std::string>{(k == 0 ? "药品库文件" : "方程式库文件") + path + "在第" +
+                                                          std::to_string(lines) +
+                                                          "行就结束了，没有结束标记</over>，文件不完整：最后" +
+                                                          (k == 0 ? "一种药品" : "一个方程式") + "只有一部分，没有读入。"});
+        const int kept = k == 0 ? half.lib.allyp_count() : half.lib.allfcs_count();
+        EXPECT_EQ(static_cast<size_t>(kept), records - 1);
+        sink.clear();
+        if (k == 0) {
+            YpEditRules editor(half);
+            editor.FormShow("");
+            EXPECT_TRUE(editor.BitBtn1Click());
+        } else {
+            FcsEditRules editor(half);
+            editor.FormShow("");
+            EXPECT_TRUE(editor.BitBtn1Click());
+        }
+        EXPECT_EQ(test::ReadBytes(path + ".bak"), cut);
+        ChemLibrary saved;
+        EXPECT_TRUE((k == 0 ? load_yp_lib(saved, path) : load_fcs_lib(saved, path)).empty());
+        EXPECT_EQ(k == 0 ? saved.allyp_count() : saved.allfcs_count(), kept);
+        test::WriteBytes(path, whole);
+        std::filesystem::remove(path + ".bak");
     }
 }
 

@@ -198,11 +198,11 @@ TEST(LabStep, TheTimeARunIsHeldDoesNotCount)
         Laboratory* lab = nullptr;
         FakeClock* clock = nullptr;
         bool held = false;
-        int Ask(const std::string& text, const std::string& caption, platform::AskButtons b) override
+        int ShowQuestion(const std::string& text, const std::string& caption, platform::AskButtons b) override
         {
             held = run_held(*lab);
             clock->advance(10000);
-            return RecordingMessageSink::Ask(text, caption, b);
+            return RecordingMessageSink::ShowQuestion(text, caption, b);
         }
     } box;
     box.lab = &lab;

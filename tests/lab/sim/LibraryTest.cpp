@@ -113,8 +113,8 @@ TEST_F(LabLibraryFiles, ReaderTakesRecordsAndSkipsWhatLiesBetween)
 }
 
 // A marker line may end in blanks. A file with lines but no record that
-// could be read is damaged, not empty: it is said, naming the file, and the
-// next save keeps the old file beside the new one.
+// could be read is damaged, not empty: it is said, naming the file, and it
+// could not be read at all, so a save does not replace it.
 TEST_F(LabLibraryFiles, MarkersMayEndInBlanksAndAFileWithoutARecordIsDamaged)
 {
     auto blanks_after_markers = [](Lines lines) {
@@ -146,13 +146,14 @@ TEST_F(LabLibraryFiles, MarkersMayEndInBlanksAndAFileWithoutARecordIsDamaged)
     EXPECT_EQ(r.messages, std::vector<std::string>{"药品库文件" + yp + "已损坏，其中没有一种药品可以读入。"});
     EXPECT_EQ(lib.allyp_count(), 0);
     AddReagent(lib, labkit::Reagent("B(固体)", 1));
-    ASSERT_TRUE(save_yp_lib(lib, yp).ok);
-    EXPECT_EQ(ReadBytes(yp + ".bak"), damaged);
+    EXPECT_FALSE(save_yp_lib(lib, yp).ok);
+    EXPECT_EQ(ReadBytes(yp), damaged);
+    EXPECT_FALSE(std::filesystem::exists(yp + ".bak"));
 
     WriteLines(fcs, {"h", "方程式0", "x"});
     r = load_fcs_lib(lib, fcs);
     EXPECT_EQ(r.messages, std::vector<std::string>{"方程式库文件" + fcs + "已损坏，其中没有一个方程式可以读入。"});
-    EXPECT_TRUE(lib.fcs_keep_backup);
+    EXPECT_TRUE(lib.fcs_unread);
 }
 
 TEST_F(LabLibraryFiles, EquationRecordsFollowTheirCounts)
@@ -220,9 +221,9 @@ TEST_F(LabLibraryFiles, EverySpecialFileIsSaidWithItsReasonAndReadsNothing)
 
 // A library from which no record can be read is damaged whatever its shape:
 // zero-filled after a crash, its line breaks lost so that it is one line,
-// bare CRs for line ends. Each is said, and the next save keeps the old file
-// as the backup. Only an empty file, or a header with blank lines and the end
-// marker, is an empty library.
+// bare CRs for line ends. Each is said, and it could not be read at all: the
+// next save does not replace it. Only an empty file, or a header with blank
+// lines and the end marker, is an empty library.
 TEST_F(LabLibraryFiles, ANonEmptyLibraryWithoutARecordIsDamagedWhateverItsShape)
 {
     ChemLibrary good;
@@ -265,22 +266,23 @@ TEST_F(LabLibraryFiles, ANonEmptyLibraryWithoutARecordIsDamagedWhateverItsShape)
             ChemLibrary read;
             const LibReport r = k == 0 ? load_yp_lib(read, path) : load_fcs_lib(read, path);
             EXPECT_EQ(read.allyp_count() + read.allfcs_count(), 0);
-            const bool backup = k == 0 ? read.yp_keep_backup : read.fcs_keep_backup;
-            EXPECT_EQ(backup, shape.damaged);
+            EXPECT_FALSE(read.yp_keep_backup || read.fcs_keep_backup);
+            const bool unread = k == 0 ? read.yp_unread : read.fcs_unread;
+            EXPECT_EQ(unread, shape.damaged);
             if (shape.damaged)
                 EXPECT_EQ(r.messages, std::vector<std::string>{
                                           k == 0 ? "药品库文件" + path + "已损坏，其中没有一种药品可以读入。"
                                                  : "方程式库文件" + path + "已损坏，其中没有一个方程式可以读入。"});
             else
                 EXPECT_TRUE(r.empty()) << r.messages.front();
-            // The next save: the damaged file is kept beside the new one.
-            (k == 0 ? good.yp_keep_backup : good.fcs_keep_backup) = backup;
+            // The next save: the damaged file stays as it is.
+            (k == 0 ? good.yp_unread : good.fcs_unread) = unread;
             const LibReport saved = k == 0 ? save_yp_lib(good, path) : save_fcs_lib(good, path);
-            ASSERT_TRUE(saved.ok);
-            if (shape.damaged)
-                EXPECT_EQ(ReadBytes(path + ".bak"), bytes);
-            else
-                EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+            EXPECT_EQ(saved.ok, !shape.damaged);
+            if (shape.damaged) {
+                EXPECT_EQ(ReadBytes(path), bytes);
+            }
+            EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
         }
     }
 }
@@ -342,20 +344,24 @@ TEST_F(LabLibraryFiles, DamagedRecordsAreDroppedAndReported)
     cut.resize(7); // the next marker is swallowed as a value, then a number fails
     WriteLines(yp, Join({{"h"}, YpRecord("A(固体)"), bad1, YpRecord("B(固体)"), bad2, cut, YpRecord("C(固体)"),
                          YpRecord("D(固体)")}));
-    // No "</over>": the file simply ends.
+    // No "</over>": the file ends early, which is said too.
     LibReport r = load_yp_lib(lib, yp);
     EXPECT_EQ(YpNames(lib), (std::vector<std::string>{"A(固体)", "B(固体)", "C(固体)", "D(固体)"}));
     EXPECT_EQ(r.messages,
-              std::vector<std::string>{"药品库文件" + yp + "第18行格式不正确，有3条记录没有读入。"});
+              (std::vector<std::string>{"药品库文件" + yp + "第18行格式不正确，有3条记录没有读入。",
+                                        "药品库文件" + yp + "在第86行就结束了，没有结束标记</over>，文件不完整。"}));
     EXPECT_TRUE(lib.yp_keep_backup);
 
-    // A record cut off by the end of the file; a negative count.
+    // A record cut off by the end of the file (AFileCutShortIsSaidToEndEarly);
+    // a negative count.
     Lines tail = YpRecord("E(固体)");
     tail.resize(9);
     WriteLines(yp, Join({{"h"}, YpRecord("A(固体)"), tail}));
     r = load_yp_lib(lib, yp);
     EXPECT_EQ(YpNames(lib), std::vector<std::string>{"A(固体)"});
-    EXPECT_EQ(r.messages, std::vector<std::string>{"药品库文件" + yp + "第24行格式不正确，有1条记录没有读入。"});
+    EXPECT_EQ(r.messages, std::vector<std::string>{"药品库文件" + yp +
+                                                   "在第23行就结束了，没有结束标记</over>，文件不完整：最后一种药品只有"
+                                                   "一部分，没有读入。"});
 
     Lines negative = FcsRecord({"A(溶解)"}, {"B(固体)"}, {"1", "1"});
     negative[2] = "-1";
@@ -369,6 +375,48 @@ TEST_F(LabLibraryFiles, DamagedRecordsAreDroppedAndReported)
     WriteLines(fcs, Join({{"h"}, FcsRecord({"A(溶解)"}, {"B(固体)"}, {"1", "1"}), {"</over>"}}));
     EXPECT_TRUE(load_fcs_lib(lib, fcs).empty());
     EXPECT_FALSE(lib.fcs_keep_backup);
+}
+
+// A library cut short (a copy that stopped, a disk that was full) ends
+// before its end marker: that is said with the line it ends at, and the
+// next save keeps it as the backup. Where the end falls inside a record,
+// its last line included (the writer ends every line with CR LF), that
+// record is not read: a number cut there would read as another number.
+TEST_F(LabLibraryFiles, AFileCutShortIsSaidToEndEarly)
+{
+    WriteLines(yp, Join({{"h"}, YpRecord("A(固体)"), YpRecord("B(固体)", "58.44", "2.165", "36"), {"</over>"}}));
+    const std::string whole = ReadBytes(yp);
+    const size_t second = whole.find("</next>", whole.find("</next>") + 1);
+    const size_t last_line = whole.rfind("36\r\n");
+    const std::string ended = "药品库文件" + yp + "在第";
+    const struct {
+        const char* what;
+        size_t length;
+        std::vector<std::string> names;
+        std::string said; // after "药品库文件<file>在第"
+    } cuts[] = {
+        {"inside the second record", second + 30, {"A(固体)"},
+         "18行就结束了，没有结束标记</over>，文件不完整：最后一种药品只有一部分，没有读入。"},
+        {"inside the second record's last line", last_line + 1, {"A(固体)"},
+         "27行就结束了，没有结束标记</over>，文件不完整：最后一种药品只有一部分，没有读入。"},
+        {"after the second record's last line", last_line + 4, {"A(固体)", "B(固体)"},
+         "27行就结束了，没有结束标记</over>，文件不完整。"},
+        {"inside the end marker", whole.size() - 4, {"A(固体)", "B(固体)"},
+         "28行就结束了，没有结束标记</over>，文件不完整。"},
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        WriteBytes(yp, whole.substr(0, cut.length));
+        ChemLibrary read;
+        const LibReport r = load_yp_lib(read, yp);
+        EXPECT_EQ(YpNames(read), cut.names);
+        EXPECT_EQ(r.messages, std::vector<std::string>{ended + cut.said});
+        EXPECT_TRUE(read.yp_keep_backup);
+        EXPECT_FALSE(read.yp_unread);
+    }
+    WriteBytes(yp, whole);
+    EXPECT_TRUE(load_yp_lib(lib, yp).empty());
+    EXPECT_EQ(lib.allyp_count(), 2);
 }
 
 TEST_F(LabLibraryFiles, BytesThatAreNotCodePage936DamageOnlyTheirRecord)
