@@ -3,6 +3,7 @@
 // delete and sort, and a save that reports undefined species.
 #include "lab/library/FcsEditRules.h"
 #include "lab/library/LibraryCommit.h"
+#include "lab/library/LibraryIdentity.h"
 #include "platform/CodePage.h"
 #include "platform/FileStamp.h"
 #include "platform/NumberText.h"
@@ -388,6 +389,7 @@ public: // the case tables reach in
     static constexpr const char* kNaOH = "1NaOH(溶解) == 1Na+(离子) + 1OH-(离子)";
     static constexpr const char* kKOH = "1KOH(溶解) == 1K+(离子) + 1OH-(离子)";
     static constexpr const char* kHAc = "1CH3COOH(溶解) == 1H+(离子) + 1CH3COO-(离子)";
+    static constexpr const char* kNeutral = "1H+(离子) + 1OH-(离子) == 1H2O(液体)"; // row 2
 
     static constexpr int kCount = 30;
 
@@ -540,22 +542,39 @@ public: // the case tables reach in
         EXPECT_EQ(LastSaid(), "添加完成。");
         sink.answers.clear();
     }
-    // The equation in `row` rewritten into the shipped equation `text`.
-    void RewriteAt(FcsEditRules& e, int row, const char* text)
+    // The edit area filled with every field of equation `f`.
+    static void Exactly(FcsEditRules& e, const FANGCHENGSHI& f)
+    {
+        Fill(e, f);
+        e.Edit1 = f.condition;
+        e.Edit3 = platform::FormatReal(f.heat);
+        e.Edit5 = platform::FormatReal(f.balance);
+        e.ComboBox1 = f.mode;
+        e.ComboBox2 = f.type;
+    }
+    // The equation in `row` rewritten into the shipped equation `text`;
+    // `exactly` into a copy of it, the other fields too.
+    void RewriteAt(FcsEditRules& e, int row, const char* text, bool exactly = false)
     {
         e.StringGrid1SelectCell(row);
-        Fill(e, Shipped(text));
+        exactly ? Exactly(e, Shipped(text)) : Fill(e, Shipped(text));
         sink.answers = {platform::Answer::Ok, platform::Answer::Ok};
         e.BitBtn5Click();
         EXPECT_EQ(LastSaid(), "修改完成。");
         sink.answers.clear();
     }
-    // A library of the shipped equations `texts`, in this order.
+    // A library of the shipped equations `texts`, in this order; a text
+    // may end in " @ " and the pace to give it.
     std::string LibraryOf(const std::vector<std::string>& texts)
     {
         ChemLibrary l;
-        for (const std::string& t : texts)
-            l.allfcs.append(std::make_unique<FANGCHENGSHI>(Shipped(t)));
+        for (const std::string& t : texts) {
+            const size_t pace = t.find(" @ ");
+            auto f = std::make_unique<FANGCHENGSHI>(Shipped(t.substr(0, pace)));
+            if (pace != std::string::npos)
+                f->speed = platform::ParseReal(t.substr(pace + 3)).value_or(0);
+            l.allfcs.append(std::move(f));
+        }
         EXPECT_TRUE(save_fcs_lib(l, FcsFile()).ok);
         return test::ReadBytes(FcsFile());
     }
@@ -791,6 +810,56 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
         {"one reaction added in both windows under other conditions",
          [](T& t, auto& e) { t.Append(e, kHcl, "加热"); }, [](T& t, auto& e) { t.Append(e, kHcl, "点燃"); }, false,
          {at(kWater), at(kHcl), at(kHno3), at(kHcl) + " 点燃", at(kHcl) + " 加热"}, 0, Copies::kOnce, {}, acids},
+
+        // An equation rewritten here into an exact copy of another: the
+        // other window's copy of it is that other one, as it was.
+        {"rewritten here into a copy of the next, deleted there", [](T& t, auto& e) { t.RewriteAt(e, 1, kHcl, true); },
+         [](T& t, auto& e) { t.DeleteAt(e, 1); }, true, {at(kHcl), at(kHcl)}, 0, Copies::kOnce, {}, {kNaOH, kHcl}},
+        {"rewritten here into a copy of the next, which is deleted there",
+         [](T& t, auto& e) { t.RewriteAt(e, 1, kHcl, true); }, [](T& t, auto& e) { t.DeleteAt(e, 2); }, false,
+         {at(kHcl)}, 0, Copies::kOnce, {}, {kNaOH, kHcl}},
+        {"rewritten into a copy of the next in both windows", [](T& t, auto& e) { t.RewriteAt(e, 1, kHcl, true); },
+         [](T& t, auto& e) { t.RewriteAt(e, 1, kHcl, true); }, false, {at(kHcl), at(kHcl)}, 0, Copies::kOnce, {},
+         {kNaOH, kHcl}},
+        {"the second of two copies rewritten here into a copy of the third, both deleted there",
+         [](T& t, auto& e) { t.RewriteAt(e, 2, kHcl, true); },
+         [](T& t, auto& e) { t.DeleteAt(e, 1), t.DeleteAt(e, 1); }, true, {at(kHcl), at(kHcl)}, 0, Copies::kOnce, {},
+         {kNaOH, kNaOH, kHcl}},
+        {"the first of two copies rewritten here into a copy of the third, sorted there",
+         [](T& t, auto& e) { t.RewriteAt(e, 1, kHcl, true); }, [](T&, auto& e) { e.BitBtn8Click(); }, false,
+         {at(kHcl), at(kHcl), at(kNaOH)}, 0, Copies::kOnce, {}, {kNaOH, kNaOH, kHcl}},
+        // Both windows brought the same equation in: it stands once.
+        {"one of three copies rewritten here into the equation the other appended",
+         [](T& t, auto& e) { t.RewriteAt(e, 2, kNaOH, true); }, [](T& t, auto& e) { t.Append(e, kNaOH); }, false,
+         {at(kHcl), at(kNaOH), at(kHcl)}, 0, Copies::kOnce, {}, {kHcl, kHcl, kHcl}},
+
+        // What stands in sort order by chance is no sort: places tell.
+        {"of two copies one deleted here, the other's pace changed there and an equation before deleted",
+         [](T& t, auto& e) { t.DeleteAt(e, 3); }, [](T& t, auto& e) { t.DeleteAt(e, 1), t.PaceAt(e, 1, "7"); }, false,
+         {at(kHcl, "7"), at(kKOH)}, 0, Copies::kOnce, {},
+         {kNaOH, std::string(kHcl) + " @ 2", std::string(kHcl) + " @ 2", kKOH}},
+        {"changed here, its reactant rewritten there, the rest in sort order",
+         [](T& t, auto& e) { t.PaceAt(e, 1, "5"); }, [](T& t, auto& e) { t.ReactantAt(e, 1, "HBr(溶解)"); }, true,
+         {at(kHno3, "5"), at(kHcl), at(kNaOH)}, 0, Copies::kOnce, {}, {kHno3, kHcl, kNaOH}},
+        // After a sort places say nothing of copies: the other window's
+        // change falls on the copy this window left alone.
+        {"of two copies one deleted here, sorted there and a copy's pace changed",
+         [](T& t, auto& e) { t.DeleteAt(e, 3); }, [](T& t, auto& e) { e.BitBtn8Click(), t.PaceAt(e, 1, "7"); }, false,
+         {at(kHcl, "7"), at(kNaOH)}, 0, Copies::kOnce, {},
+         {kNaOH, std::string(kHcl) + " @ 2", std::string(kHcl) + " @ 2"}},
+        {"of two copies one deleted here, sorted there and the other copy's pace changed",
+         [](T& t, auto& e) { t.DeleteAt(e, 3); }, [](T& t, auto& e) { e.BitBtn8Click(), t.PaceAt(e, 2, "7"); }, false,
+         {at(kHcl, "7"), at(kNaOH)}, 0, Copies::kOnce, {},
+         {kNaOH, std::string(kHcl) + " @ 2", std::string(kHcl) + " @ 2"}},
+        // Copies with another equation between them are told apart by place.
+        {"copies apart: the first changed in both windows, the one between there",
+         [](T& t, auto& e) { t.PaceAt(e, 1, "5"); }, [](T& t, auto& e) { t.PaceAt(e, 1, "7"), t.PaceAt(e, 2, "9"); },
+         true, {at(kHcl, "5"), at(kNeutral, "9"), at(kHcl), at(kHno3)}, 0, Copies::kOnce, {},
+         {kHcl, kNeutral, kHcl, kHno3}},
+        {"copies apart, an equation after: the first changed in both windows, the one between there",
+         [](T& t, auto& e) { t.PaceAt(e, 1, "5"); }, [](T& t, auto& e) { t.PaceAt(e, 1, "7"), t.PaceAt(e, 2, "9"); },
+         true, {at(kHcl, "5"), at(kNeutral, "9"), at(kHcl), at(kHno3), at(kWater)}, 0, Copies::kOnce, {},
+         {kHcl, kNeutral, kHcl, kHno3, kWater}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1300,6 +1369,28 @@ TEST_F(TwoWindows, GeneratedEditsInBothWindowsKeepTheMergesPromise)
         }
         if (HasFailure())
             break;
+    }
+}
+
+// What a merge counts to tell a sort from ordinary edits: the longest run
+// that stands in order in two sequences, against the plain table of
+// prefixes, on sequences short and longer than a machine word, with few
+// values (many copies) and many.
+TEST(LibraryIdentity, TheLongestRunInOrderInTwoSequences)
+{
+    std::mt19937 random(5);
+    for (int round = 0; round < 300; ++round) {
+        auto any = [&](int n) { return std::uniform_int_distribution<int>(0, n)(random); };
+        const int values = 1 + any(round % 2 == 0 ? 3 : 200);
+        std::vector<int> a(static_cast<size_t>(any(200))), b(static_cast<size_t>(any(200)));
+        for (std::vector<int>* v : {&a, &b})
+            for (int& x : *v)
+                x = any(values);
+        std::vector<std::vector<size_t>> run(a.size() + 1, std::vector<size_t>(b.size() + 1, 0));
+        for (size_t i = 1; i <= a.size(); ++i)
+            for (size_t j = 1; j <= b.size(); ++j)
+                run[i][j] = a[i - 1] == b[j - 1] ? run[i - 1][j - 1] + 1 : std::max(run[i - 1][j], run[i][j - 1]);
+        ASSERT_EQ(common_length(a, b), run[a.size()][b.size()]) << "round " << round;
     }
 }
 
