@@ -328,47 +328,48 @@ private:
                 rs.push_back(s);
         if (rb.empty() || rs.empty())
             return;
-        // A reading's worth in levels that never carry into each other:
-        // pairs as it was or as changed here, and of those as it was; then
-        // any pair, what a rewrite keeps, where the changes fall.
-        struct Worth {
-            int64_t same = 0, rest = 0;
-            Worth operator+(const Worth& o) const { return {same + o.same, rest + o.rest}; }
-            bool operator>(const Worth& o) const { return same != o.same ? same > o.same : rest > o.rest; }
-        };
-        constexpr int64_t kSame = int64_t{1} << 13, kPair = int64_t{1} << 29, kLike = int64_t{1} << 15;
         // (At most the tables' capacity squared: 25 MB of steps.)
         const size_t rows = rb.size(), cols = rs.size();
+        // A reading's worth in levels that never carry into each other, each
+        // counted over at most `most` pairs: pairs as it was or as changed
+        // here; of those, as it was; any pair; pairs that keep all species;
+        // where the changes fall (0 to 4 a pair).
+        const uint64_t most = std::min(rows, cols), count_unit = most + 1, fall_unit = 4 * most + 1;
+        const uint64_t keeps_unit = fall_unit, pair_unit = keeps_unit * count_unit,
+                       was_unit = pair_unit * count_unit, same_unit = was_unit * count_unit;
+        static_assert(UINT64_MAX / (4 * uint64_t{kMaxFcs} + 1) / (kMaxFcs + 1) / (kMaxFcs + 1) / (kMaxFcs + 1) >=
+                          kMaxFcs + 1,
+                      "a reading's worth fits its number");
         std::vector<int> side_form(cols);
         for (size_t j = 0; j < cols; ++j)
             side_form[j] = sk_[static_cast<size_t>(rs[j])].form;
         enum : uint8_t { kSkipBase, kSkipSide, kPairUp };
         std::vector<uint8_t> step(rows * cols);
-        std::vector<Worth> above(cols + 1), row(cols + 1);
+        std::vector<uint64_t> above(cols + 1, 0), row(cols + 1, 0);
         for (size_t i = 1; i <= rows; ++i) {
             const int b = rb[i - 1];
             const int was = bk_[static_cast<size_t>(b)].form, now = here_form_[static_cast<size_t>(b)];
             // Where the side's change falls: on a copy this window changed
             // (no conflict), kept, or deleted (a conflict for a rewrite).
             const Here h = here(b);
-            const int64_t same_rest = kPair + 2 * kLike + (h == Here::Changed ? 2 : h == Here::Kept ? 1 : 0);
-            const int64_t rewrite_fall = h == Here::Deleted ? -2 : 0;
-            row[0] = Worth{};
+            const uint64_t same = same_unit + pair_unit + keeps_unit + (h == Here::Changed ? 4 : h == Here::Kept ? 3 : 2);
+            const uint64_t rewrite = pair_unit + (h == Here::Deleted ? 0 : 2);
+            row[0] = 0;
             for (size_t j = 1; j <= cols; ++j) {
-                Worth best = above[j];
+                uint64_t best = above[j];
                 uint8_t how = kSkipBase;
                 if (row[j - 1] > best) {
                     best = row[j - 1];
                     how = kSkipSide;
                 }
-                Worth w;
+                uint64_t w = 0;
                 if (side_form[j - 1] == was)
-                    w = {kSame + 1, same_rest};
+                    w = same + was_unit;
                 else if (side_form[j - 1] == now)
-                    w = {kSame, same_rest};
+                    w = same;
                 else if (const int like = likeness(b, rs[j - 1]); like > 0)
-                    w = {0, kPair + like * kLike + rewrite_fall};
-                if (w.rest > 0 && above[j - 1] + w > best) {
+                    w = rewrite + (like == 2 ? keeps_unit : 0);
+                if (w > 0 && above[j - 1] + w > best) {
                     best = above[j - 1] + w;
                     how = kPairUp;
                 }
