@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
 
@@ -81,6 +82,39 @@ private:
     std::unordered_map<std::string, int> ids_;
 };
 
+} // namespace
+
+// Bit-parallel: each bit of `v` a position of `b`.
+size_t common_length(const std::vector<int>& a, const std::vector<int>& b)
+{
+    constexpr size_t kBits = 64;
+    const size_t words = (b.size() + kBits - 1) / kBits;
+    std::unordered_map<int, std::vector<uint64_t>> where;
+    for (size_t j = 0; j < b.size(); ++j) {
+        std::vector<uint64_t>& w = where[b[j]];
+        w.resize(words, 0);
+        w[j / kBits] |= uint64_t{1} << (j % kBits);
+    }
+    std::vector<uint64_t> v(words, ~uint64_t{0});
+    for (const int x : a) {
+        const auto it = where.find(x);
+        if (it == where.end())
+            continue;
+        uint64_t carry = 0;
+        for (size_t k = 0; k < words; ++k) {
+            const uint64_t u = v[k] & it->second[k], part = v[k] + u, sum = part + carry;
+            carry = (part < v[k] || sum < part) ? 1 : 0;
+            v[k] = sum | (v[k] - u);
+        }
+    }
+    size_t zeros = 0;
+    for (size_t j = 0; j < b.size(); ++j)
+        zeros += (v[j / kBits] >> (j % kBits) & 1) == 0 ? 1 : 0;
+    return zeros;
+}
+
+namespace {
+
 class EquationMatcher {
 public:
     EquationMatcher(const FcsTable& base, const std::vector<std::string>& base_forms, const FcsTable& theirs,
@@ -114,12 +148,10 @@ public:
         for (const auto& [s, b] : certain)
             pair(b, s);
         const std::vector<Pair> anchors = in_order(certain);
-        const bool sorted = anchors.size() < certain.size() || sorted_there();
+        const bool sorted = sorted_there();
         if (!sorted)
             line_up_between(anchors);
-        pair_same_anywhere();
-        if (sorted)
-            pair_rewrites_anywhere();
+        pair_anywhere(sorted);
         return std::move(d_);
     }
 
@@ -178,16 +210,18 @@ private:
             if (const auto it = offers.find(sk_[static_cast<size_t>(s)].form); it != offers.end())
                 ++it->second.in_side;
         std::vector<Pair> found;
-        std::vector<int> times(static_cast<size_t>(nb_), 0);
-        for (int s = 0; s < ns_; ++s)
-            if (const auto it = offers.find(sk_[static_cast<size_t>(s)].form);
-                it != offers.end() && it->second.in_base == 1 && it->second.in_side == 1) {
-                found.emplace_back(s, it->second.base_at);
-                ++times[static_cast<size_t>(it->second.base_at)];
-            }
-        // A base equation whose old and new form both stand once on the side
-        // is left to the steps below.
-        std::erase_if(found, [&](const Pair& p) { return times[static_cast<size_t>(p.second)] > 1; });
+        for (int s = 0; s < ns_; ++s) {
+            const int form = sk_[static_cast<size_t>(s)].form;
+            const auto it = offers.find(form);
+            if (it == offers.end() || it->second.in_base != 1 || it->second.in_side != 1)
+                continue;
+            // This window's change is no certain pair where the side holds
+            // the equation as the base held it too: it may have kept it
+            // and added the change.
+            const int b = it->second.base_at;
+            if (form == bk_[static_cast<size_t>(b)].form || offers.at(bk_[static_cast<size_t>(b)].form).in_side == 0)
+                found.emplace_back(s, b);
+        }
         return found;
     }
 
@@ -216,31 +250,51 @@ private:
         return run;
     }
 
-    // 3. The side's equations that the base holds too are in the editor's
-    // sort order, and the base is not: the other window sorted (and then
-    // perhaps added or changed some), and places say nothing (the sort
-    // does not keep the order of equal keys).
+    // 3. Whether the other window sorted, so that places say nothing (the
+    // sort does not keep the order of equal keys). Of the equations it
+    // kept (those it holds as the base held them, each no more often than
+    // the base holds it), more stand in the editor's sort order than in the
+    // base's order: a reading without a sort would take more of them for
+    // rewrites into copies or for copies added. Deletions, and changes and
+    // additions that make no copy of another equation, leave the kept
+    // equations in the base's order, so they never pass for a sort,
+    // whatever order those had there.
     bool sorted_there() const
     {
-        auto in_sort_order = [](const FcsTable& t, const std::vector<char>& take) {
-            std::vector<std::string> first;
-            for (int i = 0; i < t.count(); ++i)
-                if (take[static_cast<size_t>(i)])
-                    first.push_back(side_count(t[i].fyw_count) > 0 ? t[i].fyw[0] : std::string());
-            const std::vector<std::string> keys = sort_keys(first);
-            return std::is_sorted(keys.begin(), keys.end());
-        };
-        std::unordered_map<int, int> in_base;
+        std::unordered_map<int, int> copies;
         for (const Keys& k : bk_)
-            ++in_base[k.form];
-        std::vector<char> held(static_cast<size_t>(ns_), 0), all(static_cast<size_t>(nb_), 1);
-        int n = 0;
+            ++copies[k.form];
+        std::vector<int> kept, at;
         for (int s = 0; s < ns_; ++s)
-            if (in_base.count(sk_[static_cast<size_t>(s)].form)) {
-                held[static_cast<size_t>(s)] = 1;
-                ++n;
+            if (const auto it = copies.find(sk_[static_cast<size_t>(s)].form); it != copies.end() && it->second > 0) {
+                --it->second;
+                kept.push_back(it->first);
+                at.push_back(s);
             }
-        return n > 1 && in_sort_order(theirs_, held) && !in_sort_order(base_, all);
+        // Mostly they all stand in the base's order.
+        size_t in_base_order = 0;
+        for (int b = 0; b < nb_ && in_base_order < kept.size(); ++b)
+            if (bk_[static_cast<size_t>(b)].form == kept[in_base_order])
+                ++in_base_order;
+        if (in_base_order == kept.size())
+            return false;
+        std::vector<int> base_forms;
+        for (const Keys& k : bk_)
+            base_forms.push_back(k.form);
+        // In sort order: each kept equation's place in the kept equations
+        // sorted (equal keys in the order they stand), the longest rising run.
+        std::vector<std::string> first;
+        for (int s : at)
+            first.push_back(side_count(theirs_[s].fyw_count) > 0 ? theirs_[s].fyw[0] : std::string());
+        const std::vector<std::string> keys = sort_keys(first);
+        std::vector<int> by_key(keys.size());
+        std::iota(by_key.begin(), by_key.end(), 0);
+        std::stable_sort(by_key.begin(), by_key.end(),
+                         [&](int x, int y) { return keys[static_cast<size_t>(x)] < keys[static_cast<size_t>(y)]; });
+        std::vector<Pair> places(keys.size());
+        for (size_t p = 0; p < by_key.size(); ++p)
+            places[static_cast<size_t>(by_key[p])] = {by_key[p], static_cast<int>(p)};
+        return in_order(places).size() > common_length(kept, base_forms);
     }
 
     // 4. Between the equations that kept their order, stretch by stretch.
@@ -256,11 +310,13 @@ private:
     }
 
     // The stretch lined up in order: the most equations the side holds as
-    // they were (or as this window changed them); of those readings, the
+    // they were or as this window changed them; of those readings, the
+    // most it holds as they were (an equation as the base held it is that
+    // one, before it is this window's change made there too); then the
     // most rewrites; of those, the rewrites that keep the most; of those,
-    // the one in which the side's changes and deletions fall on copies
-    // this window left alone, and its deletions on copies this window
-    // deleted too. Ties leave the last equations of the base unpaired.
+    // the one in which the side's changes and deletions fall on copies this
+    // window left alone, and its deletions on copies this window deleted
+    // too. Ties leave the last equations of the base unpaired.
     void line_up(int b0, int b1, int s0, int s1)
     {
         std::vector<int> rb, rs;
@@ -272,38 +328,47 @@ private:
                 rs.push_back(s);
         if (rb.empty() || rs.empty())
             return;
-        // Weights in levels that never carry into each other: a pair as it
-        // was, any pair, what a rewrite keeps, where the changes fall.
-        constexpr int64_t kSame = int64_t{1} << 42, kPair = int64_t{1} << 29, kLike = int64_t{1} << 15;
         // (At most the tables' capacity squared: 25 MB of steps.)
         const size_t rows = rb.size(), cols = rs.size();
+        // A reading's worth in levels that never carry into each other, each
+        // counted over at most `most` pairs: pairs as it was or as changed
+        // here; of those, as it was; any pair; pairs that keep all species;
+        // where the changes fall (0 to 4 a pair).
+        const uint64_t most = std::min(rows, cols), count_unit = most + 1, fall_unit = 4 * most + 1;
+        const uint64_t keeps_unit = fall_unit, pair_unit = keeps_unit * count_unit,
+                       was_unit = pair_unit * count_unit, same_unit = was_unit * count_unit;
+        static_assert(UINT64_MAX / (4 * uint64_t{kMaxFcs} + 1) / (kMaxFcs + 1) / (kMaxFcs + 1) / (kMaxFcs + 1) >=
+                          kMaxFcs + 1,
+                      "a reading's worth fits its number");
         std::vector<int> side_form(cols);
         for (size_t j = 0; j < cols; ++j)
             side_form[j] = sk_[static_cast<size_t>(rs[j])].form;
         enum : uint8_t { kSkipBase, kSkipSide, kPairUp };
         std::vector<uint8_t> step(rows * cols);
-        std::vector<int64_t> above(cols + 1, 0), row(cols + 1, 0);
+        std::vector<uint64_t> above(cols + 1, 0), row(cols + 1, 0);
         for (size_t i = 1; i <= rows; ++i) {
             const int b = rb[i - 1];
             const int was = bk_[static_cast<size_t>(b)].form, now = here_form_[static_cast<size_t>(b)];
             // Where the side's change falls: on a copy this window changed
             // (no conflict), kept, or deleted (a conflict for a rewrite).
             const Here h = here(b);
-            const int64_t same_weight = kSame + kPair + 2 * kLike + (h == Here::Changed ? 2 : h == Here::Kept ? 1 : 0);
-            const int64_t rewrite_fall = h == Here::Deleted ? -2 : 0;
+            const uint64_t same = same_unit + pair_unit + keeps_unit + (h == Here::Changed ? 4 : h == Here::Kept ? 3 : 2);
+            const uint64_t rewrite = pair_unit + (h == Here::Deleted ? 0 : 2);
             row[0] = 0;
             for (size_t j = 1; j <= cols; ++j) {
-                int64_t best = above[j];
+                uint64_t best = above[j];
                 uint8_t how = kSkipBase;
                 if (row[j - 1] > best) {
                     best = row[j - 1];
                     how = kSkipSide;
                 }
-                int64_t w = 0;
-                if (side_form[j - 1] == was || side_form[j - 1] == now)
-                    w = same_weight;
+                uint64_t w = 0;
+                if (side_form[j - 1] == was)
+                    w = same + was_unit;
+                else if (side_form[j - 1] == now)
+                    w = same;
                 else if (const int like = likeness(b, rs[j - 1]); like > 0)
-                    w = kPair + like * kLike + rewrite_fall;
+                    w = rewrite + (like == 2 ? keeps_unit : 0);
                 if (w > 0 && above[j - 1] + w > best) {
                     best = above[j - 1] + w;
                     how = kPairUp;
@@ -322,59 +387,81 @@ private:
         }
     }
 
-    // 5. What is left, held as it was (or as this window changed it)
-    // anywhere: first the copies this window changed, then those it kept,
-    // then those it deleted.
-    void pair_same_anywhere()
+    // 5. What is left, wherever it stands: all that the side holds after a
+    // sort, else what stands out of the order of the rest. An equation the
+    // side holds as the base held it is a copy of that one, before it is
+    // this window's change made there too; `rewrites` (after a sort): then
+    // rewrites that kept all species. Places cannot tell identical copies
+    // apart here: the other window's changes fall on copies this window
+    // left alone, its deletions on copies this window deleted, and what it
+    // kept as it was on copies this window changed.
+    void pair_anywhere(bool rewrites)
     {
-        std::unordered_map<int, std::array<std::deque<int>, 3>> free;
+        // The free copies of each base form, by what this window made of
+        // them; how many the side holds as they were (claimed); and, by its
+        // species and by this window's change of it, each free equation.
+        struct Copies {
+            std::array<std::deque<int>, 3> by_here;
+            int free = 0, claimed = 0;
+        };
+        std::unordered_map<int, Copies> copies;
+        std::unordered_map<int, std::deque<int>> changed_into;
+        std::unordered_map<int, std::array<std::deque<int>, 2>> of_species;
         for (int b = 0; b < nb_; ++b) {
             if (!base_free(b))
                 continue;
-            free[bk_[static_cast<size_t>(b)].form][static_cast<size_t>(here(b))].push_back(b);
+            Copies& c = copies[bk_[static_cast<size_t>(b)].form];
+            c.by_here[static_cast<size_t>(here(b))].push_back(b);
+            ++c.free;
             if (here(b) == Here::Changed)
-                free[here_form_[static_cast<size_t>(b)]][static_cast<size_t>(Here::Changed)].push_back(b);
+                changed_into[here_form_[static_cast<size_t>(b)]].push_back(b);
+            if (rewrites)
+                of_species[base_keys(b).species][here(b) == Here::Kept ? 0 : 1].push_back(b);
         }
+        // A copy another side equation holds as it was does not go to a
+        // change: how many of b's form are neither paired nor claimed.
+        auto spare = [&](int b) {
+            const Copies& c = copies.at(bk_[static_cast<size_t>(b)].form);
+            return base_free(b) && c.free > c.claimed;
+        };
+        auto take = [&](std::deque<int>& q, int s) {
+            while (!q.empty() && !spare(q.front()))
+                q.pop_front();
+            if (q.empty())
+                return false;
+            --copies.at(bk_[static_cast<size_t>(q.front())].form).free;
+            pair(q.front(), s);
+            q.pop_front();
+            return true;
+        };
+        std::unordered_map<int, std::vector<int>> claims;
+        std::vector<int> rest;
         for (int s = 0; s < ns_; ++s) {
             if (!side_free(s))
                 continue;
-            const auto it = free.find(sk_[static_cast<size_t>(s)].form);
-            if (it == free.end())
-                continue;
-            for (std::deque<int>& q : it->second) {
-                while (!q.empty() && !base_free(q.front()))
-                    q.pop_front();
-                if (!q.empty()) {
-                    pair(q.front(), s);
-                    q.pop_front();
-                    break;
-                }
+            const int form = sk_[static_cast<size_t>(s)].form;
+            if (const auto it = copies.find(form); it != copies.end() && it->second.claimed < it->second.free) {
+                ++it->second.claimed;
+                claims[form].push_back(s);
+            } else {
+                rest.push_back(s);
             }
         }
-    }
-
-    // 6. After a sort: rewrites that kept all species, anywhere; first of
-    // equations this window left alone.
-    void pair_rewrites_anywhere()
-    {
-        std::unordered_map<int, std::array<std::deque<int>, 3>> free;
-        for (int b = 0; b < nb_; ++b)
-            if (base_free(b))
-                free[base_keys(b).species][here(b) == Here::Kept ? 0 : 1].push_back(b);
-        if (free.empty())
-            return;
-        for (int s = 0; s < ns_; ++s) {
-            if (!side_free(s))
-                continue;
-            const auto it = free.find(side_keys(s).species);
-            if (it == free.end())
-                continue;
-            for (std::deque<int>& q : it->second)
-                if (!q.empty()) {
-                    pair(q.front(), s);
-                    q.pop_front();
-                    break;
-                }
+        for (int s : rest)
+            if (const auto it = changed_into.find(sk_[static_cast<size_t>(s)].form); it != changed_into.end())
+                take(it->second, s);
+        for (int s : rest)
+            if (const auto it = of_species.find(side_keys(s).species); it != of_species.end() && side_free(s))
+                for (std::deque<int>& q : it->second)
+                    if (take(q, s))
+                        break;
+        for (auto& [form, sides] : claims) {
+            const Copies& c = copies.at(form);
+            size_t next = 0;
+            for (const Here h : {Here::Changed, Here::Kept, Here::Deleted})
+                for (int b : c.by_here[static_cast<size_t>(h)])
+                    if (next < sides.size() && base_free(b))
+                        pair(b, sides[next++]);
         }
     }
 

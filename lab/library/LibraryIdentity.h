@@ -5,11 +5,16 @@
 // A reagent is its name. An equation has no name of its own (the file
 // numbers equations by position), so the other window's equations are
 // known by what they hold and where they stand. The readings chosen are
-// those that lose nothing: an equation is a rewrite of another only where
-// the two share something (all their species, or all the species of one
-// side), and of identical copies, the other window's change or deletion is
-// taken to fall on a copy this window left alone, while one both windows
-// deleted a copy of is taken for the same copy.
+// those that lose nothing: an equation the other window holds as the base
+// held it is that one, before it is this window's change made there too;
+// an equation is a rewrite of another only where the two share something
+// (all their species, or all the species of one side); identical copies
+// are told apart by their places, and where places cannot tell them apart
+// (side by side, or after the other window sorted), the other window's
+// change or deletion is taken to fall on a copy this window left alone,
+// while one both windows deleted a copy of is taken for the same copy. A
+// sort is read only where more of the equations the other window kept
+// stand in sort order than in the base's order.
 #pragma once
 
 #include <string>
@@ -33,6 +38,10 @@ bool moved(const Descent& d);
 // passed over on the other window's side (`repeats_left_out`), and taken
 // for an added one on this window's.
 Descent reagent_descent(const YpTable& base, const YpTable& side, bool repeats_left_out);
+
+// The length of the longest sequence that stands, in order, in both `a`
+// and `b`.
+size_t common_length(const std::vector<int>& a, const std::vector<int>& b);
 
 // Which equation of `theirs` (the file as the other window saved it) is
 // which of `base`. `forms` are the equations as the file holds them (all

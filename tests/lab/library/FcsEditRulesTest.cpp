@@ -3,6 +3,7 @@
 // delete and sort, and a save that reports undefined species.
 #include "lab/library/FcsEditRules.h"
 #include "lab/library/LibraryCommit.h"
+#include "lab/library/LibraryIdentity.h"
 #include "platform/CodePage.h"
 #include "platform/FileStamp.h"
 #include "platform/NumberText.h"
@@ -388,6 +389,7 @@ public: // the case tables reach in
     static constexpr const char* kNaOH = "1NaOH(溶解) == 1Na+(离子) + 1OH-(离子)";
     static constexpr const char* kKOH = "1KOH(溶解) == 1K+(离子) + 1OH-(离子)";
     static constexpr const char* kHAc = "1CH3COOH(溶解) == 1H+(离子) + 1CH3COO-(离子)";
+    static constexpr const char* kNeutral = "1H+(离子) + 1OH-(离子) == 1H2O(液体)"; // row 2
 
     static constexpr int kCount = 30;
 
@@ -540,22 +542,39 @@ public: // the case tables reach in
         EXPECT_EQ(LastSaid(), "添加完成。");
         sink.answers.clear();
     }
-    // The equation in `row` rewritten into the shipped equation `text`.
-    void RewriteAt(FcsEditRules& e, int row, const char* text)
+    // The edit area filled with every field of equation `f`.
+    static void Exactly(FcsEditRules& e, const FANGCHENGSHI& f)
+    {
+        Fill(e, f);
+        e.Edit1 = f.condition;
+        e.Edit3 = platform::FormatReal(f.heat);
+        e.Edit5 = platform::FormatReal(f.balance);
+        e.ComboBox1 = f.mode;
+        e.ComboBox2 = f.type;
+    }
+    // The equation in `row` rewritten into the shipped equation `text`;
+    // `exactly` into a copy of it, the other fields too.
+    void RewriteAt(FcsEditRules& e, int row, const char* text, bool exactly = false)
     {
         e.StringGrid1SelectCell(row);
-        Fill(e, Shipped(text));
+        exactly ? Exactly(e, Shipped(text)) : Fill(e, Shipped(text));
         sink.answers = {platform::Answer::Ok, platform::Answer::Ok};
         e.BitBtn5Click();
         EXPECT_EQ(LastSaid(), "修改完成。");
         sink.answers.clear();
     }
-    // A library of the shipped equations `texts`, in this order.
+    // A library of the shipped equations `texts`, in this order; a text
+    // may end in " @ " and the pace to give it.
     std::string LibraryOf(const std::vector<std::string>& texts)
     {
         ChemLibrary l;
-        for (const std::string& t : texts)
-            l.allfcs.append(std::make_unique<FANGCHENGSHI>(Shipped(t)));
+        for (const std::string& t : texts) {
+            const size_t pace = t.find(" @ ");
+            auto f = std::make_unique<FANGCHENGSHI>(Shipped(t.substr(0, pace)));
+            if (pace != std::string::npos)
+                f->speed = platform::ParseReal(t.substr(pace + 3)).value_or(0);
+            l.allfcs.append(std::move(f));
+        }
         EXPECT_TRUE(save_fcs_lib(l, FcsFile()).ok);
         return test::ReadBytes(FcsFile());
     }
@@ -791,6 +810,56 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
         {"one reaction added in both windows under other conditions",
          [](T& t, auto& e) { t.Append(e, kHcl, "加热"); }, [](T& t, auto& e) { t.Append(e, kHcl, "点燃"); }, false,
          {at(kWater), at(kHcl), at(kHno3), at(kHcl) + " 点燃", at(kHcl) + " 加热"}, 0, Copies::kOnce, {}, acids},
+
+        // An equation rewritten here into an exact copy of another: the
+        // other window's copy of it is that other one, as it was.
+        {"rewritten here into a copy of the next, deleted there", [](T& t, auto& e) { t.RewriteAt(e, 1, kHcl, true); },
+         [](T& t, auto& e) { t.DeleteAt(e, 1); }, true, {at(kHcl), at(kHcl)}, 0, Copies::kOnce, {}, {kNaOH, kHcl}},
+        {"rewritten here into a copy of the next, which is deleted there",
+         [](T& t, auto& e) { t.RewriteAt(e, 1, kHcl, true); }, [](T& t, auto& e) { t.DeleteAt(e, 2); }, false,
+         {at(kHcl)}, 0, Copies::kOnce, {}, {kNaOH, kHcl}},
+        {"rewritten into a copy of the next in both windows", [](T& t, auto& e) { t.RewriteAt(e, 1, kHcl, true); },
+         [](T& t, auto& e) { t.RewriteAt(e, 1, kHcl, true); }, false, {at(kHcl), at(kHcl)}, 0, Copies::kOnce, {},
+         {kNaOH, kHcl}},
+        {"the second of two copies rewritten here into a copy of the third, both deleted there",
+         [](T& t, auto& e) { t.RewriteAt(e, 2, kHcl, true); },
+         [](T& t, auto& e) { t.DeleteAt(e, 1), t.DeleteAt(e, 1); }, true, {at(kHcl), at(kHcl)}, 0, Copies::kOnce, {},
+         {kNaOH, kNaOH, kHcl}},
+        {"the first of two copies rewritten here into a copy of the third, sorted there",
+         [](T& t, auto& e) { t.RewriteAt(e, 1, kHcl, true); }, [](T&, auto& e) { e.BitBtn8Click(); }, false,
+         {at(kHcl), at(kHcl), at(kNaOH)}, 0, Copies::kOnce, {}, {kNaOH, kNaOH, kHcl}},
+        // Both windows brought the same equation in: it stands once.
+        {"one of three copies rewritten here into the equation the other appended",
+         [](T& t, auto& e) { t.RewriteAt(e, 2, kNaOH, true); }, [](T& t, auto& e) { t.Append(e, kNaOH); }, false,
+         {at(kHcl), at(kNaOH), at(kHcl)}, 0, Copies::kOnce, {}, {kHcl, kHcl, kHcl}},
+
+        // What stands in sort order by chance is no sort: places tell.
+        {"of two copies one deleted here, the other's pace changed there and an equation before deleted",
+         [](T& t, auto& e) { t.DeleteAt(e, 3); }, [](T& t, auto& e) { t.DeleteAt(e, 1), t.PaceAt(e, 1, "7"); }, false,
+         {at(kHcl, "7"), at(kKOH)}, 0, Copies::kOnce, {},
+         {kNaOH, std::string(kHcl) + " @ 2", std::string(kHcl) + " @ 2", kKOH}},
+        {"changed here, its reactant rewritten there, the rest in sort order",
+         [](T& t, auto& e) { t.PaceAt(e, 1, "5"); }, [](T& t, auto& e) { t.ReactantAt(e, 1, "HBr(溶解)"); }, true,
+         {at(kHno3, "5"), at(kHcl), at(kNaOH)}, 0, Copies::kOnce, {}, {kHno3, kHcl, kNaOH}},
+        // After a sort places say nothing of copies: the other window's
+        // change falls on the copy this window left alone.
+        {"of two copies one deleted here, sorted there and a copy's pace changed",
+         [](T& t, auto& e) { t.DeleteAt(e, 3); }, [](T& t, auto& e) { e.BitBtn8Click(), t.PaceAt(e, 1, "7"); }, false,
+         {at(kHcl, "7"), at(kNaOH)}, 0, Copies::kOnce, {},
+         {kNaOH, std::string(kHcl) + " @ 2", std::string(kHcl) + " @ 2"}},
+        {"of two copies one deleted here, sorted there and the other copy's pace changed",
+         [](T& t, auto& e) { t.DeleteAt(e, 3); }, [](T& t, auto& e) { e.BitBtn8Click(), t.PaceAt(e, 2, "7"); }, false,
+         {at(kHcl, "7"), at(kNaOH)}, 0, Copies::kOnce, {},
+         {kNaOH, std::string(kHcl) + " @ 2", std::string(kHcl) + " @ 2"}},
+        // Copies with another equation between them are told apart by place.
+        {"copies apart: the first changed in both windows, the one between there",
+         [](T& t, auto& e) { t.PaceAt(e, 1, "5"); }, [](T& t, auto& e) { t.PaceAt(e, 1, "7"), t.PaceAt(e, 2, "9"); },
+         true, {at(kHcl, "5"), at(kNeutral, "9"), at(kHcl), at(kHno3)}, 0, Copies::kOnce, {},
+         {kHcl, kNeutral, kHcl, kHno3}},
+        {"copies apart, an equation after: the first changed in both windows, the one between there",
+         [](T& t, auto& e) { t.PaceAt(e, 1, "5"); }, [](T& t, auto& e) { t.PaceAt(e, 1, "7"), t.PaceAt(e, 2, "9"); },
+         true, {at(kHcl, "5"), at(kNeutral, "9"), at(kHcl), at(kHno3), at(kWater)}, 0, Copies::kOnce, {},
+         {kHcl, kNeutral, kHcl, kHno3, kWater}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1050,26 +1119,29 @@ TEST_F(TwoWindows, AFileLeftDamagedIsSaidToBeDamaged)
 }
 
 // Generated edits in both windows, made with the editor's own commands and
-// leaning on its usual flow (delete the last equation, add at the end),
-// on small libraries full of identical equations, now and then sorted; the
-// other window saves first, then this window saves, answering "否" and then
-// "是" where it is asked. The merge's promise, counted per equation as the
-// file holds it (identical copies cannot be told apart, so their counts are
+// leaning on its usual flow (delete the last equation, add at the end), on
+// small libraries full of identical equations: paces new and reused,
+// rewrites into other reactions and into exact copies of other equations,
+// deletions of one equation and of every copy of it, and sorts. The other
+// window saves first, then this window saves, answering "否" and then "是"
+// where it is asked. The merge's promise, counted per equation as the file
+// holds it (identical copies cannot be told apart, so their counts are
 // compared):
 //  - after "否" the file is the other window's save byte for byte, and the
 //    editor keeps its changes;
 //  - after "是", or with no question: every equation this window added or
 //    changed is there, and none it deleted is back; every equation the
-//    other window added or changed is there unless the question counted it
-//    (it then answers a record this window changed or deleted too: one
-//    whose content it had, or with which it shares a side, reactants or
-//    products, as a rewrite does), and none it deleted is back; the copies
-//    neither window touched are there; and no equation stands more often
-//    than in either window;
+//    other window added or changed is there, and none it deleted is back,
+//    unless the question counted it: no more of them are missing than the
+//    question's number of equations, and each missing one answers a record
+//    this window changed or deleted too (one whose content it had, or with
+//    which it shares a side, reactants or products, as a rewrite does); the
+//    question names a record both windows touched; the copies neither
+//    window touched are there; and no equation stands more often than in
+//    either window;
 //  - the edit area still shows the equation this window added or changed.
 TEST_F(TwoWindows, GeneratedEditsInBothWindowsKeepTheMergesPromise)
 {
-    static constexpr const char* kNeutral = "1H+(离子) + 1OH-(离子) == 1H2O(液体)";
     // The library starts from the first three; the windows add and rewrite
     // into any (the acid from its gas shares its products with the acid).
     const std::vector<std::string> kinds_text = {kWater, kHcl, kHno3, kNaOH, kKOH, kHAc, kNeutral, kNaCl};
@@ -1079,7 +1151,15 @@ TEST_F(TwoWindows, GeneratedEditsInBothWindowsKeepTheMergesPromise)
     kinds.push_back(kinds[1]);
     kinds.back().fyw[0] = "HCl(气体)";
 
-    auto form = [](const FANGCHENGSHI& f) { return equation_text(f) + " @ " + platform::FormatReal(f.speed); };
+    // An equation as the file holds it: its text and pace, and the other
+    // fields where they are not those of most equations here.
+    auto form = [](const FANGCHENGSHI& f) {
+        const std::string more = f.condition + '|' + platform::FormatReal(f.heat) + '|' +
+                                 platform::FormatReal(f.balance) + '|' + f.mode + '|' + f.type + '|' + f.extra[0] +
+                                 '|' + f.extra[1] + '|' + f.extra[2];
+        return equation_text(f) + " @ " + platform::FormatReal(f.speed) +
+               (more == "|0|0|单向|离子|||" ? std::string() : " [" + more + "]");
+    };
     // The reactant names and the product names of an equation's form.
     auto sides = [](const std::string& f) {
         auto names = [](std::string side) {
@@ -1136,46 +1216,71 @@ TEST_F(TwoWindows, GeneratedEditsInBothWindowsKeepTheMergesPromise)
         ASSERT_TRUE(save_fcs_lib(lab.lib, FcsFile()).ok);
         ASSERT_NO_FATAL_FAILURE(Open(test::ReadBytes(FcsFile())));
         Window ours = base, theirs = base;
-        double fresh = 100; // every change writes a pace not seen before
+        double fresh = 100; // a pace not seen before
         std::ostringstream story;
 
         // One of the editor's commands on window `w`, shown in `e`; every
         // question of the editor (a duplicate, unbalanced atoms) answered OK.
         auto edit = [&](FcsEditRules& e, Window& w, const char* who) {
-            const size_t what = w.empty() ? 6 : below(20);
+            const size_t what = w.empty() ? 6 : below(22);
             const int last = static_cast<int>(w.size()) - 1;
             const int row = static_cast<int>(below(std::max<size_t>(w.size(), 1))) + 1;
             sink.answers = {platform::Answer::Ok, platform::Answer::Ok, platform::Answer::Ok};
+            // A new pace, or (one time in three) one the base or this
+            // window already gives an equation.
+            auto pace = [&] {
+                if (below(3) > 0 || w.empty())
+                    return ++fresh;
+                return below(2) == 0 ? static_cast<double>(1 + below(2)) : w[below(w.size())].f.speed;
+            };
             FANGCHENGSHI f = kinds[below(kinds.size())];
-            f.speed = ++fresh;
-            if (what < 6) { // delete the last
-                e.StringGrid1SelectCell(last + 1);
+            f.speed = pace();
+            // The selected equation changed in place into `into`; a change
+            // keeps the equation's name and extra fields.
+            auto change = [&](const FANGCHENGSHI& into) {
+                e.StringGrid1SelectCell(row);
+                Rec& r = w[static_cast<size_t>(row - 1)];
+                Exactly(e, into);
+                e.BitBtn5Click();
+                FANGCHENGSHI now = into;
+                now.name = r.f.name;
+                now.extra = r.f.extra;
+                r.f = now;
+                story << ' ' << who << " row " << row << "=" << form(r.f);
+            };
+            auto erase = [&](int at) {
+                e.StringGrid1SelectCell(at);
+                sink.answers = {platform::Answer::Ok};
                 e.BitBtn6Click();
-                w.pop_back();
+                w.erase(w.begin() + (at - 1));
+            };
+            if (what < 6) { // delete the last
+                erase(last + 1);
                 story << ' ' << who << " -last";
             } else if (what < 12) { // add at the end
                 e.StringGrid1SelectCell(1);
-                Fill(e, f);
+                Exactly(e, f);
                 e.BitBtn4Click();
+                f.extra = {}; // what the edit area does not show
                 w.push_back({f, -1});
                 story << ' ' << who << " +" << form(f);
-            } else if (what < 17) { // a new pace, or new species, in place
-                e.StringGrid1SelectCell(row);
-                Rec& r = w[static_cast<size_t>(row - 1)];
-                if (what == 16) {
-                    Fill(e, f);
-                    r.f = f;
-                } else {
-                    e.Edit2 = platform::FormatReal(f.speed);
-                    r.f.speed = f.speed;
-                }
-                e.BitBtn5Click();
-                story << ' ' << who << " row " << row << "=" << form(r.f);
+            } else if (what < 15) { // a new pace, or one that is there
+                FANGCHENGSHI paced = w[static_cast<size_t>(row - 1)].f;
+                paced.speed = pace();
+                change(paced);
+            } else if (what < 16) { // another reaction
+                change(f);
+            } else if (what < 17) { // an exact copy of another equation
+                change(below(2) == 0 ? w[below(w.size())].f : base[below(base.size())].f);
             } else if (what < 19) { // delete another one
-                e.StringGrid1SelectCell(row);
-                e.BitBtn6Click();
-                w.erase(w.begin() + (row - 1));
+                erase(row);
                 story << ' ' << who << " -row " << row;
+            } else if (what < 20) { // delete every copy of one
+                const std::string gone = form(w[static_cast<size_t>(row - 1)].f);
+                for (int r = static_cast<int>(w.size()); r >= 1; --r)
+                    if (form(w[static_cast<size_t>(r - 1)].f) == gone)
+                        erase(r);
+                story << ' ' << who << " -every " << gone;
             } else { // sort
                 e.BitBtn8Click();
                 std::vector<std::string> keys;
@@ -1187,6 +1292,7 @@ TEST_F(TwoWindows, GeneratedEditsInBothWindowsKeepTheMergesPromise)
                 w = std::move(sorted);
                 story << ' ' << who << " sort";
             }
+            sink.answers.clear();
             std::vector<std::string> held, meant;
             for (const FANGCHENGSHI& x : e.table())
                 held.push_back(form(x));
@@ -1211,13 +1317,23 @@ TEST_F(TwoWindows, GeneratedEditsInBothWindowsKeepTheMergesPromise)
         sink.answers = {platform::Answer::No};
         const bool saved = editor.BitBtn1Click();
         const bool asked = Asked();
+        // What the question counts and names.
+        int counted = 0;
+        std::string named;
+        if (asked) {
+            const std::string& q = sink.entries[0].text;
+            const size_t n = q.find("但有") + std::string("但有").size(), name = q.find("（第一个是“");
+            counted = std::stoi(q.substr(n));
+            named = q.substr(name + std::string("（第一个是“").size(), q.find("”）") - name - std::string("（第一个是“").size());
+        }
         std::ostringstream all;
         for (const auto& [name, w] : {std::pair{"base", &base}, {"here", &ours}, {"there", &theirs}}) {
             all << "\n" << name << ":";
             for (const Rec& r : *w)
                 all << " [" << form(r.f) << "]";
         }
-        SCOPED_TRACE("round " + std::to_string(round) + ":" + story.str() + (asked ? " (asked)" : "") + all.str());
+        SCOPED_TRACE("round " + std::to_string(round) + ":" + story.str() +
+                     (asked ? " (asked about " + std::to_string(counted) + ", " + named + ")" : "") + all.str());
         if (asked) {
             EXPECT_FALSE(saved);
             EXPECT_EQ(test::ReadBytes(FcsFile()), their_file) << "否 writes nothing";
@@ -1228,7 +1344,11 @@ TEST_F(TwoWindows, GeneratedEditsInBothWindowsKeepTheMergesPromise)
         } else {
             EXPECT_TRUE(saved);
         }
-        const std::vector<std::string> merged = FileEquations();
+        Laboratory reread;
+        ASSERT_TRUE(load_fcs_lib(reread.lib, FcsFile()).empty());
+        std::vector<std::string> merged;
+        for (const FANGCHENGSHI& f : reread.lib.allfcs)
+            merged.push_back(form(f));
         SCOPED_TRACE("\nmerged: [" + [&] {
             std::string s;
             for (const std::string& m : merged)
@@ -1262,34 +1382,60 @@ TEST_F(TwoWindows, GeneratedEditsInBothWindowsKeepTheMergesPromise)
         // What the question may answer for the other window: its new
         // equation where this window touched the base equation it was, or
         // (read as a rewrite) one with which it shares a side.
-        Counts excused;
-        if (asked)
-            for (const Rec& r : theirs) {
-                const std::string f = form(r.f);
-                if (r.origin >= 0 && f == form(base[static_cast<size_t>(r.origin)].f))
-                    continue;
-                const bool answered = std::any_of(base.begin(), base.end(), [&](const Rec& b) {
-                    const std::string was = form(b.f);
-                    const bool its_own = r.origin >= 0 && form(base[static_cast<size_t>(r.origin)].f) == was;
-                    return at(ours_touched, was) > 0 && at(theirs_touched, was) > 0 &&
-                           (its_own || share_a_side(was, f));
-                });
-                if (answered)
-                    ++excused[f];
-            }
+        Counts answerable;
+        for (const Rec& r : theirs) {
+            const std::string f = form(r.f);
+            if (r.origin >= 0 && f == form(base[static_cast<size_t>(r.origin)].f))
+                continue;
+            const bool answered = std::any_of(base.begin(), base.end(), [&](const Rec& b) {
+                const std::string was = form(b.f);
+                const bool its_own = r.origin >= 0 && form(base[static_cast<size_t>(r.origin)].f) == was;
+                return at(ours_touched, was) > 0 && at(theirs_touched, was) > 0 &&
+                       (its_own || share_a_side(was, f));
+            });
+            if (answered)
+                ++answerable[f];
+        }
         std::set<std::string> all_forms;
         for (const Counts* c : {&in_base, &in_ours, &in_theirs, &got})
             for (const auto& [f, k] : *c)
                 all_forms.insert(f);
+        // An equation the other window added that is identical to a copy
+        // it changed or deleted cannot be told from that copy, kept: each
+        // equation is judged by the reading that the file allows, of the
+        // other window's additions of it, `k` taken for such copies.
+        int missing = 0; // of the other window's changes
         for (const std::string& f : all_forms) {
             const int r = at(got, f), o = at(in_ours, f), t = at(in_theirs, f);
-            const int alone = std::max(0, at(in_base, f) - at(ours_touched, f) - at(theirs_touched, f));
-            const int theirs_due = std::max(0, at(theirs_new, f) - at(excused, f));
-            EXPECT_LE(r, std::max(o, t)) << "more often than in either window: " << f;
-            EXPECT_GE(r, alone + at(ours_new, f)) << "this window's change, or one neither touched, lost: " << f;
-            EXPECT_GE(r, alone + theirs_due) << "the other window's change lost unnamed: " << f;
-            EXPECT_LE(r, t + at(ours_new, f)) << "the other window's deletion undone: " << f;
-            EXPECT_LE(r, o + at(theirs_new, f)) << "this window's deletion undone: " << f;
+            std::string fault = "?";
+            int lost = 0;
+            for (int k = std::min(at(theirs_new, f), at(theirs_touched, f)); k >= 0 && !fault.empty(); --k) {
+                const int added = at(theirs_new, f) - k;
+                const int alone = std::max(0, at(in_base, f) - at(ours_touched, f) - (at(theirs_touched, f) - k));
+                lost = std::max(0, alone + added - r);
+                fault = r > std::max(o, t)                       ? "more often than in either window"
+                        : r < alone + at(ours_new, f)            ? "this window's change, or one neither touched, lost"
+                        : lost > (asked ? at(answerable, f) : 0) ? "the other window's change lost unnamed"
+                        : r > t + at(ours_new, f)                ? "the other window's deletion undone"
+                        : r > o + added                          ? "this window's deletion undone"
+                                                                 : "";
+            }
+            EXPECT_EQ(fault, "") << f;
+            missing += lost;
+        }
+        EXPECT_LE(missing, counted) << "more of the other window's changes lost than the question counts";
+        if (asked) {
+            // The question names one that both windows changed or deleted.
+            auto text_of = [](const std::string& f) { return f.substr(0, f.find(" @ ")); };
+            bool touched_both = false;
+            for (const Counts* c : {&ours_new, &theirs_new})
+                for (const auto& [f, k] : *c)
+                    touched_both = touched_both || text_of(f) == named;
+            for (const Rec& b : base)
+                touched_both = touched_both || (text_of(form(b.f)) == named && at(ours_touched, form(b.f)) > 0 &&
+                                                at(theirs_touched, form(b.f)) > 0);
+            EXPECT_TRUE(touched_both) << "the question names " << named;
+            EXPECT_GE(counted, 1);
         }
         EXPECT_FALSE(differs(editor.table(), lab.lib.allfcs)) << "the editor shows what was saved";
         if (shown >= 0) {
@@ -1300,6 +1446,28 @@ TEST_F(TwoWindows, GeneratedEditsInBothWindowsKeepTheMergesPromise)
         }
         if (HasFailure())
             break;
+    }
+}
+
+// What a merge counts to tell a sort from ordinary edits: the longest run
+// that stands in order in two sequences, against the plain table of
+// prefixes, on sequences short and longer than a machine word, with few
+// values (many copies) and many.
+TEST(LibraryIdentity, TheLongestRunInOrderInTwoSequences)
+{
+    std::mt19937 random(5);
+    for (int round = 0; round < 300; ++round) {
+        auto any = [&](int n) { return std::uniform_int_distribution<int>(0, n)(random); };
+        const int values = 1 + any(round % 2 == 0 ? 3 : 200);
+        std::vector<int> a(static_cast<size_t>(any(200))), b(static_cast<size_t>(any(200)));
+        for (std::vector<int>* v : {&a, &b})
+            for (int& x : *v)
+                x = any(values);
+        std::vector<std::vector<size_t>> run(a.size() + 1, std::vector<size_t>(b.size() + 1, 0));
+        for (size_t i = 1; i <= a.size(); ++i)
+            for (size_t j = 1; j <= b.size(); ++j)
+                run[i][j] = a[i - 1] == b[j - 1] ? run[i - 1][j - 1] + 1 : std::max(run[i - 1][j], run[i][j - 1]);
+        ASSERT_EQ(common_length(a, b), run[a.size()][b.size()]) << "round " << round;
     }
 }
 
