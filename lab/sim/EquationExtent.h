@@ -21,11 +21,17 @@
 namespace tesmora::lab {
 
 // One term of a side that takes part (coefficient above 0): its position
-// among the amounts, its coefficient and its state.
+// among the amounts, its coefficient and its state; and, where the
+// reaction step reads it, the gas it is or holds in the water (the
+// library position of the gas's "(气体)" form, or -1) with the mol of that
+// gas a mol of it holds there (1 for the dissolved form, as much as a
+// hydrated form holds, 0 for the gas itself).
 struct SideEntry {
     int pos = 0;
     double coef = 0;
     YpPhase phase = YpPhase::Other;
+    int gas = -1;
+    double held = 0;
     bool operator==(const SideEntry&) const = default;
 };
 

@@ -123,6 +123,19 @@ void build_hydrates(LibIndex& idx, const ChemLibrary& lib)
         if (!known)
             list.push_back({form, gas_xs / e.scw_xs[0]});
     }
+    idx.held_gas.assign(static_cast<size_t>(lib.allyp_count()), {-1, 0.0});
+    for (int y = 0; y < lib.allyp_count(); ++y) {
+        const size_t yy = static_cast<size_t>(y);
+        const int gas = idx.partner[yy][kPartnerGas];
+        if (gas == y)
+            idx.held_gas[yy] = {gas, 0.0};
+        else if (gas >= 0 && idx.partner[yy][kPartnerDissolved] == y)
+            idx.held_gas[yy] = {gas, 1.0};
+        if (gas >= 0 && idx.partner[yy][kPartnerDissolved] == y)
+            for (const Hydrate& h : idx.hydrates[yy])
+                if (idx.held_gas[static_cast<size_t>(h.form)].first < 0)
+                    idx.held_gas[static_cast<size_t>(h.form)] = {gas, h.per_mol};
+    }
 }
 
 void build_index(LibIndex& idx, const ChemLibrary& lib)
@@ -267,7 +280,7 @@ int species_infos(const Laboratory& lab, const RONGQI& r, SpeciesInfos& out, int
 namespace {
 
 // False when a species the side names is missing from the object's list.
-bool resolve_side(const RONGQI& o, const SideTerms& side, ResolvedSide& s)
+bool resolve_side(const Laboratory& lab, const RONGQI& o, const SideTerms& side, ResolvedSide& s)
 {
     s.n = 0;
     for (int j = 0; j < side.n; ++j) {
@@ -277,7 +290,9 @@ bool resolve_side(const RONGQI& o, const SideTerms& side, ResolvedSide& s)
             return false;
         if (!(t.coef > 0))
             continue; // named with no coefficient above 0: takes no part
-        s.push_back({k, t.coef, yp_phase(t.name)});
+        const int y = species_slot(lab, o, k).yp;
+        const auto [gas, held] = y >= 0 ? lib_index(lab).held_gas[static_cast<size_t>(y)] : std::pair{-1, 0.0};
+        s.push_back({k, t.coef, yp_phase(t.name), gas, held});
     }
     return true;
 }
@@ -350,7 +365,8 @@ void derive_layout(const Laboratory& lab, RqSimState& s, const RONGQI& r)
         const FANGCHENGSHI& f = r.fcs[static_cast<size_t>(e)];
         ListedEquation& l = s.listed[static_cast<size_t>(e)];
         l.terms = equation_terms(f);
-        l.complete = resolve_side(r, l.terms.reactants, l.reactants) && resolve_side(r, l.terms.products, l.products);
+        l.complete = resolve_side(lab, r, l.terms.reactants, l.reactants) &&
+                     resolve_side(lab, r, l.terms.products, l.products);
         // A hydrolysis, listed by hand, moves no amount: it only decides
         // what an indicator shows.
         const Passes p = equation_passes(f);

@@ -64,7 +64,8 @@ Amount A(std::vector<std::string> names, double mol) { return {std::move(names),
 // of which a little stays dissolved (magnesium hydroxide).
 Amount Salt(const std::string& formula, double mol) { return {{formula + "(溶解)", formula + "(固体)"}, mol}; }
 
-enum Opt { kPlain = 0, kIonic = 1, kHeat = 2 };
+// kOpen leaves the beaker without its stopper.
+enum Opt { kPlain = 0, kIonic = 1, kHeat = 2, kOpen = 4 };
 
 struct Case {
     const char* reaction; // as the course writes it
@@ -1537,7 +1538,8 @@ const std::vector<Case>& Cases()
     return cases;
 }
 
-// A new 250 ml beaker, 60 x 60 pixels at (100, 240), stoppered, with the
+// A new 250 ml beaker, 60 x 60 pixels at (100, 240), stoppered (unless
+// kOpen), with the
 // given water and species, at the given temperature; a lit lamp right under
 // it when the reaction is heated. Runs in steps of 0.1 s.
 class NewVessel {
@@ -1557,7 +1559,7 @@ protected:
     {
         const int b = labkit::AddBenchBeaker(lab.exp, RQ_SB, 250);
         RONGQI& r = lab.exp.myrq[b];
-        r.capped = 1;
+        r.capped = (options & kOpen) ? 0 : 1;
         r.wendu = start_c;
         EXPECT_EQ(r.smart_fcs, 1);
         EXPECT_EQ(r.rongjie, 1);
@@ -2809,13 +2811,16 @@ TEST_F(SchoolCourse, ConcentratedSulfuricAcidTurnsLitmusRed)
 }
 
 // A still solution does not fizz: copper sulfate in soda water and calcium
-// hypochlorite under carbon dioxide in a stoppered flask, half a minute
-// after they were made, send up no bubble, though in every step a one-way
-// reaction forms a little gas from a trace that their equilibria keep (a
-// precipitate from the trace of hydrogencarbonate, which the acid takes
-// back; the calcium carbonate that a weak acid's trace of hydrogen ions
-// takes as hypochlorite forms it again). A metal or a marble that gives
-// its gas slowly in a weak or dilute acid keeps bubbling meanwhile.
+// hypochlorite under carbon dioxide (with carbon dioxide to spare or just
+// enough), stoppered or open, half a minute after they were made, send up
+// no bubble, though in every step a one-way reaction forms a little gas
+// from a trace that their equilibria keep (a precipitate from the trace of
+// hydrogencarbonate, which the acid takes back; the calcium carbonate that
+// a weak acid's trace of hydrogen ions takes as hypochlorite forms it again
+// from the gas, or from what the water dissolved of it). Without carbon
+// dioxide to spare the calcium carbonate stays, a white cloud in the
+// liquid. A metal or a marble that
+// gives its gas slowly in a weak or dilute acid keeps bubbling meanwhile.
 TEST_F(SchoolCourse, AStillSolutionDoesNotFizzButSlowGasBubbles)
 {
     struct Case {
@@ -2823,15 +2828,19 @@ TEST_F(SchoolCourse, AStillSolutionDoesNotFizzButSlowGasBubbles)
         double water_ml;
         std::vector<std::pair<const char*, double>> put;
         bool fizzes;
+        double carbonate = 0; // mol of calcium carbonate that stays, clouding the liquid
     } const cases[] = {
         {"CuSO4 + soda water", 20, {{"CuSO4(溶解)", 0.002}, {"CO2(溶解)", 0.0005}}, false},
-        {"Ca(ClO)2 + CO2", 20, {{"Ca(ClO)2(溶解)", 0.001}, {"CO2(气体)", 0.003}}, false},
+        // (The carbon dioxide to spare slowly dissolves the carbonate.)
+        {"Ca(ClO)2 + CO2 to spare", 20, {{"Ca(ClO)2(溶解)", 0.001}, {"CO2(气体)", 0.003}}, false},
+        {"Ca(ClO)2 + CO2 just enough", 20, {{"Ca(ClO)2(溶解)", 0.0005}, {"CO2(气体)", 0.0005}}, false, 0.0005},
         {"Zn + CH3COOH", 20, {{"Zn(固体)", 0.01}, {"CH3COOH(溶解)", 0.04}}, true},
         {"CaCO3 + dilute HCl", 100, {{"CaCO3(固体)", 0.05}, {"HCl(溶解)", 0.05}}, true},
     };
     for (const Case& c : cases)
-        for (const int options : {kPlain, kIonic}) {
-            SCOPED_TRACE(std::string(c.what) + (options == kIonic ? ", ionic" : ""));
+        for (const int options : {int{kPlain}, int{kIonic}, kPlain | kOpen, kIonic | kOpen}) {
+            SCOPED_TRACE(std::string(c.what) + ((options & kIonic) ? ", ionic" : "") +
+                         ((options & kOpen) ? ", open" : ", stoppered"));
             clear_lab(lab);
             const int b = Fill(options, c.water_ml, c.put);
             RunFor(30);
@@ -2840,6 +2849,14 @@ TEST_F(SchoolCourse, AStillSolutionDoesNotFizzButSlowGasBubbles)
                 EXPECT_GT(bubbled, 1e-3);
             } else {
                 EXPECT_EQ(bubbled, 0.0) << "no bubble";
+            }
+            if (c.carbonate > 0) {
+                const RONGQI& o = lab.exp.myrq[b];
+                EXPECT_NEAR(Mol(o, "CaCO3(固体)"), c.carbonate, 0.001 * c.carbonate);
+                LiquidCloud cloud;
+                ASSERT_TRUE(liquid_cloud(lab, o, o.all_yeti_ml, cloud));
+                EXPECT_EQ(cloud.color, shown_on_white(lab.lib.allyp[find_yp(lab.lib, "CaCO3(固体)")].color));
+                EXPECT_GT(cloud.share, 0.1) << "a white cloud";
             }
             EXPECT_TRUE(sink.texts().empty());
         }
