@@ -1519,6 +1519,22 @@ const std::vector<Case>& Cases()
              {{"NaCl(溶解)", 0.06}, {"NH3·H2O(溶解)", 0.05}, {"CO2(气体)", 0.06}}, 20,
              {A("NaHCO3(固体)", 0.05 - 0.96 / 84.01), A({"NaHCO3(溶解)", "HCO3-(离子)"}, 0.96 / 84.01),
               A("NH4HCO3(固体)", 0), A({"NH4Cl(溶解)", "NH4+(离子)"}, 0.05)}},
+            // Boiled, the ammonium and the hydrogencarbonate leave as ammonia
+            // and carbon dioxide whichever salts hold them, the sodium
+            // hydrogencarbonate and ammonium chloride of ammonia brine too;
+            // cold they stay.
+            {"NaCl + NH4HCO3 boiled == NaCl + NH3 + CO2 + H2O", kHeat, 20,
+             {{"NaCl(溶解)", 0.002}, {"NH4HCO3(溶解)", 0.002}}, 30,
+             {A("NH3(气体)", 0.002), A("CO2(气体)", 0.002), A({"NaCl(溶解)", "Na+(离子)"}, 0.002),
+              A({"NaHCO3(溶解)", "NH4HCO3(溶解)", "HCO3-(离子)"}, 0), A({"NH4Cl(溶解)", "NH4+(离子)"}, 0)}},
+            {"NaHCO3 + NH4Cl boiled == NaCl + NH3 + CO2 + H2O", kHeat, 20,
+             {{"NaHCO3(溶解)", 0.002}, {"NH4Cl(溶解)", 0.002}}, 30,
+             {A("NH3(气体)", 0.002), A("CO2(气体)", 0.002), A({"NaCl(溶解)", "Na+(离子)"}, 0.002)}},
+            {"2KHCO3 + (NH4)2SO4 boiled == K2SO4 + 2NH3 + 2CO2 + 2H2O", kHeat, 20,
+             {{"KHCO3(溶解)", 0.002}, {"(NH4)2SO4(溶解)", 0.001}}, 30,
+             {A("NH3(气体)", 0.002), A("CO2(气体)", 0.002), A({"K2SO4(溶解)", "SO42-(离子)"}, 0.001)}},
+            {"NaCl + NH4HCO3 cold: no NH3, no CO2", kPlain, 20, {{"NaCl(溶解)", 0.002}, {"NH4HCO3(溶解)", 0.002}}, 30,
+             {A("NH3(气体)", 0), A("CO2(气体)", 0)}},
             {"3SO2 + 2Na2S == 3S + 2Na2SO3", kPlain, 20, {{"Na2S(溶解)", 0.001}, {"SO2(气体)", 0.002}}, 10,
              {A("S(固体)", 0.0015), A(sulfide, 0)}},
             {"Ca(HSO3)2 == CaSO3 + SO2 + H2O, boiled", kHeat, 20, {{"Ca(HSO3)2(溶解)", 0.001}}, 60,
