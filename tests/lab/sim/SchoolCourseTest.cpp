@@ -1545,6 +1545,33 @@ const std::vector<Case>& Cases()
         for (const Both& c : both)
             for (const int ions : {0, static_cast<int>(kIonic)})
                 v.push_back({c.reaction, c.options | ions, c.water_ml, c.put, c.seconds, c.expect, c.start_c});
+        // A strong base takes the hydrogensulfite's hydrogen before the
+        // ammonium's: what it leaves of the acid salt is sulfite, and only
+        // the base beyond that frees ammonia, with ions as without.
+        const std::vector<std::string> sulfite = {"Na2SO3(溶解)", "K2SO3(溶解)", "(NH4)2SO3(溶解)", "SO32-(离子)"};
+        const std::vector<std::string> hydrogensulfite = {"NH4HSO3(溶解)", "NaHSO3(溶解)", "KHSO3(溶解)",
+                                                          "HSO3-(离子)"};
+        const std::vector<std::string> ammonia = Plus(kNH3, "NH4+(离子)");
+        struct Base {
+            const char* reaction;
+            const char* base;
+            double base_mol; // with 0.001 mol NH4HSO3
+            std::vector<Amount> expect;
+        } const bases[] = {
+            {"2NH4HSO3 + NaOH (acid salt to spare)", "NaOH(溶解)", 0.0005,
+             {A(hydrogensulfite, 0.0005), A(sulfite, 0.0005), A(kNH3, 0)}},
+            {"2NH4HSO3 + 2NaOH == Na2SO3 + (NH4)2SO3 + 2H2O", "NaOH(溶解)", 0.001,
+             {A(hydrogensulfite, 0), A(sulfite, 0.001), A(kNH3, 0)}},
+            {"2NH4HSO3 + 2KOH == K2SO3 + (NH4)2SO3 + 2H2O", "KOH(溶解)", 0.001,
+             {A(hydrogensulfite, 0), A(sulfite, 0.001), A(kNH3, 0)}},
+            {"NH4HSO3 + 2NaOH == Na2SO3 + NH3·H2O + H2O, both modes", "NaOH(溶解)", 0.002,
+             {A(hydrogensulfite, 0), A(sulfite, 0.001), A(ammonia, 0.001), A("NaOH(溶解)", 0)}},
+            {"NH4HSO3 + 3NaOH (base to spare)", "NaOH(溶解)", 0.003,
+             {A(hydrogensulfite, 0), A(sulfite, 0.001), A(ammonia, 0.001), A({"NaOH(溶解)", "OH-(离子)"}, 0.001)}},
+        };
+        for (const Base& c : bases)
+            for (const int ions : {0, static_cast<int>(kIonic)})
+                v.push_back({c.reaction, ions, 20, {{"NH4HSO3(溶解)", 0.001}, {c.base, c.base_mol}}, 2, c.expect});
         // Ammonium hydrogensulfite, known in solution only, with the alkalis.
         v.push_back({"NH4HSO3 + 2NaOH == Na2SO3 + NH3·H2O + H2O", kPlain, 20,
                      {{"NH4HSO3(溶解)", 0.001}, {"NaOH(溶解)", 0.002}}, 1,
