@@ -116,14 +116,17 @@ IonCarriers ion_carriers(const ChemLibrary& lib)
 {
     IonCarriers out;
     for (const FANGCHENGSHI& f : lib.allfcs) {
-        if (f.mode != kModeOneWay || !splits_into_ions(f))
+        if (f.mode != kModeOneWay)
             continue;
-        for (int p = 0; p < f.scw_count; ++p) {
-            std::vector<IonCarrier>& list = out[f.scw[static_cast<size_t>(p)]];
-            if (std::none_of(list.begin(), list.end(), [&](const IonCarrier& c) { return c.name == f.fyw[0]; }))
-                list.push_back({f.fyw[0], f.fyw_xs[0] > 0 ? static_cast<double>(f.scw_xs[static_cast<size_t>(p)]) /
-                                                                f.fyw_xs[0]
-                                                          : 1.0});
+        const EquationTerms terms = equation_terms(f);
+        if (!splits_into_ions(f, terms))
+            continue;
+        const Term& salt = terms.reactants.term[0];
+        for (int p = 0; p < terms.products.n; ++p) {
+            const Term& ion = terms.products.term[static_cast<size_t>(p)];
+            std::vector<IonCarrier>& list = out[ion.name];
+            if (std::none_of(list.begin(), list.end(), [&](const IonCarrier& c) { return c.name == salt.name; }))
+                list.push_back({salt.name, salt.coef > 0 ? ion.coef / salt.coef : 1.0});
         }
     }
     for (auto& [ion, list] : out)

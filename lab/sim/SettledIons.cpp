@@ -201,16 +201,16 @@ void add_equation(Settling& s, SettledPlan& p, const FANGCHENGSHI& f, const Equa
 
 } // namespace
 
-bool is_dissociation(const FANGCHENGSHI& f)
+bool is_dissociation(const FANGCHENGSHI& f, const EquationTerms& terms)
 {
-    return f.type == kTypeIonic && f.fyw_count == 1 && f.fyw_xs[0] > 0 && f.scw_count > 0 &&
-           yp_phase(f.fyw[0]) == YpPhase::Dissolved;
+    return f.type == kTypeIonic && terms.reactants.n == 1 && terms.reactants.term[0].coef > 0 &&
+           terms.products.n > 0 && yp_phase(terms.reactants.term[0].name) == YpPhase::Dissolved;
 }
 
-bool settles_ions(const FANGCHENGSHI& f)
+bool settles_ions(const FANGCHENGSHI& f, const EquationTerms& terms)
 {
     const Passes p = equation_passes(f);
-    return p.equilibrium() ? in_solution(f) : p.one_way && is_dissociation(f);
+    return p.equilibrium() ? in_solution(f) : p.one_way && is_dissociation(f, terms);
 }
 
 namespace {

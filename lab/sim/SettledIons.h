@@ -23,18 +23,20 @@
 
 #include <string_view>
 
+#include "lab/sim/EquationTerms.h"
 #include "lab/sim/Experiment.h"
 
 namespace tesmora::lab {
 
-// An ionic equation ("离子") with one reactant, in the "(溶解)" state.
-bool is_dissociation(const FANGCHENGSHI& f);
-// Whether equation f takes part in settling an indicator's ions: one that
-// the step's passes drive to its degree (equation_passes) whose species
-// are all in solution (a weak acid or base, a hydrolysis, a gas and its
-// acid in water, the water ionisation), or a dissociation that only runs
-// one way.
-bool settles_ions(const FANGCHENGSHI& f);
+// An ionic equation ("离子") of terms `terms` (equation_terms(f)) with one
+// reactant, in the "(溶解)" state.
+bool is_dissociation(const FANGCHENGSHI& f, const EquationTerms& terms);
+// Whether equation f of terms `terms` takes part in settling an
+// indicator's ions: one that the step's passes drive to its degree
+// (equation_passes) whose species are all in solution (a weak acid or base,
+// a hydrolysis, a gas and its acid in water, the water ionisation), or a
+// dissociation that only runs one way.
+bool settles_ions(const FANGCHENGSHI& f, const EquationTerms& terms);
 
 // The mol of "H+(离子)" in object o once the equations above have settled,
 // to the exact equilibrium of their constants (within a bounded number of

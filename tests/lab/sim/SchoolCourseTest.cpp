@@ -2304,7 +2304,7 @@ TEST_F(SchoolCourse, AnyTwoSolutesSettleToOneEquilibrium)
 {
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, double>>>> solutes;
     for (const FANGCHENGSHI& f : lab.lib.allfcs) {
-        if (f.mode != kModeOneWay || !splits_into_ions(f) || !ion_sources(lab.lib).count(f.fyw[0]))
+        if (f.mode != kModeOneWay || !splits_into_ions(f, equation_terms(f)) || !ion_sources(lab.lib).count(f.fyw[0]))
             continue;
         std::vector<std::pair<std::string, double>> ions;
         for (int p = 0; p < f.scw_count; ++p)
