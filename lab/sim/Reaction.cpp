@@ -744,8 +744,7 @@ void taken(RONGQI& o, const SideEntry& t, double d, GasFormed& gas)
     else if (t.phase == YpPhase::Gas)
         gas.taken += d;
     if (t.held > 0)
-        if (GasFormed::Tally* g = gas.of(t.gas))
-            g->held -= t.held * d;
+        gas.add_held(t.gas, -t.held * d);
 }
 
 // What becomes of a species formed by d besides its amount: a solid falls
@@ -760,12 +759,10 @@ void formed(RONGQI& o, const SideEntry& t, double d, bool precipitate, bool bubb
     } else if (t.phase == YpPhase::Gas && bubbles) {
         o.qiti_new += d;
         if (t.gas >= 0)
-            if (GasFormed::Tally* g = gas.of(t.gas))
-                g->bubbled += d;
+            gas.add_bubbled(t.gas, d);
     }
     if (t.held > 0)
-        if (GasFormed::Tally* g = gas.of(t.gas))
-            g->held += t.held * d;
+        gas.add_held(t.gas, t.held * d);
 }
 
 // Takes a side's species.
@@ -953,6 +950,33 @@ void apply_reversible(ReactStats& stats, RONGQI& o, const ListedEquation& l, dou
 }
 
 } // namespace
+
+namespace {
+
+GasFormed::Tally* tally_of(GasFormed& gas, int g)
+{
+    for (int k = 0; k < gas.tallied; ++k)
+        if (gas.tally[static_cast<size_t>(k)].gas == g)
+            return &gas.tally[static_cast<size_t>(k)];
+    if (gas.tallied == static_cast<int>(gas.tally.size()))
+        return nullptr;
+    gas.tally[static_cast<size_t>(gas.tallied)].gas = g;
+    return &gas.tally[static_cast<size_t>(gas.tallied++)];
+}
+
+} // namespace
+
+[[gnu::noinline]] void GasFormed::add_bubbled(int g, double d)
+{
+    if (Tally* t = tally_of(*this, g))
+        t->bubbled += d;
+}
+
+[[gnu::noinline]] void GasFormed::add_held(int g, double d)
+{
+    if (Tally* t = tally_of(*this, g))
+        t->held += d;
+}
 
 GasFormed react_rq(Laboratory& lab, int i)
 {

@@ -335,17 +335,11 @@ struct GasFormed {
     std::array<Tally, 4> tally{};
     int tallied = 0;
 
-    // The tally of gas g, or null when the table is full.
-    Tally* of(int g)
-    {
-        for (int k = 0; k < tallied; ++k)
-            if (tally[static_cast<size_t>(k)].gas == g)
-                return &tally[static_cast<size_t>(k)];
-        if (tallied == static_cast<int>(tally.size()))
-            return nullptr;
-        tally[static_cast<size_t>(tallied)].gas = g;
-        return &tally[static_cast<size_t>(tallied++)];
-    }
+    // Adds d mol to what gas g bubbled, or to what its held forms gained
+    // (taken: d below 0); nothing once the tallies are full. (Out of the
+    // step's usual path: most equations name no gas.)
+    void add_bubbled(int g, double d);
+    void add_held(int g, double d);
     // The gas the equations took back: what they took as gas, and of each
     // gas they formed to bubble up as much as they took net of the same gas
     // held in the water (the gas a solid gives that the liquid dissolved in

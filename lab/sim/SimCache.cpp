@@ -293,7 +293,8 @@ int species_infos(const Laboratory& lab, const RONGQI& r, SpeciesInfos& out, int
 namespace {
 
 // False when a species the side names is missing from the object's list.
-bool resolve_side(const Laboratory& lab, const RONGQI& o, const SideTerms& side, ResolvedSide& s)
+bool resolve_side(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, const SideTerms& side,
+                  ResolvedSide& s)
 {
     s.n = 0;
     for (int j = 0; j < side.n; ++j) {
@@ -303,9 +304,9 @@ bool resolve_side(const Laboratory& lab, const RONGQI& o, const SideTerms& side,
             return false;
         if (!(t.coef > 0))
             continue; // named with no coefficient above 0: takes no part
-        const int y = species_slot(lab, o, k).yp;
-        const auto [gas, held] = y >= 0 ? lib_index(lab).held_gas[static_cast<size_t>(y)] : std::pair{-1, 0.0};
-        s.push_back({k, t.coef, yp_phase(t.name), gas, held});
+        const SpeciesSlot& slot = species_slot(lab, o, k);
+        const auto [gas, held] = slot.yp >= 0 ? idx.held_gas[static_cast<size_t>(slot.yp)] : std::pair{-1, 0.0};
+        s.push_back({k, t.coef, slot.phase, gas, held});
     }
     return true;
 }
@@ -363,6 +364,7 @@ RqSimState& rq_layout(const Laboratory& lab, const RONGQI& r)
 
 void derive_layout(const Laboratory& lab, RqSimState& s, const RONGQI& r)
 {
+    const LibIndex& idx = lib_index(lab);
     s.has_layout = true;
     s.layout_revision = r.revision;
     s.layout_stamp = lib_stamp(lab.lib);
@@ -378,8 +380,8 @@ void derive_layout(const Laboratory& lab, RqSimState& s, const RONGQI& r)
         const FANGCHENGSHI& f = r.fcs[static_cast<size_t>(e)];
         ListedEquation& l = s.listed[static_cast<size_t>(e)];
         l.terms = equation_terms(f);
-        l.complete = resolve_side(lab, r, l.terms.reactants, l.reactants) &&
-                     resolve_side(lab, r, l.terms.products, l.products);
+        l.complete = resolve_side(lab, idx, r, l.terms.reactants, l.reactants) &&
+                     resolve_side(lab, idx, r, l.terms.products, l.products);
         // A hydrolysis, listed by hand, moves no amount: it only decides
         // what an indicator shows.
         const Passes p = equation_passes(f);
