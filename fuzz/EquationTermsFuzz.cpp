@@ -84,11 +84,12 @@ const Reagent kReagents[] = {
     {"SO42-(离子)", 96, 0, 0, 0},
     {"酚酞(指示剂)", 318, 0, 0, 0},
 };
-// The species equations and beakers draw on: all but water vapour, the
-// inert gas and the indicator.
+// The species beakers hold: all but water and its vapour, the inert gas and
+// the indicator; equations draw on water too (a gas's hydrated form).
 constexpr int kFirstSpecies = 3;
 constexpr int kSpecies = static_cast<int>(std::size(kReagents)) - 1 - kFirstSpecies;
 const char* species(int k) { return kReagents[kFirstSpecies + k].name; }
+const char* equation_species(int k) { return k == kSpecies ? kReagents[0].name : species(k); }
 
 // The dissociations a library of salts has, which the random equations
 // meet as often as not.
@@ -169,9 +170,10 @@ Equations read_equations(Bytes& bytes)
         FANGCHENGSHI f;
         if (bytes.pick(3) == 0) {
             const Dissociation& d = kDissociations[bytes.pick(static_cast<int>(std::size(kDissociations)))];
-            reactants.emplace_back(d.salt, 1);
+            const int units = 1 + bytes.pick(2);
+            reactants.emplace_back(d.salt, units);
             for (const auto& [ion, coef] : d.ions)
-                products.emplace_back(ion, coef);
+                products.emplace_back(ion, units * coef);
             f.mode = bytes.pick(4) == 0 ? kModeReversible : kModeOneWay;
             f.speed = 1e8;
             f.balance = kBalances[bytes.pick(static_cast<int>(std::size(kBalances)))];
@@ -179,7 +181,7 @@ Equations read_equations(Bytes& bytes)
             auto side = [&](Side& s) {
                 const int n = 1 + bytes.pick(3);
                 for (int k = 0; k < n; ++k) {
-                    const std::string name = species(bytes.pick(kSpecies));
+                    const std::string name = equation_species(bytes.pick(kSpecies + 1));
                     bool named = false;
                     for (const auto& [m, c] : s)
                         named = named || m == name;
