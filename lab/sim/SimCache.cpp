@@ -136,18 +136,18 @@ void build_hydrates(LibIndex& idx, const ChemLibrary& lib)
         if (!known)
             list.push_back({form, gas_xs / made.term[0].coef});
     }
-    idx.held_gas.assign(static_cast<size_t>(lib.allyp_count()), {-1, 0.0});
+    idx.held_gas.assign(static_cast<size_t>(lib.allyp_count()), {-1, 0.0F});
     for (int y = 0; y < lib.allyp_count(); ++y) {
         const size_t yy = static_cast<size_t>(y);
         const int gas = idx.partner[yy][kPartnerGas];
         if (gas == y)
-            idx.held_gas[yy] = {gas, 0.0};
+            idx.held_gas[yy] = {gas, 0.0F};
         else if (gas >= 0 && idx.partner[yy][kPartnerDissolved] == y)
-            idx.held_gas[yy] = {gas, 1.0};
+            idx.held_gas[yy] = {gas, 1.0F};
         if (gas >= 0 && idx.partner[yy][kPartnerDissolved] == y)
             for (const Hydrate& h : idx.hydrates[yy])
                 if (idx.held_gas[static_cast<size_t>(h.form)].first < 0)
-                    idx.held_gas[static_cast<size_t>(h.form)] = {gas, h.per_mol};
+                    idx.held_gas[static_cast<size_t>(h.form)] = {gas, static_cast<float>(h.per_mol)};
     }
 }
 
@@ -305,7 +305,7 @@ bool resolve_side(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, c
         if (!(t.coef > 0))
             continue; // named with no coefficient above 0: takes no part
         const SpeciesSlot& slot = species_slot(lab, o, k);
-        const auto [gas, held] = slot.yp >= 0 ? idx.held_gas[static_cast<size_t>(slot.yp)] : std::pair{-1, 0.0};
+        const auto [gas, held] = slot.yp >= 0 ? idx.held_gas[static_cast<size_t>(slot.yp)] : std::pair{-1, 0.0F};
         s.push_back({k, t.coef, slot.phase, gas, held});
     }
     return true;

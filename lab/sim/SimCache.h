@@ -99,7 +99,7 @@ struct LibIndex {
     // gas's "(气体)" form, or -1), and the mol of that gas a mol of it holds
     // there: 1 for the gas's dissolved form, a hydrated form's per_mol, 0
     // for the gas itself.
-    std::vector<std::pair<int, double>> held_gas;
+    std::vector<std::pair<int, float>> held_gas;
     // Per reagent: the hydrogen ions a mol of it gives as a liquid acid
     // (its dissolved form's dissociation), 0 for any other.
     std::vector<double> acid_h;
