@@ -412,7 +412,8 @@ std::string RandomBytes(std::mt19937& rng, size_t n)
 }
 
 // Small equation libraries for the equation_terms target, byte by byte as
-// it reads them (fuzz/EquationTermsFuzz.cpp): random ones, and sodium
+// it reads them (fuzz/EquationTermsFuzz.cpp): random ones as seeds, and as
+// regressions of the readers that took a side entry by entry, sodium
 // sulfate's dissociation with its sodium written "Na+ + Na+" over sodium
 // and sulfate ions in a dry beaker and in 50 ml of water, and beside an
 // equation that asks a sodium concentration of 0.2 mol/L; and written for
@@ -432,13 +433,13 @@ void WriteEquationTermsSeeds()
     // Beaker: water, temperature, no lamp, no indicator, what it holds;
     // one equation: the dissociation, "Na+ + Na+".
     const std::string sulfate_twice = bytes({0, 0, 1, 0, 1, 0, 0, 1, 0, 0});
-    Write("equation_terms", "sulfate-named-twice-dry",
+    WriteIn("regressions", "equation_terms", "sulfate-named-twice-dry",
           bytes({0, 0, 1, 1, 1, 17, 3, 20, 3}) + sulfate_twice);
-    Write("equation_terms", "sulfate-named-twice-in-water",
+    WriteIn("regressions", "equation_terms", "sulfate-named-twice-in-water",
           bytes({3, 0, 1, 1, 3, 17, 3, 17, 3, 20, 3, 20, 3}) + sulfate_twice);
-    Write("equation_terms", "sodium-concentration-of-the-sulfate",
+    WriteIn("regressions", "equation_terms", "sodium-concentration-of-the-sulfate",
           bytes({3, 0, 1, 1, 1, 3, 2, 12, 2, 1, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0, 12, 0, 0, 13, 0, 1, 2, 0, 7}));
-    Write("equation_terms", "two-units-of-sulfate-named-twice",
+    WriteIn("regressions", "equation_terms", "two-units-of-sulfate-named-twice",
           bytes({3, 0, 1, 1, 0, 3, 4, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0}));
 }
 
