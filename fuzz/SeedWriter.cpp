@@ -411,6 +411,38 @@ std::string RandomBytes(std::mt19937& rng, size_t n)
     return s;
 }
 
+// Small equation libraries for the equation_terms target, byte by byte as
+// it reads them (fuzz/EquationTermsFuzz.cpp): random ones as seeds, and as
+// regressions of the readers that took a side entry by entry, sodium
+// sulfate's dissociation with its sodium written "Na+ + Na+" over sodium
+// and sulfate ions in a dry beaker and in 50 ml of water, and beside an
+// equation that asks a sodium concentration of 0.2 mol/L; and written for
+// two units as "Na2SO4 + Na2SO4" over more of the salt than 50 ml of water
+// dissolve.
+void WriteEquationTermsSeeds()
+{
+    std::mt19937 rng(75);
+    for (int i = 0; i < 6; ++i)
+        Write("equation_terms", "random-" + std::to_string(i), RandomBytes(rng, 48));
+    auto bytes = [](std::initializer_list<int> b) {
+        std::string s;
+        for (const int c : b)
+            s += static_cast<char>(c);
+        return s;
+    };
+    // Beaker: water, temperature, no lamp, no indicator, what it holds;
+    // one equation: the dissociation, "Na+ + Na+".
+    const std::string sulfate_twice = bytes({0, 0, 1, 0, 1, 0, 0, 1, 0, 0});
+    WriteIn("regressions", "equation_terms", "sulfate-named-twice-dry",
+          bytes({0, 0, 1, 1, 1, 17, 3, 20, 3}) + sulfate_twice);
+    WriteIn("regressions", "equation_terms", "sulfate-named-twice-in-water",
+          bytes({3, 0, 1, 1, 3, 17, 3, 17, 3, 20, 3, 20, 3}) + sulfate_twice);
+    WriteIn("regressions", "equation_terms", "sodium-concentration-of-the-sulfate",
+          bytes({3, 0, 1, 1, 1, 3, 2, 12, 2, 1, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0, 12, 0, 0, 13, 0, 1, 2, 0, 7}));
+    WriteIn("regressions", "equation_terms", "two-units-of-sulfate-named-twice",
+          bytes({3, 0, 1, 1, 0, 3, 4, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0}));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -426,6 +458,7 @@ int main(int argc, char** argv)
     std::mt19937 rng(2107);
     WriteRegressions();
     WriteExperiments();
+    WriteEquationTermsSeeds();
 
     // Models: the shipped examples saved again, an empty model, models built
     // by random edits, and a model carrying the shipped library structures.

@@ -436,20 +436,22 @@ void step_rq(Laboratory& lab, int i)
     // qiti_new: the gas its reactions form; of it, what formed in the
     // liquid itself rather than at a solid.
     const GasFormed gas = react_rq(lab, i);
-    double back = gas.taken;
+    double back = gas.taken_back();
     if (lab.exp.myrq[i].rongjie == 1)
         left += dissolve_rq(lab, i, &back);
     RONGQI& o = lab.exp.myrq[i];
     // Gas that the step's reactions take up again never rises, wherever it
-    // formed: a solid that a weak acid's trace of hydrogen ions takes as the
-    // gas takes it back forms again (calcium carbonate beside hypochlorous
-    // acid under carbon dioxide). Gas formed in the liquid that the liquid
+    // formed, whether they take it as gas or as it is held in the water: a
+    // solid that a weak acid's trace of hydrogen ions takes forms again as
+    // the gas, or the gas the liquid dissolved of it in the step before, is
+    // taken back (calcium carbonate beside hypochlorous acid, with carbon
+    // dioxide to spare or without). Gas formed in the liquid that the liquid
     // takes up again in the same step does not rise either: the equilibria
     // that hold a dissolved gas (carbonic acid in soda water) form and take
     // back a little of it in every step. A solid's gas rises through the
     // liquid even while the liquid dissolves some of it.
     const double at_solid = std::max(0.0, o.qiti_new - gas.in_liquid);
-    const double solid_back = std::min(at_solid, gas.taken);
+    const double solid_back = std::min(at_solid, gas.taken_back());
     const double liquid_back = std::min(gas.in_liquid, back - solid_back);
     o.qiti_new = std::max(0.0, o.qiti_new - solid_back - liquid_back);
     // Less than this a step is the rounding of the equilibria that hold the

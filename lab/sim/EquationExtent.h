@@ -21,13 +21,26 @@
 namespace tesmora::lab {
 
 // One term of a side that takes part (coefficient above 0): its position
-// among the amounts, its coefficient and its state.
+// among the amounts, its coefficient and its state; and, where the
+// reaction step reads it, the gas it is or holds in the water (the
+// library position of the gas's "(气体)" form, or -1) with the mol of that
+// gas a mol of it holds there (1 for the dissolved form, as much as a
+// hydrated form holds, 0 for the gas itself). (Laid out in 24 bytes: the
+// step walks many sides.)
 struct SideEntry {
+    SideEntry() = default;
+    SideEntry(int pos_, double coef_, YpPhase phase_, int gas_ = -1, float held_ = 0)
+        : pos(pos_), held(held_), coef(coef_), phase(phase_), gas(gas_)
+    {
+    }
     int pos = 0;
+    float held = 0;
     double coef = 0;
     YpPhase phase = YpPhase::Other;
+    int gas = -1;
     bool operator==(const SideEntry&) const = default;
 };
+static_assert(sizeof(SideEntry) <= 24);
 
 // A side's terms that take part, at most kFcsSideMax.
 struct ResolvedSide {

@@ -33,12 +33,13 @@ std::vector<std::string> condition_absences(std::string_view condition)
     return out;
 }
 
-bool splits_into_ions(const FANGCHENGSHI& f)
+bool splits_into_ions(const FANGCHENGSHI& f, const EquationTerms& terms)
 {
-    if (f.type != kTypeIonic || f.fyw_count != 1 || f.scw_count < 1 || yp_phase(f.fyw[0]) != YpPhase::Dissolved)
+    if (f.type != kTypeIonic || terms.reactants.n != 1 || terms.products.n < 1 ||
+        yp_phase(terms.reactants.term[0].name) != YpPhase::Dissolved)
         return false;
-    for (int p = 0; p < f.scw_count; ++p)
-        if (yp_phase(f.scw[static_cast<size_t>(p)]) != YpPhase::Ion)
+    for (int p = 0; p < terms.products.n; ++p)
+        if (yp_phase(terms.products.term[static_cast<size_t>(p)].name) != YpPhase::Ion)
             return false;
     return true;
 }
@@ -47,19 +48,21 @@ std::map<std::string, std::set<std::string>> ion_sources(const ChemLibrary& lib)
 {
     std::map<std::string, std::set<std::string>> src;
     for (const FANGCHENGSHI& f : lib.allfcs) {
-        if (!splits_into_ions(f) || f.mode != kModeOneWay || f.fyw_xs[0] <= 0 || src.count(f.fyw[0]))
+        const EquationTerms terms = equation_terms(f);
+        const Term& salt = terms.reactants.term[0];
+        if (!splits_into_ions(f, terms) || f.mode != kModeOneWay || !(salt.coef > 0) || src.count(salt.name))
             continue;
-        std::set<std::string> ions(f.scw.begin(), f.scw.begin() + f.scw_count);
-        if (static_cast<int>(ions.size()) != f.scw_count)
-            continue;
-        const std::string formula = get_yp_formula(f.fyw[0]);
-        const int dissolved = find_yp(lib, f.fyw[0]);
+        std::set<std::string> ions;
+        for (int p = 0; p < terms.products.n; ++p)
+            ions.insert(terms.products.term[static_cast<size_t>(p)].name);
+        const std::string formula = get_yp_formula(salt.name);
+        const int dissolved = find_yp(lib, salt.name);
         const int solid = find_yp(lib, formula + kSolid);
         const bool bottled = solid >= 0 ? lib.allyp[solid].solubility >= kLeastBottledSolubility
                                         : find_yp(lib, formula + kLiquid) >= 0 || find_yp(lib, formula + kGas) >= 0 ||
                                               (dissolved >= 0 && lib.allyp[dissolved].solubility > 0);
         if (bottled)
-            src[f.fyw[0]] = std::move(ions);
+            src[salt.name] = std::move(ions);
     }
     return src;
 }
@@ -72,10 +75,11 @@ std::vector<IonPair> derive_ion_pairs(const ChemLibrary& lib)
         const FANGCHENGSHI& f = lib.allfcs[i];
         if (f.type != kTypeIonic || f.mode != kModeOneWay || f.extra[2] == kWaterIonisationTag)
             continue;
+        const EquationTerms terms = equation_terms(f);
         std::set<std::string> ions;
         std::vector<std::string> others;
-        for (int j = 0; j < f.fyw_count; ++j) {
-            const std::string& r = f.fyw[static_cast<size_t>(j)];
+        for (int j = 0; j < terms.reactants.n; ++j) {
+            const std::string& r = terms.reactants.term[static_cast<size_t>(j)].name;
             if (yp_phase(r) == YpPhase::Ion)
                 ions.insert(r);
             else if (r != kWaterName)
@@ -87,8 +91,8 @@ std::vector<IonPair> derive_ion_pairs(const ChemLibrary& lib)
         // that coagulates a colloid) are what it needs of the vessel, not
         // what a reagent of a pair reacts with.
         const bool gives_back = std::all_of(ions.begin(), ions.end(), [&](const std::string& ion) {
-            for (int p = 0; p < f.scw_count; ++p)
-                if (f.scw[static_cast<size_t>(p)] == ion)
+            for (int p = 0; p < terms.products.n; ++p)
+                if (terms.products.term[static_cast<size_t>(p)].name == ion)
                     return true;
             return false;
         });

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lab/sim/EquationTerms.h"
 #include "lab/sim/Library.h"
 
 namespace tesmora::lab {
@@ -35,9 +36,9 @@ std::string condition_requirement(std::string_view condition);
 // What a condition's absence words name ("无NO3-" names "NO3-").
 std::vector<std::string> condition_absences(std::string_view condition);
 
-// Whether equation f is a dissociation: one dissolved species into ions
-// only.
-bool splits_into_ions(const FANGCHENGSHI& f);
+// Whether equation f of terms `terms` (equation_terms(f)) is a
+// dissociation: one dissolved species into ions only.
+bool splits_into_ions(const FANGCHENGSHI& f, const EquationTerms& terms);
 
 // The dissolved reagents a vessel can be given as such, with the ions of
 // their one-way dissociation: those whose solid (at least

@@ -116,14 +116,17 @@ IonCarriers ion_carriers(const ChemLibrary& lib)
 {
     IonCarriers out;
     for (const FANGCHENGSHI& f : lib.allfcs) {
-        if (f.mode != kModeOneWay || !splits_into_ions(f))
+        if (f.mode != kModeOneWay)
             continue;
-        for (int p = 0; p < f.scw_count; ++p) {
-            std::vector<IonCarrier>& list = out[f.scw[static_cast<size_t>(p)]];
-            if (std::none_of(list.begin(), list.end(), [&](const IonCarrier& c) { return c.name == f.fyw[0]; }))
-                list.push_back({f.fyw[0], f.fyw_xs[0] > 0 ? static_cast<double>(f.scw_xs[static_cast<size_t>(p)]) /
-                                                                f.fyw_xs[0]
-                                                          : 1.0});
+        const EquationTerms terms = equation_terms(f);
+        if (!splits_into_ions(f, terms))
+            continue;
+        const Term& salt = terms.reactants.term[0];
+        for (int p = 0; p < terms.products.n; ++p) {
+            const Term& ion = terms.products.term[static_cast<size_t>(p)];
+            std::vector<IonCarrier>& list = out[ion.name];
+            if (std::none_of(list.begin(), list.end(), [&](const IonCarrier& c) { return c.name == salt.name; }))
+                list.push_back({salt.name, salt.coef > 0 ? ion.coef / salt.coef : 1.0});
         }
     }
     for (auto& [ion, list] : out)
@@ -732,17 +735,22 @@ void take_back(RONGQI& o, size_t k, double d)
 }
 
 // What becomes of a species taken by d besides its amount: a solid takes
-// back precipitate; the result: the mol of gas it took.
-double taken(RONGQI& o, const SideEntry& t, double d)
+// back precipitate; a gas, or a gas held in the water, counts in `gas` as
+// taken.
+void taken(RONGQI& o, const SideEntry& t, double d, GasFormed& gas)
 {
     if (t.phase == YpPhase::Solid)
         take_back(o, static_cast<size_t>(t.pos), d);
-    return t.phase == YpPhase::Gas ? d : 0.0;
+    else if (t.phase == YpPhase::Gas)
+        gas.taken += d;
+    if (t.held > 0)
+        gas.add_held(t.gas, -t.held * d);
 }
 
 // What becomes of a species formed by d besides its amount: a solid falls
-// as precipitate, a gas bubbles, as they may.
-void formed(RONGQI& o, const SideEntry& t, double d, bool precipitate, bool bubbles)
+// as precipitate, a gas bubbles, as they may; a gas held in the water
+// counts in `gas`.
+void formed(RONGQI& o, const SideEntry& t, double d, bool precipitate, bool bubbles, GasFormed& gas)
 {
     const size_t k = static_cast<size_t>(t.pos);
     if (t.phase == YpPhase::Solid && precipitate) {
@@ -750,27 +758,29 @@ void formed(RONGQI& o, const SideEntry& t, double d, bool precipitate, bool bubb
         o.guti_new[k] += d;
     } else if (t.phase == YpPhase::Gas && bubbles) {
         o.qiti_new += d;
+        if (t.gas >= 0)
+            gas.add_bubbled(t.gas, d);
     }
+    if (t.held > 0)
+        gas.add_held(t.gas, t.held * d);
 }
 
-// Takes a side's species; the result: the mol of gas it took.
-double consume(RONGQI& o, const ResolvedSide& s, double ext)
+// Takes a side's species.
+void consume(RONGQI& o, const ResolvedSide& s, double ext, GasFormed& gas)
 {
-    double gas = 0;
     for (const SideEntry& t : s) {
         const double d = t.coef * ext;
         o.yp_mol[static_cast<size_t>(t.pos)] -= d;
-        gas += taken(o, t, d);
+        taken(o, t, d, gas);
     }
-    return gas;
 }
 
-void form(RONGQI& o, const ResolvedSide& s, double ext, bool precipitate, bool bubbles)
+void form(RONGQI& o, const ResolvedSide& s, double ext, bool precipitate, bool bubbles, GasFormed& gas)
 {
     for (const SideEntry& t : s) {
         const double d = t.coef * ext;
         o.yp_mol[static_cast<size_t>(t.pos)] += d;
-        formed(o, t, d, precipitate, bubbles);
+        formed(o, t, d, precipitate, bubbles, gas);
     }
 }
 
@@ -869,8 +879,8 @@ void apply_one_way(RONGQI& o, const ListedEquation& l, double xi, const std::arr
     const double gas_before = o.qiti_new;
     const bool precipitate = o.liquid_h > 1.0 && !solid_reactant;
     run_one_way(
-        l.reactants, l.products, xi, AmountAt{o}, [&](const SideEntry& t, double d) { gas.taken += taken(o, t, d); },
-        [&](const SideEntry& t, double d) { formed(o, t, d, precipitate, !gas_reactant); });
+        l.reactants, l.products, xi, AmountAt{o}, [&](const SideEntry& t, double d) { taken(o, t, d, gas); },
+        [&](const SideEntry& t, double d) { formed(o, t, d, precipitate, !gas_reactant, gas); });
     if (!solid_reactant)
         gas.in_liquid += o.qiti_new - gas_before;
 }
@@ -926,11 +936,11 @@ void apply_reversible(ReactStats& stats, RONGQI& o, const ListedEquation& l, dou
             break; // nothing can move: the next iteration would be this one again
         const double gas_before = o.qiti_new;
         if (forward) {
-            gas.taken += consume(o, r, ext);
-            form(o, p, ext, precipitate, true);
+            consume(o, r, ext, gas);
+            form(o, p, ext, precipitate, true, gas);
         } else {
-            form(o, r, ext, precipitate, true);
-            gas.taken += consume(o, p, ext);
+            form(o, r, ext, precipitate, true, gas);
+            consume(o, p, ext, gas);
         }
         gas.in_liquid += o.qiti_new - gas_before;
         if (last)
@@ -940,6 +950,33 @@ void apply_reversible(ReactStats& stats, RONGQI& o, const ListedEquation& l, dou
 }
 
 } // namespace
+
+namespace {
+
+GasFormed::Tally* tally_of(GasFormed& gas, int g)
+{
+    for (int k = 0; k < gas.tallied; ++k)
+        if (gas.tally[static_cast<size_t>(k)].gas == g)
+            return &gas.tally[static_cast<size_t>(k)];
+    if (gas.tallied == static_cast<int>(gas.tally.size()))
+        return nullptr;
+    gas.tally[static_cast<size_t>(gas.tallied)].gas = g;
+    return &gas.tally[static_cast<size_t>(gas.tallied++)];
+}
+
+} // namespace
+
+[[gnu::noinline]] void GasFormed::add_bubbled(int g, double d)
+{
+    if (Tally* t = tally_of(*this, g))
+        t->bubbled += d;
+}
+
+[[gnu::noinline]] void GasFormed::add_held(int g, double d)
+{
+    if (Tally* t = tally_of(*this, g))
+        t->held += d;
+}
 
 GasFormed react_rq(Laboratory& lab, int i)
 {

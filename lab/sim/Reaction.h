@@ -5,6 +5,7 @@
 // next calc_rq.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -318,9 +319,40 @@ bool search_rq_fcs(Laboratory& lab, int i);
 // What a reaction step did with gas: the mol of the gas in qiti_new that
 // formed in the liquid itself, not from a solid reactant (a marble chip's
 // gas rises from it as it forms), and the mol of gas its equations took.
+// Per gas (the library position of its "(气体)" form), for the first few
+// gases the step formed or held: the mol of it that the equations formed
+// to bubble up, and what they put into the water in the forms that hold it
+// there (its dissolved form, carbonic acid of carbon dioxide) less what
+// they took of those forms.
 struct GasFormed {
     double in_liquid = 0;
     double taken = 0;
+    struct Tally {
+        int gas = -1;
+        double bubbled = 0;
+        double held = 0;
+    };
+    std::array<Tally, 4> tally{};
+    int tallied = 0;
+
+    // Adds d mol to what gas g bubbled, or to what its held forms gained
+    // (taken: d below 0); nothing once the tallies are full. (Out of the
+    // step's usual path: most equations name no gas.)
+    void add_bubbled(int g, double d);
+    void add_held(int g, double d);
+    // The gas the equations took back: what they took as gas, and of each
+    // gas they formed to bubble up as much as they took net of the same gas
+    // held in the water (the gas a solid gives that the liquid dissolved in
+    // the step before and its reactions take up again).
+    double taken_back() const
+    {
+        double back = taken;
+        for (int k = 0; k < tallied; ++k) {
+            const Tally& t = tally[static_cast<size_t>(k)];
+            back += std::min(t.bubbled, std::max(0.0, -t.held));
+        }
+        return back;
+    }
 };
 // One reaction step of object i: qiti_new := 0, the search while smart_fcs
 // is 1, the three passes over its list, and guti_peak.

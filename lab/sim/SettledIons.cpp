@@ -203,39 +203,37 @@ void add_equation(Settling& s, SettledPlan& p, const FANGCHENGSHI& f, const Equa
 
 } // namespace
 
-bool is_dissociation(const FANGCHENGSHI& f)
+bool is_dissociation(const FANGCHENGSHI& f, const EquationTerms& terms)
 {
-    return f.type == kTypeIonic && f.fyw_count == 1 && f.fyw_xs[0] > 0 && f.scw_count > 0 &&
-           yp_phase(f.fyw[0]) == YpPhase::Dissolved;
+    return f.type == kTypeIonic && terms.reactants.n == 1 && terms.reactants.term[0].coef > 0 &&
+           terms.products.n > 0 && yp_phase(terms.reactants.term[0].name) == YpPhase::Dissolved;
 }
 
-bool takes_into_water(const FANGCHENGSHI& f)
+bool takes_into_water(const EquationTerms& terms)
 {
-    // The one species of a side that is not water, and its coefficient.
-    auto only = [](const auto& names, const auto& xs, int count, std::string& name, int& xs_of) {
+    // The one term of a side that is not water.
+    auto only = [](const SideTerms& side, const Term*& term) {
         int n = 0;
-        for (int j = 0; j < side_count(count); ++j) {
-            const size_t jj = static_cast<size_t>(j);
-            if (names[jj] == kWaterName)
+        for (int j = 0; j < side.n; ++j) {
+            const Term& t = side.term[static_cast<size_t>(j)];
+            if (t.name == kWaterName)
                 continue;
-            name = names[jj];
-            xs_of = xs[jj];
+            term = &t;
             ++n;
         }
         return n == 1;
     };
-    std::string liquid, dissolved;
-    int liquid_xs = 0, dissolved_xs = 0;
-    return only(f.fyw, f.fyw_xs, f.fyw_count, liquid, liquid_xs) &&
-           only(f.scw, f.scw_xs, f.scw_count, dissolved, dissolved_xs) && liquid_xs > 0 &&
-           liquid_xs == dissolved_xs && yp_phase(liquid) == YpPhase::Liquid &&
-           dissolved == get_yp_formula(liquid) + kDissolved;
+    const Term* liquid = nullptr;
+    const Term* dissolved = nullptr;
+    return only(terms.reactants, liquid) && only(terms.products, dissolved) && liquid->coef > 0 &&
+           liquid->coef == dissolved->coef && yp_phase(liquid->name) == YpPhase::Liquid &&
+           dissolved->name == get_yp_formula(liquid->name) + kDissolved;
 }
 
-bool settles_ions(const FANGCHENGSHI& f)
+bool settles_ions(const FANGCHENGSHI& f, const EquationTerms& terms)
 {
     const Passes p = equation_passes(f);
-    return p.equilibrium() ? in_solution(f) : p.one_way && (is_dissociation(f) || takes_into_water(f));
+    return p.equilibrium() ? in_solution(f) : p.one_way && (is_dissociation(f, terms) || takes_into_water(terms));
 }
 
 namespace {

@@ -23,25 +23,27 @@
 
 #include <string_view>
 
+#include "lab/sim/EquationTerms.h"
 #include "lab/sim/Experiment.h"
 
 namespace tesmora::lab {
 
-// An ionic equation ("离子") with one reactant, in the "(溶解)" state.
-bool is_dissociation(const FANGCHENGSHI& f);
-// An equation that takes a liquid into the water as its dissolved form:
-// the liquid (not water) on one side, its dissolved form in the same
-// number on the other, and water on either or both sides or on none
-// ("CH3COOH(液体) + H2O(液体) == CH3COOH(溶解) + H2O(液体)",
+// An ionic equation ("离子") of terms `terms` (equation_terms(f)) with one
+// reactant, in the "(溶解)" state.
+bool is_dissociation(const FANGCHENGSHI& f, const EquationTerms& terms);
+// An equation of terms `terms` that takes a liquid into the water as its
+// dissolved form: the liquid (not water) on one side, its dissolved form in
+// the same number on the other, and water on either or both sides or on
+// none ("CH3COOH(液体) + H2O(液体) == CH3COOH(溶解) + H2O(液体)",
 // "2HCl(液体) == 2HCl(溶解) + 7H2O(液体)").
-bool takes_into_water(const FANGCHENGSHI& f);
-// Whether equation f takes part in settling an indicator's ions: one that
-// the step's passes drive to its degree (equation_passes) whose species
-// are all in solution (a weak acid or base, a hydrolysis, a gas and its
-// acid in water, the water ionisation), or one that only runs one way and
-// is a dissociation or takes a liquid into the water (an acid poured into
-// water is in the solution the indicator reads).
-bool settles_ions(const FANGCHENGSHI& f);
+bool takes_into_water(const EquationTerms& terms);
+// Whether equation f of terms `terms` takes part in settling an
+// indicator's ions: one that the step's passes drive to its degree
+// (equation_passes) whose species are all in solution (a weak acid or base,
+// a hydrolysis, a gas and its acid in water, the water ionisation), or one
+// that only runs one way and is a dissociation or takes a liquid into the
+// water (an acid poured into water is in the solution the indicator reads).
+bool settles_ions(const FANGCHENGSHI& f, const EquationTerms& terms);
 
 // The mol of "H+(离子)" in object o once the equations above have settled,
 // to the exact equilibrium of their constants (within a bounded number of

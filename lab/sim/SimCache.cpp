@@ -13,18 +13,21 @@ namespace tesmora::lab {
 namespace {
 
 // The ionic equations that dissolve one "(溶解)" species into ions only,
-// whose dissolved form has a solid or a gas to leave the water in.
+// whose dissolved form has a solid or a gas to leave the water in, read
+// through their terms (an ion named twice is one ion taken twice).
 void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
 {
     idx.ion_salts.clear();
     idx.salt_of.assign(static_cast<size_t>(lib.allyp_count()), -1);
     auto usable = [&](int y) { return y >= 0 && lib.allyp[y].mol_mass > 0; };
-    for (const FANGCHENGSHI& e : lib.allfcs) {
-        if (e.type != kTypeIonic || e.fyw_count != 1 || e.fyw_xs[0] <= 0 || e.scw_count < 1 ||
-            e.scw_count > kFcsSideMax || yp_phase(e.fyw[0]) != YpPhase::Dissolved)
+    for (int f = 0; f < lib.allfcs_count(); ++f) {
+        const FANGCHENGSHI& e = lib.allfcs[f];
+        const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
+        if (!is_dissociation(e, terms))
             continue;
+        const Term& salt_term = terms.reactants.term[0];
         IonSalt salt;
-        salt.dissolved = find_yp(lib, e.fyw[0]);
+        salt.dissolved = find_yp(lib, salt_term.name);
         if (!usable(salt.dissolved) || idx.salt_of[static_cast<size_t>(salt.dissolved)] >= 0)
             continue;
         const auto& partner = idx.partner[static_cast<size_t>(salt.dissolved)];
@@ -32,16 +35,17 @@ void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
         if (!usable(salt.form))
             continue;
         bool ions = true;
-        for (int j = 0; j < e.scw_count && ions; ++j) {
+        for (int j = 0; j < terms.products.n && ions; ++j) {
             const size_t jj = static_cast<size_t>(j);
-            const int y = find_yp(lib, e.scw[jj]);
-            ions = yp_phase(e.scw[jj]) == YpPhase::Ion && y >= 0 && e.scw_xs[jj] > 0;
+            const Term& ion = terms.products.term[jj];
+            const int y = find_yp(lib, ion.name);
+            ions = yp_phase(ion.name) == YpPhase::Ion && y >= 0 && ion.coef > 0;
             salt.ion[jj] = y;
-            salt.per_mol[jj] = static_cast<double>(e.scw_xs[jj]) / e.fyw_xs[0];
+            salt.per_mol[jj] = ion.coef / salt_term.coef;
         }
         if (!ions)
             continue;
-        salt.n = e.scw_count;
+        salt.n = terms.products.n;
         idx.salt_of[static_cast<size_t>(salt.dissolved)] = static_cast<int>(idx.ion_salts.size());
         idx.ion_salts.push_back(salt);
     }
@@ -86,17 +90,22 @@ void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
 void build_acid_liquids(LibIndex& idx, const ChemLibrary& lib)
 {
     idx.acid_h.assign(static_cast<size_t>(lib.allyp_count()), 0.0);
-    for (const FANGCHENGSHI& e : lib.allfcs) {
-        if (!is_dissociation(e) || equation_passes(e).equilibrium())
+    for (int f = 0; f < lib.allfcs_count(); ++f) {
+        const FANGCHENGSHI& e = lib.allfcs[f];
+        const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
+        if (!is_dissociation(e, terms) || equation_passes(e).equilibrium())
             continue;
-        const int dissolved = find_yp(lib, e.fyw[0]);
-        const int liquid = find_yp(lib, get_yp_formula(e.fyw[0]) + kLiquid);
+        const Term& acid = terms.reactants.term[0];
+        const int dissolved = find_yp(lib, acid.name);
+        const int liquid = find_yp(lib, get_yp_formula(acid.name) + kLiquid);
         if (dissolved < 0 || liquid < 0)
             continue;
-        for (int j = 0; j < side_count(e.scw_count); ++j)
-            if (e.scw[static_cast<size_t>(j)] == kHydrogenIonName && e.scw_xs[static_cast<size_t>(j)] > 0)
+        for (int j = 0; j < terms.products.n; ++j) {
+            const Term& t = terms.products.term[static_cast<size_t>(j)];
+            if (t.name == kHydrogenIonName && t.coef > 0)
                 idx.acid_h[static_cast<size_t>(liquid)] =
-                    std::max(idx.acid_h[static_cast<size_t>(liquid)], 1.0 * e.scw_xs[static_cast<size_t>(j)] / e.fyw_xs[0]);
+                    std::max(idx.acid_h[static_cast<size_t>(liquid)], t.coef / acid.coef);
+        }
     }
     // The room a mol of hydrogen ions takes in the most concentrated of them.
     idx.acid_room = 0;
@@ -113,29 +122,46 @@ void build_acid_liquids(LibIndex& idx, const ChemLibrary& lib)
 void build_hydrates(LibIndex& idx, const ChemLibrary& lib)
 {
     idx.hydrates.assign(static_cast<size_t>(lib.allyp_count()), {});
-    for (const FANGCHENGSHI& e : lib.allfcs) {
-        if (e.mode != kModeReversible || e.type == kTypeIonic || e.extra[2] == kHydrolysisTag || e.fyw_count != 2 ||
-            e.scw_count != 1 || e.scw_xs[0] <= 0 || yp_phase(e.scw[0]) != YpPhase::Dissolved)
+    for (int f = 0; f < lib.allfcs_count(); ++f) {
+        const FANGCHENGSHI& e = lib.allfcs[f];
+        const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
+        const SideTerms& made = terms.products;
+        if (e.mode != kModeReversible || e.type == kTypeIonic || e.extra[2] == kHydrolysisTag ||
+            terms.reactants.n != 2 || made.n != 1 || !(made.term[0].coef > 0) ||
+            yp_phase(made.term[0].name) != YpPhase::Dissolved)
             continue;
         int gas = -1;
         double gas_xs = 0;
         bool water = false;
         for (int j = 0; j < 2; ++j) {
-            const size_t jj = static_cast<size_t>(j);
-            if (e.fyw[jj] == kWaterName) {
+            const Term& t = terms.reactants.term[static_cast<size_t>(j)];
+            if (t.name == kWaterName) {
                 water = true;
-            } else if (yp_phase(e.fyw[jj]) == YpPhase::Dissolved && e.fyw_xs[jj] > 0) {
-                gas = find_yp(lib, e.fyw[jj]);
-                gas_xs = e.fyw_xs[jj];
+            } else if (yp_phase(t.name) == YpPhase::Dissolved && t.coef > 0) {
+                gas = find_yp(lib, t.name);
+                gas_xs = t.coef;
             }
         }
-        const int form = find_yp(lib, e.scw[0]);
+        const int form = find_yp(lib, made.term[0].name);
         if (!water || gas < 0 || form < 0 || form == gas || idx.partner[static_cast<size_t>(gas)][kPartnerGas] < 0)
             continue;
         std::vector<Hydrate>& list = idx.hydrates[static_cast<size_t>(gas)];
         const bool known = std::any_of(list.begin(), list.end(), [&](const Hydrate& h) { return h.form == form; });
         if (!known)
-            list.push_back({form, gas_xs / e.scw_xs[0]});
+            list.push_back({form, gas_xs / made.term[0].coef});
+    }
+    idx.held_gas.assign(static_cast<size_t>(lib.allyp_count()), {-1, 0.0F});
+    for (int y = 0; y < lib.allyp_count(); ++y) {
+        const size_t yy = static_cast<size_t>(y);
+        const int gas = idx.partner[yy][kPartnerGas];
+        if (gas == y)
+            idx.held_gas[yy] = {gas, 0.0F};
+        else if (gas >= 0 && idx.partner[yy][kPartnerDissolved] == y)
+            idx.held_gas[yy] = {gas, 1.0F};
+        if (gas >= 0 && idx.partner[yy][kPartnerDissolved] == y)
+            for (const Hydrate& h : idx.hydrates[yy])
+                if (idx.held_gas[static_cast<size_t>(h.form)].first < 0)
+                    idx.held_gas[static_cast<size_t>(h.form)] = {gas, static_cast<float>(h.per_mol)};
     }
 }
 
@@ -162,7 +188,7 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
         idx.terms.push_back(equation_terms(e));
         idx.conditions.push_back(parse_search_condition(e));
         idx.hydrolysis.push_back(e.extra[2] == kHydrolysisTag ? 1 : 0);
-        idx.settles.push_back(settles_ions(e) ? 1 : 0);
+        idx.settles.push_back(settles_ions(e, idx.terms.back()) ? 1 : 0);
         const bool reversible = e.mode == kModeReversible;
         auto note = [&](const std::string& name) {
             std::vector<int>& list = idx.by_species[name];
@@ -292,7 +318,8 @@ int species_infos(const Laboratory& lab, const RONGQI& r, SpeciesInfos& out, int
 namespace {
 
 // False when a species the side names is missing from the object's list.
-bool resolve_side(const RONGQI& o, const SideTerms& side, ResolvedSide& s)
+bool resolve_side(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, const SideTerms& side,
+                  ResolvedSide& s)
 {
     s.n = 0;
     for (int j = 0; j < side.n; ++j) {
@@ -302,7 +329,9 @@ bool resolve_side(const RONGQI& o, const SideTerms& side, ResolvedSide& s)
             return false;
         if (!(t.coef > 0))
             continue; // named with no coefficient above 0: takes no part
-        s.push_back({k, t.coef, yp_phase(t.name)});
+        const SpeciesSlot& slot = species_slot(lab, o, k);
+        const auto [gas, held] = slot.yp >= 0 ? idx.held_gas[static_cast<size_t>(slot.yp)] : std::pair{-1, 0.0F};
+        s.push_back({k, t.coef, slot.phase, gas, held});
     }
     return true;
 }
@@ -360,6 +389,7 @@ RqSimState& rq_layout(const Laboratory& lab, const RONGQI& r)
 
 void derive_layout(const Laboratory& lab, RqSimState& s, const RONGQI& r)
 {
+    const LibIndex& idx = lib_index(lab);
     s.has_layout = true;
     s.layout_revision = r.revision;
     s.layout_stamp = lib_stamp(lab.lib);
@@ -375,14 +405,15 @@ void derive_layout(const Laboratory& lab, RqSimState& s, const RONGQI& r)
         const FANGCHENGSHI& f = r.fcs[static_cast<size_t>(e)];
         ListedEquation& l = s.listed[static_cast<size_t>(e)];
         l.terms = equation_terms(f);
-        l.complete = resolve_side(r, l.terms.reactants, l.reactants) && resolve_side(r, l.terms.products, l.products);
+        l.complete = resolve_side(lab, idx, r, l.terms.reactants, l.reactants) &&
+                     resolve_side(lab, idx, r, l.terms.products, l.products);
         // A hydrolysis, listed by hand, moves no amount: it only decides
         // what an indicator shows.
         const Passes p = equation_passes(f);
         l.one_way_pass = p.runs && p.one_way;
         l.reversible_pass = p.runs && p.reversible;
         l.water_pass = p.runs && p.water;
-        l.settles = settles_ions(f);
+        l.settles = settles_ions(f, l.terms);
         l.condition = parse_equation_condition(f);
     }
     // What was worked out for the layout before.

@@ -95,6 +95,11 @@ struct LibIndex {
     // Per dissolved gas: its hydrated forms, which hold it in the water as
     // it does and count with it against its solubility.
     std::vector<std::vector<Hydrate>> hydrates;
+    // Per reagent: the gas it is or holds in the water (the position of the
+    // gas's "(气体)" form, or -1), and the mol of that gas a mol of it holds
+    // there: 1 for the gas's dissolved form, a hydrated form's per_mol, 0
+    // for the gas itself.
+    std::vector<std::pair<int, float>> held_gas;
     // Per reagent: the hydrogen ions a mol of it gives as a liquid strong
     // acid (its dissolved form's dissociation, which runs one way), 0 for
     // any other.

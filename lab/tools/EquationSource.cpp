@@ -219,13 +219,20 @@ struct Amount {
 using Pool = std::map<std::string, Amount>;
 using Terms = std::vector<std::pair<std::string, Amount>>;
 
-Terms side_terms(const std::array<std::string, kFcsSideMax>& names, const std::array<int32_t, kFcsSideMax>& coefs,
-                 int32_t count)
+// A side read through its terms (EquationTerms.h), as exact amounts.
+Terms amount_terms(const SideTerms& side)
 {
     Terms out;
-    for (int j = 0; j < side_count(count); ++j)
-        out.emplace_back(names[static_cast<size_t>(j)], Amount(coefs[static_cast<size_t>(j)]));
+    for (int j = 0; j < side.n; ++j) {
+        const Term& t = side.term[static_cast<size_t>(j)];
+        out.emplace_back(t.name, Amount(static_cast<int64_t>(t.coef)));
+    }
     return out;
+}
+Terms amount_terms(const std::array<std::string, kFcsSideMax>& names, const std::array<int32_t, kFcsSideMax>& coefs,
+                   int32_t count)
+{
+    return amount_terms(side_terms(names, coefs, count));
 }
 
 // Whether an absence names an ion alone ("无NO3-(离子)"), which no molecular
@@ -287,12 +294,15 @@ public:
             // only decides what an indicator shows, as for the little
             // magnesium hydroxide that dissolves): its dissolved species
             // reacts whole, and no leftover ions form it.
-            if (splits_into_ions(f) && f.extra[2] == kHydrolysisTag)
+            const EquationTerms terms = equation_terms(f);
+            const bool splits = splits_into_ions(f, terms);
+            if (splits && f.extra[2] == kHydrolysisTag)
                 continue;
-            if (splits_into_ions(f)) {
-                Dissociation d{i, f.fyw[0], {}};
-                const Amount unit(f.fyw_xs[0] > 0 ? f.fyw_xs[0] : 1);
-                for (const auto& [ion, c] : side_terms(f.scw, f.scw_xs, f.scw_count))
+            if (splits) {
+                const Term& salt = terms.reactants.term[0];
+                Dissociation d{i, salt.name, {}};
+                const Amount unit(salt.coef > 0 ? static_cast<int64_t>(salt.coef) : 1);
+                for (const auto& [ion, c] : amount_terms(terms.products))
                     d.ions.emplace_back(ion, c / unit);
                 if (f.mode == kModeOneWay) {
                     strong_by_name_.try_emplace(d.name, strong_.size());
@@ -305,7 +315,7 @@ public:
             if (f.mode != kModeOneWay || f.extra[2] == kWaterIonisationTag)
                 continue;
             PoolEquation e{i, condition_requirement(f.condition), condition_absences(f.condition),
-                           side_terms(f.fyw, f.fyw_xs, f.fyw_count), side_terms(f.scw, f.scw_xs, f.scw_count), true};
+                           amount_terms(terms.reactants), amount_terms(terms.products), true};
             for (const auto& [name, c] : e.reactants)
                 e.ions_only = e.ions_only && (name == kWaterName || yp_phase(name) == YpPhase::Ion);
             usable_.push_back(std::move(e));
@@ -320,7 +330,7 @@ public:
                  int32_t count) const
     {
         Pool out;
-        for (const auto& [name, c] : side_terms(names, coefs, count))
+        for (const auto& [name, c] : amount_terms(names, coefs, count))
             add(out, name, c);
         for (auto it = out.begin(); it != out.end();)
             it = it->second.zero() ? out.erase(it) : std::next(it);
@@ -558,11 +568,12 @@ bool Deriver::derive(const IonPair& p, FANGCHENGSHI& out, std::string& fault) co
             // solution keeps its speed.
             const FANGCHENGSHI& ionic = lib_.allfcs[p.ionic[0]];
             out.speed = ionic.speed;
-            if (yp_phase(p.first) == YpPhase::Solid)
-                for (int j = 0; j < ionic.fyw_count; ++j)
-                    if (ionic.fyw[static_cast<size_t>(j)] == p.first)
-                        out.speed = out.speed * ionic.fyw_xs[static_cast<size_t>(j)] /
-                                    static_cast<double>(a * scale);
+            if (yp_phase(p.first) == YpPhase::Solid) {
+                const SideTerms taken = equation_terms(ionic).reactants;
+                for (int j = 0; j < taken.n; ++j)
+                    if (taken.term[static_cast<size_t>(j)].name == p.first)
+                        out.speed = out.speed * taken.term[static_cast<size_t>(j)].coef / static_cast<double>(a * scale);
+            }
             out.condition = molecular_condition(ionic.condition);
             out.mode = kModeOneWay;
             out.type = kTypeOrdinary;
@@ -687,12 +698,12 @@ void check_twins(const ChemLibrary& lib, SourceFaults& faults)
 {
     const Deriver deriver(lib);
     auto reactants = [](const FANGCHENGSHI& f) {
-        Terms t = side_terms(f.fyw, f.fyw_xs, f.fyw_count);
+        Terms t = amount_terms(f.fyw, f.fyw_xs, f.fyw_count);
         std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         return t;
     };
     for (const FANGCHENGSHI& r : lib.allfcs) {
-        if (r.type != kTypeIonic || r.mode != kModeOneWay || splits_into_ions(r))
+        if (r.type != kTypeIonic || r.mode != kModeOneWay || splits_into_ions(r, equation_terms(r)))
             continue;
         bool ion = false;
         for (int j = 0; j < r.fyw_count; ++j)

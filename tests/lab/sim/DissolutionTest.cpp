@@ -244,6 +244,55 @@ TEST(LabDissolution, IonsCrystalliseAsTheirSaltBeyondItsSolubility)
     }
 }
 
+// A teacher may write a salt's dissociation with an ion named twice
+// ("Na2SO4 == Na+ + Na+ + SO42-"): it is the ion taken twice, as "2Na+".
+// Sodium and sulfate ions in a dry beaker crystallise as the sulfate the
+// sodium makes, never leaving less than no sodium; in 50 ml of water as
+// much stays dissolved as the solubility allows, and no solid shows. With
+// ions or without, both forms of the dissociation give the same.
+TEST(LabDissolution, AnIonNamedTwiceInADissociationIsTheIonTakenTwice)
+{
+    std::vector<YAOPIN> reagents = simkit::FixtureReagents();
+    for (YAOPIN y : {simkit::Reagent("Na+(离子)", 23, 0), simkit::Reagent("SO42-(离子)", 96, 0),
+                     simkit::Reagent("Na2SO4(溶解)", 142, 0, 19.5), simkit::Reagent("Na2SO4(固体)", 142, 2.68, 19.5)})
+        reagents.push_back(y);
+    FANGCHENGSHI twice = simkit::Equation({{"Na2SO4(溶解)", 1}}, {{"Na+(离子)", 1}, {"Na+(离子)", 1}, {"SO42-(离子)", 1}});
+    FANGCHENGSHI once = simkit::Equation({{"Na2SO4(溶解)", 1}}, {{"Na+(离子)", 2}, {"SO42-(离子)", 1}});
+    for (FANGCHENGSHI* f : {&twice, &once}) {
+        f->type = "离子";
+        f->speed = 1e8;
+    }
+    struct Case {
+        const char* what;
+        double water_ml;
+        double na, so4; // mol of the ions
+        double solid, na_left, so4_left;
+    } const cases[] = {
+        {"a dry beaker", 0, 0.1, 0.1, 0.05, 0, 0.05},
+        {"50 ml of water, below the solubility", 50, 0.09, 0.09, 0, 0.09, 0.09},
+        {"50 ml of water, beyond it", 50, 0.2, 0.1, 0.1 - 9.75 / 142, 2 * 9.75 / 142, 9.75 / 142},
+    };
+    for (const Case& c : cases)
+        for (const int lizi : {0, 1})
+            for (const FANGCHENGSHI* f : {&twice, &once}) {
+                SCOPED_TRACE(std::string(c.what) + (lizi ? ", ions" : "") + (f == &twice ? ", Na+ + Na+" : ", 2Na+"));
+                SimLab s({*f}, reagents);
+                s.lab.exp.sim_dt = 0.1;
+                const int v = s.Vessel(RQ_SB, 200,
+                                       {{"H2O(液体)", c.water_ml / 18}, {"Na+(离子)", c.na}, {"SO42-(离子)", c.so4}});
+                s.Rq(v).smart_fcs = 1;
+                s.Rq(v).rongjie = 1;
+                s.Rq(v).lizi_fcs = lizi;
+                for (int step = 0; step < 10; ++step)
+                    step_rq(s.lab, v);
+                const double solid = find_rq_yp(s.Rq(v), "Na2SO4(固体)") < 0 ? 0.0 : s.Mol(v, "Na2SO4(固体)");
+                EXPECT_NEAR(solid, c.solid, 1e-12);
+                EXPECT_NEAR(s.Mol(v, "Na+(离子)"), c.na_left, 1e-12);
+                EXPECT_NEAR(s.Mol(v, "SO42-(离子)"), c.so4_left, 1e-12);
+                EXPECT_GE(s.Mol(v, "Na+(离子)"), 0);
+            }
+}
+
 TEST(LabDissolution, TheStepDissolvesAroundTheReactionWhileTheOptionIsOn)
 {
     SimLab s({simkit::Equation({{"NaCl(溶解)", 1}}, {{"C(溶解)", 1}})});

@@ -159,7 +159,7 @@ TColor LiquidAsIons(Laboratory& lab, int b)
         const std::string& name = o.yp_name[static_cast<size_t>(k)];
         const double mol = o.yp_mol[static_cast<size_t>(k)];
         const auto split = std::find_if(lab.lib.allfcs.begin(), lab.lib.allfcs.end(), [&](const FANGCHENGSHI& f) {
-            return f.mode == kModeOneWay && splits_into_ions(f) && f.fyw[0] == name;
+            return f.mode == kModeOneWay && splits_into_ions(f, equation_terms(f)) && f.fyw[0] == name;
         });
         if (split == lab.lib.allfcs.end()) {
             add(name, mol);

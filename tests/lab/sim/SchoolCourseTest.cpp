@@ -67,7 +67,8 @@ Amount A(std::vector<std::string> names, double mol) { return {std::move(names),
 // of which a little stays dissolved (magnesium hydroxide).
 Amount Salt(const std::string& formula, double mol) { return {{formula + "(溶解)", formula + "(固体)"}, mol}; }
 
-enum Opt { kPlain = 0, kIonic = 1, kHeat = 2 };
+// kOpen leaves the beaker without its stopper.
+enum Opt { kPlain = 0, kIonic = 1, kHeat = 2, kOpen = 4 };
 
 struct Case {
     const char* reaction; // as the course writes it
@@ -1530,6 +1531,22 @@ const std::vector<Case>& Cases()
              {{"NaCl(溶解)", 0.06}, {"NH3·H2O(溶解)", 0.05}, {"CO2(气体)", 0.06}}, 20,
              {A("NaHCO3(固体)", 0.05 - 0.96 / 84.01), A({"NaHCO3(溶解)", "HCO3-(离子)"}, 0.96 / 84.01),
               A("NH4HCO3(固体)", 0), A({"NH4Cl(溶解)", "NH4+(离子)"}, 0.05)}},
+            // Boiled, the ammonium and the hydrogencarbonate leave as ammonia
+            // and carbon dioxide whichever salts hold them, the sodium
+            // hydrogencarbonate and ammonium chloride of ammonia brine too;
+            // cold they stay.
+            {"NaCl + NH4HCO3 boiled == NaCl + NH3 + CO2 + H2O", kHeat, 20,
+             {{"NaCl(溶解)", 0.002}, {"NH4HCO3(溶解)", 0.002}}, 30,
+             {A("NH3(气体)", 0.002), A("CO2(气体)", 0.002), A({"NaCl(溶解)", "Na+(离子)"}, 0.002),
+              A({"NaHCO3(溶解)", "NH4HCO3(溶解)", "HCO3-(离子)"}, 0), A({"NH4Cl(溶解)", "NH4+(离子)"}, 0)}},
+            {"NaHCO3 + NH4Cl boiled == NaCl + NH3 + CO2 + H2O", kHeat, 20,
+             {{"NaHCO3(溶解)", 0.002}, {"NH4Cl(溶解)", 0.002}}, 30,
+             {A("NH3(气体)", 0.002), A("CO2(气体)", 0.002), A({"NaCl(溶解)", "Na+(离子)"}, 0.002)}},
+            {"2KHCO3 + (NH4)2SO4 boiled == K2SO4 + 2NH3 + 2CO2 + 2H2O", kHeat, 20,
+             {{"KHCO3(溶解)", 0.002}, {"(NH4)2SO4(溶解)", 0.001}}, 30,
+             {A("NH3(气体)", 0.002), A("CO2(气体)", 0.002), A({"K2SO4(溶解)", "SO42-(离子)"}, 0.001)}},
+            {"NaCl + NH4HCO3 cold: no NH3, no CO2", kPlain, 20, {{"NaCl(溶解)", 0.002}, {"NH4HCO3(溶解)", 0.002}}, 30,
+             {A("NH3(气体)", 0), A("CO2(气体)", 0)}},
             {"3SO2 + 2Na2S == 3S + 2Na2SO3", kPlain, 20, {{"Na2S(溶解)", 0.001}, {"SO2(气体)", 0.002}}, 10,
              {A("S(固体)", 0.0015), A(sulfide, 0)}},
             {"Ca(HSO3)2 == CaSO3 + SO2 + H2O, boiled", kHeat, 20, {{"Ca(HSO3)2(溶解)", 0.001}}, 60,
@@ -1540,6 +1557,33 @@ const std::vector<Case>& Cases()
         for (const Both& c : both)
             for (const int ions : {0, static_cast<int>(kIonic)})
                 v.push_back({c.reaction, c.options | ions, c.water_ml, c.put, c.seconds, c.expect, c.start_c});
+        // A strong base takes the hydrogensulfite's hydrogen before the
+        // ammonium's: what it leaves of the acid salt is sulfite, and only
+        // the base beyond that frees ammonia, with ions as without.
+        const std::vector<std::string> sulfite = {"Na2SO3(溶解)", "K2SO3(溶解)", "(NH4)2SO3(溶解)", "SO32-(离子)"};
+        const std::vector<std::string> hydrogensulfite = {"NH4HSO3(溶解)", "NaHSO3(溶解)", "KHSO3(溶解)",
+                                                          "HSO3-(离子)"};
+        const std::vector<std::string> ammonia = Plus(kNH3, "NH4+(离子)");
+        struct Base {
+            const char* reaction;
+            const char* base;
+            double base_mol; // with 0.001 mol NH4HSO3
+            std::vector<Amount> expect;
+        } const bases[] = {
+            {"2NH4HSO3 + NaOH (acid salt to spare)", "NaOH(溶解)", 0.0005,
+             {A(hydrogensulfite, 0.0005), A(sulfite, 0.0005), A(kNH3, 0)}},
+            {"2NH4HSO3 + 2NaOH == Na2SO3 + (NH4)2SO3 + 2H2O", "NaOH(溶解)", 0.001,
+             {A(hydrogensulfite, 0), A(sulfite, 0.001), A(kNH3, 0)}},
+            {"2NH4HSO3 + 2KOH == K2SO3 + (NH4)2SO3 + 2H2O", "KOH(溶解)", 0.001,
+             {A(hydrogensulfite, 0), A(sulfite, 0.001), A(kNH3, 0)}},
+            {"NH4HSO3 + 2NaOH == Na2SO3 + NH3·H2O + H2O, both modes", "NaOH(溶解)", 0.002,
+             {A(hydrogensulfite, 0), A(sulfite, 0.001), A(ammonia, 0.001), A("NaOH(溶解)", 0)}},
+            {"NH4HSO3 + 3NaOH (base to spare)", "NaOH(溶解)", 0.003,
+             {A(hydrogensulfite, 0), A(sulfite, 0.001), A(ammonia, 0.001), A({"NaOH(溶解)", "OH-(离子)"}, 0.001)}},
+        };
+        for (const Base& c : bases)
+            for (const int ions : {0, static_cast<int>(kIonic)})
+                v.push_back({c.reaction, ions, 20, {{"NH4HSO3(溶解)", 0.001}, {c.base, c.base_mol}}, 2, c.expect});
         // Ammonium hydrogensulfite, known in solution only, with the alkalis.
         v.push_back({"NH4HSO3 + 2NaOH == Na2SO3 + NH3·H2O + H2O", kPlain, 20,
                      {{"NH4HSO3(溶解)", 0.001}, {"NaOH(溶解)", 0.002}}, 1,
@@ -1549,7 +1593,8 @@ const std::vector<Case>& Cases()
     return cases;
 }
 
-// A new 250 ml beaker, 60 x 60 pixels at (100, 240), stoppered, with the
+// A new 250 ml beaker, 60 x 60 pixels at (100, 240), stoppered (unless
+// kOpen), with the
 // given water and species, at the given temperature; a lit lamp right under
 // it when the reaction is heated. Runs in steps of 0.1 s.
 class NewVessel {
@@ -1569,7 +1614,7 @@ protected:
     {
         const int b = labkit::AddBenchBeaker(lab.exp, RQ_SB, 250);
         RONGQI& r = lab.exp.myrq[b];
-        r.capped = 1;
+        r.capped = (options & kOpen) ? 0 : 1;
         r.wendu = start_c;
         EXPECT_EQ(r.smart_fcs, 1);
         EXPECT_EQ(r.rongjie, 1);
@@ -2286,7 +2331,7 @@ TEST_F(SchoolCourse, AnyTwoSolutesSettleToOneEquilibrium)
 {
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, double>>>> solutes;
     for (const FANGCHENGSHI& f : lab.lib.allfcs) {
-        if (f.mode != kModeOneWay || !splits_into_ions(f) || !ion_sources(lab.lib).count(f.fyw[0]))
+        if (f.mode != kModeOneWay || !splits_into_ions(f, equation_terms(f)) || !ion_sources(lab.lib).count(f.fyw[0]))
             continue;
         std::vector<std::pair<std::string, double>> ions;
         for (int p = 0; p < f.scw_count; ++p)
@@ -3269,13 +3314,16 @@ TEST_F(SchoolCourse, ConcentratedSulfuricAcidAndWaterShowNoStrongerAcidThanTheAc
 }
 
 // A still solution does not fizz: copper sulfate in soda water and calcium
-// hypochlorite under carbon dioxide in a stoppered flask, half a minute
-// after they were made, send up no bubble, though in every step a one-way
-// reaction forms a little gas from a trace that their equilibria keep (a
-// precipitate from the trace of hydrogencarbonate, which the acid takes
-// back; the calcium carbonate that a weak acid's trace of hydrogen ions
-// takes as hypochlorite forms it again). A metal or a marble that gives
-// its gas slowly in a weak or dilute acid keeps bubbling meanwhile.
+// hypochlorite under carbon dioxide (with carbon dioxide to spare or just
+// enough), stoppered or open, half a minute after they were made, send up
+// no bubble, though in every step a one-way reaction forms a little gas
+// from a trace that their equilibria keep (a precipitate from the trace of
+// hydrogencarbonate, which the acid takes back; the calcium carbonate that
+// a weak acid's trace of hydrogen ions takes as hypochlorite forms it again
+// from the gas, or from what the water dissolved of it). Without carbon
+// dioxide to spare the calcium carbonate stays, a white cloud in the
+// liquid. A metal or a marble that
+// gives its gas slowly in a weak or dilute acid keeps bubbling meanwhile.
 TEST_F(SchoolCourse, AStillSolutionDoesNotFizzButSlowGasBubbles)
 {
     struct Case {
@@ -3283,15 +3331,19 @@ TEST_F(SchoolCourse, AStillSolutionDoesNotFizzButSlowGasBubbles)
         double water_ml;
         std::vector<std::pair<const char*, double>> put;
         bool fizzes;
+        double carbonate = 0; // mol of calcium carbonate that stays, clouding the liquid
     } const cases[] = {
         {"CuSO4 + soda water", 20, {{"CuSO4(溶解)", 0.002}, {"CO2(溶解)", 0.0005}}, false},
-        {"Ca(ClO)2 + CO2", 20, {{"Ca(ClO)2(溶解)", 0.001}, {"CO2(气体)", 0.003}}, false},
+        // (The carbon dioxide to spare slowly dissolves the carbonate.)
+        {"Ca(ClO)2 + CO2 to spare", 20, {{"Ca(ClO)2(溶解)", 0.001}, {"CO2(气体)", 0.003}}, false},
+        {"Ca(ClO)2 + CO2 just enough", 20, {{"Ca(ClO)2(溶解)", 0.0005}, {"CO2(气体)", 0.0005}}, false, 0.0005},
         {"Zn + CH3COOH", 20, {{"Zn(固体)", 0.01}, {"CH3COOH(溶解)", 0.04}}, true},
         {"CaCO3 + dilute HCl", 100, {{"CaCO3(固体)", 0.05}, {"HCl(溶解)", 0.05}}, true},
     };
     for (const Case& c : cases)
-        for (const int options : {kPlain, kIonic}) {
-            SCOPED_TRACE(std::string(c.what) + (options == kIonic ? ", ionic" : ""));
+        for (const int options : {int{kPlain}, int{kIonic}, kPlain | kOpen, kIonic | kOpen}) {
+            SCOPED_TRACE(std::string(c.what) + ((options & kIonic) ? ", ionic" : "") +
+                         ((options & kOpen) ? ", open" : ", stoppered"));
             clear_lab(lab);
             const int b = Fill(options, c.water_ml, c.put);
             RunFor(30);
@@ -3301,6 +3353,14 @@ TEST_F(SchoolCourse, AStillSolutionDoesNotFizzButSlowGasBubbles)
                 EXPECT_GT(bubbled, 5e-4);
             } else {
                 EXPECT_EQ(bubbled, 0.0) << "no bubble";
+            }
+            if (c.carbonate > 0) {
+                const RONGQI& o = lab.exp.myrq[b];
+                EXPECT_NEAR(Mol(o, "CaCO3(固体)"), c.carbonate, 0.001 * c.carbonate);
+                LiquidCloud cloud;
+                ASSERT_TRUE(liquid_cloud(lab, o, o.all_yeti_ml, cloud));
+                EXPECT_EQ(cloud.color, shown_on_white(lab.lib.allyp[find_yp(lab.lib, "CaCO3(固体)")].color));
+                EXPECT_GT(cloud.share, 0.1) << "a white cloud";
             }
             EXPECT_TRUE(sink.texts().empty());
         }

@@ -215,9 +215,11 @@ TEST_F(LabShippedLibraries, ALiquidThatMixesWithWaterIsTakenIntoItAsItsDissolved
         SCOPED_TRACE(y.name);
         ++liquids;
         bool taken = false;
-        for (const FANGCHENGSHI& f : lib.allfcs)
-            for (int j = 0; j < f.fyw_count; ++j)
-                taken = taken || (takes_into_water(f) && f.fyw[static_cast<size_t>(j)] == y.name);
+        for (const FANGCHENGSHI& f : lib.allfcs) {
+            const EquationTerms terms = equation_terms(f);
+            for (int j = 0; j < terms.reactants.n; ++j)
+                taken = taken || (takes_into_water(terms) && terms.reactants.term[static_cast<size_t>(j)].name == y.name);
+        }
         EXPECT_TRUE(taken);
     }
     EXPECT_EQ(liquids, 3) << "concentrated sulfuric and nitric acid, glacial acetic acid";
