@@ -59,16 +59,23 @@ inline pid_t StartAs(const std::vector<std::string>& command, const std::string&
         posix_spawn_file_actions_destroy(&files);
         return spawned == 0 ? pid : -1;
     }
+    // The program is opened while still root: the user need not be able to
+    // pass through the folders above it (a build in a private folder).
+    const int program = ::open(argv[0], O_RDONLY | O_CLOEXEC);
+    if (program < 0)
+        return -1;
     const pid_t pid = ::fork();
-    if (pid != 0)
+    if (pid != 0) {
+        ::close(program);
         return pid;
+    }
     // Only system calls from here on: the test program may run threads.
     const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::setgroups(0, nullptr) != 0 ||
         ::setresgid(user->gid, user->gid, user->gid) != 0 || ::setresuid(user->uid, user->uid, user->uid) != 0)
         ::_exit(125);
-    ::execve(argv[0], argv.data(), environ);
+    ::fexecve(program, argv.data(), environ);
     ::_exit(126);
 }
 
