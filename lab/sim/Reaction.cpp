@@ -949,10 +949,6 @@ void apply_reversible(ReactStats& stats, RONGQI& o, const ListedEquation& l, dou
     stats.most_iterations = std::max(stats.most_iterations, it);
 }
 
-} // namespace
-
-namespace {
-
 GasFormed::Tally* tally_of(GasFormed& gas, int g)
 {
     for (int k = 0; k < gas.tallied; ++k)
