@@ -92,8 +92,10 @@ void QtSaveWaitView::Waiting(const std::string& text, std::chrono::milliseconds 
             shown_->box = new QtSaveWaitBox(QApplication::activeWindow());
         shown_->box->Show(WaitText(text), waited, limit);
     }
-    // The windows are painted; until the modal box stands, a click or a key
-    // waits for the save to end.
+    // The windows are painted. A click or a key is held back until the modal
+    // box stands: a save that ends before then takes it after the save, and
+    // once the box stands it falls on the box, which lets it through to no
+    // window.
     QCoreApplication::processEvents(shown_->box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 

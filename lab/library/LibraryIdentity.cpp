@@ -450,11 +450,13 @@ private:
         for (int s : rest)
             if (const auto it = changed_into.find(sk_[static_cast<size_t>(s)].form); it != changed_into.end())
                 take(it->second, s);
-        for (int s : rest)
-            if (const auto it = of_species.find(side_keys(s).species); it != of_species.end() && side_free(s))
-                for (std::deque<int>& q : it->second)
-                    if (take(q, s))
-                        break;
+        if (!of_species.empty())
+            for (int s : rest)
+                if (side_free(s))
+                    if (const auto it = of_species.find(side_keys(s).species); it != of_species.end())
+                        for (std::deque<int>& q : it->second)
+                            if (take(q, s))
+                                break;
         for (auto& [form, sides] : claims) {
             const Copies& c = copies.at(form);
             size_t next = 0;

@@ -1187,9 +1187,10 @@ TEST_F(LabWindowTest, ASaveThatWaitsForAnotherSaysWhatItWaitsFor)
         painted = paints.count > paints_before;
         return painted;
     });
-    ASSERT_TRUE(MenuBarItem("文件(&F)", "保存"));
+    const bool saved = MenuBarItem("文件(&F)", "保存");
     platform::SetSaveLockWait(program_wait);
     platform::SetSaveWaitView(program_view);
+    ASSERT_TRUE(saved);
 
     EXPECT_EQ(said.toStdString(), platform::SaveWaitText(folder, std::chrono::seconds(5)));
     EXPECT_TRUE(busy);
