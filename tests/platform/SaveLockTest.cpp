@@ -268,6 +268,22 @@ TEST(SaveLock, AFolderSomeOfItsWritersMayNotListIsLockedByAFileThatStays)
     EXPECT_EQ(tesmora::test::FolderNames(folder), names);
 }
 
+namespace {
+
+// The teacher's folder "class" of mode `mode` in the scratch folder `dir`,
+// which anybody may pass through.
+std::string TeachersFolder(const ScratchDir& dir, mode_t mode)
+{
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string folder = dir / "class";
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(::chown(folder.c_str(), tesmora::test::kTeacher, tesmora::test::kTeacherGroup), 0);
+    EXPECT_EQ(::chmod(folder.c_str(), mode), 0);
+    return folder;
+}
+
+} // namespace
+
 // A hand-in folder (mode 1733: pupils may add files, but neither list the
 // folder nor remove what others put there) where one pupil put something
 // of his own under the lock file's name, which nobody else may remove. It
@@ -280,11 +296,7 @@ TEST(SaveLock, NothingAPupilPutsUnderTheLockNameInAHandInFolderStopsASave)
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as other users needs root";
     ScratchDir dir{"handin"};
-    ::chmod(dir.path().c_str(), 0755);
-    const std::string folder = dir / "handin";
-    std::filesystem::create_directory(folder);
-    ASSERT_EQ(::chown(folder.c_str(), kTeacher, kTeacherGroup), 0);
-    ASSERT_EQ(::chmod(folder.c_str(), 01733), 0);
+    const std::string folder = TeachersFolder(dir, 01733);
     // What the pupil (the stranger) puts there, his own.
     auto his = [](const std::string& n) { ASSERT_EQ(::lchown(n.c_str(), kStranger, kStrangerGroup), 0); };
     const struct {
@@ -382,11 +394,7 @@ TEST(SaveLock, ALockFileInAFolderWithADefaultAccessListIsShared)
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as other users needs root";
     ScratchDir dir{"acllock"};
-    ::chmod(dir.path().c_str(), 0755);
-    const std::string folder = dir / "shared";
-    std::filesystem::create_directory(folder);
-    ASSERT_EQ(::chown(folder.c_str(), kTeacher, kTeacherGroup), 0);
-    ASSERT_EQ(::chmod(folder.c_str(), 0770), 0);
+    const std::string folder = TeachersFolder(dir, 0770);
     const std::string list = AccessList({{kAclUserObj, 7}, {kAclUser, 3, kColleague}, {kAclGroupObj, 5},
                                          {kAclMask, 7}, {kAclOther, 0}});
     for (const char* attribute : {"system.posix_acl_access", "system.posix_acl_default"})

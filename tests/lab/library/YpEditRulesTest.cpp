@@ -765,6 +765,20 @@ TEST_F(YpEdit, ALibraryThatCouldNotBeReadIsNeverSavedOver)
     }
 }
 
+// Opens the reagent editor (k 0) or the equation editor (k 1) on the
+// laboratory's libraries and presses "保存" without a change: whether it saved.
+bool SaveInEditor(Laboratory& lab, int k)
+{
+    if (k == 0) {
+        YpEditRules editor(lab);
+        editor.FormShow("");
+        return editor.BitBtn1Click();
+    }
+    FcsEditRules editor(lab);
+    editor.FormShow("");
+    return editor.BitBtn1Click();
+}
+
 // The shipped libraries cut in half (a copy that stopped, a disk that was
 // full): the read says that the file ends early, at which line, and that
 // the record cut there is not read. The editor's save, with no change,
@@ -792,15 +806,7 @@ TEST_F(YpEdit, AShippedLibraryCutInHalfIsSaidToEndEarly)
         const int kept = k == 0 ? half.lib.allyp_count() : half.lib.allfcs_count();
         EXPECT_EQ(static_cast<size_t>(kept), records - 1);
         sink.clear();
-        if (k == 0) {
-            YpEditRules editor(half);
-            editor.FormShow("");
-            EXPECT_TRUE(editor.BitBtn1Click());
-        } else {
-            FcsEditRules editor(half);
-            editor.FormShow("");
-            EXPECT_TRUE(editor.BitBtn1Click());
-        }
+        EXPECT_TRUE(SaveInEditor(half, k));
         EXPECT_EQ(test::ReadBytes(path + ".bak"), cut);
         ChemLibrary saved;
         EXPECT_TRUE((k == 0 ? load_yp_lib(saved, path) : load_fcs_lib(saved, path)).empty());
@@ -831,15 +837,7 @@ TEST_F(YpEdit, AShippedLibraryWhoseEndMarkerLostItsLineBreakIsWhole)
             EXPECT_EQ(load_libraries(lost).messages, std::vector<std::string>{});
             EXPECT_EQ(k == 0 ? lost.lib.allyp_count() : lost.lib.allfcs_count(), counts[k]);
             sink.clear();
-            if (k == 0) {
-                YpEditRules editor(lost);
-                editor.FormShow("");
-                EXPECT_TRUE(editor.BitBtn1Click());
-            } else {
-                FcsEditRules editor(lost);
-                editor.FormShow("");
-                EXPECT_TRUE(editor.BitBtn1Click());
-            }
+            EXPECT_TRUE(SaveInEditor(lost, k));
             EXPECT_EQ(Said(), std::vector<std::string>{"保存完成。"});
             EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
             EXPECT_EQ(test::ReadBytes(path), whole);
