@@ -36,9 +36,12 @@ std::vector<std::string> LibraryChooser::ListFiles() const
     std::error_code ec;
     std::filesystem::directory_iterator it(std::filesystem::path(folder_), ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        // Hidden files are no structures: the lock file and temporaries of
+        // saves into the folder, and what other programs keep there.
+        const std::string name = it->path().filename().string();
         std::error_code typeError;
-        if (it->is_regular_file(typeError))
-            names.push_back(it->path().filename().string());
+        if (!name.starts_with('.') && it->is_regular_file(typeError))
+            names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -31,7 +31,8 @@ public:
 
     // ProgramDir + "模型".
     const std::string& LibraryFolder() const { return folder_; }
-    // The files of the library folder in list order (by name).
+    // The files of the library folder in list order (by name), hidden ones
+    // (whose names start with '.') left out.
     std::vector<std::string> ListFiles() const;
 
     // The dialog is shown: not accepted, the paths of the previous choice

@@ -10,8 +10,10 @@ namespace tesmora::platform {
 namespace {
 
 // The length of the well-formed UTF-8 sequence at `p` (at most `n` bytes)
-// and its code point; 0 when the bytes there are no such sequence.
-size_t DecodeUtf8(const unsigned char* p, size_t n, char32_t& cp)
+// and its code point; 0 when the bytes there are no such sequence. With
+// `cut`, says whether the `n` bytes end before the sequence does, all of
+// them well-formed as far as they go.
+size_t DecodeUtf8(const unsigned char* p, size_t n, char32_t& cp, bool* cut = nullptr)
 {
     if (n == 0)
         return 0;
@@ -42,9 +44,12 @@ size_t DecodeUtf8(const unsigned char* p, size_t n, char32_t& cp)
     } else {
         return 0;
     }
-    if (n < len)
-        return 0;
     for (size_t i = 1; i < len; ++i) {
+        if (i == n) {
+            if (cut)
+                *cut = true;
+            return 0;
+        }
         const unsigned char c = p[i];
         if (c < (i == 1 ? lo : 0x80) || c > (i == 1 ? hi : 0xBF))
             return 0;
@@ -60,11 +65,27 @@ bool LooksLikeUtf8(std::string_view bytes)
     if (IsAscii(bytes.data(), bytes.size()))
         return false;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t beyond_ascii = 0, stray = 0;
     char32_t cp = 0;
-    for (size_t i = 0, len = 0; i < bytes.size(); i += len)
-        if ((len = DecodeUtf8(p + i, bytes.size() - i, cp)) == 0)
-            return false;
-    return true;
+    for (size_t i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        bool cut = false;
+        if (const size_t len = DecodeUtf8(p + i, n - i, cp, &cut); len > 0) {
+            beyond_ascii += len;
+            i += len;
+            continue;
+        }
+        if (cut)
+            break; // the last character, cut by the end of the text
+        ++beyond_ascii;
+        ++stray;
+        ++i;
+    }
+    return beyond_ascii > stray && stray * kUtf8StrayShare <= beyond_ascii;
 }
 
 bool IsAscii(const char* p, size_t n)

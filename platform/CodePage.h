@@ -39,10 +39,16 @@ std::string ShownName(std::string_view name);
 // True when no byte of the range has its high bit set: plain ASCII, which
 // reads the same in code page 936 and in UTF-8.
 bool IsAscii(const char* p, size_t n);
-// True when the bytes are UTF-8 throughout and hold a character beyond
-// ASCII: a text another editor saved in UTF-8. Text in code page 936 is
-// never that once it holds a few Chinese characters (their bytes make no
-// UTF-8: "药品库" and "固体" alone do not).
+// True when the bytes are a text another editor saved in UTF-8, perhaps
+// damaged since: they hold a well-formed UTF-8 character beyond ASCII, and
+// of their bytes beyond ASCII at most one in kUtf8StrayShare stands in no
+// such character (a character cut by the end of the bytes counts neither
+// way). So a UTF-8 text cut short or with a few stray bytes in it (a name
+// typed in code page 936) is still UTF-8. Text in code page 936 is never
+// that once it holds a few Chinese characters: some of their byte pairs
+// happen to be UTF-8, but not nearly all ("药品" is, "药品库" and "固体"
+// are not; in the shipped libraries about a third of those bytes are).
+inline constexpr size_t kUtf8StrayShare = 16;
 bool LooksLikeUtf8(std::string_view bytes);
 
 // One iconv conversion direction, reused across the lines of a document.

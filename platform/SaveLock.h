@@ -11,18 +11,32 @@
 //   list it, as its permission bits say (a folder with an access list is
 //   not judged by them). Nothing is then left among the user's files, and
 //   a file that does not exist yet is locked as well as one that does.
-// - elsewhere (a folder of mode 0300 or 0733, which some of its writers
-//   may not open to lock) the hidden file kSaveLockFileName in it. It is
-//   made once, whole (readable by everybody, written by nobody), and then
-//   left there: no save, backup or clean-up of interrupted saves removes
-//   or replaces it, and it is no user's file.
+// - elsewhere (a folder of mode 0300, 0733 or 1733, which some of its
+//   writers may not open to lock) the hidden file kSaveLockFileName in it.
+//   It is made once, whole (readable by everybody, written by nobody), and
+//   then left there: no save, backup or clean-up of interrupted saves
+//   removes or replaces it, and it is no user's file. Whatever else stands
+//   under that name (another user may put a link, a folder, a FIFO or a
+//   file of his own there, which in a folder of mode 1733 nobody else may
+//   remove) is no lock file: every saver judges alike, whoever he is, from
+//   what he may see without opening it (a plain file of the lock file's
+//   mode, with one link and no access list, is one), passes over it to the
+//   next name (SaveLockFileName) and makes the lock file there, so that
+//   the saves still take turns. Where every name has something else, each
+//   user's saves take turns on a lock file of his own in his private folder
+//   (PrivateTempDir): saves of different users do not wait for each other
+//   there then, but none is stopped. A user who changes what stands under
+//   a name while others save may keep two saves of that moment from
+//   waiting for each other; nothing he leaves there stops a save.
 // Saves of other files in the folder wait for it too; they hold it for no
 // longer than a write. A save that waits shows it (SaveWaitView) and gives
-// up after kSaveLockWait. Where no lock can be had, the save is not done,
-// and why() says so; only where the file system offers no locks at all
-// (flock answers that it cannot lock there), or where the save cannot be
-// done anyway (a folder that is missing or takes no file: the save says
-// why itself), does the save go on without one.
+// up after kSaveLockWait. Where no lock can be had (the system fails to
+// look at or make the lock file for a reason that would not stop the save
+// itself, such as a read error), the save is not done, and why() says so;
+// only where the file system offers no locks at all (flock answers that it
+// cannot lock there), or where the save cannot be done anyway (a folder
+// that is missing or takes no file: the save says why itself), does the
+// save go on without one.
 //
 // A save never holds the lock while it asks the user or shows him anything:
 // the lock counts itself held for others (HeldForOthers, Messages.h) and a
@@ -43,8 +57,12 @@ namespace tesmora::platform {
 // How long a save waits for another window's save of the same folder.
 inline constexpr std::chrono::milliseconds kSaveLockWait{30'000};
 
-// The lock file of a folder whose writers may not all list it.
+// The lock file of a folder whose writers may not all list it, and the
+// names it takes where another name has something else: n from 1 to
+// kSaveLockNames, kSaveLockFileName first, then ".~tesmora-save.2.lock" ...
 inline constexpr const char* kSaveLockFileName = ".~tesmora-save.lock";
+inline constexpr int kSaveLockNames = 4;
+std::string SaveLockFileName(int n);
 
 // What a window shows while one of its saves waits for another window's
 // save in the same folder. The current view is told at once when the wait

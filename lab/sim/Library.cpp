@@ -76,15 +76,19 @@ constexpr LibTexts kFcsTexts{
 };
 
 // The lines of a library file, taken from its bytes one by one as they are
-// asked for (CR LF or a bare LF ends a line). A line that is not code page
-// 936 is taken as an empty line and marked bad (a record holding one is
-// damaged). Reading may go back to any line not forgotten yet, so only the
-// lines from the one a damaged record would be read past from are kept: what
-// the reader holds beside the bytes is of the order of the record it reads,
-// whatever the file claims.
+// asked for (CR LF or a bare LF ends a line). A CR that ends the file is
+// what is left of the last line's CR LF (its LF was lost), not part of the
+// line. A line that is not code page 936 is taken as an empty line and
+// marked bad (a record holding one is damaged). Reading may go back to any
+// line not forgotten yet, so only the lines from the one a damaged record
+// would be read past from are kept: what the reader holds beside the bytes is
+// of the order of the record it reads, whatever the file claims.
 class LineSource {
 public:
-    explicit LineSource(const std::string& bytes) : stream_(bytes), count_(platform::LineCount(bytes)) {}
+    explicit LineSource(const std::string& bytes)
+        : stream_(bytes), count_(platform::LineCount(bytes)), ends_in_cr_(bytes.ends_with('\r'))
+    {
+    }
 
     size_t size() const { return count_; }
 
@@ -133,12 +137,15 @@ private:
     {
         std::string_view got;
         stream_.Next(got);
+        if (ends_in_cr_ && stream_.AtEnd() && got.ends_with('\r'))
+            got.remove_suffix(1);
         text_.append(got);
         ends_.push_back(static_cast<uint32_t>(text_.size()) | (stream_.LastLineBad() ? kBadLine : 0));
     }
 
     platform::ByteLines stream_;
     size_t count_ = 0; // lines in the file
+    bool ends_in_cr_ = false;
     size_t first_ = 0; // the line that ends_[0] ends
     std::string text_; // the lines held, one after the other
     std::vector<uint32_t> ends_; // where each held line ends in text_, with kBadLine

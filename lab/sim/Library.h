@@ -121,7 +121,9 @@ int find_yp(const ChemLibrary& lib, std::string_view name);
 // naming the file, and the next save refuses to replace it. So is a file
 // that is UTF-8 (another editor saved it so), said to be in the wrong code
 // page: read as code page 936 it would give garbled records or none.
-// A marker line may end in blanks. A damaged record (a number that does not convert or is not
+// A marker line may end in blanks; a CR that ends the file is what is left
+// of the last line's CR LF (a file whose end marker lost the LF after it is
+// whole). A damaged record (a number that does not convert or is not
 // finite, a negative count, a side that claims more than 100 species) is
 // dropped and reading goes on at the line after its marker. A file that
 // ends before "</over>" was cut short: that is said, with the line it ends

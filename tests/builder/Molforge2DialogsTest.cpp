@@ -5,6 +5,7 @@
 #include "builder/SettingsDialog.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "platform/SaveLock.h"
 #include "scene/PrecisionDialog.h"
 
 #include "builder/Molforge2TestKit.h"
@@ -224,6 +225,29 @@ TEST(DialogsLibraryForm, FiveSelectedTakeTheFirstFourAndABadFileKeepsTheDialogOp
     EXPECT_EQ(sink.texts(), std::vector<std::string>{"文件的格式不正确，无法打开"});
     QTest::mouseClick(form.cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
+}
+
+// The chooser lists the structures only: no hidden file, such as the lock
+// file a save leaves in a folder its writers may not all list (a shared
+// 模型 of mode 1733), which would sort first and is no structure.
+TEST(DialogsLibraryForm, HiddenFilesAreNotListed)
+{
+    test::ProgramFolder folder;
+    for (const char* n : {"a", "b"})
+        test::WriteText(folder / (std::string("模型/") + n), test::StructureLines(n, 2));
+    test::WriteText(folder / "模型/.hidden", test::StructureLines("hidden", 2));
+    const std::string library = folder / "模型";
+    ASSERT_EQ(::chmod(library.c_str(), 01733), 0);
+    ASSERT_TRUE(platform::SaveLock(library + "/c").held());
+    ::chmod(library.c_str(), 0755);
+    ASSERT_TRUE(std::filesystem::exists(library + "/" + platform::kSaveLockFileName));
+    TForm8 form(folder.dir());
+    form.show();
+    std::vector<std::string> shown;
+    for (int i = 0; i < form.fileList()->count(); ++i)
+        shown.push_back(form.fileList()->item(i)->text().toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"a", "b"}));
+    form.close();
 }
 
 TEST(DialogsProgress, RepaintsOnlyWhenThePositionChangesAndClosingResets)

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/TextLines.h"
 
+#include "support/AccessLists.h"
 #include "support/InterruptedSave.h"
 #include "support/OtherUser.h"
 #include "support/TestFiles.h"
@@ -679,37 +680,6 @@ TEST(FileWrite, AFileInAFolderTheUserMayNotWriteIsRefusedNamingTheFolder)
                 EXPECT_EQ(ReadBytes(file), "the lesson");
             }
         }
-}
-
-// An access list as the system keeps it in a file's attribute
-// "system.posix_acl_access": entries of tag, permission and id, in order.
-constexpr uint16_t kAclUserObj = 0x01, kAclUser = 0x02, kAclGroupObj = 0x04, kAclGroup = 0x08, kAclMask = 0x10,
-                   kAclOther = 0x20;
-struct AclEntry {
-    uint16_t tag, perm;
-    uint32_t id = 0xFFFFFFFFu;
-};
-std::string AccessList(const std::vector<AclEntry>& entries)
-{
-    std::string bytes;
-    const auto put = [&bytes](uint32_t v, int size) {
-        for (int i = 0; i < size; ++i)
-            bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    put(2, 4); // the version
-    for (const AclEntry& e : entries) {
-        put(e.tag, 2);
-        put(e.perm, 2);
-        put(e.id, 4);
-    }
-    return bytes;
-}
-std::string AccessListOf(const std::string& path)
-{
-    std::string bytes(1024, '\0');
-    const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", bytes.data(), bytes.size());
-    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return bytes;
 }
 
 // Whether a user may write a file is the system's judgement, access lists

@@ -7,6 +7,8 @@
 #include "platform/SaveLock.h"
 
 #include "platform/FileWrite.h"
+#include "support/AccessLists.h"
+#include "support/OtherUser.h"
 #include "support/SpecialFiles.h"
 #include "support/TestFiles.h"
 
@@ -148,9 +150,12 @@ TEST(SaveLock, AWaitIsShownAndAGiveUpSaysWhy)
 // The lock holds what every user who may write in the folder can open: the
 // folder where all its writers may list it, else a hidden lock file in it,
 // made whole (readable by all, written by nobody) and left there; saves,
-// backups and the clean-up of interrupted saves leave it alone. A lock
-// file that cannot be used (a link, a folder, one that cannot be read) is
-// no lock: the save does not go on, and says why.
+// backups and the clean-up of interrupted saves leave it alone. Whatever
+// else stands under its name (a link, a folder, a FIFO, a file of another
+// mode or with a second link) is no lock file: every save passes over it to
+// the next name, the lock file is made there, and the saves take turns on
+// it. Where every name has something else, a user's saves take turns on a
+// lock of his own.
 TEST(SaveLock, AFolderSomeOfItsWritersMayNotListIsLockedByAFileThatStays)
 {
     ScratchDir dir{"savelockfile"};
@@ -158,7 +163,7 @@ TEST(SaveLock, AFolderSomeOfItsWritersMayNotListIsLockedByAFileThatStays)
         mode_t mode;
         bool lock_file;
     } folders[] = {
-        {0300, true}, {0733, true}, {0703, true}, {0730, true},
+        {0300, true}, {0733, true}, {01733, true}, {0703, true}, {0730, true},
         {0700, false}, {0755, false}, {0777, false}, {01777, false}, {0555, false},
     };
     auto octal = [](mode_t m) {
@@ -200,32 +205,215 @@ TEST(SaveLock, AFolderSomeOfItsWritersMayNotListIsLockedByAFileThatStays)
     EXPECT_EQ(tesmora::test::FolderNames(folder), (std::set<std::string>{kSaveLockFileName, "a.cem"}));
     ::chmod(folder.c_str(), 0300);
 
-    // What stands under its name must be a file this user may read.
+    // Passed over, whatever stands there, also as a user whom its mode
+    // lets read it.
+    const std::string second_link = dir / "second-link";
     const struct {
         const char* what;
-        std::function<void()> make;
-        const char* why;
-    } bad[] = {
-        {"a link", [&] { std::filesystem::create_symlink("a.cem", lock); }, "这是一个链接"},
-        {"a folder", [&] { std::filesystem::create_directory(lock); }, "不是一个普通的文件"},
-        {"a file nobody may read", [&] { tesmora::test::WriteBytes(lock, ""); ::chmod(lock.c_str(), 0); },
-         "没有访问权限"},
+        std::function<void(const std::string&)> make;
+    } others[] = {
+        {"a link", [](const std::string& n) { std::filesystem::create_symlink("a.cem", n); }},
+        {"a folder", [](const std::string& n) { std::filesystem::create_directory(n); }},
+        {"a FIFO", [](const std::string& n) { ASSERT_EQ(::mkfifo(n.c_str(), 0644), 0); }},
+        {"a file nobody may read",
+         [](const std::string& n) {
+             tesmora::test::WriteBytes(n, "");
+             ::chmod(n.c_str(), 0);
+         }},
+        {"a file anybody may write",
+         [](const std::string& n) {
+             tesmora::test::WriteBytes(n, "");
+             ::chmod(n.c_str(), 0666);
+         }},
+        {"a file with a second link",
+         [&](const std::string& n) {
+             tesmora::test::WriteBytes(n, "");
+             ::chmod(n.c_str(), 0444);
+             ASSERT_EQ(::link(n.c_str(), second_link.c_str()), 0);
+         }},
     };
-    for (const auto& b : bad) {
-        SCOPED_TRACE(b.what);
-        std::filesystem::remove(lock);
-        b.make();
+    const std::string next = folder + "/" + SaveLockFileName(2);
+    for (const auto& o : others) {
+        SCOPED_TRACE(o.what);
+        std::filesystem::remove_all(lock);
+        std::filesystem::remove(next);
+        std::filesystem::remove(second_link);
+        o.make(lock);
         const tesmora::test::WithFilePermissions as_a_user;
-        SaveLock none(folder + "/a.cem", 0ms);
-        EXPECT_FALSE(none.ok());
-        EXPECT_FALSE(none.held());
-        EXPECT_EQ(none.why().rfind("不能在文件夹“" + folder + "”中取得保存用的锁（锁文件“.~tesmora-save.lock”", 0), 0u)
-            << none.why();
-        EXPECT_NE(none.why().find(b.why), std::string::npos) << none.why();
-        EXPECT_NE(none.why().find("所以这次没有保存，文件中什么也没有写入"), std::string::npos) << none.why();
-        EXPECT_NE(none.why().find("您的修改仍在这个窗口中"), std::string::npos) << none.why();
+        SaveLock first(folder + "/a.cem", 0ms);
+        EXPECT_TRUE(first.held()) << first.why();
+        SaveLock second(folder + "/b.cem", 20ms);
+        EXPECT_FALSE(second.ok());
+        EXPECT_EQ(second.why(), SaveBusyText(folder, 20ms));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(next)));
+        EXPECT_EQ(tesmora::test::FileMode(next), 0444u);
     }
-    std::filesystem::remove(lock);
+    // Every name has something else: the saves still go through, and this
+    // user's saves take turns; nothing is made in the folder.
+    std::filesystem::remove_all(lock);
+    std::filesystem::remove(next);
+    std::set<std::string> names{"a.cem"};
+    for (int n = 1; n <= kSaveLockNames; ++n) {
+        std::filesystem::create_directory(folder + "/" + SaveLockFileName(n));
+        names.insert(SaveLockFileName(n));
+    }
+    {
+        SaveLock first(folder + "/a.cem", 0ms);
+        EXPECT_TRUE(first.held()) << first.why();
+        SaveLock second(folder + "/b.cem", 20ms);
+        EXPECT_FALSE(second.ok());
+        EXPECT_EQ(second.why(), SaveBusyText(folder, 20ms));
+    }
+    ::chmod(folder.c_str(), 0700);
+    EXPECT_EQ(tesmora::test::FolderNames(folder), names);
+}
+
+namespace {
+
+// The teacher's folder "class" of mode `mode` in the scratch folder `dir`,
+// which anybody may pass through.
+std::string TeachersFolder(const ScratchDir& dir, mode_t mode)
+{
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string folder = dir / "class";
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(::chown(folder.c_str(), tesmora::test::kTeacher, tesmora::test::kTeacherGroup), 0);
+    EXPECT_EQ(::chmod(folder.c_str(), mode), 0);
+    return folder;
+}
+
+} // namespace
+
+// A hand-in folder (mode 1733: pupils may add files, but neither list the
+// folder nor remove what others put there) where one pupil put something
+// of his own under the lock file's name, which nobody else may remove. It
+// stops no save: another pupil's save and root's save go through, and they
+// still take turns with each other, on the next name. Where he took every
+// name, each user's own saves still take turns.
+TEST(SaveLock, NothingAPupilPutsUnderTheLockNameInAHandInFolderStopsASave)
+{
+    using namespace tesmora::test;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as other users needs root";
+    ScratchDir dir{"handin"};
+    const std::string folder = TeachersFolder(dir, 01733);
+    // What the pupil (the stranger) puts there, his own.
+    auto his = [](const std::string& n) { ASSERT_EQ(::lchown(n.c_str(), kStranger, kStrangerGroup), 0); };
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } planted[] = {
+        {"a link",
+         [&](const std::string& n) {
+             std::filesystem::create_symlink("/dev/zero", n);
+             his(n);
+         }},
+        {"a folder",
+         [&](const std::string& n) {
+             std::filesystem::create_directory(n);
+             his(n);
+         }},
+        {"a FIFO",
+         [&](const std::string& n) {
+             ASSERT_EQ(::mkfifo(n.c_str(), 0600), 0);
+             his(n);
+         }},
+        {"a file nobody may read",
+         [&](const std::string& n) {
+             WriteBytes(n, "");
+             ::chmod(n.c_str(), 0);
+             his(n);
+         }},
+    };
+    const std::string pupils = folder + "/pupil.cem", roots = folder + "/root.cem";
+    auto empty_folder = [&] {
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            std::filesystem::remove_all(e.path());
+    };
+    for (const auto& p : planted) {
+        SCOPED_TRACE(p.what);
+        empty_folder();
+        const std::string lock = folder + "/" + kSaveLockFileName;
+        p.make(lock);
+        struct stat made{};
+        ASSERT_EQ(::lstat(lock.c_str(), &made), 0);
+        // The other pupil's save holds the lock: root's waits for it.
+        {
+            RunningAsUser pupil(kColleagueUser, {{"lock", pupils, "30000", "pupil"}});
+            ASSERT_TRUE(pupil.WaitFor("locked")) << pupil.Finish();
+            SaveLock root(roots, 50ms);
+            EXPECT_FALSE(root.ok());
+            EXPECT_EQ(root.why(), SaveBusyText(folder, 50ms));
+            pupil.Answer();
+            EXPECT_EQ(pupil.Finish(), "locked\nok");
+        }
+        // Root's save holds it: the pupil's waits for it.
+        {
+            SaveLock root(roots, 0ms);
+            ASSERT_TRUE(root.held()) << root.why();
+            EXPECT_TRUE(WriteFileAtomically(roots, "root").ok());
+            EXPECT_EQ(AsUser(kColleagueUser, {{"lock", pupils, "50", "late"}}), SaveBusyText(folder, 50ms));
+        }
+        EXPECT_EQ(ReadBytes(pupils), "pupil");
+        EXPECT_EQ(ReadBytes(roots), "root");
+        EXPECT_EQ(FolderNames(folder), (std::set<std::string>{kSaveLockFileName, SaveLockFileName(2), "pupil.cem",
+                                                              "root.cem"}));
+        // What he put there is as he left it.
+        struct stat now{};
+        ASSERT_EQ(::lstat(lock.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, made.st_ino);
+        EXPECT_EQ(now.st_mode, made.st_mode);
+        EXPECT_EQ(now.st_uid, kStranger);
+    }
+    // He took every name: each user's saves go through, and take turns
+    // with his own.
+    empty_folder();
+    for (int n = 1; n <= kSaveLockNames; ++n)
+        planted[n % 4].make(folder + "/" + SaveLockFileName(n));
+    RunningAsUser pupil(kColleagueUser, {{"lock", pupils, "30000", "pupil"}});
+    ASSERT_TRUE(pupil.WaitFor("locked")) << pupil.Finish();
+    EXPECT_EQ(AsUser(kColleagueUser, {{"lock", folder + "/other.cem", "50", "late"}}), SaveBusyText(folder, 50ms));
+    {
+        SaveLock root(roots, 0ms);
+        EXPECT_TRUE(root.held()) << root.why();
+        SaveLock again(roots, 20ms);
+        EXPECT_FALSE(again.ok());
+    }
+    pupil.Answer();
+    EXPECT_EQ(pupil.Finish(), "locked\nok");
+    EXPECT_EQ(ReadBytes(pupils), "pupil");
+}
+
+// A folder whose access list lets a colleague write in it and whose default
+// list gives its new files one too: the lock file a save makes there gets
+// none (it would keep it from being taken for a lock file), and the
+// colleague's save and root's still take turns on it.
+TEST(SaveLock, ALockFileInAFolderWithADefaultAccessListIsShared)
+{
+    using namespace tesmora::test;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as other users needs root";
+    ScratchDir dir{"acllock"};
+    const std::string folder = TeachersFolder(dir, 0770);
+    const std::string list = AccessList({{kAclUserObj, 7}, {kAclUser, 3, kColleague}, {kAclGroupObj, 5},
+                                         {kAclMask, 7}, {kAclOther, 0}});
+    for (const char* attribute : {"system.posix_acl_access", "system.posix_acl_default"})
+        if (::setxattr(folder.c_str(), attribute, list.data(), list.size(), 0) != 0)
+            GTEST_SKIP() << "the file system of " << dir.path() << " keeps no access lists";
+    const std::string pupils = folder + "/pupil.cem";
+    RunningAsUser pupil(kColleagueUser, {{"lock", pupils, "30000", "pupil"}});
+    ASSERT_TRUE(pupil.WaitFor("locked")) << pupil.Finish();
+    {
+        SaveLock root(folder + "/root.cem", 50ms);
+        EXPECT_FALSE(root.ok());
+        EXPECT_EQ(root.why(), SaveBusyText(folder, 50ms));
+    }
+    pupil.Answer();
+    EXPECT_EQ(pupil.Finish(), "locked\nok");
+    const std::string lock = folder + "/" + kSaveLockFileName;
+    EXPECT_EQ(FolderNames(folder), (std::set<std::string>{kSaveLockFileName, "pupil.cem"}));
+    EXPECT_EQ(AccessListOf(lock), "");
+    EXPECT_EQ(FileMode(lock), 0444u);
 }
 
 // No box is shown while a save holds its folder's lock, since every other

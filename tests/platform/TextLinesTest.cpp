@@ -1,5 +1,7 @@
 #include "platform/TextLines.h"
 
+#include "platform/CodePage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -307,4 +309,43 @@ TEST(CodePageNames, NamesThatAreNotUtf8AreShownAsCodePage936OrWrittenOut)
     };
     for (const auto& c : cases)
         EXPECT_EQ(tesmora::platform::ShownName(c.name), c.shown) << c.shown;
+}
+
+// A text is taken for UTF-8 by its bytes: all but at most one in sixteen of
+// its bytes beyond ASCII stand in well-formed UTF-8 characters (a character
+// cut by the end of the text counts neither way). Code page 936 text has
+// byte pairs that are UTF-8 as well, but nowhere near that many.
+TEST(CodePageGuess, ATextIsUtf8WhenNearlyAllItsBytesBeyondAsciiFormUtf8Characters)
+{
+    auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    auto gbk = [](const std::string& utf8) {
+        std::string out;
+        EXPECT_TRUE(Utf8ToCp936(utf8, out));
+        return out;
+    };
+    const std::string fifteen = times("药", 15); // 45 bytes
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"ASCII", "H2O(l)\r\n</over>\r\n", false},
+        {"UTF-8", "氢氧化钠(固体)\r\n", true},
+        {"UTF-8 cut in its last character", std::string("氢氧化钠(固体)").substr(0, 14), true},
+        {"UTF-8 cut after the first byte of its last character", std::string("氢氧化钠").substr(0, 10), true},
+        {"nothing but a cut character", "H2O\xE8\x8D", false},
+        {"one stray byte in sixteen", fifteen + "\xFF\xFF\xFF", true},
+        {"more than one in sixteen", fifteen + "\xFF\xFF\xFF\xFF", false},
+        {"a code page 936 character among UTF-8", fifteen + gbk("钠") + "(固体)", true},
+        {"a cut character amid the text is stray", times("药", 4) + "\xE8\x8D\r\n" + times("药", 2), false},
+        {"code page 936", gbk("//-----Tesmora药品库-----\r\n氢氧化钠(固体)\r\n液体\r\n"), false},
+        {"code page 936 most of whose pairs are UTF-8 too", gbk("药品液液药品(溶解)"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LooksLikeUtf8(c.bytes), c.utf8) << c.what;
 }

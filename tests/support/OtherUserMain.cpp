@@ -13,6 +13,11 @@
 //   take PATH: whether a save of PATH would ask before it takes the file
 //       from its owner ("asked, " first when it did), and whether it may go
 //       ahead ("may save" or "may not save").
+//   lock PATH WAIT_MS TEXT: a save of the file layer that holds the lock a
+//       save of PATH takes, waiting at most WAIT_MS for it: prints "locked"
+//       once it has it, then, once a line comes on its standard input (or it
+//       ends), writes TEXT into PATH and prints what came of it as "write"
+//       does. When it cannot have the lock, prints why and writes nothing.
 //   model PATH: molforge's document commands read the model and save it;
 //   model-window PATH: the same through molforge's window model;
 //   experiment PATH: reactbench reads the experiment and saves it;
@@ -28,6 +33,7 @@
 #include "lab/sim/Experiment.h"
 #include "platform/FileWrite.h"
 #include "platform/Messages.h"
+#include "platform/SaveLock.h"
 
 #include <grp.h>
 #include <unistd.h>
@@ -62,6 +68,13 @@ bool BecomeUser(const char* uid, const char* gid, const char* groups)
            ::setresuid(user, user, user) == 0 && ::geteuid() == user;
 }
 
+// Waits until a line comes on the standard input, or it ends.
+void WaitForALine()
+{
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+    }
+}
+
 // The answer "hold" in the answers of the recording sink below.
 constexpr int kHold = -1;
 
@@ -76,8 +89,7 @@ protected:
         answers.front() = platform::Answer::Yes;
         std::fputs("asking\n", stdout);
         std::fflush(stdout);
-        for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
-        }
+        WaitForALine();
         return RecordingMessageSink::ShowQuestion(text, caption, buttons);
     }
 };
@@ -149,6 +161,18 @@ int main(int argc, char** argv)
         const std::string text = argv[7];
         out = Written(action == "write" ? platform::WriteFileAtomically(arg, text)
                                         : platform::WriteFilesTogether({{arg, text}}));
+    } else if (action == "lock") {
+        if (argc < 9)
+            return 2;
+        platform::SaveLock lock(arg, std::chrono::milliseconds(std::stol(argv[7])));
+        if (!lock.ok()) {
+            out = lock.why();
+        } else {
+            std::fputs("locked\n", stdout);
+            std::fflush(stdout);
+            WaitForALine();
+            out = Written(platform::WriteFileAtomically(arg, argv[8]));
+        }
     } else if (action == "take") {
         bool asked = false;
         const bool may = platform::MayTakeFile(arg, asked);

@@ -630,7 +630,8 @@ TEST_F(YpEdit, AnotherSaveGoesThroughWhileASaveAsksItsUser)
 // it. Each cause is said when read, the save is refused with its reason, and
 // the file stays as it was. Only a library that is missing is written afresh.
 // A library that another editor saved as UTF-8 reads no record (or only
-// garbled ones): it is said to be in the wrong code page, and not saved over.
+// garbled ones): it is said to be in the wrong code page, and not saved over,
+// also when it was cut in a character or holds a code page 936 character.
 TEST_F(YpEdit, ALibraryThatCouldNotBeReadIsNeverSavedOver)
 {
     namespace fs = std::filesystem;
@@ -684,6 +685,25 @@ TEST_F(YpEdit, ALibraryThatCouldNotBeReadIsNeverSavedOver)
              std::string utf8;
              ASSERT_TRUE(platform::Cp936ToUtf8(bytes, utf8));
              test::WriteBytes(p, utf8);
+         },
+         true, true},
+        {"saved as UTF-8 by another editor and cut in a character",
+         [](const std::string& p, const std::string& bytes) {
+             std::string utf8;
+             ASSERT_TRUE(platform::Cp936ToUtf8(bytes, utf8));
+             size_t lead = utf8.size() / 2;
+             while (lead > 0 && (static_cast<unsigned char>(utf8[lead]) & 0xC0) != 0xC0)
+                 --lead;
+             test::WriteBytes(p, utf8.substr(0, lead + 1));
+         },
+         true, true},
+        {"saved as UTF-8 by another editor, with one code page 936 character",
+         [](const std::string& p, const std::string& bytes) {
+             std::string utf8, gbk;
+             ASSERT_TRUE(platform::Cp936ToUtf8(bytes, utf8));
+             ASSERT_TRUE(platform::Utf8ToCp936("钠", gbk));
+             const size_t record = utf8.find("</next>\r\n", utf8.size() / 2) + 9;
+             test::WriteBytes(p, utf8.insert(record, gbk));
          },
          true, true},
     };
@@ -745,6 +765,20 @@ TEST_F(YpEdit, ALibraryThatCouldNotBeReadIsNeverSavedOver)
     }
 }
 
+// Opens the reagent editor (k 0) or the equation editor (k 1) on the
+// laboratory's libraries and presses "保存" without a change: whether it saved.
+bool SaveInEditor(Laboratory& lab, int k)
+{
+    if (k == 0) {
+        YpEditRules editor(lab);
+        editor.FormShow("");
+        return editor.BitBtn1Click();
+    }
+    FcsEditRules editor(lab);
+    editor.FormShow("");
+    return editor.BitBtn1Click();
+}
+
 // The shipped libraries cut in half (a copy that stopped, a disk that was
 // full): the read says that the file ends early, at which line, and that
 // the record cut there is not read. The editor's save, with no change,
@@ -772,21 +806,43 @@ TEST_F(YpEdit, AShippedLibraryCutInHalfIsSaidToEndEarly)
         const int kept = k == 0 ? half.lib.allyp_count() : half.lib.allfcs_count();
         EXPECT_EQ(static_cast<size_t>(kept), records - 1);
         sink.clear();
-        if (k == 0) {
-            YpEditRules editor(half);
-            editor.FormShow("");
-            EXPECT_TRUE(editor.BitBtn1Click());
-        } else {
-            FcsEditRules editor(half);
-            editor.FormShow("");
-            EXPECT_TRUE(editor.BitBtn1Click());
-        }
+        EXPECT_TRUE(SaveInEditor(half, k));
         EXPECT_EQ(test::ReadBytes(path + ".bak"), cut);
         ChemLibrary saved;
         EXPECT_TRUE((k == 0 ? load_yp_lib(saved, path) : load_fcs_lib(saved, path)).empty());
         EXPECT_EQ(k == 0 ? saved.allyp_count() : saved.allfcs_count(), kept);
         test::WriteBytes(path, whole);
         std::filesystem::remove(path + ".bak");
+    }
+}
+
+// A shipped library whose only fault is that its last line, the end marker
+// "</over>", lost its line break (an editor that ends the last line with
+// nothing, or with a bare CR) is whole: every record is read, nothing is
+// said, and the editor's next save keeps no backup.
+TEST_F(YpEdit, AShippedLibraryWhoseEndMarkerLostItsLineBreakIsWhole)
+{
+    UseShippedLibraries();
+    const int counts[2] = {lab.lib.allyp_count(), lab.lib.allfcs_count()};
+    EXPECT_EQ(counts[0], 288);
+    for (int k = 0; k < 2; ++k) {
+        for (const std::string end : {"", "\r"}) {
+            SCOPED_TRACE(std::string(k == 0 ? "reagents" : "equations") + (end.empty() ? ", no line end" : ", CR"));
+            const std::string path = k == 0 ? YpFile() : FcsFile();
+            const std::string whole = test::ReadBytes(path);
+            ASSERT_TRUE(whole.ends_with("</over>\r\n"));
+            test::WriteBytes(path, whole.substr(0, whole.size() - 2) + end);
+            Laboratory lost;
+            lost.app_dir = lab.app_dir;
+            EXPECT_EQ(load_libraries(lost).messages, std::vector<std::string>{});
+            EXPECT_EQ(k == 0 ? lost.lib.allyp_count() : lost.lib.allfcs_count(), counts[k]);
+            sink.clear();
+            EXPECT_TRUE(SaveInEditor(lost, k));
+            EXPECT_EQ(Said(), std::vector<std::string>{"保存完成。"});
+            EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+            EXPECT_EQ(test::ReadBytes(path), whole);
+            test::WriteBytes(path, whole);
+        }
     }
 }
 
