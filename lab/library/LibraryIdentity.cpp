@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <numeric>
 #include <string_view>
 #include <unordered_map>
 
@@ -140,6 +139,13 @@ public:
         }
         d_.assign(static_cast<size_t>(ns_), kAdded);
         paired_.assign(static_cast<size_t>(nb_), -1);
+        for (int b = 0; b < nb_; ++b) {
+            const int form = bk_[static_cast<size_t>(b)].form;
+            in_base_.resize(std::max(in_base_.size(), static_cast<size_t>(form) + 1), 0);
+            in_base_[static_cast<size_t>(form)] = 1;
+            if (here_[static_cast<size_t>(b)] == Here::Changed)
+                made_of_[form].push_back(here_form_[static_cast<size_t>(b)]);
+        }
     }
 
     Descent run()
@@ -164,6 +170,11 @@ private:
         paired_[static_cast<size_t>(b)] = s;
     }
     bool base_free(int b) const { return paired_[static_cast<size_t>(b)] < 0; }
+    // Whether `form` is that of an equation the base holds.
+    bool base_form(int form) const
+    {
+        return form >= 0 && static_cast<size_t>(form) < in_base_.size() && in_base_[static_cast<size_t>(form)];
+    }
     bool side_free(int s) const { return d_[static_cast<size_t>(s)] == kAdded; }
     Here here(int b) const { return here_[static_cast<size_t>(b)]; }
     const Keys& base_keys(int b)
@@ -186,6 +197,24 @@ private:
             return 2;
         return (x.reactants >= 0 && x.reactants == y.reactants) || (x.products >= 0 && x.products == y.products) ? 1
                                                                                                                 : 0;
+    }
+
+    // Whether the side's equation s, which holds neither b's form nor this
+    // window's version of it, is a change of base equation b made there, and
+    // what it keeps (likeness): a rewrite, an exact copy (`copy`) of an
+    // equation the base holds in place of one this window left alone, or
+    // what this window made of another copy of b (0). -1: none.
+    int change_of(int b, int s, bool copy)
+    {
+        if (const int like = likeness(b, s); like > 0)
+            return like;
+        if (copy && here(b) == Here::Kept)
+            return 0;
+        const auto made = made_of_.find(bk_[static_cast<size_t>(b)].form);
+        const int form = sk_[static_cast<size_t>(s)].form;
+        return made != made_of_.end() && std::find(made->second.begin(), made->second.end(), form) != made->second.end()
+                   ? 0
+                   : -1;
     }
 
     // 1. The equations that the side holds once and the base offers once,
@@ -255,46 +284,58 @@ private:
     // kept (those it holds as the base held them, each no more often than
     // the base holds it), more stand in the editor's sort order than in the
     // base's order: a reading without a sort would take more of them for
-    // rewrites into copies or for copies added. Deletions, and changes and
-    // additions that make no copy of another equation, leave the kept
-    // equations in the base's order, so they never pass for a sort,
-    // whatever order those had there.
+    // rewrites into copies or for copies added. Which of its copies of an
+    // equation are the ones it kept, and which it made, only each reading
+    // can say: each counts the most of them that stand in its order, so
+    // that a copy made in one place never stands in for one kept in
+    // another. Deletions, and changes and additions that make no copy of
+    // another equation, leave the kept equations in the base's order, so
+    // they never pass for a sort, whatever order those had there.
     bool sorted_there() const
     {
-        std::unordered_map<int, int> copies;
+        std::unordered_map<int, int> copies, held;
         for (const Keys& k : bk_)
             ++copies[k.form];
-        std::vector<int> kept, at;
-        for (int s = 0; s < ns_; ++s)
-            if (const auto it = copies.find(sk_[static_cast<size_t>(s)].form); it != copies.end() && it->second > 0) {
-                --it->second;
-                kept.push_back(it->first);
-                at.push_back(s);
-            }
-        // Mostly they all stand in the base's order.
-        size_t in_base_order = 0;
-        for (int b = 0; b < nb_ && in_base_order < kept.size(); ++b)
-            if (bk_[static_cast<size_t>(b)].form == kept[in_base_order])
-                ++in_base_order;
-        if (in_base_order == kept.size())
-            return false;
-        std::vector<int> base_forms;
+        std::vector<int> base_forms, side_forms;
         for (const Keys& k : bk_)
             base_forms.push_back(k.form);
-        // In sort order: each kept equation's place in the kept equations
-        // sorted (equal keys in the order they stand), the longest rising run.
+        for (const Keys& k : sk_) {
+            side_forms.push_back(k.form);
+            if (copies.count(k.form))
+                ++held[k.form];
+        }
+        size_t kept = 0;
+        for (const auto& [form, n] : held)
+            kept += static_cast<size_t>(std::min(n, copies.at(form)));
+        // Mostly they all stand in the base's order.
+        const size_t in_base_order = common_length(side_forms, base_forms);
+        if (in_base_order == kept)
+            return false;
+        // In sort order: the longest run of the side's equations that stands
+        // in the order of the base's equations sorted, each key no more
+        // often than the base holds it (equal keys in any order).
         std::vector<std::string> first;
-        for (int s : at)
-            first.push_back(side_count(theirs_[s].fyw_count) > 0 ? theirs_[s].fyw[0] : std::string());
+        for (const FANGCHENGSHI& f : base_)
+            first.push_back(side_count(f.fyw_count) > 0 ? f.fyw[0] : std::string());
         const std::vector<std::string> keys = sort_keys(first);
-        std::vector<int> by_key(keys.size());
-        std::iota(by_key.begin(), by_key.end(), 0);
-        std::stable_sort(by_key.begin(), by_key.end(),
-                         [&](int x, int y) { return keys[static_cast<size_t>(x)] < keys[static_cast<size_t>(y)]; });
-        std::vector<Pair> places(keys.size());
-        for (size_t p = 0; p < by_key.size(); ++p)
-            places[static_cast<size_t>(by_key[p])] = {by_key[p], static_cast<int>(p)};
-        return in_order(places).size() > common_length(kept, base_forms);
+        std::vector<std::string> ranked = keys;
+        std::sort(ranked.begin(), ranked.end());
+        ranked.erase(std::unique(ranked.begin(), ranked.end()), ranked.end());
+        auto rank = [&](const std::string& key) {
+            return static_cast<int>(std::lower_bound(ranked.begin(), ranked.end(), key) - ranked.begin());
+        };
+        std::unordered_map<int, int> key_of; // form → its key's rank
+        std::vector<int> sorted_keys, side_keys;
+        for (int b = 0; b < nb_; ++b) {
+            const int r = rank(keys[static_cast<size_t>(b)]);
+            key_of[bk_[static_cast<size_t>(b)].form] = r;
+            sorted_keys.push_back(r);
+        }
+        std::sort(sorted_keys.begin(), sorted_keys.end());
+        for (const Keys& k : sk_)
+            if (const auto it = key_of.find(k.form); it != key_of.end())
+                side_keys.push_back(it->second);
+        return common_length(side_keys, sorted_keys) > in_base_order;
     }
 
     // 4. Between the equations that kept their order, stretch by stretch.
@@ -310,13 +351,22 @@ private:
     }
 
     // The stretch lined up in order: the most equations the side holds as
-    // they were or as this window changed them; of those readings, the
-    // most it holds as they were (an equation as the base held it is that
-    // one, before it is this window's change made there too); then the
-    // most rewrites; of those, the rewrites that keep the most; of those,
-    // the one in which the side's changes and deletions fall on copies this
-    // window left alone, and its deletions on copies this window deleted
-    // too. Ties leave the last equations of the base unpaired.
+    // they were or as this window changed them (but for a change into a
+    // copy of an equation the base holds: the side's copy is that one); of
+    // those readings, the most it holds as they were (an equation as the
+    // base held it is that one, before it is this window's change made
+    // there too); then the most changes made there: rewrites, exact copies
+    // of an equation the base holds where this window left the equation at
+    // their place alone (where it changed or deleted that one, a copy added
+    // loses nothing), and what this window made of another copy of the
+    // same equation (copies changed alike); of those, the rewrites that
+    // keep the most; of those, the reading in which the side's changes fall
+    // on equations this window left alone, its deletions on those this
+    // window deleted too, and what it holds as it was on those this window
+    // changed. A copy side by side with an identical one, changed into one
+    // of identical copies side by side, counts only where its change falls:
+    // places cannot tell how many of those copies changed. Ties leave the
+    // last equations of the base unpaired.
     void line_up(int b0, int b1, int s0, int s1)
     {
         std::vector<int> rb, rs;
@@ -333,42 +383,64 @@ private:
         // A reading's worth in levels that never carry into each other, each
         // counted over at most `most` pairs: pairs as it was or as changed
         // here; of those, as it was; any pair; pairs that keep all species;
-        // where the changes fall (0 to 4 a pair).
-        const uint64_t most = std::min(rows, cols), count_unit = most + 1, fall_unit = 4 * most + 1;
+        // and where the side's edits fall (0 to 4 an equation of the base).
+        const uint64_t most = std::min(rows, cols), count_unit = most + 1, fall_unit = 4 * rows + 1;
         const uint64_t keeps_unit = fall_unit, pair_unit = keeps_unit * count_unit,
                        was_unit = pair_unit * count_unit, same_unit = was_unit * count_unit;
         static_assert(UINT64_MAX / (4 * uint64_t{kMaxFcs} + 1) / (kMaxFcs + 1) / (kMaxFcs + 1) / (kMaxFcs + 1) >=
                           kMaxFcs + 1,
                       "a reading's worth fits its number");
+        // An identical equation free beside it, in the base or on the side.
+        auto beside = [](const std::vector<Keys>& k, auto free, int at) {
+            const int n = static_cast<int>(k.size()), form = k[static_cast<size_t>(at)].form;
+            return (at > 0 && k[static_cast<size_t>(at - 1)].form == form && free(at - 1)) ||
+                   (at + 1 < n && k[static_cast<size_t>(at + 1)].form == form && free(at + 1));
+        };
         std::vector<int> side_form(cols);
-        for (size_t j = 0; j < cols; ++j)
+        std::vector<char> side_copy(cols), side_twin(cols);
+        for (size_t j = 0; j < cols; ++j) {
             side_form[j] = sk_[static_cast<size_t>(rs[j])].form;
+            side_copy[j] = base_form(side_form[j]);
+            side_twin[j] = beside(sk_, [&](int s) { return side_free(s); }, rs[j]);
+        }
         enum : uint8_t { kSkipBase, kSkipSide, kPairUp };
         std::vector<uint8_t> step(rows * cols);
         std::vector<uint64_t> above(cols + 1, 0), row(cols + 1, 0);
         for (size_t i = 1; i <= rows; ++i) {
             const int b = rb[i - 1];
             const int was = bk_[static_cast<size_t>(b)].form, now = here_form_[static_cast<size_t>(b)];
-            // Where the side's change falls: on a copy this window changed
-            // (no conflict), kept, or deleted (a conflict for a rewrite).
+            // Where the side's edit falls. What it holds as it was: best on
+            // an equation this window changed, then on one it kept, then on
+            // one it deleted. A change: on one this window left alone (else
+            // a conflict). A deletion: on one this window deleted too, then
+            // on one it kept (else a conflict).
             const Here h = here(b);
-            const uint64_t same = same_unit + pair_unit + keeps_unit + (h == Here::Changed ? 4 : h == Here::Kept ? 3 : 2);
-            const uint64_t rewrite = pair_unit + (h == Here::Deleted ? 0 : 2);
-            row[0] = 0;
+            const uint64_t same_falls = h == Here::Changed ? 4 : h == Here::Kept ? 3 : 2;
+            const uint64_t change_falls = h == Here::Kept ? 4 : 0;
+            const uint64_t deletion_falls = h == Here::Deleted ? 4 : h == Here::Kept ? 3 : 1;
+            const uint64_t same = same_unit + pair_unit + keeps_unit + same_falls;
+            // This window's change into a copy of an equation the base holds:
+            // the side's copy is that equation before it is this change.
+            const bool now_a_copy = now >= 0 && base_form(now);
+            const bool twin = beside(bk_, [&](int x) { return base_free(x); }, b);
+            row[0] = above[0] + deletion_falls;
             for (size_t j = 1; j <= cols; ++j) {
-                uint64_t best = above[j];
+                uint64_t best = above[j] + deletion_falls;
                 uint8_t how = kSkipBase;
                 if (row[j - 1] > best) {
                     best = row[j - 1];
                     how = kSkipSide;
                 }
                 uint64_t w = 0;
-                if (side_form[j - 1] == was)
+                if (side_form[j - 1] == was) {
                     w = same + was_unit;
-                else if (side_form[j - 1] == now)
-                    w = same;
-                else if (const int like = likeness(b, rs[j - 1]); like > 0)
-                    w = rewrite + (like == 2 ? keeps_unit : 0);
+                } else if (side_form[j - 1] == now) {
+                    w = now_a_copy ? pair_unit + keeps_unit + same_falls : same;
+                } else if (const int kept = change_of(b, rs[j - 1], side_copy[j - 1]); kept >= 0) {
+                    w = change_falls;
+                    if (!twin || !side_twin[j - 1])
+                        w += pair_unit + (kept == 2 ? keeps_unit : 0);
+                }
                 if (w > 0 && above[j - 1] + w > best) {
                     best = above[j - 1] + w;
                     how = kPairUp;
@@ -473,6 +545,9 @@ private:
     std::vector<Keys> bk_, sk_;
     std::vector<Here> here_;
     std::vector<int> here_form_; // this window's version, where it changed the equation
+    std::vector<char> in_base_;  // by form: whether the base holds an equation of it
+    // What this window changed equations into, by the form they had.
+    std::unordered_map<int, std::vector<int>> made_of_;
     Descent d_;
     std::vector<int> paired_; // base → side
 };

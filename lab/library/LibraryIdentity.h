@@ -7,14 +7,18 @@
 // known by what they hold and where they stand. The readings chosen are
 // those that lose nothing: an equation the other window holds as the base
 // held it is that one, before it is this window's change made there too;
-// an equation is a rewrite of another only where the two share something
-// (all their species, or all the species of one side); identical copies
-// are told apart by their places, and where places cannot tell them apart
-// (side by side, or after the other window sorted), the other window's
-// change or deletion is taken to fall on a copy this window left alone,
-// while one both windows deleted a copy of is taken for the same copy. A
-// sort is read only where more of the equations the other window kept
-// stand in sort order than in the base's order.
+// an equation is a change of another only where the two share something
+// (all their species, or all the species of one side), where it is an
+// exact copy of an equation the base holds standing in the place of one
+// this window left alone, or where it is what this window made of an
+// identical copy (copies changed alike); identical copies are told apart
+// by their places, and where places cannot tell them apart (side by side,
+// or after the other window sorted), the other window's change or
+// deletion is taken to fall on a copy this window left alone, while one
+// both windows deleted a copy of is taken for the same copy. A sort is
+// read only where more of the equations the other window kept stand in
+// sort order than in the base's order, each order taking for kept the
+// copies that fit it: a copy it made never stands in for one it kept.
 #pragma once
 
 #include <string>

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 #include <sstream>
@@ -390,17 +391,28 @@ public: // the case tables reach in
     static constexpr const char* kKOH = "1KOH(溶解) == 1K+(离子) + 1OH-(离子)";
     static constexpr const char* kHAc = "1CH3COOH(溶解) == 1H+(离子) + 1CH3COO-(离子)";
     static constexpr const char* kNeutral = "1H+(离子) + 1OH-(离子) == 1H2O(液体)"; // row 2
+    // Equations further on in the shipped library: double decompositions,
+    // the carbonate's reaction with acid, quicklime slaking, water boiling
+    // (above 100 degrees) and sal ammoniac breaking up (above 340), with
+    // that one's reactant rewritten.
+    static constexpr const char* kSilver = "1AgNO3(溶解) + 1KCl(溶解) == 1AgCl(固体) + 1KNO3(溶解)";
+    static constexpr const char* kAmmoniumAcetate = "1CH3COOH(溶解) + 1NH3·H2O(溶解) == 1CH3COONH4(溶解) + 1H2O(液体)";
+    static constexpr const char* kCarbonate = "1CO32-(离子) + 2H+(离子) == 1H2O(液体) + 1CO2(气体)";
+    static constexpr const char* kLime = "1CaO(固体) + 1H2O(液体) == 1Ca(OH)2(固体)";
+    static constexpr const char* kBoil = "1H2O(液体) == 1H2O(气体)";
+    static constexpr const char* kSalAmmoniac = "1NH4Cl(固体) == 1NH3(气体) + 1HCl(气体)";
+    static constexpr const char* kSalFromAcid = "1CH3COOH(溶解) == 1NH3(气体) + 1HCl(气体)";
 
     static constexpr int kCount = 30;
 
     void SetUp() override
     {
         UseShippedLibraries();
+        shipped = lab.lib.allfcs.clone();
         std::vector<std::unique_ptr<FANGCHENGSHI>> recs;
         for (int i = 0; i < kCount; ++i)
             recs.push_back(std::make_unique<FANGCHENGSHI>(lab.lib.allfcs[i]));
         lab.lib.allfcs.assign(std::move(recs));
-        first = lab.lib.allfcs.clone();
         ASSERT_TRUE(save_fcs_lib(lab.lib, FcsFile()).ok);
         library = test::ReadBytes(FcsFile());
         other_lab.app_dir = lab.app_dir;
@@ -523,10 +535,10 @@ public: // the case tables reach in
             }
         e.Edit2 = platform::FormatReal(f.speed);
     }
-    // The equation of the first kCount shipped ones whose text is `text`.
+    // The shipped equation whose text is `text`.
     FANGCHENGSHI Shipped(const std::string& text) const
     {
-        for (const FANGCHENGSHI& f : first)
+        for (const FANGCHENGSHI& f : shipped)
             if (equation_text(f) == text)
                 return f;
         ADD_FAILURE() << "not shipped: " << text;
@@ -556,12 +568,22 @@ public: // the case tables reach in
     // `exactly` into a copy of it, the other fields too.
     void RewriteAt(FcsEditRules& e, int row, const char* text, bool exactly = false)
     {
+        RewriteAt(e, row, Shipped(text), exactly);
+    }
+    void RewriteAt(FcsEditRules& e, int row, const FANGCHENGSHI& into, bool exactly)
+    {
         e.StringGrid1SelectCell(row);
-        exactly ? Exactly(e, Shipped(text)) : Fill(e, Shipped(text));
+        exactly ? Exactly(e, into) : Fill(e, into);
         sink.answers = {platform::Answer::Ok, platform::Answer::Ok};
         e.BitBtn5Click();
         EXPECT_EQ(LastSaid(), "修改完成。");
         sink.answers.clear();
+    }
+    // The equation in row `to` rewritten into an exact copy of the one in
+    // row `from`.
+    void CopyRowAt(FcsEditRules& e, int from, int to)
+    {
+        RewriteAt(e, to, FANGCHENGSHI(e.table()[from - 1]), true);
     }
     // A library of the shipped equations `texts`, in this order; a text
     // may end in " @ " and the pace to give it.
@@ -642,7 +664,7 @@ public: // the case tables reach in
     }
 
     std::string library; // the file: the shipped library's first kCount equations
-    FcsTable first;      // and those equations
+    FcsTable shipped;    // every shipped equation
     Laboratory other_lab;
     FcsEditRules other{other_lab};
 };
@@ -860,6 +882,67 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          [](T& t, auto& e) { t.PaceAt(e, 1, "5"); }, [](T& t, auto& e) { t.PaceAt(e, 1, "7"), t.PaceAt(e, 2, "9"); },
          true, {at(kHcl, "5"), at(kNeutral, "9"), at(kHcl), at(kHno3), at(kWater)}, 0, Copies::kOnce, {},
          {kHcl, kNeutral, kHcl, kHno3, kWater}},
+        // A copy the other window made of one equation is no sort of the
+        // rest: the copies it kept tell, and places tell the two copies of
+        // the salt's dissociation apart.
+        {"the first rewritten there into a copy of the third, the first of two copies changed in both windows",
+         [](T& t, auto& e) { t.PaceAt(e, 4, "5"); },
+         [](T& t, auto& e) { t.RewriteAt(e, 1, kSilver, true), t.PaceAt(e, 4, "7"); }, true,
+         {at(kSilver, "10"), at(kAmmoniumAcetate, "10"), at(kSilver, "10"), at(kNaCl, "5"),
+          at(kBoil, "0.001") + " 温度>100", at(kNaCl, "1")},
+         0, Copies::kOnce, {}, {kLime, kAmmoniumAcetate, kSilver, at(kNaCl, "1"), kBoil, at(kNaCl, "1")}},
+        // Copies side by side: the other window's change falls on the copy
+        // this window left alone, its deletion on the one this window
+        // changed.
+        {"copies beside, two more after: the first changed here; deleted there, the second changed",
+         [](T& t, auto& e) { t.PaceAt(e, 1, "5"); }, [](T& t, auto& e) { t.DeleteAt(e, 1), t.PaceAt(e, 1, "161"); },
+         true, {at(kCarbonate, "5"), at(kCarbonate, "161"), at(kAmmoniumAcetate, "10"), at(kAmmoniumAcetate, "10")},
+         0, Copies::kOnce, {}, {kCarbonate, kCarbonate, kAmmoniumAcetate, kAmmoniumAcetate}},
+        {"copies beside, two more after: the first rewritten here; deleted there, the second changed",
+         [](T& t, auto& e) { t.RewriteAt(e, 1, kLime); }, [](T& t, auto& e) { t.DeleteAt(e, 1), t.PaceAt(e, 1, "161"); },
+         true, {at(kLime, "0.001"), at(kCarbonate, "161"), at(kAmmoniumAcetate, "10"), at(kAmmoniumAcetate, "10")},
+         0, Copies::kOnce, {}, {kCarbonate, kCarbonate, kAmmoniumAcetate, kAmmoniumAcetate}},
+        {"copies beside, one more after: the first changed here; deleted there, the second changed",
+         [](T& t, auto& e) { t.PaceAt(e, 1, "5"); }, [](T& t, auto& e) { t.DeleteAt(e, 1), t.PaceAt(e, 1, "161"); },
+         true, {at(kCarbonate, "5"), at(kCarbonate, "161"), at(kAmmoniumAcetate, "10")}, 0, Copies::kOnce, {},
+         {kCarbonate, kCarbonate, kAmmoniumAcetate}},
+        {"copies beside alone: the first changed here; deleted there, the second changed",
+         [](T& t, auto& e) { t.PaceAt(e, 1, "5"); }, [](T& t, auto& e) { t.DeleteAt(e, 1), t.PaceAt(e, 1, "161"); },
+         true, {at(kCarbonate, "5"), at(kCarbonate, "161")}, 0, Copies::kOnce, {}, {kCarbonate, kCarbonate}},
+        // The other window's change of one of two copies beside, and an
+        // exact copy of it it made elsewhere, leave the other copy to the
+        // deletion both windows made.
+        {"copies beside, deleted here and there; the first rewritten there, the one before into a copy of it",
+         [](T& t, auto& e) { t.DeleteAt(e, 5); },
+         [](T& t, auto& e) { t.ReactantAt(e, 4, "CH3COOH(溶解)"), t.CopyRowAt(e, 4, 3), t.DeleteAt(e, 5); }, false,
+         {at(kSilver, "10"), at(kAmmoniumAcetate, "10"), at(kSalFromAcid, "0.0003") + " 温度>340",
+          at(kSalFromAcid, "0.0003") + " 温度>340"},
+         0, Copies::kOnce, {}, {kSilver, kAmmoniumAcetate, kLime, kSalAmmoniac, kSalAmmoniac}},
+        {"copies beside after one, deleted here and there; the first rewritten there, the one before into a copy of it",
+         [](T& t, auto& e) { t.DeleteAt(e, 3); },
+         [](T& t, auto& e) { t.ReactantAt(e, 2, "CH3COOH(溶解)"), t.CopyRowAt(e, 2, 1), t.DeleteAt(e, 3); }, false,
+         {at(kSalFromAcid, "0.0003") + " 温度>340", at(kSalFromAcid, "0.0003") + " 温度>340"}, 0, Copies::kOnce,
+         {}, {kLime, kSalAmmoniac, kSalAmmoniac}},
+        // Two copies each changed alike by one window are two equations,
+        // also where the change keeps nothing of the equation.
+        {"copies beside: the second changed here, the first there alike", [](T& t, auto& e) { t.PaceAt(e, 2, "5"); },
+         [](T& t, auto& e) { t.PaceAt(e, 1, "5"); }, false, {at(kHcl, "5"), at(kHcl, "5"), at(kNaOH)}, 0,
+         Copies::kOnce, {}, {kHcl, kHcl, kNaOH}},
+        {"copies apart: the second rewritten here into another reaction, the first there alike",
+         [](T& t, auto& e) { t.RewriteAt(e, 3, kKOH, true); }, [](T& t, auto& e) { t.RewriteAt(e, 1, kKOH, true); },
+         false, {at(kKOH), at(kHno3), at(kKOH)}, 0, Copies::kOnce, {}, {kWater, kHno3, kWater}},
+        // An equation rewritten there into an exact copy of another, which
+        // it deleted, is a change of the equation at its place: no copy of
+        // the one deleted, which this window changed or deleted too.
+        {"three copies deleted in both windows; the equation between two others rewritten there into a copy",
+         [](T& t, auto& e) { t.DeleteAt(e, 1), t.DeleteAt(e, 1), t.DeleteAt(e, 1); },
+         [](T& t, auto& e) { t.DeleteAt(e, 1), t.DeleteAt(e, 1), t.DeleteAt(e, 1), t.RewriteAt(e, 2, kHcl, true); },
+         false, {at(kHno3), at(kHcl), at(kKOH)}, 0, Copies::kOnce, {}, {kHcl, kHcl, kHcl, kHno3, kNaOH, kKOH}},
+        {"of two copies one changed here, both deleted there; the equation between two others rewritten there "
+         "into a copy",
+         [](T& t, auto& e) { t.PaceAt(e, 4, "5"); },
+         [](T& t, auto& e) { t.DeleteAt(e, 5), t.DeleteAt(e, 4), t.RewriteAt(e, 2, kHcl, true); }, true,
+         {at(kHno3), at(kHcl), at(kKOH), at(kHcl, "5")}, 0, Copies::kOnce, {}, {kHno3, kNaOH, kKOH, kHcl, kHcl}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1118,286 +1201,361 @@ TEST_F(TwoWindows, AFileLeftDamagedIsSaidToBeDamaged)
     EXPECT_NE(sink.entries[0].text.find("方程式库文件" + shown + "第"), std::string::npos);
 }
 
-// Generated edits in both windows, made with the editor's own commands and
-// leaning on its usual flow (delete the last equation, add at the end), on
-// small libraries full of identical equations: paces new and reused,
-// rewrites into other reactions and into exact copies of other equations,
-// deletions of one equation and of every copy of it, and sorts. The other
-// window saves first, then this window saves, answering "否" and then "是"
-// where it is asked. The merge's promise, counted per equation as the file
-// holds it (identical copies cannot be told apart, so their counts are
-// compared):
-//  - after "否" the file is the other window's save byte for byte, and the
-//    editor keeps its changes;
-//  - after "是", or with no question: every equation this window added or
-//    changed is there, and none it deleted is back; every equation the
-//    other window added or changed is there, and none it deleted is back,
-//    unless the question counted it: no more of them are missing than the
-//    question's number of equations, and each missing one answers a record
-//    this window changed or deleted too (one whose content it had, or with
-//    which it shares a side, reactants or products, as a rewrite does); the
-//    question names a record both windows touched; the copies neither
-//    window touched are there; and no equation stands more often than in
-//    either window;
-//  - the edit area still shows the equation this window added or changed.
-TEST_F(TwoWindows, GeneratedEditsInBothWindowsKeepTheMergesPromise)
-{
-    // The library starts from the first three; the windows add and rewrite
-    // into any (the acid from its gas shares its products with the acid).
-    const std::vector<std::string> kinds_text = {kWater, kHcl, kHno3, kNaOH, kKOH, kHAc, kNeutral, kNaCl};
-    std::vector<FANGCHENGSHI> kinds;
-    for (const std::string& text : kinds_text)
-        kinds.push_back(Shipped(text));
-    kinds.push_back(kinds[1]);
-    kinds.back().fyw[0] = "HCl(气体)";
+// Generated rounds of edits in both windows, on small libraries full of
+// identical equations (copies side by side and apart): deletions of the
+// last equation, of another and of every copy of one, additions at the
+// end, paces new and reused, rewrites into other reactions, into exact
+// copies of other equations and with one species swapped, and sorts. The
+// other window saves first, then this window saves, answering "否" and then
+// "是" where it is asked. The rounds are made with the editor's own
+// commands, or (many more) on the tables the editors hand to the save.
+class MergeRounds : public TwoWindows {
+public:
+    // An equation of one window, the base equation it was (-1: added) and
+    // its form (below).
+    struct Rec {
+        Rec(const FANGCHENGSHI& equation, int from) : f(equation), origin(from), form(Form(f)) {}
+        FANGCHENGSHI f;
+        int origin;
+        std::string form;
+    };
+    using Window = std::vector<Rec>;
+    using Counts = std::map<std::string, int>;
+
+    void SetUp() override
+    {
+        TwoWindows::SetUp();
+        // The acid from its gas shares its products with the acid.
+        for (const char* text : {kWater, kHcl, kHno3, kNaOH, kKOH, kHAc, kNeutral, kNaCl, kKCl})
+            kinds.push_back(Shipped(text));
+        kinds.push_back(kinds[1]);
+        kinds.back().fyw[0] = "HCl(气体)";
+        std::set<std::string> names;
+        for (const FANGCHENGSHI& f : kinds) {
+            names.insert(f.fyw.begin(), f.fyw.begin() + f.fyw_count);
+            names.insert(f.scw.begin(), f.scw.begin() + f.scw_count);
+        }
+        species.assign(names.begin(), names.end());
+    }
 
     // An equation as the file holds it: its text and pace, and the other
     // fields where they are not those of most equations here.
-    auto form = [](const FANGCHENGSHI& f) {
+    static std::string Form(const FANGCHENGSHI& written)
+    {
+        FANGCHENGSHI f = written;
+        normalise_fcs(f, 0);
         const std::string more = f.condition + '|' + platform::FormatReal(f.heat) + '|' +
                                  platform::FormatReal(f.balance) + '|' + f.mode + '|' + f.type + '|' + f.extra[0] +
                                  '|' + f.extra[1] + '|' + f.extra[2];
         return equation_text(f) + " @ " + platform::FormatReal(f.speed) +
                (more == "|0|0|单向|离子|||" ? std::string() : " [" + more + "]");
-    };
-    // The reactant names and the product names of an equation's form.
-    auto sides = [](const std::string& f) {
-        auto names = [](std::string side) {
-            std::vector<std::string> n;
-            for (size_t at = 0; at != std::string::npos;) {
-                const size_t plus = side.find(" + ", at);
-                std::string term = side.substr(at, plus == std::string::npos ? plus : plus - at);
-                n.push_back(term.substr(term.find_first_not_of("0123456789")));
-                at = plus == std::string::npos ? plus : plus + 3;
-            }
-            std::sort(n.begin(), n.end());
-            return n;
-        };
-        const std::string text = f.substr(0, f.find(" @ "));
-        const size_t arrow = text.find(" == ");
-        return std::pair{names(text.substr(0, arrow)), names(text.substr(arrow + 4))};
-    };
-    auto share_a_side = [&](const std::string& a, const std::string& b) {
-        const auto x = sides(a), y = sides(b);
-        return x.first == y.first || x.second == y.second;
-    };
-    // An equation of one window and the base equation it was (-1: added).
-    struct Rec {
-        FANGCHENGSHI f;
-        int origin;
-    };
-    using Window = std::vector<Rec>;
-    using Counts = std::map<std::string, int>;
-    auto at = [](const Counts& c, const std::string& f) {
-        const auto it = c.find(f);
-        return it == c.end() ? 0 : it->second;
-    };
-    auto edit_area = [](const FcsEditRules& e) {
-        auto side = [](const StringGrid& g) {
-            std::string s;
-            for (int r = 1; r <= kFcsSideMax && !g.cell(0, r).empty(); ++r)
-                s += (r > 1 ? " + " : "") + g.cell(0, r) + g.cell(1, r);
-            return s;
-        };
-        return side(e.StringGrid2) + " == " + side(e.StringGrid3) + " @ " + e.Edit2;
-    };
+    }
+    static std::vector<std::string> Forms(const Window& w)
+    {
+        std::vector<std::string> forms;
+        for (const Rec& r : w)
+            forms.push_back(r.form);
+        return forms;
+    }
+    static FcsTable TableOf(const Window& w)
+    {
+        FcsTable t;
+        for (const Rec& r : w)
+            t.append(std::make_unique<FANGCHENGSHI>(r.f));
+        return t;
+    }
+    static std::vector<int> OriginsOf(const Window& w)
+    {
+        std::vector<int> o;
+        for (const Rec& r : w)
+            o.push_back(r.origin);
+        return o;
+    }
 
-    std::mt19937 random(72);
-    auto below = [&](size_t n) { return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(random)); };
-    for (int round = 0; round < 300; ++round) {
-        Window base;
-        for (size_t b = 0, n = 3 + below(6); b < n; ++b) {
-            base.push_back({kinds[below(3)], static_cast<int>(b)});
-            base.back().f.speed = below(3) == 0 ? 2 : 1;
+    // A round's base: 3 to 40 equations drawn from 2 to 8 kinds, each at
+    // pace 1 or 2, saved, and read by both windows (opened in their editors
+    // where the round is made with them).
+    void Begin(bool editors)
+    {
+        std::vector<size_t> order(kinds.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), random);
+        order.resize(2 + Below(7));
+        base.clear();
+        for (size_t b = 0, n = 3 + Below(38); b < n; ++b) {
+            FANGCHENGSHI f = kinds[order[Below(order.size())]];
+            f.speed = Below(3) == 0 ? 2 : 1;
+            base.emplace_back(f, static_cast<int>(b));
         }
-        lab.lib.allfcs.clear();
-        for (const Rec& r : base)
-            lab.lib.allfcs.append(std::make_unique<FANGCHENGSHI>(r.f));
+        lab.lib.allfcs = TableOf(base);
         ASSERT_TRUE(save_fcs_lib(lab.lib, FcsFile()).ok);
-        ASSERT_NO_FATAL_FAILURE(Open(test::ReadBytes(FcsFile())));
-        Window ours = base, theirs = base;
-        double fresh = 100; // a pace not seen before
-        std::ostringstream story;
-
-        // One of the editor's commands on window `w`, shown in `e`; every
-        // question of the editor (a duplicate, unbalanced atoms) answered OK.
-        auto edit = [&](FcsEditRules& e, Window& w, const char* who) {
-            const size_t what = w.empty() ? 6 : below(22);
-            const int last = static_cast<int>(w.size()) - 1;
-            const int row = static_cast<int>(below(std::max<size_t>(w.size(), 1))) + 1;
-            sink.answers = {platform::Answer::Ok, platform::Answer::Ok, platform::Answer::Ok};
-            // A new pace, or (one time in three) one the base or this
-            // window already gives an equation.
-            auto pace = [&] {
-                if (below(3) > 0 || w.empty())
-                    return ++fresh;
-                return below(2) == 0 ? static_cast<double>(1 + below(2)) : w[below(w.size())].f.speed;
-            };
-            FANGCHENGSHI f = kinds[below(kinds.size())];
-            f.speed = pace();
-            // The selected equation changed in place into `into`; a change
-            // keeps the equation's name and extra fields.
-            auto change = [&](const FANGCHENGSHI& into) {
-                e.StringGrid1SelectCell(row);
-                Rec& r = w[static_cast<size_t>(row - 1)];
-                Exactly(e, into);
-                e.BitBtn5Click();
-                FANGCHENGSHI now = into;
-                now.name = r.f.name;
-                now.extra = r.f.extra;
-                r.f = now;
-                story << ' ' << who << " row " << row << "=" << form(r.f);
-            };
-            auto erase = [&](int at) {
-                e.StringGrid1SelectCell(at);
-                sink.answers = {platform::Answer::Ok};
-                e.BitBtn6Click();
-                w.erase(w.begin() + (at - 1));
-            };
-            if (what < 6) { // delete the last
-                erase(last + 1);
-                story << ' ' << who << " -last";
-            } else if (what < 12) { // add at the end
-                e.StringGrid1SelectCell(1);
-                Exactly(e, f);
-                e.BitBtn4Click();
-                f.extra = {}; // what the edit area does not show
-                w.push_back({f, -1});
-                story << ' ' << who << " +" << form(f);
-            } else if (what < 15) { // a new pace, or one that is there
-                FANGCHENGSHI paced = w[static_cast<size_t>(row - 1)].f;
-                paced.speed = pace();
-                change(paced);
-            } else if (what < 16) { // another reaction
-                change(f);
-            } else if (what < 17) { // an exact copy of another equation
-                change(below(2) == 0 ? w[below(w.size())].f : base[below(base.size())].f);
-            } else if (what < 19) { // delete another one
-                erase(row);
-                story << ' ' << who << " -row " << row;
-            } else if (what < 20) { // delete every copy of one
-                const std::string gone = form(w[static_cast<size_t>(row - 1)].f);
-                for (int r = static_cast<int>(w.size()); r >= 1; --r)
-                    if (form(w[static_cast<size_t>(r - 1)].f) == gone)
-                        erase(r);
-                story << ' ' << who << " -every " << gone;
-            } else { // sort
-                e.BitBtn8Click();
-                std::vector<std::string> keys;
-                for (const Rec& r : w)
-                    keys.push_back(r.f.fyw[0]);
-                Window sorted;
-                for (int i : exchange_sort_order(sort_keys(keys)))
-                    sorted.push_back(w[static_cast<size_t>(i)]);
-                w = std::move(sorted);
-                story << ' ' << who << " sort";
-            }
-            sink.answers.clear();
-            std::vector<std::string> held, meant;
-            for (const FANGCHENGSHI& x : e.table())
-                held.push_back(form(x));
-            for (const Rec& r : w)
-                meant.push_back(form(r.f));
-            ASSERT_EQ(held, meant) << story.str();
-        };
-        for (size_t k = 1 + below(3); k-- > 0;)
-            ASSERT_NO_FATAL_FAILURE(edit(other, theirs, "there"));
-        for (size_t k = 1 + below(3); k-- > 0;)
-            ASSERT_NO_FATAL_FAILURE(edit(editor, ours, "here"));
-        sink.clear();
-        ASSERT_TRUE(other.BitBtn1Click());
-        const std::string their_file = test::ReadBytes(FcsFile());
-        const FcsTable mine = editor.table().clone();
-        const int shown = editor.StringGrid1.row() >= 1 && !editor.StringGrid1.cell(2, editor.StringGrid1.row()).empty()
-                              ? std::stoi(editor.StringGrid1.cell(2, editor.StringGrid1.row()))
-                              : -1;
-        const std::string shown_area = edit_area(editor);
-
-        sink.clear();
-        sink.answers = {platform::Answer::No};
-        const bool saved = editor.BitBtn1Click();
-        const bool asked = Asked();
-        // What the question counts and names.
-        int counted = 0;
-        std::string named;
-        if (asked) {
-            const std::string& q = sink.entries[0].text;
-            const size_t n = q.find("但有") + std::string("但有").size(), name = q.find("（第一个是“");
-            counted = std::stoi(q.substr(n));
-            named = q.substr(name + std::string("（第一个是“").size(), q.find("”）") - name - std::string("（第一个是“").size());
+        if (editors) {
+            ASSERT_NO_FATAL_FAILURE(Open(test::ReadBytes(FcsFile())));
+        } else { // both as the save left this one
+            other_lab.lib.allfcs = lab.lib.allfcs.clone();
+            other_lab.lib.fcs_file = lab.lib.fcs_file;
         }
+        ours = base;
+        theirs = base;
+        there_sorted = false;
+        fresh = 100;
+        story.str("");
+    }
+
+    size_t Below(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); }
+
+    // One edit of window `w`, made with the editor's commands in `e` where
+    // it is given; every question of the editor (a duplicate, unbalanced
+    // atoms) answered OK.
+    void Edit(FcsEditRules* e, Window& w, const char* who)
+    {
+        const size_t what = w.empty() ? 6 : Below(23);
+        const int row = static_cast<int>(Below(std::max<size_t>(w.size(), 1))) + 1;
+        sink.answers = {platform::Answer::Ok, platform::Answer::Ok, platform::Answer::Ok};
+        // A new pace, or (one time in three) one the base or this window
+        // already gives an equation.
+        auto pace = [&] {
+            if (Below(3) > 0 || w.empty())
+                return ++fresh;
+            return Below(2) == 0 ? static_cast<double>(1 + Below(2)) : w[Below(w.size())].f.speed;
+        };
+        FANGCHENGSHI f = kinds[Below(kinds.size())];
+        f.speed = pace();
+        // The equation in `row` changed in place into `into`; a change keeps
+        // the equation's name and extra fields.
+        auto change = [&](const FANGCHENGSHI& into) {
+            Rec& r = w[static_cast<size_t>(row - 1)];
+            if (e) {
+                e->StringGrid1SelectCell(row);
+                Exactly(*e, into);
+                e->BitBtn5Click();
+            }
+            FANGCHENGSHI now = into;
+            now.name = r.f.name;
+            now.extra = r.f.extra;
+            r = Rec(now, r.origin);
+            story << ' ' << who << " row " << row << "=" << r.form;
+        };
+        auto erase = [&](int at) {
+            if (e) {
+                e->StringGrid1SelectCell(at);
+                sink.answers = {platform::Answer::Ok};
+                e->BitBtn6Click();
+            }
+            w.erase(w.begin() + (at - 1));
+        };
+        if (what < 6) { // delete the last
+            erase(static_cast<int>(w.size()));
+            story << ' ' << who << " -last";
+        } else if (what < 12) { // add at the end
+            if (e) {
+                e->StringGrid1SelectCell(1);
+                Exactly(*e, f);
+                e->BitBtn4Click();
+            }
+            f.extra = {}; // what the edit area does not show
+            w.emplace_back(f, -1);
+            story << ' ' << who << " +" << w.back().form;
+        } else if (what < 15) { // a new pace, or one that is there
+            FANGCHENGSHI paced = w[static_cast<size_t>(row - 1)].f;
+            paced.speed = pace();
+            change(paced);
+        } else if (what < 16) { // another reaction
+            change(f);
+        } else if (what < 17) { // an exact copy of another equation
+            change(Below(2) == 0 ? w[Below(w.size())].f : base[Below(base.size())].f);
+        } else if (what < 18) { // one species swapped for another
+            FANGCHENGSHI swapped = w[static_cast<size_t>(row - 1)].f;
+            const bool reactant = swapped.scw_count == 0 || (swapped.fyw_count > 0 && Below(2) == 0);
+            auto& names = reactant ? swapped.fyw : swapped.scw;
+            const int count = reactant ? swapped.fyw_count : swapped.scw_count;
+            std::string name;
+            do
+                name = species[Below(species.size())];
+            while (std::find(swapped.fyw.begin(), swapped.fyw.begin() + swapped.fyw_count, name) !=
+                       swapped.fyw.begin() + swapped.fyw_count ||
+                   std::find(swapped.scw.begin(), swapped.scw.begin() + swapped.scw_count, name) !=
+                       swapped.scw.begin() + swapped.scw_count);
+            names[Below(static_cast<size_t>(count))] = name;
+            change(swapped);
+        } else if (what < 20) { // delete another one
+            erase(row);
+            story << ' ' << who << " -row " << row;
+        } else if (what < 21) { // delete every copy of one
+            const std::string gone = w[static_cast<size_t>(row - 1)].form;
+            for (int r = static_cast<int>(w.size()); r >= 1; --r)
+                if (w[static_cast<size_t>(r - 1)].form == gone)
+                    erase(r);
+            story << ' ' << who << " -every " << gone;
+        } else { // sort
+            if (e)
+                e->BitBtn8Click();
+            std::vector<std::string> keys;
+            for (const Rec& r : w)
+                keys.push_back(r.f.fyw_count > 0 ? r.f.fyw[0] : std::string());
+            Window sorted;
+            for (int i : exchange_sort_order(sort_keys(keys)))
+                sorted.push_back(w[static_cast<size_t>(i)]);
+            w = std::move(sorted);
+            story << ' ' << who << " sort";
+            there_sorted = there_sorted || &w == &theirs;
+        }
+        sink.answers.clear();
+        if (e) {
+            std::vector<std::string> held;
+            for (const FANGCHENGSHI& x : e->table())
+                held.push_back(Form(x));
+            ASSERT_EQ(held, Forms(w)) << story.str();
+        }
+    }
+
+    // 1 to 6 edits in each window.
+    void EditBoth(bool editors)
+    {
+        for (size_t k = 1 + Below(6); k-- > 0;)
+            ASSERT_NO_FATAL_FAILURE(Edit(editors ? &other : nullptr, theirs, "there"));
+        for (size_t k = 1 + Below(6); k-- > 0;)
+            ASSERT_NO_FATAL_FAILURE(Edit(editors ? &editor : nullptr, ours, "here"));
+    }
+
+    // The round as a story, for a failure: the edits, and the three tables.
+    std::string Story() const
+    {
         std::ostringstream all;
+        all << story.str();
         for (const auto& [name, w] : {std::pair{"base", &base}, {"here", &ours}, {"there", &theirs}}) {
             all << "\n" << name << ":";
             for (const Rec& r : *w)
-                all << " [" << form(r.f) << "]";
+                all << " [" << r.form << "]";
         }
-        SCOPED_TRACE("round " + std::to_string(round) + ":" + story.str() +
-                     (asked ? " (asked about " + std::to_string(counted) + ", " + named + ")" : "") + all.str());
-        if (asked) {
-            EXPECT_FALSE(saved);
-            EXPECT_EQ(test::ReadBytes(FcsFile()), their_file) << "否 writes nothing";
-            EXPECT_FALSE(differs(editor.table(), mine)) << "the editor keeps its changes";
-            sink.clear();
-            sink.answers = {platform::Answer::Yes};
-            ASSERT_TRUE(editor.BitBtn1Click());
-        } else {
-            EXPECT_TRUE(saved);
-        }
-        Laboratory reread;
-        ASSERT_TRUE(load_fcs_lib(reread.lib, FcsFile()).empty());
-        std::vector<std::string> merged;
-        for (const FANGCHENGSHI& f : reread.lib.allfcs)
-            merged.push_back(form(f));
-        SCOPED_TRACE("\nmerged: [" + [&] {
-            std::string s;
-            for (const std::string& m : merged)
-                s += (s.empty() ? "" : "] [") + m;
-            return s;
-        }() + "]");
+        return all.str();
+    }
 
-        // Counted per equation: in each window; added or changed there;
-        // base copies changed or deleted there.
-        Counts in_base, in_ours, in_theirs, got, ours_new, theirs_new, ours_touched, theirs_touched;
+    // What a save answered: whether it asked, how many equations the
+    // question counts, and the one it names.
+    struct Question {
+        bool asked = false;
+        int counted = 0;
+        std::string named;
+    };
+    Question Heard() const
+    {
+        Question q;
+        q.asked = Asked();
+        if (q.asked) {
+            const std::string& text = sink.entries[0].text;
+            const std::string lead = "（第一个是“";
+            const size_t n = text.find("但有") + std::string("但有").size(), name = text.find(lead);
+            q.counted = std::stoi(text.substr(n));
+            q.named = text.substr(name + lead.size(), text.find("”）") - name - lead.size());
+        }
+        return q;
+    }
+
+    // The merge's promise, for the file `merged` after "是" or a save without
+    // a question. Identical copies cannot be told apart where they stand
+    // side by side or the other window sorted, so the copies of each base
+    // equation are counted, as each window kept them as they were, changed
+    // them (into what) or deleted them, and each window's equations as it
+    // brought them in (added them, or changed another into them):
+    //  - every equation this window added or changed is there, and none it
+    //    deleted is back;
+    //  - every equation the other window added or changed is there, and
+    //    none it deleted is back, unless the question counted it: no more
+    //    of them are missing than the question counts, and each missing one
+    //    answers an equation this window changed or deleted too: a change
+    //    of a base equation's copy where this window touched that copy, or
+    //    beyond the copies of it this window left alone (where places
+    //    cannot tell them apart, the other window's changes fall on those;
+    //    after it sorted, on any), or (read as a rewrite) any with which it
+    //    shares a side, reactants or products; the question names an
+    //    equation both windows touched;
+    //  - the copies neither window touched are there: of a base
+    //    equation's copies, at least as many as both windows kept, counted
+    //    as if the other window's edits fell on copies this window left
+    //    alone;
+    //  - no equation stands more often than in either window, but for
+    //    copies of one base equation each changed alike by one window, the
+    //    other leaving it as it was: those are so many equations, each
+    //    there where places tell them apart (unless the other window
+    //    sorted).
+    void Judge(const std::vector<std::string>& merged, const Question& q)
+    {
+        Counts in_base, got;
         for (const Rec& r : base)
-            ++in_base[form(r.f)];
+            ++in_base[r.form];
         for (const std::string& m : merged)
             ++got[m];
-        auto count = [&](const Window& w, Counts& in, Counts& news, Counts& touched) {
-            std::vector<char> kept(base.size(), 0);
+        // What a window made of each base equation ("" deleted, its form
+        // where kept) and its equations by form: all, those it brought in,
+        // and the base copies of each form it touched (changed or deleted).
+        struct Made {
+            std::vector<std::string> of;
+            Counts in, news, touched;
+        };
+        auto made = [&](const Window& w) {
+            Made m;
+            m.of.assign(base.size(), std::string());
             for (const Rec& r : w) {
-                ++in[form(r.f)];
-                const bool same = r.origin >= 0 && form(r.f) == form(base[static_cast<size_t>(r.origin)].f);
-                if (same)
-                    kept[static_cast<size_t>(r.origin)] = 1;
-                else
-                    ++news[form(r.f)];
+                ++m.in[r.form];
+                if (r.origin >= 0)
+                    m.of[static_cast<size_t>(r.origin)] = r.form;
+                if (r.origin < 0 || r.form != base[static_cast<size_t>(r.origin)].form)
+                    ++m.news[r.form];
             }
             for (size_t b = 0; b < base.size(); ++b)
-                if (!kept[b])
-                    ++touched[form(base[b].f)];
+                if (m.of[b] != base[b].form)
+                    ++m.touched[base[b].form];
+            return m;
         };
-        count(ours, in_ours, ours_new, ours_touched);
-        count(theirs, in_theirs, theirs_new, theirs_touched);
-        // What the question may answer for the other window: its new
-        // equation where this window touched the base equation it was, or
-        // (read as a rewrite) one with which it shares a side.
+        const Made here = made(ours), there = made(theirs);
+        // Per base form and form it became: this window's changes of copies
+        // the other kept, and the other's of copies this window kept.
+        std::map<std::pair<std::string, std::string>, std::pair<int, int>> alone_changed;
+        // Per base form: the other window's changes of its copies, of those
+        // the changes of copies this window changed or deleted too, and the
+        // copies this window kept.
+        Counts there_changed, changed_both, here_kept;
+        for (size_t b = 0; b < base.size(); ++b) {
+            const std::string& was = base[b].form;
+            const bool here_kept_it = here.of[b] == was, there_kept_it = there.of[b] == was;
+            here_kept[was] += here_kept_it ? 1 : 0;
+            if (!there.of[b].empty() && !there_kept_it) {
+                ++there_changed[was];
+                changed_both[was] += here_kept_it ? 0 : 1;
+            }
+            if (there_kept_it && !here.of[b].empty() && !here_kept_it)
+                ++alone_changed[{was, here.of[b]}].first;
+            if (here_kept_it && !there.of[b].empty() && !there_kept_it)
+                ++alone_changed[{was, there.of[b]}].second;
+        }
+        Counts alike;
+        for (const auto& [change, times] : alone_changed)
+            alike[change.second] += std::min(times.first, times.second);
+        // What the question may answer for the other window.
         Counts answerable;
+        std::map<std::pair<std::string, std::string>, int> own; // its changes of copies, by base form, form
         for (const Rec& r : theirs) {
-            const std::string f = form(r.f);
-            if (r.origin >= 0 && f == form(base[static_cast<size_t>(r.origin)].f))
+            const std::string& f = r.form;
+            const std::string from = r.origin >= 0 ? base[static_cast<size_t>(r.origin)].form : std::string();
+            if (f == from)
                 continue;
-            const bool answered = std::any_of(base.begin(), base.end(), [&](const Rec& b) {
-                const std::string was = form(b.f);
-                const bool its_own = r.origin >= 0 && form(base[static_cast<size_t>(r.origin)].f) == was;
-                return at(ours_touched, was) > 0 && at(theirs_touched, was) > 0 &&
-                       (its_own || share_a_side(was, f));
+            const bool rewrite = std::any_of(base.begin(), base.end(), [&](const Rec& b) {
+                return b.form != from && At(here.touched, b.form) > 0 && At(there.touched, b.form) > 0 &&
+                       ShareASide(b.f, r.f);
             });
-            if (answered)
+            if (rewrite)
                 ++answerable[f];
+            else if (!from.empty())
+                ++own[{from, f}];
+        }
+        for (const auto& [change, n] : own) {
+            const std::string& was = change.first;
+            answerable[change.second] += std::min(
+                n, there_sorted ? n : std::max(At(changed_both, was), At(there_changed, was) - At(here_kept, was)));
         }
         std::set<std::string> all_forms;
-        for (const Counts* c : {&in_base, &in_ours, &in_theirs, &got})
+        for (const Counts* c : {&std::as_const(in_base), &here.in, &there.in, &std::as_const(got)})
             for (const auto& [f, k] : *c)
                 all_forms.insert(f);
         // An equation the other window added that is identical to a copy
@@ -1406,41 +1564,150 @@ TEST_F(TwoWindows, GeneratedEditsInBothWindowsKeepTheMergesPromise)
         // other window's additions of it, `k` taken for such copies.
         int missing = 0; // of the other window's changes
         for (const std::string& f : all_forms) {
-            const int r = at(got, f), o = at(in_ours, f), t = at(in_theirs, f);
+            const int r = At(got, f), o = At(here.in, f), t = At(there.in, f), both = At(alike, f);
+            const int ours_new = At(here.news, f);
             std::string fault = "?";
             int lost = 0;
-            for (int k = std::min(at(theirs_new, f), at(theirs_touched, f)); k >= 0 && !fault.empty(); --k) {
-                const int added = at(theirs_new, f) - k;
-                const int alone = std::max(0, at(in_base, f) - at(ours_touched, f) - (at(theirs_touched, f) - k));
-                lost = std::max(0, alone + added - r);
-                fault = r > std::max(o, t)                       ? "more often than in either window"
-                        : r < alone + at(ours_new, f)            ? "this window's change, or one neither touched, lost"
-                        : lost > (asked ? at(answerable, f) : 0) ? "the other window's change lost unnamed"
-                        : r > t + at(ours_new, f)                ? "the other window's deletion undone"
-                        : r > o + added                          ? "this window's deletion undone"
-                                                                 : "";
+            for (int k = std::min(At(there.news, f), At(there.touched, f)); k >= 0 && !fault.empty(); --k) {
+                const int added = At(there.news, f) - k;
+                const int alone = std::max(0, At(in_base, f) - At(here.touched, f) - (At(there.touched, f) - k));
+                lost = std::max({0, alone + added - r, alone + ours_new + (there_sorted ? 0 : both) - r});
+                fault = r > std::max(o, t) + both                  ? "more often than in either window"
+                        : r < alone + ours_new                     ? "this window's change, or one neither touched, lost"
+                        : lost > (q.asked ? At(answerable, f) : 0) ? "the other window's change lost unnamed"
+                        : r > t + ours_new                         ? "the other window's deletion undone"
+                        : r > o + added                            ? "this window's deletion undone"
+                                                                   : "";
             }
             EXPECT_EQ(fault, "") << f;
             missing += lost;
         }
-        EXPECT_LE(missing, counted) << "more of the other window's changes lost than the question counts";
-        if (asked) {
+        EXPECT_LE(missing, q.counted) << "more of the other window's changes lost than the question counts";
+        if (q.asked) {
             // The question names one that both windows changed or deleted.
             auto text_of = [](const std::string& f) { return f.substr(0, f.find(" @ ")); };
             bool touched_both = false;
-            for (const Counts* c : {&ours_new, &theirs_new})
+            for (const Counts* c : {&here.news, &there.news})
                 for (const auto& [f, k] : *c)
-                    touched_both = touched_both || text_of(f) == named;
+                    touched_both = touched_both || text_of(f) == q.named;
             for (const Rec& b : base)
-                touched_both = touched_both || (text_of(form(b.f)) == named && at(ours_touched, form(b.f)) > 0 &&
-                                                at(theirs_touched, form(b.f)) > 0);
-            EXPECT_TRUE(touched_both) << "the question names " << named;
-            EXPECT_GE(counted, 1);
+                touched_both = touched_both || (text_of(b.form) == q.named && At(here.touched, b.form) > 0 &&
+                                                At(there.touched, b.form) > 0);
+            EXPECT_TRUE(touched_both) << "the question names " << q.named;
+            EXPECT_GE(q.counted, 1);
         }
+    }
+
+    // This window saves after the other window (`save`), answering "否"
+    // and then, where it is asked, "是"; after "否" the file is the other
+    // window's save byte for byte and this window's copy (`copy`) is still
+    // `mine`. The file is then judged. Answers the round's story and the
+    // file's equations.
+    struct Saved {
+        std::string told;
+        std::vector<std::string> merged;
+    };
+    Saved SaveHere(const std::string& round, const std::function<bool()>& save, const FcsTable& copy,
+                   const FcsTable& mine)
+    {
+        const std::string their_file = test::ReadBytes(FcsFile());
+        sink.clear();
+        sink.answers = {platform::Answer::No};
+        const bool saved = save();
+        const Question q = Heard();
+        std::string told = round + ":" +
+                           (q.asked ? " (asked about " + std::to_string(q.counted) + ", " + q.named + ")" : "") +
+                           Story();
+        SCOPED_TRACE(told);
+        if (q.asked) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(test::ReadBytes(FcsFile()), their_file) << "否 writes nothing";
+            EXPECT_FALSE(differs(copy, mine)) << "this window keeps its changes";
+            sink.clear();
+            sink.answers = {platform::Answer::Yes};
+            EXPECT_TRUE(save());
+        } else {
+            EXPECT_TRUE(saved);
+        }
+        const std::vector<std::string> merged = FileForms();
+        told += "\nmerged:";
+        for (const std::string& m : merged)
+            told += " [" + m + "]";
+        SCOPED_TRACE(told.substr(told.rfind('\n')));
+        Judge(merged, q);
+        return {told, merged};
+    }
+
+    static int At(const Counts& c, const std::string& f)
+    {
+        const auto it = c.find(f);
+        return it == c.end() ? 0 : it->second;
+    }
+    // Whether two equations share their reactants or their products (the
+    // names, whatever the coefficients).
+    static bool ShareASide(const FANGCHENGSHI& a, const FANGCHENGSHI& b)
+    {
+        auto names = [](const auto& side, int count) {
+            std::vector<std::string> n(side.begin(), side.begin() + count);
+            std::sort(n.begin(), n.end());
+            return n;
+        };
+        return names(a.fyw, a.fyw_count) == names(b.fyw, b.fyw_count) ||
+               names(a.scw, a.scw_count) == names(b.scw, b.scw_count);
+    }
+
+    // The file's equations, each as Form gives it.
+    std::vector<std::string> FileForms() const
+    {
+        ChemLibrary reread;
+        EXPECT_TRUE(load_fcs_lib(reread, FcsFile()).empty());
+        std::vector<std::string> forms;
+        for (const FANGCHENGSHI& f : reread.allfcs)
+            forms.push_back(Form(f));
+        return forms;
+    }
+
+    std::mt19937 random;
+    std::vector<FANGCHENGSHI> kinds; // the equations the rounds draw from
+    std::vector<std::string> species; // their species, for swaps
+    Window base, ours, theirs;
+    bool there_sorted = false; // places say nothing of the other window's copies
+    double fresh = 100; // a pace not seen before
+    std::ostringstream story;
+};
+
+// The rounds made with the editor's commands: the save of each window is
+// its "保存", and the edit area still shows the equation this window added
+// or changed, wherever the merge put it.
+TEST_F(MergeRounds, GeneratedEditsInBothWindowsKeepTheMergesPromise)
+{
+    random.seed(72);
+    for (int round = 0; round < 300; ++round) {
+        ASSERT_NO_FATAL_FAILURE(Begin(true));
+        ASSERT_NO_FATAL_FAILURE(EditBoth(true));
+        sink.clear();
+        ASSERT_TRUE(other.BitBtn1Click());
+        const FcsTable mine = editor.table().clone();
+        const int shown = editor.StringGrid1.row() >= 1 && !editor.StringGrid1.cell(2, editor.StringGrid1.row()).empty()
+                              ? std::stoi(editor.StringGrid1.cell(2, editor.StringGrid1.row()))
+                              : -1;
+        auto edit_area = [](const FcsEditRules& e) {
+            auto side = [](const StringGrid& g) {
+                std::string s;
+                for (int r = 1; r <= kFcsSideMax && !g.cell(0, r).empty(); ++r)
+                    s += (r > 1 ? " + " : "") + g.cell(0, r) + g.cell(1, r);
+                return s;
+            };
+            return side(e.StringGrid2) + " == " + side(e.StringGrid3) + " @ " + e.Edit2;
+        };
+        const std::string shown_area = edit_area(editor);
+        const Saved saved = SaveHere(
+            "round " + std::to_string(round), [&] { return editor.BitBtn1Click(); }, editor.table(), mine);
+        SCOPED_TRACE(saved.told);
         EXPECT_FALSE(differs(editor.table(), lab.lib.allfcs)) << "the editor shows what was saved";
         if (shown >= 0) {
             const Rec& r = ours[static_cast<size_t>(shown)];
-            if (r.origin < 0 || form(r.f) != form(base[static_cast<size_t>(r.origin)].f)) {
+            if (r.origin < 0 || r.form != base[static_cast<size_t>(r.origin)].form) {
                 EXPECT_EQ(edit_area(editor), shown_area) << "the edit area follows its equation";
             }
         }
@@ -1448,6 +1715,47 @@ TEST_F(TwoWindows, GeneratedEditsInBothWindowsKeepTheMergesPromise)
             break;
     }
 }
+
+// Many more rounds on the tables the editors hand to the save, each seed
+// a test of its own: where the merge put each equation this window added
+// or changed, it stands as this window left it.
+class MergeSeeds : public MergeRounds, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(MergeSeeds, GeneratedEditsOnTheTablesKeepTheMergesPromise)
+{
+    random.seed(GetParam());
+    for (int round = 0; round < 500; ++round) {
+        ASSERT_NO_FATAL_FAILURE(Begin(false));
+        ASSERT_NO_FATAL_FAILURE(EditBoth(false));
+        sink.clear();
+        FcsTable there = TableOf(theirs);
+        std::vector<int> there_origin = OriginsOf(theirs);
+        ASSERT_TRUE(commit_fcs_table(other_lab, there, there_origin));
+        const FcsTable mine = TableOf(ours);
+        FcsTable here = mine.clone();
+        std::vector<int> origin = OriginsOf(ours), now_at;
+        const Saved saved =
+            SaveHere("seed " + std::to_string(GetParam()) + " round " + std::to_string(round),
+                     [&] { return commit_fcs_table(lab, here, origin, &now_at); }, here, mine);
+        SCOPED_TRACE(saved.told);
+        EXPECT_FALSE(differs(here, lab.lib.allfcs)) << "the copy is what was saved";
+        const std::vector<std::string>& merged = saved.merged;
+        ASSERT_EQ(now_at.size(), ours.size());
+        for (size_t i = 0; i < ours.size(); ++i) {
+            const Rec& r = ours[i];
+            if (r.origin >= 0 && r.form == base[static_cast<size_t>(r.origin)].form)
+                continue;
+            const int at = now_at[i];
+            EXPECT_TRUE(at >= 0 && static_cast<size_t>(at) < merged.size() &&
+                        merged[static_cast<size_t>(at)] == r.form)
+                << "this window's equation " << i << " went to " << at;
+        }
+        if (HasFailure())
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MergeSeeds, ::testing::Values(1u, 2u, 3u, 4u));
 
 // What a merge counts to tell a sort from ordinary edits: the longest run
 // that stands in order in two sequences, against the plain table of
