@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <string_view>
@@ -83,8 +84,12 @@ private:
 
 } // namespace
 
-// Bit-parallel: each bit of `v` a position of `b`.
-size_t common_length(const std::vector<int>& a, const std::vector<int>& b)
+namespace {
+
+// Bit-parallel: each bit of `v` a position of `b`. For each (i, j) of `at`
+// (by rising i): the longest run in order in a[0, i) and b[0, j).
+std::vector<size_t> common_lengths(const std::vector<int>& a, const std::vector<int>& b,
+                                   const std::vector<std::pair<size_t, size_t>>& at)
 {
     constexpr size_t kBits = 64;
     const size_t words = (b.size() + kBits - 1) / kBits;
@@ -95,8 +100,22 @@ size_t common_length(const std::vector<int>& a, const std::vector<int>& b)
         w[j / kBits] |= uint64_t{1} << (j % kBits);
     }
     std::vector<uint64_t> v(words, ~uint64_t{0});
-    for (const int x : a) {
-        const auto it = where.find(x);
+    std::vector<size_t> lengths;
+    size_t next = 0;
+    auto answer = [&](size_t i) {
+        for (; next < at.size() && at[next].first == i; ++next) {
+            const size_t j = at[next].second;
+            size_t ones = 0;
+            for (size_t k = 0; k < j / kBits; ++k)
+                ones += static_cast<size_t>(std::popcount(v[k]));
+            if (j % kBits > 0)
+                ones += static_cast<size_t>(std::popcount(v[j / kBits] & ((uint64_t{1} << (j % kBits)) - 1)));
+            lengths.push_back(j - ones);
+        }
+    };
+    for (size_t i = 0; i < a.size(); ++i) {
+        answer(i);
+        const auto it = where.find(a[i]);
         if (it == where.end())
             continue;
         uint64_t carry = 0;
@@ -106,10 +125,15 @@ size_t common_length(const std::vector<int>& a, const std::vector<int>& b)
             v[k] = sum | (v[k] - u);
         }
     }
-    size_t zeros = 0;
-    for (size_t j = 0; j < b.size(); ++j)
-        zeros += (v[j / kBits] >> (j % kBits) & 1) == 0 ? 1 : 0;
-    return zeros;
+    answer(a.size());
+    return lengths;
+}
+
+} // namespace
+
+size_t common_length(const std::vector<int>& a, const std::vector<int>& b)
+{
+    return common_lengths(a, b, {{a.size(), b.size()}}).front();
 }
 
 namespace {
@@ -150,11 +174,13 @@ public:
 
     Descent run()
     {
-        const std::vector<Pair> certain = pair_certain();
+        const bool sorted = sorted_there();
+        std::vector<Pair> certain = pair_certain();
+        if (!sorted)
+            certain = in_place(std::move(certain));
         for (const auto& [s, b] : certain)
             pair(b, s);
         const std::vector<Pair> anchors = in_order(certain);
-        const bool sorted = sorted_there();
         if (!sorted)
             line_up_between(anchors);
         pair_anywhere(sorted);
@@ -252,6 +278,51 @@ private:
                 found.emplace_back(s, b);
         }
         return found;
+    }
+
+    // Unless the other window sorted, of the certain pairs of an equation
+    // the side holds as the base held it only those that stand in a
+    // longest run of equations held in the base's order: the other window
+    // may have made an exact copy of an equation elsewhere and deleted the
+    // equation itself, and that copy, taken for the equation, would push
+    // the equations kept around it out of their places. It is left to the
+    // line-up, which reads it as the change it is where places tell.
+    std::vector<Pair> in_place(std::vector<Pair> certain) const
+    {
+        std::vector<size_t> kept_as_was;
+        for (size_t k = 0; k < certain.size(); ++k)
+            if (sk_[static_cast<size_t>(certain[k].first)].form == bk_[static_cast<size_t>(certain[k].second)].form)
+                kept_as_was.push_back(k);
+        if (kept_as_was.empty())
+            return certain;
+        std::vector<int> side_forms, base_forms;
+        for (const Keys& k : sk_)
+            side_forms.push_back(k.form);
+        for (const Keys& k : bk_)
+            base_forms.push_back(k.form);
+        const size_t ns = side_forms.size(), nb = base_forms.size();
+        // The longest run before each pair (pairs in side order), then the
+        // whole; after each, read backwards.
+        std::vector<std::pair<size_t, size_t>> before, after;
+        for (const size_t k : kept_as_was)
+            before.emplace_back(certain[k].first, certain[k].second);
+        before.emplace_back(ns, nb);
+        for (auto k = kept_as_was.rbegin(); k != kept_as_was.rend(); ++k)
+            after.emplace_back(ns - 1 - static_cast<size_t>(certain[*k].first),
+                               nb - 1 - static_cast<size_t>(certain[*k].second));
+        const std::vector<size_t> runs_before = common_lengths(side_forms, base_forms, before);
+        std::reverse(side_forms.begin(), side_forms.end());
+        std::reverse(base_forms.begin(), base_forms.end());
+        const std::vector<size_t> runs_after = common_lengths(side_forms, base_forms, after);
+        const size_t longest = runs_before.back();
+        std::vector<char> out(certain.size(), 0);
+        for (size_t i = 0; i < kept_as_was.size(); ++i)
+            out[kept_as_was[i]] = runs_before[i] + 1 + runs_after[kept_as_was.size() - 1 - i] < longest ? 1 : 0;
+        std::vector<Pair> placed;
+        for (size_t k = 0; k < certain.size(); ++k)
+            if (!out[k])
+                placed.push_back(certain[k]);
+        return placed;
     }
 
     // 2. The longest run of pairs, in side order, whose base positions rise:

@@ -11,7 +11,10 @@
 // (all their species, or all the species of one side), where it is an
 // exact copy of an equation the base holds standing in the place of one
 // this window left alone, or where it is what this window made of an
-// identical copy (copies changed alike); identical copies are told apart
+// identical copy (copies changed alike); an equation the other window
+// holds once, as the base held it once, is that one only where it stands
+// in a longest run of equations held in the base's order (else it is a
+// copy made elsewhere of one deleted); identical copies are told apart
 // by their places, and where places cannot tell them apart (side by side,
 // or after the other window sorted), the other window's change or
 // deletion is taken to fall on a copy this window left alone, while one

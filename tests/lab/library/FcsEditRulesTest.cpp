@@ -943,6 +943,16 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          [](T& t, auto& e) { t.PaceAt(e, 4, "5"); },
          [](T& t, auto& e) { t.DeleteAt(e, 5), t.DeleteAt(e, 4), t.RewriteAt(e, 2, kHcl, true); }, true,
          {at(kHno3), at(kHcl), at(kKOH), at(kHcl, "5")}, 0, Copies::kOnce, {}, {kHno3, kNaOH, kKOH, kHcl, kHcl}},
+        // An exact copy the other window made of an equation it then
+        // deleted holds that equation's text, not its place: the equations
+        // it kept between stay where they were, none taken for a change of
+        // the last one, which both windows deleted.
+        {"the first rewritten there into a copy of the one after two copies, which it deleted; the last deleted in "
+         "both windows",
+         [](T& t, auto& e) { t.DeleteAt(e, 5); },
+         [](T& t, auto& e) { t.DeleteAt(e, 5), t.CopyRowAt(e, 4, 1), t.DeleteAt(e, 4); }, false,
+         {at(kNaOH, "2"), at(kKCl, "1"), at(kKCl, "1")}, 0, Copies::kOnce, {},
+         {kHcl, at(kKCl, "1"), at(kKCl, "1"), at(kNaOH, "2"), at(kKCl, "3")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
