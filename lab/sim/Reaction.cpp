@@ -1,6 +1,7 @@
 #include "lab/sim/Reaction.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -504,12 +505,27 @@ bool holds_species(const RONGQI& o, const std::vector<std::string>& more, const 
     return find_rq_yp(o, name) >= 0 || std::find(more.begin(), more.end(), name) != more.end();
 }
 
+// The first equation at or after `from` whose bit is set; -1 for none.
+int next_marked(const std::vector<uint64_t>& bits, int from)
+{
+    size_t w = static_cast<size_t>(from) >> 6;
+    if (w >= bits.size())
+        return -1;
+    uint64_t b = bits[w] & (~uint64_t{0} << (from & 63));
+    while (b == 0) {
+        if (++w == bits.size())
+            return -1;
+        b = bits[w];
+    }
+    return static_cast<int>(w * 64) + std::countr_zero(b);
+}
+
 // Whether library equation b is listed already (lists_as): in the
 // object's list, or taken before in `found`.
-bool is_listed(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, const SearchFound& found, int b)
+bool is_listed(const LibIndex& idx, const std::vector<ListedEquation>& listed, const SearchFound& found, int b)
 {
     const EquationTerms& terms = idx.terms[static_cast<size_t>(b)];
-    for (const ListedEquation& l : rq_layout(lab, o).listed)
+    for (const ListedEquation& l : listed)
         if (lists_as(l.terms, terms))
             return true;
     for (const int f : found.equations)
@@ -562,28 +578,36 @@ bool in_solution(const FANGCHENGSHI& f)
 bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bool listable, bool hydrolysis,
                  SearchFound& found)
 {
-    std::vector<int>& cand = found.candidates;
-    cand.clear();
+    // The candidates, one bit per library equation: the pass takes them in
+    // library order, and what an equation it takes brings lies beyond it.
+    std::vector<uint64_t>& cand = found.candidates;
+    cand.assign((static_cast<size_t>(lab.lib.allfcs_count()) + 63) / 64, 0);
+    auto mark = [&](int f) { cand[static_cast<size_t>(f) >> 6] |= uint64_t{1} << (f & 63); };
     auto gather = [&](const std::string& name, int after) {
         const auto it = idx.by_species.find(name);
         if (it == idx.by_species.end())
             return;
         const std::vector<int>& list = it->second;
-        cand.insert(cand.end(), std::upper_bound(list.begin(), list.end(), after), list.end());
+        for (auto f = std::upper_bound(list.begin(), list.end(), after); f != list.end(); ++f)
+            mark(*f);
     };
     for (int k = 0; k < species_count(o); ++k)
         gather(o.yp_name[static_cast<size_t>(k)], -1);
     for (const std::string& name : found.species)
         gather(name, -1);
-    cand.insert(cand.end(), idx.always.begin(), idx.always.end());
-    std::sort(cand.begin(), cand.end());
-    cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
+    for (const int f : idx.always)
+        mark(f);
 
     found.decided.resize(static_cast<size_t>(lab.lib.allfcs_count()), 0);
+    // The object's listed equations, looked up once the pass needs them.
+    const std::vector<ListedEquation>* listed = nullptr;
     bool took = false;
     const int room = o.fcs_count >= 0 && o.fcs_count < kRqFcsMax ? kRqFcsMax - o.fcs_count : 0;
-    for (size_t p = 0; p < cand.size(); ++p) {
-        const int f = cand[p];
+    for (int f = next_marked(cand, 0); f >= 0; f = next_marked(cand, f + 1)) {
+        // Decided by an earlier pass over the same object: present then, and
+        // so now (the object is the same, and `found` only grew).
+        if (found.decided[static_cast<size_t>(f)])
+            continue;
         const bool is_hydrolysis = idx.hydrolysis[static_cast<size_t>(f)] != 0;
         if (!(is_hydrolysis ? hydrolysis : listable))
             continue;
@@ -595,12 +619,12 @@ bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bo
             continue;
         // Present, what becomes of it is settled for the passes that follow
         // over the same object: they would test the same again.
-        if (found.decided[static_cast<size_t>(f)])
-            continue;
         found.decided[static_cast<size_t>(f)] = 1;
         if (o.lizi_fcs == 0 && e.type == kTypeIonic)
             continue;
-        if (is_listed(lab, idx, o, found, f))
+        if (!listed)
+            listed = &rq_layout(lab, o).listed;
+        if (is_listed(idx, *listed, found, f))
             continue;
         const CondResult c = test_library_condition(lab, idx, o, f);
         if (const uint8_t reads = idx.conditions[static_cast<size_t>(f)].reads)
@@ -631,14 +655,8 @@ bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bo
         }
         if (found.species.size() != before) {
             took = true;
-            const size_t tail = cand.size();
             for (size_t k = before; k < found.species.size(); ++k)
                 gather(found.species[k], f);
-            if (cand.size() != tail) {
-                const auto rest = cand.begin() + static_cast<std::ptrdiff_t>(p + 1);
-                std::sort(rest, cand.end());
-                cand.erase(std::unique(rest, cand.end()), cand.end());
-            }
         }
     }
     return took;
