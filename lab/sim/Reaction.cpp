@@ -598,6 +598,29 @@ bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bo
     for (const int f : idx.always)
         mark(f);
 
+    // The species held, as far as the library knows them; a name it does
+    // not know is looked for by name.
+    std::vector<uint64_t>& held = found.held;
+    held.assign((static_cast<size_t>(lab.lib.allyp_count()) + 63) / 64, 0);
+    auto hold = [&](int y) {
+        if (y >= 0)
+            held[static_cast<size_t>(y) >> 6] |= uint64_t{1} << (y & 63);
+    };
+    for (int k = 0; k < species_count(o); ++k)
+        hold(species_slot(lab, o, k).yp);
+    for (const std::string& name : found.species)
+        hold(find_yp(lab.lib, name));
+    auto holds = [&](const Term& t) {
+        return t.yp >= 0 ? (held[static_cast<size_t>(t.yp) >> 6] >> (t.yp & 63) & 1) != 0
+                         : holds_species(o, found.species, t.name);
+    };
+    auto all_held = [&](const SideTerms& side) {
+        for (int j = 0; j < side.n; ++j)
+            if (!holds(side.term[static_cast<size_t>(j)]))
+                return false;
+        return true;
+    };
+
     found.decided.resize(static_cast<size_t>(lab.lib.allfcs_count()), 0);
     // The object's listed equations, looked up once the pass needs them.
     const std::vector<ListedEquation>* listed = nullptr;
@@ -613,8 +636,7 @@ bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bo
             continue;
         const FANGCHENGSHI& e = lab.lib.allfcs[f];
         const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
-        const bool present = side_present(o, terms.reactants, found.species) ||
-                             (e.mode == kModeReversible && side_present(o, terms.products, found.species));
+        const bool present = all_held(terms.reactants) || (e.mode == kModeReversible && all_held(terms.products));
         if (!present)
             continue;
         // Present, what becomes of it is settled for the passes that follow
@@ -643,16 +665,17 @@ bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bo
             found.listed += is_hydrolysis ? 0 : 1;
             took = true;
         }
+        // What it names that is not held, products first (the terms name
+        // each species of a side once, in the order of the side).
         const size_t before = found.species.size();
-        for (const auto* side : {&e.scw, &e.fyw}) {
-            const int n = side == &e.scw ? e.scw_count : e.fyw_count;
-            for (int j = 0; j < side_count(n); ++j) {
-                const std::string& name = (*side)[static_cast<size_t>(j)];
-                if (species_count(o) + static_cast<int>(found.species.size()) < kRqYpMax &&
-                    !holds_species(o, found.species, name))
-                    found.species.push_back(name);
+        for (const SideTerms* side : {&terms.products, &terms.reactants})
+            for (int j = 0; j < side->n; ++j) {
+                const Term& t = side->term[static_cast<size_t>(j)];
+                if (species_count(o) + static_cast<int>(found.species.size()) < kRqYpMax && !holds(t)) {
+                    found.species.push_back(t.name);
+                    hold(t.yp);
+                }
             }
-        }
         if (found.species.size() != before) {
             took = true;
             for (size_t k = before; k < found.species.size(); ++k)

@@ -303,6 +303,9 @@ struct SearchFound {
     // becomes of it (taken, held back, listed already, of the other mode).
     std::vector<char> decided;
     std::vector<uint64_t> candidates; // scratch of a pass: a bit per library equation
+    // Scratch of a pass: a bit per library species the object holds or
+    // `species` names.
+    std::vector<uint64_t> held;
     // Empty again, keeping the memory.
     void clear();
 };
