@@ -137,25 +137,33 @@ IonCarriers ion_carriers(const ChemLibrary& lib)
 
 namespace {
 
-// The carrier of ion `ion` named `name`, or null (IonCarriers).
-const IonCarrier* find_carrier(const IonCarriers& carriers, const std::string& ion, const std::string& name)
+// The carriers of ion `ion` (IonCarriers), or null for none.
+const std::vector<IonCarrier>* carriers_of(const IonCarriers& carriers, const std::string& ion)
 {
     if (ion.empty())
         return nullptr;
     const auto it = carriers.find(ion);
-    if (it == carriers.end())
+    return it == carriers.end() ? nullptr : &it->second;
+}
+
+// The carrier named `name` among `list` (carriers_of), or null.
+const IonCarrier* find_carrier(const std::vector<IonCarrier>* list, const std::string& name)
+{
+    if (!list)
         return nullptr;
-    const auto at = std::lower_bound(it->second.begin(), it->second.end(), name,
+    const auto at = std::lower_bound(list->begin(), list->end(), name,
                                      [](const IonCarrier& c, const std::string& n) { return c.name < n; });
-    return at != it->second.end() && at->name == name ? &*at : nullptr;
+    return at != list->end() && at->name == name ? &*at : nullptr;
 }
 
 // Whether object o holds some of a carrier of ion `ion`.
 bool holds_carrier(const RONGQI& o, const IonCarriers& carriers, const std::string& ion)
 {
+    const std::vector<IonCarrier>* list = carriers_of(carriers, ion);
+    if (!list)
+        return false;
     for (int k = 0; k < species_count(o); ++k)
-        if (o.yp_mol[static_cast<size_t>(k)] > kAbsentTrace &&
-            find_carrier(carriers, ion, o.yp_name[static_cast<size_t>(k)]))
+        if (o.yp_mol[static_cast<size_t>(k)] > kAbsentTrace && find_carrier(list, o.yp_name[static_cast<size_t>(k)]))
             return true;
     return false;
 }
@@ -166,17 +174,17 @@ bool holds_carrier(const RONGQI& o, const IonCarriers& carriers, const std::stri
 // the ion, per litre of a liquid of `liquid_ml`.
 double named_concentration(const Condition& c, const RONGQI& o, const IonCarriers* carriers, double liquid_ml)
 {
+    const std::vector<IonCarrier>* list = carriers ? carriers_of(*carriers, c.of_ion) : nullptr;
     double mol = 0;
     for (int k = 0; k < species_count(o); ++k) {
         const std::string& name = o.yp_name[static_cast<size_t>(k)];
         const double n = o.yp_mol[static_cast<size_t>(k)];
         if (!(n > 0))
             continue;
-        if (in_solution(yp_phase(name)) && is_named(name, c.of))
+        if (is_named(name, c.of) && in_solution(yp_phase(name)))
             mol += n;
-        else if (carriers)
-            if (const IonCarrier* carrier = find_carrier(*carriers, c.of_ion, name))
-                mol += carrier->count * n;
+        else if (const IonCarrier* carrier = find_carrier(list, name))
+            mol += carrier->count * n;
     }
     return concentration_in(mol, liquid_ml);
 }
