@@ -503,6 +503,30 @@ CondResult test_library_condition(const Laboratory& lab, const LibIndex& idx, co
 
 namespace {
 
+// Library equations' conditions tested one after another over the same
+// object as test_library_condition tests them, the liquid's volume worked
+// out once, for the first that reads a concentration.
+class LibraryConditions {
+public:
+    LibraryConditions(const Laboratory& lab, const LibIndex& idx, const RONGQI& o) : lab_(lab), idx_(idx), o_(o) {}
+    CondResult test(int f)
+    {
+        const SearchCondition& c = idx_.conditions[static_cast<size_t>(f)];
+        if (c.concentration && !has_liquid_) {
+            liquid_ = phase_totals(lab_, o_).liquid;
+            has_liquid_ = true;
+        }
+        return test_equation_condition(c.tokens, o_, true, c.concentration ? liquid_ : 0.0, idx_.ion_carriers);
+    }
+
+private:
+    const Laboratory& lab_;
+    const LibIndex& idx_;
+    const RONGQI& o_;
+    bool has_liquid_ = false;
+    double liquid_ = 0;
+};
+
 void report_bad_number(CondResult r)
 {
     platform::CurrentMessageSink().Info(bad_number_message(r), "");
@@ -632,6 +656,7 @@ bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bo
     found.decided.resize(static_cast<size_t>(lab.lib.allfcs_count()), 0);
     // The object's listed equations, looked up once the pass needs them.
     const std::vector<ListedEquation>* listed = nullptr;
+    LibraryConditions conditions(lab, idx, o);
     bool took = false;
     const int room = o.fcs_count >= 0 && o.fcs_count < kRqFcsMax ? kRqFcsMax - o.fcs_count : 0;
     for (int f = next_marked(cand, 0); f >= 0; f = next_marked(cand, f + 1)) {
@@ -656,7 +681,7 @@ bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bo
             listed = &rq_layout(lab, o).listed;
         if (is_listed(idx, *listed, found, f))
             continue;
-        const CondResult c = test_library_condition(lab, idx, o, f);
+        const CondResult c = conditions.test(f);
         if (const uint8_t reads = idx.conditions[static_cast<size_t>(f)].reads)
             found.checks.push_back({f, reads, c});
         if (c == CondResult::Fail) {
@@ -707,8 +732,9 @@ bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const 
     // A concentration, or a species that must be absent, changes with the
     // amounts, which every step may change.
     if (rs.search_heated != o.heated || !(rs.search_wendu == o.wendu) || rs.held_back_by_amounts) {
+        LibraryConditions conditions(lab, idx, o);
         for (const int f : rs.held_back)
-            if (test_library_condition(lab, idx, o, f) != CondResult::Fail)
+            if (conditions.test(f) != CondResult::Fail)
                 return false;
         rs.search_heated = o.heated;
         rs.search_wendu = o.wendu;
