@@ -1,6 +1,9 @@
 #include "lab/sim/EquationTerms.h"
 
 #include <algorithm>
+#include <initializer_list>
+
+#include "lab/sim/Library.h"
 
 namespace tesmora::lab {
 
@@ -26,6 +29,17 @@ SideTerms side_terms(const std::array<std::string, kFcsSideMax>& names, const st
 EquationTerms equation_terms(const FANGCHENGSHI& f)
 {
     return {side_terms(f.fyw, f.fyw_xs, f.fyw_count), side_terms(f.scw, f.scw_xs, f.scw_count)};
+}
+
+EquationTerms equation_terms(const FANGCHENGSHI& f, const ChemLibrary& lib)
+{
+    EquationTerms terms = equation_terms(f);
+    for (SideTerms* side : {&terms.reactants, &terms.products})
+        for (int j = 0; j < side->n; ++j) {
+            Term& t = side->term[static_cast<size_t>(j)];
+            t.yp = find_yp(lib, t.name);
+        }
+    return terms;
 }
 
 bool side_present(const RONGQI& r, const SideTerms& side, const std::vector<std::string>& more)

@@ -14,12 +14,18 @@
 
 namespace tesmora::lab {
 
+struct ChemLibrary;
+
 struct Term {
     std::string name;
     // The sum of the coefficients above 0 the side gives the name; 0 when
     // it gives it none above 0: the species is named (it must be there)
     // but takes no part.
     double coef = 0;
+    // The species' position in the library the terms were read against
+    // (equation_terms with a library), -1 when it holds none of that name
+    // or they were read without one.
+    int yp = -1;
 };
 
 // A side's terms in the order their names first occur.
@@ -36,6 +42,8 @@ struct EquationTerms {
 SideTerms side_terms(const std::array<std::string, kFcsSideMax>& names, const std::array<int32_t, kFcsSideMax>& xs,
                      int32_t count);
 EquationTerms equation_terms(const FANGCHENGSHI& f);
+// The same, each term with its species' position in library `lib`.
+EquationTerms equation_terms(const FANGCHENGSHI& f, const ChemLibrary& lib);
 
 // Whether every term of `side` is a species object r holds (whatever its
 // amount) or one of `more`.

@@ -128,9 +128,10 @@ std::vector<IonPair> derive_ion_pairs(const ChemLibrary& lib)
                 for (const auto& [b, ib] : src) {
                     if (!(a < b) || covers(ia) || covers(ib))
                         continue;
-                    std::set<std::string> both = ia;
-                    both.insert(ib.begin(), ib.end());
-                    if (covers(both))
+                    const bool both_cover = std::all_of(ions.begin(), ions.end(), [&](const std::string& ion) {
+                        return ia.count(ion) != 0 || ib.count(ion) != 0;
+                    });
+                    if (both_cover)
                         note(a, b);
                 }
         } else {
@@ -148,16 +149,23 @@ std::vector<IonPair> derive_ion_pairs(const ChemLibrary& lib)
 std::vector<int> molecular_equations(const ChemLibrary& lib, const std::string& a, const std::string& b)
 {
     std::vector<int> out;
-    const std::set<std::string> pair = {a, b};
     for (int i = 0; i < lib.allfcs_count(); ++i) {
         const FANGCHENGSHI& f = lib.allfcs[i];
         if (f.type == kTypeIonic)
             continue;
-        std::set<std::string> r;
-        for (int j = 0; j < f.fyw_count; ++j)
-            if (f.fyw[static_cast<size_t>(j)] != kWaterName)
-                r.insert(f.fyw[static_cast<size_t>(j)]);
-        if (r == pair)
+        // The reactants other than water, as a set, are {a, b}: each is a
+        // or b, and both are there.
+        bool only_pair = true, has_a = false, has_b = false;
+        for (int j = 0; j < f.fyw_count && only_pair; ++j) {
+            const std::string& r = f.fyw[static_cast<size_t>(j)];
+            if (r == kWaterName)
+                continue;
+            const bool is_a = r == a, is_b = r == b;
+            only_pair = is_a || is_b;
+            has_a = has_a || is_a;
+            has_b = has_b || is_b;
+        }
+        if (only_pair && has_a && has_b)
             out.push_back(i);
     }
     return out;

@@ -1,6 +1,7 @@
 #include "lab/sim/Reaction.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -136,25 +137,33 @@ IonCarriers ion_carriers(const ChemLibrary& lib)
 
 namespace {
 
-// The carrier of ion `ion` named `name`, or null (IonCarriers).
-const IonCarrier* find_carrier(const IonCarriers& carriers, const std::string& ion, const std::string& name)
+// The carriers of ion `ion` (IonCarriers), or null for none.
+const std::vector<IonCarrier>* carriers_of(const IonCarriers& carriers, const std::string& ion)
 {
     if (ion.empty())
         return nullptr;
     const auto it = carriers.find(ion);
-    if (it == carriers.end())
+    return it == carriers.end() ? nullptr : &it->second;
+}
+
+// The carrier named `name` among `list` (carriers_of), or null.
+const IonCarrier* find_carrier(const std::vector<IonCarrier>* list, const std::string& name)
+{
+    if (!list)
         return nullptr;
-    const auto at = std::lower_bound(it->second.begin(), it->second.end(), name,
+    const auto at = std::lower_bound(list->begin(), list->end(), name,
                                      [](const IonCarrier& c, const std::string& n) { return c.name < n; });
-    return at != it->second.end() && at->name == name ? &*at : nullptr;
+    return at != list->end() && at->name == name ? &*at : nullptr;
 }
 
 // Whether object o holds some of a carrier of ion `ion`.
 bool holds_carrier(const RONGQI& o, const IonCarriers& carriers, const std::string& ion)
 {
+    const std::vector<IonCarrier>* list = carriers_of(carriers, ion);
+    if (!list)
+        return false;
     for (int k = 0; k < species_count(o); ++k)
-        if (o.yp_mol[static_cast<size_t>(k)] > kAbsentTrace &&
-            find_carrier(carriers, ion, o.yp_name[static_cast<size_t>(k)]))
+        if (o.yp_mol[static_cast<size_t>(k)] > kAbsentTrace && find_carrier(list, o.yp_name[static_cast<size_t>(k)]))
             return true;
     return false;
 }
@@ -165,17 +174,17 @@ bool holds_carrier(const RONGQI& o, const IonCarriers& carriers, const std::stri
 // the ion, per litre of a liquid of `liquid_ml`.
 double named_concentration(const Condition& c, const RONGQI& o, const IonCarriers* carriers, double liquid_ml)
 {
+    const std::vector<IonCarrier>* list = carriers ? carriers_of(*carriers, c.of_ion) : nullptr;
     double mol = 0;
     for (int k = 0; k < species_count(o); ++k) {
         const std::string& name = o.yp_name[static_cast<size_t>(k)];
         const double n = o.yp_mol[static_cast<size_t>(k)];
         if (!(n > 0))
             continue;
-        if (in_solution(yp_phase(name)) && is_named(name, c.of))
+        if (is_named(name, c.of) && in_solution(yp_phase(name)))
             mol += n;
-        else if (carriers)
-            if (const IonCarrier* carrier = find_carrier(*carriers, c.of_ion, name))
-                mol += carrier->count * n;
+        else if (const IonCarrier* carrier = find_carrier(list, name))
+            mol += carrier->count * n;
     }
     return concentration_in(mol, liquid_ml);
 }
@@ -494,6 +503,30 @@ CondResult test_library_condition(const Laboratory& lab, const LibIndex& idx, co
 
 namespace {
 
+// Library equations' conditions tested one after another over the same
+// object as test_library_condition tests them, the liquid's volume worked
+// out once, for the first that reads a concentration.
+class LibraryConditions {
+public:
+    LibraryConditions(const Laboratory& lab, const LibIndex& idx, const RONGQI& o) : lab_(lab), idx_(idx), o_(o) {}
+    CondResult test(int f)
+    {
+        const SearchCondition& c = idx_.conditions[static_cast<size_t>(f)];
+        if (c.concentration && !has_liquid_) {
+            liquid_ = phase_totals(lab_, o_).liquid;
+            has_liquid_ = true;
+        }
+        return test_equation_condition(c.tokens, o_, true, c.concentration ? liquid_ : 0.0, idx_.ion_carriers);
+    }
+
+private:
+    const Laboratory& lab_;
+    const LibIndex& idx_;
+    const RONGQI& o_;
+    bool has_liquid_ = false;
+    double liquid_ = 0;
+};
+
 void report_bad_number(CondResult r)
 {
     platform::CurrentMessageSink().Info(bad_number_message(r), "");
@@ -504,12 +537,27 @@ bool holds_species(const RONGQI& o, const std::vector<std::string>& more, const 
     return find_rq_yp(o, name) >= 0 || std::find(more.begin(), more.end(), name) != more.end();
 }
 
+// The first equation at or after `from` whose bit is set; -1 for none.
+int next_marked(const std::vector<uint64_t>& bits, int from)
+{
+    size_t w = static_cast<size_t>(from) >> 6;
+    if (w >= bits.size())
+        return -1;
+    uint64_t b = bits[w] & (~uint64_t{0} << (from & 63));
+    while (b == 0) {
+        if (++w == bits.size())
+            return -1;
+        b = bits[w];
+    }
+    return static_cast<int>(w * 64) + std::countr_zero(b);
+}
+
 // Whether library equation b is listed already (lists_as): in the
 // object's list, or taken before in `found`.
-bool is_listed(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, const SearchFound& found, int b)
+bool is_listed(const LibIndex& idx, const std::vector<ListedEquation>& listed, const SearchFound& found, int b)
 {
     const EquationTerms& terms = idx.terms[static_cast<size_t>(b)];
-    for (const ListedEquation& l : rq_layout(lab, o).listed)
+    for (const ListedEquation& l : listed)
         if (lists_as(l.terms, terms))
             return true;
     for (const int f : found.equations)
@@ -562,47 +610,78 @@ bool in_solution(const FANGCHENGSHI& f)
 bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bool listable, bool hydrolysis,
                  SearchFound& found)
 {
-    std::vector<int>& cand = found.candidates;
-    cand.clear();
+    // The candidates, one bit per library equation: the pass takes them in
+    // library order, and what an equation it takes brings lies beyond it.
+    std::vector<uint64_t>& cand = found.candidates;
+    cand.assign((static_cast<size_t>(lab.lib.allfcs_count()) + 63) / 64, 0);
+    auto mark = [&](int f) { cand[static_cast<size_t>(f) >> 6] |= uint64_t{1} << (f & 63); };
     auto gather = [&](const std::string& name, int after) {
         const auto it = idx.by_species.find(name);
         if (it == idx.by_species.end())
             return;
         const std::vector<int>& list = it->second;
-        cand.insert(cand.end(), std::upper_bound(list.begin(), list.end(), after), list.end());
+        for (auto f = std::upper_bound(list.begin(), list.end(), after); f != list.end(); ++f)
+            mark(*f);
     };
     for (int k = 0; k < species_count(o); ++k)
         gather(o.yp_name[static_cast<size_t>(k)], -1);
     for (const std::string& name : found.species)
         gather(name, -1);
-    cand.insert(cand.end(), idx.always.begin(), idx.always.end());
-    std::sort(cand.begin(), cand.end());
-    cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
+    for (const int f : idx.always)
+        mark(f);
+
+    // The species held, as far as the library knows them; a name it does
+    // not know is looked for by name.
+    std::vector<uint64_t>& held = found.held;
+    held.assign((static_cast<size_t>(lab.lib.allyp_count()) + 63) / 64, 0);
+    auto hold = [&](int y) {
+        if (y >= 0)
+            held[static_cast<size_t>(y) >> 6] |= uint64_t{1} << (y & 63);
+    };
+    for (int k = 0; k < species_count(o); ++k)
+        hold(species_slot(lab, o, k).yp);
+    for (const std::string& name : found.species)
+        hold(find_yp(lab.lib, name));
+    auto holds = [&](const Term& t) {
+        return t.yp >= 0 ? (held[static_cast<size_t>(t.yp) >> 6] >> (t.yp & 63) & 1) != 0
+                         : holds_species(o, found.species, t.name);
+    };
+    auto all_held = [&](const SideTerms& side) {
+        for (int j = 0; j < side.n; ++j)
+            if (!holds(side.term[static_cast<size_t>(j)]))
+                return false;
+        return true;
+    };
 
     found.decided.resize(static_cast<size_t>(lab.lib.allfcs_count()), 0);
+    // The object's listed equations, looked up once the pass needs them.
+    const std::vector<ListedEquation>* listed = nullptr;
+    LibraryConditions conditions(lab, idx, o);
     bool took = false;
     const int room = o.fcs_count >= 0 && o.fcs_count < kRqFcsMax ? kRqFcsMax - o.fcs_count : 0;
-    for (size_t p = 0; p < cand.size(); ++p) {
-        const int f = cand[p];
+    for (int f = next_marked(cand, 0); f >= 0; f = next_marked(cand, f + 1)) {
+        // Decided by an earlier pass over the same object: present then, and
+        // so now (the object is the same, and `found` only grew).
+        if (found.decided[static_cast<size_t>(f)])
+            continue;
         const bool is_hydrolysis = idx.hydrolysis[static_cast<size_t>(f)] != 0;
         if (!(is_hydrolysis ? hydrolysis : listable))
             continue;
         const FANGCHENGSHI& e = lab.lib.allfcs[f];
         const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
-        const bool present = side_present(o, terms.reactants, found.species) ||
-                             (e.mode == kModeReversible && side_present(o, terms.products, found.species));
+        const bool present = all_held(terms.reactants) || (e.mode == kModeReversible && all_held(terms.products));
         if (!present)
             continue;
         // Present, what becomes of it is settled for the passes that follow
         // over the same object: they would test the same again.
-        if (found.decided[static_cast<size_t>(f)])
-            continue;
         found.decided[static_cast<size_t>(f)] = 1;
         if (o.lizi_fcs == 0 && e.type == kTypeIonic)
             continue;
-        if (is_listed(lab, idx, o, found, f))
+        if (!listed)
+            listed = &rq_layout(lab, o).listed;
+        if (is_listed(idx, *listed, found, f))
             continue;
-        const CondResult c = test_library_condition(lab, idx, o, f);
+        const CondResult c = conditions.test(f);
         if (const uint8_t reads = idx.conditions[static_cast<size_t>(f)].reads)
             found.checks.push_back({f, reads, c});
         if (c == CondResult::Fail) {
@@ -619,26 +698,21 @@ bool search_pass(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, bo
             found.listed += is_hydrolysis ? 0 : 1;
             took = true;
         }
+        // What it names that is not held, products first (the terms name
+        // each species of a side once, in the order of the side).
         const size_t before = found.species.size();
-        for (const auto* side : {&e.scw, &e.fyw}) {
-            const int n = side == &e.scw ? e.scw_count : e.fyw_count;
-            for (int j = 0; j < side_count(n); ++j) {
-                const std::string& name = (*side)[static_cast<size_t>(j)];
-                if (species_count(o) + static_cast<int>(found.species.size()) < kRqYpMax &&
-                    !holds_species(o, found.species, name))
-                    found.species.push_back(name);
+        for (const SideTerms* side : {&terms.products, &terms.reactants})
+            for (int j = 0; j < side->n; ++j) {
+                const Term& t = side->term[static_cast<size_t>(j)];
+                if (species_count(o) + static_cast<int>(found.species.size()) < kRqYpMax && !holds(t)) {
+                    found.species.push_back(t.name);
+                    hold(t.yp);
+                }
             }
-        }
         if (found.species.size() != before) {
             took = true;
-            const size_t tail = cand.size();
             for (size_t k = before; k < found.species.size(); ++k)
                 gather(found.species[k], f);
-            if (cand.size() != tail) {
-                const auto rest = cand.begin() + static_cast<std::ptrdiff_t>(p + 1);
-                std::sort(rest, cand.end());
-                cand.erase(std::unique(rest, cand.end()), cand.end());
-            }
         }
     }
     return took;
@@ -658,8 +732,9 @@ bool search_rests(const Laboratory& lab, const RONGQI& o, RqSimState& rs, const 
     // A concentration, or a species that must be absent, changes with the
     // amounts, which every step may change.
     if (rs.search_heated != o.heated || !(rs.search_wendu == o.wendu) || rs.held_back_by_amounts) {
+        LibraryConditions conditions(lab, idx, o);
         for (const int f : rs.held_back)
-            if (test_library_condition(lab, idx, o, f) != CondResult::Fail)
+            if (conditions.test(f) != CondResult::Fail)
                 return false;
         rs.search_heated = o.heated;
         rs.search_wendu = o.wendu;

@@ -302,7 +302,10 @@ struct SearchFound {
     // Per library equation: a pass found it present and decided what
     // becomes of it (taken, held back, listed already, of the other mode).
     std::vector<char> decided;
-    std::vector<int> candidates; // scratch of a pass
+    std::vector<uint64_t> candidates; // scratch of a pass: a bit per library equation
+    // Scratch of a pass: a bit per library species the object holds or
+    // `species` names.
+    std::vector<uint64_t> held;
     // Empty again, keeping the memory.
     void clear();
 };

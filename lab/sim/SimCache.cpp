@@ -185,7 +185,7 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
     idx.settles.clear();
     for (int f = 0; f < lib.allfcs_count(); ++f) {
         const FANGCHENGSHI& e = lib.allfcs[f];
-        idx.terms.push_back(equation_terms(e));
+        idx.terms.push_back(equation_terms(e, lib));
         idx.conditions.push_back(parse_search_condition(e));
         idx.hydrolysis.push_back(e.extra[2] == kHydrolysisTag ? 1 : 0);
         idx.settles.push_back(settles_ions(e, idx.terms.back()) ? 1 : 0);

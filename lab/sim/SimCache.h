@@ -72,7 +72,8 @@ struct LibIndex {
     // Equations that qualify whatever the species list holds (an empty
     // reactant side; a "可逆" one with an empty product side).
     std::vector<int> always;
-    // Per equation: its terms, what the search reads of its sides;
+    // Per equation: its terms, what the search reads of its sides (with
+    // their species' library positions);
     std::vector<EquationTerms> terms;
     // its condition as the search tests it; whether it is a
     // hydrolysis (kHydrolysisTag), which no search lists; whether it takes

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -41,14 +42,30 @@ constexpr int kColourGap = 2;
 
 using Tally = std::map<std::string, double>;
 
-// Whether a dissolved species turns into ions of its own accord (a strong
-// acid such as "HCl(溶解)"): then it is no dissolved gas but an acid.
-bool Dissociates(const ChemLibrary& lib, const std::string& dissolved)
+// What the helpers below read of the library's equations, read once for
+// the library rather than for every species of every vessel.
+struct LibraryReading {
+    // The dissolved species that turn into ions of their own accord (a
+    // strong acid such as "HCl(溶解)"): such a species is no dissolved gas
+    // but an acid.
+    std::set<std::string> dissociates;
+    // Per dissolved species, the library position of the first one-way
+    // equation that splits it into ions: what LiquidAsIons puts in its
+    // place.
+    std::map<std::string, int> splits;
+};
+
+LibraryReading ReadLibrary(const ChemLibrary& lib)
 {
-    for (const FANGCHENGSHI& f : lib.allfcs)
-        if (f.type == kTypeIonic && f.mode == kModeOneWay && f.fyw_count == 1 && f.fyw[0] == dissolved)
-            return true;
-    return false;
+    LibraryReading out;
+    for (int i = 0; i < lib.allfcs_count(); ++i) {
+        const FANGCHENGSHI& f = lib.allfcs[i];
+        if (f.type == kTypeIonic && f.mode == kModeOneWay && f.fyw_count == 1)
+            out.dissociates.insert(f.fyw[0]);
+        if (f.mode == kModeOneWay && splits_into_ions(f, equation_terms(f)))
+            out.splits.emplace(f.fyw[0], i); // the first keeps its place
+    }
+    return out;
 }
 
 // Ammonia in water is partly ammonium hydroxide, as ions or not; what
@@ -74,7 +91,7 @@ double Ammonium(const std::string& name)
 // hydrogensulfite ion it mostly is in a dilute solution with ions, as far
 // as hydrogen ions other than carbonic acid's stand beside it: the rest of
 // that ion is the salt's, NaHSO3's). Water and the air are left out.
-Tally SolidsAndGases(const Laboratory& lab, const RONGQI& o)
+Tally SolidsAndGases(const Laboratory& lab, const LibraryReading& reading, const RONGQI& o)
 {
     static const std::map<std::string, std::string> kInWater = {
         {"H2CO3", "CO2"}, {"H2SO3", "SO2"}, {"HSO3-", "SO2"}};
@@ -102,7 +119,7 @@ Tally SolidsAndGases(const Laboratory& lab, const RONGQI& o)
         if (ph == YpPhase::Dissolved || ph == YpPhase::Ion) {
             if (const auto it = kInWater.find(formula); it != kInWater.end())
                 formula = it->second;
-            else if (ph == YpPhase::Ion || find_yp(lab.lib, formula + kGas) < 0 || Dissociates(lab.lib, name))
+            else if (ph == YpPhase::Ion || find_yp(lab.lib, formula + kGas) < 0 || reading.dissociates.count(name))
                 continue;
         } else if (ph != YpPhase::Solid && ph != YpPhase::Gas) {
             continue;
@@ -144,7 +161,7 @@ struct Seen {
     TColor liquid = kWhite;
 };
 
-TColor LiquidAsIons(Laboratory& lab, int b)
+TColor LiquidAsIons(Laboratory& lab, const LibraryReading& reading, int b)
 {
     const int copy = labkit::AddBenchBeaker(lab.exp, RQ_SB, 250);
     const RONGQI o = lab.exp.myrq[b];
@@ -158,13 +175,12 @@ TColor LiquidAsIons(Laboratory& lab, int b)
     for (int k = 0; k < o.yp_count; ++k) {
         const std::string& name = o.yp_name[static_cast<size_t>(k)];
         const double mol = o.yp_mol[static_cast<size_t>(k)];
-        const auto split = std::find_if(lab.lib.allfcs.begin(), lab.lib.allfcs.end(), [&](const FANGCHENGSHI& f) {
-            return f.mode == kModeOneWay && splits_into_ions(f, equation_terms(f)) && f.fyw[0] == name;
-        });
-        if (split == lab.lib.allfcs.end()) {
+        const auto it = reading.splits.find(name);
+        if (it == reading.splits.end()) {
             add(name, mol);
             continue;
         }
+        const FANGCHENGSHI* split = &lab.lib.allfcs[it->second];
         for (int p = 0; p < split->scw_count; ++p)
             add(split->scw[static_cast<size_t>(p)],
                 mol * split->scw_xs[static_cast<size_t>(p)] / split->fyw_xs[0]);
@@ -181,7 +197,8 @@ std::string Rgb(TColor c)
 
 // The pair's molecular equation mixed in a new vessel of a cleared
 // laboratory and run until what it holds as solids and gases settles.
-Seen RunPair(Laboratory& lab, const FANGCHENGSHI& eq, const std::string& requirement, bool ionic, double& took)
+Seen RunPair(Laboratory& lab, const LibraryReading& reading, const FANGCHENGSHI& eq, const std::string& requirement,
+             bool ionic, double& took)
 {
     platform::RecordingMessageSink sink;
     platform::ScopedMessageSink scoped(sink);
@@ -229,7 +246,7 @@ Seen RunPair(Laboratory& lab, const FANGCHENGSHI& eq, const std::string& require
     for (double s = 0; s < kLongest; s += 2) {
         for (int i = 0; i < static_cast<int>(2 / kStep); ++i)
             lab_step(lab, kStep, {});
-        const Tally now = SolidsAndGases(lab, lab.exp.myrq[b]);
+        const Tally now = SolidsAndGases(lab, reading, lab.exp.myrq[b]);
         took = s + 2;
         if (took > earliest && Same(now, last, 1e-9))
             break;
@@ -237,7 +254,7 @@ Seen RunPair(Laboratory& lab, const FANGCHENGSHI& eq, const std::string& require
     }
     EXPECT_EQ(lab.exp.run_state, kRunning);
     EXPECT_TRUE(sink.texts().empty()) << ::testing::PrintToString(sink.texts());
-    return {SolidsAndGases(lab, lab.exp.myrq[b]), LiquidAsIons(lab, b)};
+    return {SolidsAndGases(lab, reading, lab.exp.myrq[b]), LiquidAsIons(lab, reading, b)};
 }
 
 TEST(LabIonPairs, EveryPairReactsAlikeWithTheIonicOptionOnAndOff)
@@ -248,6 +265,7 @@ TEST(LabIonPairs, EveryPairReactsAlikeWithTheIonicOptionOnAndOff)
     const ChemLibrary& lib = lab.lib;
     const std::vector<IonPair> pairs = derive_ion_pairs(lib);
     ASSERT_GT(pairs.size(), 300u);
+    const LibraryReading reading = ReadLibrary(lib);
     double slowest = 0;
     for (const IonPair& p : pairs) {
         const int m = molecular_for(lib, p);
@@ -257,8 +275,8 @@ TEST(LabIonPairs, EveryPairReactsAlikeWithTheIonicOptionOnAndOff)
         SCOPED_TRACE(p.first + " + " + p.second + (p.requirement.empty() ? "" : " (" + p.requirement + ")") +
                      " as " + eq.name);
         double on_took = 0, off_took = 0;
-        const Seen on = RunPair(lab, eq, p.requirement, true, on_took);
-        const Seen off = RunPair(lab, eq, p.requirement, false, off_took);
+        const Seen on = RunPair(lab, reading, eq, p.requirement, true, on_took);
+        const Seen off = RunPair(lab, reading, eq, p.requirement, false, off_took);
         slowest = std::max({slowest, on_took, off_took});
         EXPECT_TRUE(on_took < kLongest && off_took < kLongest) << "does not settle";
         EXPECT_TRUE(Same(on.tally, off.tally, 1e-6)) << "ions on: " << Show(on.tally) << "\nions off: " << Show(off.tally);

@@ -2330,8 +2330,9 @@ TEST_F(SchoolCourse, IndicatorsReadTheExactEquilibriumOfTheLibrarysConstants)
 TEST_F(SchoolCourse, AnyTwoSolutesSettleToOneEquilibrium)
 {
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, double>>>> solutes;
+    const auto sources = ion_sources(lab.lib);
     for (const FANGCHENGSHI& f : lab.lib.allfcs) {
-        if (f.mode != kModeOneWay || !splits_into_ions(f, equation_terms(f)) || !ion_sources(lab.lib).count(f.fyw[0]))
+        if (f.mode != kModeOneWay || !splits_into_ions(f, equation_terms(f)) || !sources.count(f.fyw[0]))
             continue;
         std::vector<std::pair<std::string, double>> ions;
         for (int p = 0; p < f.scw_count; ++p)
