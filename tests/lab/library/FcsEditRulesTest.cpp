@@ -943,6 +943,15 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          [](T& t, auto& e) { t.PaceAt(e, 4, "5"); },
          [](T& t, auto& e) { t.DeleteAt(e, 5), t.DeleteAt(e, 4), t.RewriteAt(e, 2, kHcl, true); }, true,
          {at(kHno3), at(kHcl), at(kKOH), at(kHcl, "5")}, 0, Copies::kOnce, {}, {kHno3, kNaOH, kKOH, kHcl, kHcl}},
+        // A copy the other window made of an equation in the place of one
+        // this window left alone is the change of that one: taken for the
+        // equation it copies, it would push the other window's change of
+        // that equation onto the copy this window deleted, and lose it.
+        {"rewritten there into a copy of the next, which it changed, the one after deleted; that changed here, the "
+         "last deleted in both windows",
+         [](T& t, auto& e) { t.PaceAt(e, 3, "5"), t.DeleteAt(e, 4); },
+         [](T& t, auto& e) { t.RewriteAt(e, 1, kHcl, true), t.PaceAt(e, 2, "7"), t.DeleteAt(e, 4), t.DeleteAt(e, 3); },
+         true, {at(kHcl), at(kHcl, "7"), at(kHno3, "5")}, 0, Copies::kOnce, {}, {kNaOH, kHcl, kHno3, kHcl}},
         // An exact copy the other window made of an equation it then
         // deleted holds that equation's text, not its place: the equations
         // it kept between stay where they were, none taken for a change of
