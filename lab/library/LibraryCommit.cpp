@@ -1,7 +1,6 @@
 #include "lab/library/LibraryCommit.h"
 
 #include <algorithm>
-#include <map>
 #include <numeric>
 #include <optional>
 #include <string_view>
@@ -299,9 +298,10 @@ private:
     // or changed one into it, and so did the other) stands once, where this
     // window put it: of a record that stands more often than in either
     // window, the other window's additions of it go first, then its
-    // changes into it. Copies of one record that each window changed alike,
-    // each a copy the other left as it was, are so many records: the other
-    // window's change of one is kept for each such change of this window.
+    // changes into it. Records that each window changed alike, each one
+    // the other left as it was, are so many records, also where they were
+    // different records: the other window's change of one is kept for each
+    // such change of this window.
     void keep_once()
     {
         std::unordered_map<std::string_view, int> in_ours, in_theirs, merged;
@@ -316,17 +316,17 @@ private:
                 form[k] = *(r == x.mine.rec ? x.mine.form : r == x.other.rec ? x.other.form : x.was.form);
                 ++merged[form[k]];
             }
-        // This window's changes alone, by what the record was and became.
-        std::map<std::pair<std::string_view, std::string_view>, int> alike;
+        // This window's changes alone, by what the record became.
+        std::unordered_map<std::string_view, int> alike;
         for (const Slot& x : slots_)
             if (x.was.rec && x.mine.rec && x.other.rec && differ(x.mine, x.was) && !differ(x.other, x.was))
-                ++alike[{*x.was.form, *x.mine.form}];
+                ++alike[*x.mine.form];
         for (const bool additions : {true, false})
             for (size_t k = 0; k < slots_.size(); ++k) {
                 if (!theirs_alone(k) || (slots_[k].was.rec == nullptr) != additions)
                     continue;
                 if (!additions)
-                    if (int& mine = alike[{*slots_[k].was.form, form[k]}]; mine > 0) {
+                    if (int& mine = alike[form[k]]; mine > 0) {
                         --mine;
                         continue;
                     }

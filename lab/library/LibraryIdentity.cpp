@@ -438,6 +438,16 @@ private:
     // of identical copies side by side, counts only where its change falls:
     // places cannot tell how many of those copies changed. Ties leave the
     // last equations of the base unpaired.
+    //
+    // Where that reading makes the side's edits meet this window's (a
+    // change or deletion there of an equation this window changed or
+    // deleted otherwise), the reading in which an exact copy of an
+    // equation the base holds, standing in the place of one this window
+    // left alone, is the change of that one counts as much as one in which
+    // it is the equation it copies; it is taken where fewer edits meet:
+    // a copy the other window made there, taken for an equation it kept
+    // elsewhere, would push its change of that equation onto another copy
+    // this window touched, and lose it.
     void line_up(int b0, int b1, int s0, int s1)
     {
         std::vector<int> rb, rs;
@@ -449,6 +459,80 @@ private:
                 rs.push_back(s);
         if (rb.empty() || rs.empty())
             return;
+        std::vector<Pair> reading = read_stretch(rb, rs, false);
+        if (const int meet = edits_meeting(rb, reading); meet > 0) {
+            std::vector<Pair> copies_in_place = read_stretch(rb, rs, true);
+            if (edits_meeting(rb, copies_in_place) < meet && deletes_none_kept(reading, copies_in_place) &&
+                copies_were_kept(reading, copies_in_place))
+                reading = std::move(copies_in_place);
+        }
+        for (const auto& [s, b] : reading)
+            pair(b, s);
+    }
+
+    // Whether `other` pairs every equation that `reading` takes the side
+    // to hold as it was with a side equation too: a copy read as the change
+    // of another equation, where the one it copies is then taken for
+    // deleted there, would bring back that one where this window deleted
+    // it, or stand beside it where it is this window's change.
+    bool deletes_none_kept(const std::vector<Pair>& reading, const std::vector<Pair>& other) const
+    {
+        std::unordered_map<int, int> side_of;
+        for (const auto& [s, b] : other)
+            side_of.emplace(b, s);
+        for (const auto& [s, b] : reading)
+            if (sk_[static_cast<size_t>(s)].form == bk_[static_cast<size_t>(b)].form && !side_of.count(b))
+                return false;
+        return true;
+    }
+
+    // Whether each exact copy that `other` reads as the change of another
+    // equation is one that `reading` takes for the equation it copies, held
+    // as it was: only such copies, pushing a change of that equation away
+    // from it, are read anew; a change read as such stays one.
+    bool copies_were_kept(const std::vector<Pair>& reading, const std::vector<Pair>& other) const
+    {
+        std::unordered_map<int, int> base_of;
+        for (const auto& [s, b] : reading)
+            base_of.emplace(s, b);
+        for (const auto& [s, b] : other) {
+            const int form = sk_[static_cast<size_t>(s)].form;
+            if (form == bk_[static_cast<size_t>(b)].form || !base_form(form))
+                continue;
+            const auto it = base_of.find(s);
+            if (it == base_of.end() || bk_[static_cast<size_t>(it->second)].form != form)
+                return false;
+        }
+        return true;
+    }
+
+    // How many of the base equations `rb` the side's edits in `reading`
+    // (its pairs, the rest deleted there) meet this window's edits at.
+    int edits_meeting(const std::vector<int>& rb, const std::vector<Pair>& reading) const
+    {
+        std::unordered_map<int, int> side_of;
+        for (const auto& [s, b] : reading)
+            side_of.emplace(b, s);
+        int meet = 0;
+        for (const int b : rb) {
+            const auto it = side_of.find(b);
+            if (it == side_of.end()) {
+                meet += here(b) == Here::Changed ? 1 : 0;
+                continue;
+            }
+            const int form = sk_[static_cast<size_t>(it->second)].form;
+            if (form != bk_[static_cast<size_t>(b)].form && form != here_form_[static_cast<size_t>(b)])
+                meet += here(b) == Here::Kept ? 0 : 1;
+        }
+        return meet;
+    }
+
+    // The pairs of one reading of a stretch (free equations `rb` of the
+    // base, `rs` of the side); `copies_in_place`: an exact copy standing in
+    // the place of an equation this window left alone counts as much as
+    // the equation it copies.
+    std::vector<Pair> read_stretch(const std::vector<int>& rb, const std::vector<int>& rs, bool copies_in_place)
+    {
         // (At most the tables' capacity squared: 25 MB of steps.)
         const size_t rows = rb.size(), cols = rs.size();
         // A reading's worth in levels that never carry into each other, each
@@ -510,7 +594,9 @@ private:
                 } else if (const int kept = change_of(b, rs[j - 1], side_copy[j - 1]); kept >= 0) {
                     w = change_falls;
                     if (!twin || !side_twin[j - 1])
-                        w += pair_unit + (kept == 2 ? keeps_unit : 0);
+                        w += copies_in_place && side_copy[j - 1] && h == Here::Kept
+                                 ? same_unit + was_unit + pair_unit + keeps_unit
+                                 : pair_unit + (kept == 2 ? keeps_unit : 0);
                 }
                 if (w > 0 && above[j - 1] + w > best) {
                     best = above[j - 1] + w;
@@ -521,13 +607,15 @@ private:
             }
             std::swap(above, row);
         }
+        std::vector<Pair> pairs;
         for (size_t i = rows, j = cols; i > 0 && j > 0;) {
             const uint8_t how = step[(i - 1) * cols + (j - 1)];
             if (how == kPairUp)
-                pair(rb[i - 1], rs[j - 1]);
+                pairs.emplace_back(rs[j - 1], rb[i - 1]);
             i -= how == kSkipSide ? 0 : 1;
             j -= how == kSkipBase ? 0 : 1;
         }
+        return pairs;
     }
 
     // 5. What is left, wherever it stands: all that the side holds after a

@@ -10,8 +10,10 @@
 // an equation is a change of another only where the two share something
 // (all their species, or all the species of one side), where it is an
 // exact copy of an equation the base holds standing in the place of one
-// this window left alone, or where it is what this window made of an
-// identical copy (copies changed alike); an equation the other window
+// this window left alone (taken for that change before the equation it
+// copies where fewer of the two windows' edits then meet, and no equation
+// the other window kept is then taken for deleted), or where it is what
+// this window made of an identical copy (copies changed alike); an equation the other window
 // holds once, as the base held it once, is that one only where it stands
 // in a longest run of equations held in the base's order (else it is a
 // copy made elsewhere of one deleted); identical copies are told apart

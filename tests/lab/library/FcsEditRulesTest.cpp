@@ -931,6 +931,12 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
         {"copies apart: the second rewritten here into another reaction, the first there alike",
          [](T& t, auto& e) { t.RewriteAt(e, 3, kKOH, true); }, [](T& t, auto& e) { t.RewriteAt(e, 1, kKOH, true); },
          false, {at(kKOH), at(kHno3), at(kKOH)}, 0, Copies::kOnce, {}, {kWater, kHno3, kWater}},
+        // Two equations each changed by one window into the same one: both
+        // changes stand.
+        {"two equations: the first changed here, the last there alike",
+         [](T& t, auto& e) { t.PaceAt(e, 1, "5"); }, [](T& t, auto& e) { t.PaceAt(e, 3, "5"); }, false,
+         {at(kHcl, "5"), at(kHno3), at(kHcl, "5")}, 0, Copies::kOnce, {},
+         {at(kHcl, "1"), kHno3, at(kHcl, "2")}},
         // An equation rewritten there into an exact copy of another, which
         // it deleted, is a change of the equation at its place: no copy of
         // the one deleted, which this window changed or deleted too.
@@ -943,6 +949,15 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          [](T& t, auto& e) { t.PaceAt(e, 4, "5"); },
          [](T& t, auto& e) { t.DeleteAt(e, 5), t.DeleteAt(e, 4), t.RewriteAt(e, 2, kHcl, true); }, true,
          {at(kHno3), at(kHcl), at(kKOH), at(kHcl, "5")}, 0, Copies::kOnce, {}, {kHno3, kNaOH, kKOH, kHcl, kHcl}},
+        // A copy the other window made of an equation in the place of one
+        // this window left alone is the change of that one: taken for the
+        // equation it copies, it would push the other window's change of
+        // that equation onto the copy this window deleted, and lose it.
+        {"rewritten there into a copy of the next, which it changed, the one after deleted; that changed here, the "
+         "last deleted in both windows",
+         [](T& t, auto& e) { t.PaceAt(e, 3, "5"), t.DeleteAt(e, 4); },
+         [](T& t, auto& e) { t.RewriteAt(e, 1, kHcl, true), t.PaceAt(e, 2, "7"), t.DeleteAt(e, 4), t.DeleteAt(e, 3); },
+         true, {at(kHcl), at(kHcl, "7"), at(kHno3, "5")}, 0, Copies::kOnce, {}, {kNaOH, kHcl, kHno3, kHcl}},
         // An exact copy the other window made of an equation it then
         // deleted holds that equation's text, not its place: the equations
         // it kept between stay where they were, none taken for a change of
@@ -1539,9 +1554,51 @@ public:
             if (here_kept_it && !there.of[b].empty() && !there_kept_it)
                 ++alone_changed[{was, there.of[b]}].second;
         }
-        Counts alike;
-        for (const auto& [change, times] : alone_changed)
-            alike[change.second] += std::min(times.first, times.second);
+        // Equations changed alike, each by one window, the other leaving
+        // it as it was, are so many equations, also where they were other
+        // equations of the base. Where the other window added one that it
+        // could have made of an equation it deleted that this window kept
+        // (they share a side, or it is an exact copy of an equation of the
+        // base), the file also allows that reading: such additions may
+        // stand beside this window's changes alike.
+        // The other window's change counts where the file tells it for one:
+        // it shares a side with what it was, it is an exact copy of an
+        // equation of the base, or this window changed a copy of the same
+        // equation alike (else it reads as a deletion and an addition).
+        auto form_of = [&](const Window& w, const std::string& f) -> const FANGCHENGSHI& {
+            return std::find_if(w.begin(), w.end(), [&](const Rec& r) { return r.form == f; })->f;
+        };
+        Counts here_alone, there_alone, alike, maybe_alike;
+        for (const auto& [change, times] : alone_changed) {
+            here_alone[change.second] += times.first;
+            if (times.second > 0 &&
+                (times.first > 0 || At(in_base, change.second) > 0 ||
+                 ShareASide(form_of(base, change.first), form_of(theirs, change.second))))
+                there_alone[change.second] += times.second;
+        }
+        for (const auto& [f, n] : here_alone)
+            alike[f] = std::min(n, At(there_alone, f));
+        // Its changes of equations this window changed or deleted too read
+        // the same way.
+        auto loose = [&](const Rec& r) {
+            return r.origin < 0 || (r.form != base[static_cast<size_t>(r.origin)].form &&
+                                    here.of[static_cast<size_t>(r.origin)] != base[static_cast<size_t>(r.origin)].form);
+        };
+        for (const auto& [f, n] : here_alone) {
+            int added = 0, deleted = 0;
+            const Rec* as = nullptr;
+            for (const Rec& r : theirs)
+                if (r.form == f && loose(r)) {
+                    ++added;
+                    as = &r;
+                }
+            for (size_t b = 0; as && b < base.size(); ++b)
+                deleted += there.of[b].empty() && here.of[b] == base[b].form &&
+                                   (ShareASide(base[b].f, as->f) || At(in_base, f) > 0)
+                               ? 1
+                               : 0;
+            maybe_alike[f] = std::min(n - At(alike, f), At(there_alone, f) - At(alike, f) + std::min(added, deleted));
+        }
         // What the question may answer for the other window.
         Counts answerable;
         std::map<std::pair<std::string, std::string>, int> own; // its changes of copies, by base form, form
@@ -1575,6 +1632,7 @@ public:
         int missing = 0; // of the other window's changes
         for (const std::string& f : all_forms) {
             const int r = At(got, f), o = At(here.in, f), t = At(there.in, f), both = At(alike, f);
+            const int at_most = std::max(o, t) + both + At(maybe_alike, f);
             const int ours_new = At(here.news, f);
             std::string fault = "?";
             int lost = 0;
@@ -1582,7 +1640,7 @@ public:
                 const int added = At(there.news, f) - k;
                 const int alone = std::max(0, At(in_base, f) - At(here.touched, f) - (At(there.touched, f) - k));
                 lost = std::max({0, alone + added - r, alone + ours_new + (there_sorted ? 0 : both) - r});
-                fault = r > std::max(o, t) + both                  ? "more often than in either window"
+                fault = r > at_most                                ? "more often than in either window"
                         : r < alone + ours_new                     ? "this window's change, or one neither touched, lost"
                         : lost > (q.asked ? At(answerable, f) : 0) ? "the other window's change lost unnamed"
                         : r > t + ours_new                         ? "the other window's deletion undone"
