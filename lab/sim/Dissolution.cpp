@@ -15,6 +15,10 @@ namespace tesmora::lab {
 
 namespace {
 
+// The most of an ion a vessel without water may hold as the rounding of
+// the salts it crystallised, mol.
+constexpr double kDryIonResidue = 1e-12;
+
 void move_mol(RONGQI& o, int from, int to, double amount)
 {
     o.yp_mol[static_cast<size_t>(from)] -= amount;
@@ -306,8 +310,19 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in)
             // share at the temperature.
             const bool solid = usable(partner[kPartnerSolid]);
             const int form = solid ? partner[kPartnerSolid] : partner[kPartnerGas];
-            if (!usable(form))
+            if (!usable(form)) {
+                // Without water nothing stays dissolved: a species that
+                // has no solid or gas form becomes the solid the library
+                // makes of it alone (the colloid dried, the coagulated
+                // precipitate).
+                const int dry = idx.dry_form[static_cast<size_t>(y)];
+                if (!(water > 0) && usable(dry) && o.yp_mol[kk] > 0) {
+                    const int to = find_or_append(dry);
+                    if (to >= 0)
+                        move_mol(o, k, to, o.yp_mol[kk]);
+                }
                 continue;
+            }
             double held = limit;
             if (!solid) {
                 held = 0.01 * gas_water(y) * rec.solubility;
@@ -372,6 +387,15 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in)
         }
         o.yp_mol[static_cast<size_t>(to)] += excess;
     });
+    if (!(water > 0)) {
+        // Without water no ion stays: what the salts above leave of them is
+        // the rounding of their amounts, or the water's own ionisation.
+        for (int k = 0; k < known; ++k) {
+            double& mol = o.yp_mol[static_cast<size_t>(k)];
+            if (slots[static_cast<size_t>(k)].phase == YpPhase::Ion && mol > 0 && mol < kDryIonResidue)
+                mol = 0;
+        }
+    }
     return left;
 }
 
@@ -403,27 +427,40 @@ void carry_off_with_steam(Laboratory& lab, int i, double share)
     }
     if (ions.empty())
         return;
-    // As ions, an acid is the hydrogen ions beyond the hydroxide ions: those
-    // of the water's own ionisation, which a neutral salt solution holds,
-    // are none.
-    std::array<double, kRqYpMax> acid = o.yp_mol;
+    // As ions, the acid the steam takes is read as dissolve_rq reads ions
+    // when the water leaves them: the hydrogen ions beyond the hydroxide
+    // ions (those of the water's own ionisation, which a neutral salt
+    // solution holds, are none) stay first with the anions of the acids
+    // that do not leave the water (sulfuric acid), then the ions form their
+    // salts, the least soluble first; the volatile acids among them leave.
+    // A solution of sodium chloride and nitric acid thus loses nitric acid,
+    // and one of sodium chloride and sulfuric acid keeps its chloride, as
+    // they do read as molecules.
+    std::array<double, kRqYpMax> left = o.yp_mol;
     const int h = find_rq_yp(o, kHydrogenIonName);
     if (h >= 0) {
         const int oh = find_rq_yp(o, kHydroxideIonName);
         const double water_ions = oh < 0 ? 0.0 : std::max(0.0, o.yp_mol[static_cast<size_t>(oh)]);
-        acid[static_cast<size_t>(h)] = std::max(0.0, o.yp_mol[static_cast<size_t>(h)] - water_ions);
+        left[static_cast<size_t>(h)] = std::max(0.0, o.yp_mol[static_cast<size_t>(h)] - water_ions);
     }
-    ions.for_each_salt(idx, [&](const IonSalt& salt) {
-        if (!volatile_acid(salt))
-            return;
-        const double pairs = ions.salt_mol(acid, salt);
+    auto take = [&](const IonSalt& salt) {
+        const double pairs = ions.salt_mol(left, salt);
         if (!(pairs > 0))
+            return 0.0;
+        for (int j = 0; j < salt.n; ++j)
+            left[static_cast<size_t>(ions.position(salt.ion[static_cast<size_t>(j)]))] -=
+                pairs * salt.per_mol[static_cast<size_t>(j)];
+        return pairs;
+    };
+    for (const IonSalt& acid : idx.fixed_acids)
+        take(acid);
+    ions.for_each_salt(idx, [&](const IonSalt& salt) {
+        const double pairs = take(salt);
+        if (!(pairs > 0) || !volatile_acid(salt))
             return;
         for (int j = 0; j < salt.n; ++j) {
             const size_t k = static_cast<size_t>(ions.position(salt.ion[static_cast<size_t>(j)]));
-            const double d = share * pairs * salt.per_mol[static_cast<size_t>(j)];
-            o.yp_mol[k] -= d;
-            acid[k] -= d;
+            o.yp_mol[k] -= share * pairs * salt.per_mol[static_cast<size_t>(j)];
         }
     });
 }

@@ -3131,6 +3131,93 @@ TEST_F(SchoolCourse, IronThreeSaltsTheirColloidAndItsPrecipitateHotAndCold)
         }
 }
 
+// Nothing dissolved stands in a vessel without water: what the water held
+// crystallises as its solid, leaves as its gas, or (the iron(III)
+// hydroxide colloid, which has neither) dries to the solid the library
+// makes of it, the coagulated precipitate. The test-tube sol boiled dry,
+// and iron(III) chloride solution boiled dry and heated on to 800 °C, with
+// ions as without.
+TEST_F(SchoolCourse, AVesselWithoutWaterHoldsNothingDissolved)
+{
+    struct Row {
+        const char* what;
+        bool tube;
+        double water_ml;
+        double iron; // mol of FeCl3
+        double seconds;
+    } const rows[] = {
+        {"the test-tube sol boiled dry", true, 5, 0.0001, 400},
+        {"0.05 mol/L FeCl3 boiled dry and heated on", false, 20, 0.001, 1500},
+    };
+    for (const Row& row : rows)
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(std::string(row.what) + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const int b = Fill(options | kHeat | kOpen, row.water_ml, {{"FeCl3(溶解)", row.iron}});
+            if (row.tube)
+                MakeTestTube(b);
+            lab_begin_run(lab, {});
+            const RONGQI& o = lab.exp.myrq[b];
+            double t = 0;
+            while (Mol(o, "H2O(液体)") > 0 && t < row.seconds) {
+                Step(10);
+                t += 10;
+            }
+            ASSERT_EQ(Mol(o, "H2O(液体)"), 0) << "boiled dry";
+            Step(60);
+            for (int k = 0; k < o.yp_count; ++k) {
+                const std::string& name = o.yp_name[static_cast<size_t>(k)];
+                const YpPhase ph = yp_phase(name);
+                if (ph == YpPhase::Dissolved || ph == YpPhase::Ion) {
+                    EXPECT_EQ(o.yp_mol[static_cast<size_t>(k)], 0) << name;
+                }
+            }
+            const double solid_iron = Mol(o, "Fe(OH)3沉淀(固体)") + Mol(o, "Fe(OH)3(固体)") +
+                                      2 * Mol(o, "Fe2O3(固体)") + Mol(o, "FeCl3(固体)");
+            EXPECT_NEAR(solid_iron, row.iron, 1e-9) << "all the iron as solids";
+            EXPECT_GT(o.wendu, 100) << "a dry vessel heats on";
+            EXPECT_TRUE(sink.texts().empty());
+        }
+}
+
+// The steam of an open beaker takes the same acid with ions as without:
+// the hydrogen ions of a strong acid stay with the acid's own anion when
+// the acid does not leave the water (sulfuric acid), and sodium chloride
+// beside an acid is the salt it reads as without ions, so that dilute
+// brine with nitric or sulfuric acid boiled ten minutes keeps its
+// chloride; hydrochloric acid of the same strength loses much of its own.
+TEST_F(SchoolCourse, TheSteamTakesTheSameAcidWithIonsAsWithout)
+{
+    const auto chloride = [&](const RONGQI& o) {
+        return Mol(o, "NaCl(溶解)") + Mol(o, "NaCl(固体)") + Mol(o, "HCl(溶解)") + Mol(o, "Cl-(离子)");
+    };
+    struct Row {
+        const char* what;
+        std::vector<std::pair<const char*, double>> put;
+        double chloride; // mol
+        double kept_lo, kept_hi; // share of the chloride kept after ten minutes' boiling
+    } const rows[] = {
+        {"NaCl and HNO3", {{"NaCl(溶解)", 0.00004}, {"HNO3(溶解)", 0.00004}}, 0.00004, 1 - 1e-9, 1 + 1e-9},
+        {"NaCl and H2SO4", {{"NaCl(溶解)", 0.00004}, {"H2SO4(溶解)", 0.00004}}, 0.00004, 1 - 1e-9, 1 + 1e-9},
+        {"HCl", {{"HCl(溶解)", 0.00004}}, 0.00004, 0.05, 0.5},
+    };
+    for (const Row& row : rows) {
+        double kept[2] = {};
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(std::string(row.what) + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const int b = Fill(options | kHeat | kOpen, 20, row.put);
+            RunFor(16 + 600);
+            const RONGQI& o = lab.exp.myrq[b];
+            EXPECT_LT(Mol(o, "H2O(液体)"), 0.6 * 20 / kWaterMolarMass) << "boiled down";
+            kept[options == kIonic ? 1 : 0] = chloride(o) / row.chloride;
+            EXPECT_GE(kept[options == kIonic ? 1 : 0], row.kept_lo);
+            EXPECT_LE(kept[options == kIonic ? 1 : 0], row.kept_hi);
+        }
+        EXPECT_NEAR(kept[0], kept[1], 0.02) << row.what << ": the same with ions as without";
+    }
+}
+
 // Acetic acid and sodium sulfide: the sulfide is gone within two seconds,
 // so that an indicator never reads the acid beside it; litmus turns red
 // with the acid in excess, blue with the sulfide in excess. Sodium
