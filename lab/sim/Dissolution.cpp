@@ -413,35 +413,60 @@ void carry_off_with_steam(Laboratory& lab, int i, double share)
     auto volatile_acid = [&](const IonSalt& salt) {
         return salt.form >= 0 && salt.form == idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerGas];
     };
+    // The water is read as the ions it holds, with the ionic option on and
+    // off alike: the ions themselves, and those of every dissolved salt or
+    // acid. The hydrogen ions beyond the hydroxide ions (those of the
+    // water's own ionisation, which a neutral salt solution holds, are
+    // none) stay first with the anions of the acids that do not leave the
+    // water (sulfuric acid), then the ions form their salts, the least
+    // soluble first; the volatile acids among them leave. A solution of
+    // sodium chloride and nitric acid thus loses nitric acid, and one of
+    // sodium chloride and sulfuric acid, or of hydrochloric acid and sodium
+    // sulfate, which hold the same ions, keeps its chloride.
     Held ions;
+    std::array<double, kRqYpMax> left{};
+    // Per ion, the position of its amount in `left`: the species' own, or
+    // one past the species for an ion the vessel holds in salts only.
+    int extra = 0;
+    auto ion_slot = [&](int yp) {
+        int k = ions.position(yp);
+        if (k < 0 && n + extra < kRqYpMax) {
+            k = n + extra++;
+            ions.add(yp, k);
+        }
+        return k;
+    };
     for (int k = 0; k < n; ++k) {
         const SpeciesInfo& s = slots[static_cast<size_t>(k)];
-        if (salt_ion(idx, s.phase, s.yp))
+        if (salt_ion(idx, s.phase, s.yp) && ions.position(s.yp) < 0)
             ions.add(s.yp, k);
-        if (s.phase != YpPhase::Dissolved || s.yp < 0)
+    }
+    for (int k = 0; k < n; ++k) {
+        const SpeciesInfo& s = slots[static_cast<size_t>(k)];
+        const double mol = std::max(0.0, o.yp_mol[static_cast<size_t>(k)]);
+        if (salt_ion(idx, s.phase, s.yp)) {
+            left[static_cast<size_t>(ions.position(s.yp))] += mol;
+            continue;
+        }
+        if (s.phase != YpPhase::Dissolved || s.yp < 0 || !(mol > 0))
             continue;
         const int salt = idx.salt_of[static_cast<size_t>(s.yp)];
-        double& mol = o.yp_mol[static_cast<size_t>(k)];
-        if (salt >= 0 && volatile_acid(idx.ion_salts[static_cast<size_t>(salt)]) && mol > 0)
-            mol -= share * mol;
+        if (salt < 0)
+            continue;
+        const IonSalt& of = idx.ion_salts[static_cast<size_t>(salt)];
+        for (int j = 0; j < of.n; ++j) {
+            const int at = ion_slot(of.ion[static_cast<size_t>(j)]);
+            if (at >= 0)
+                left[static_cast<size_t>(at)] += mol * of.per_mol[static_cast<size_t>(j)];
+        }
     }
     if (ions.empty())
         return;
-    // As ions, the acid the steam takes is read as dissolve_rq reads ions
-    // when the water leaves them: the hydrogen ions beyond the hydroxide
-    // ions (those of the water's own ionisation, which a neutral salt
-    // solution holds, are none) stay first with the anions of the acids
-    // that do not leave the water (sulfuric acid), then the ions form their
-    // salts, the least soluble first; the volatile acids among them leave.
-    // A solution of sodium chloride and nitric acid thus loses nitric acid,
-    // and one of sodium chloride and sulfuric acid keeps its chloride, as
-    // they do read as molecules.
-    std::array<double, kRqYpMax> left = o.yp_mol;
-    const int h = find_rq_yp(o, kHydrogenIonName);
+    const int h = ions.position(find_yp(lab.lib, kHydrogenIonName));
     if (h >= 0) {
         const int oh = find_rq_yp(o, kHydroxideIonName);
         const double water_ions = oh < 0 ? 0.0 : std::max(0.0, o.yp_mol[static_cast<size_t>(oh)]);
-        left[static_cast<size_t>(h)] = std::max(0.0, o.yp_mol[static_cast<size_t>(h)] - water_ions);
+        left[static_cast<size_t>(h)] = std::max(0.0, left[static_cast<size_t>(h)] - water_ions);
     }
     auto take = [&](const IonSalt& salt) {
         const double pairs = ions.salt_mol(left, salt);
@@ -458,9 +483,22 @@ void carry_off_with_steam(Laboratory& lab, int i, double share)
         const double pairs = take(salt);
         if (!(pairs > 0) || !volatile_acid(salt))
             return;
+        // What leaves: the dissolved acid first, then its ions.
+        double out = share * pairs;
+        const int acid = find_rq_yp(o, lab.lib.allyp[static_cast<size_t>(salt.dissolved)].name);
+        if (acid >= 0) {
+            double& mol = o.yp_mol[static_cast<size_t>(acid)];
+            const double from_acid = std::clamp(mol, 0.0, out);
+            mol -= from_acid;
+            out -= from_acid;
+        }
+        if (!(out > 0))
+            return;
         for (int j = 0; j < salt.n; ++j) {
-            const size_t k = static_cast<size_t>(ions.position(salt.ion[static_cast<size_t>(j)]));
-            o.yp_mol[k] -= share * pairs * salt.per_mol[static_cast<size_t>(j)];
+            const int k = ions.position(salt.ion[static_cast<size_t>(j)]);
+            if (k >= 0 && k < n)
+                o.yp_mol[static_cast<size_t>(k)] =
+                    std::max(0.0, o.yp_mol[static_cast<size_t>(k)] - out * salt.per_mol[static_cast<size_t>(j)]);
         }
     });
 }
