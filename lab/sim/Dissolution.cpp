@@ -15,6 +15,10 @@ namespace tesmora::lab {
 
 namespace {
 
+// The most of an ion a vessel without water may hold as the rounding of
+// the salts it crystallised, mol.
+constexpr double kDryIonResidue = 1e-12;
+
 void move_mol(RONGQI& o, int from, int to, double amount)
 {
     o.yp_mol[static_cast<size_t>(from)] -= amount;
@@ -306,8 +310,19 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in)
             // share at the temperature.
             const bool solid = usable(partner[kPartnerSolid]);
             const int form = solid ? partner[kPartnerSolid] : partner[kPartnerGas];
-            if (!usable(form))
+            if (!usable(form)) {
+                // Without water nothing stays dissolved: a species that
+                // has no solid or gas form becomes the solid the library
+                // makes of it alone (the colloid dried, the coagulated
+                // precipitate).
+                const int dry = idx.dry_form[static_cast<size_t>(y)];
+                if (!(water > 0) && usable(dry) && o.yp_mol[kk] > 0) {
+                    const int to = find_or_append(dry);
+                    if (to >= 0)
+                        move_mol(o, k, to, o.yp_mol[kk]);
+                }
                 continue;
+            }
             double held = limit;
             if (!solid) {
                 held = 0.01 * gas_water(y) * rec.solubility;
@@ -372,6 +387,15 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in)
         }
         o.yp_mol[static_cast<size_t>(to)] += excess;
     });
+    if (!(water > 0)) {
+        // Without water no ion stays: what the salts above leave of them is
+        // the rounding of their amounts, or the water's own ionisation.
+        for (int k = 0; k < known; ++k) {
+            double& mol = o.yp_mol[static_cast<size_t>(k)];
+            if (slots[static_cast<size_t>(k)].phase == YpPhase::Ion && mol > 0 && mol < kDryIonResidue)
+                mol = 0;
+        }
+    }
     return left;
 }
 
@@ -389,41 +413,92 @@ void carry_off_with_steam(Laboratory& lab, int i, double share)
     auto volatile_acid = [&](const IonSalt& salt) {
         return salt.form >= 0 && salt.form == idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerGas];
     };
+    // The water is read as the ions it holds, with the ionic option on and
+    // off alike: the ions themselves, and those of every dissolved salt or
+    // acid. The hydrogen ions beyond the hydroxide ions (those of the
+    // water's own ionisation, which a neutral salt solution holds, are
+    // none) stay first with the anions of the acids that do not leave the
+    // water (sulfuric acid), then the ions form their salts, the least
+    // soluble first; the volatile acids among them leave. A solution of
+    // sodium chloride and nitric acid thus loses nitric acid, and one of
+    // sodium chloride and sulfuric acid, or of hydrochloric acid and sodium
+    // sulfate, which hold the same ions, keeps its chloride.
     Held ions;
+    std::array<double, kRqYpMax> left{};
+    // Per ion, the position of its amount in `left`: the species' own, or
+    // one past the species for an ion the vessel holds in salts only.
+    int extra = 0;
+    auto ion_slot = [&](int yp) {
+        int k = ions.position(yp);
+        if (k < 0 && n + extra < kRqYpMax) {
+            k = n + extra++;
+            ions.add(yp, k);
+        }
+        return k;
+    };
     for (int k = 0; k < n; ++k) {
         const SpeciesInfo& s = slots[static_cast<size_t>(k)];
-        if (salt_ion(idx, s.phase, s.yp))
+        if (salt_ion(idx, s.phase, s.yp) && ions.position(s.yp) < 0)
             ions.add(s.yp, k);
-        if (s.phase != YpPhase::Dissolved || s.yp < 0)
+    }
+    for (int k = 0; k < n; ++k) {
+        const SpeciesInfo& s = slots[static_cast<size_t>(k)];
+        const double mol = std::max(0.0, o.yp_mol[static_cast<size_t>(k)]);
+        if (salt_ion(idx, s.phase, s.yp)) {
+            left[static_cast<size_t>(ions.position(s.yp))] += mol;
+            continue;
+        }
+        if (s.phase != YpPhase::Dissolved || s.yp < 0 || !(mol > 0))
             continue;
         const int salt = idx.salt_of[static_cast<size_t>(s.yp)];
-        double& mol = o.yp_mol[static_cast<size_t>(k)];
-        if (salt >= 0 && volatile_acid(idx.ion_salts[static_cast<size_t>(salt)]) && mol > 0)
-            mol -= share * mol;
+        if (salt < 0)
+            continue;
+        const IonSalt& of = idx.ion_salts[static_cast<size_t>(salt)];
+        for (int j = 0; j < of.n; ++j) {
+            const int at = ion_slot(of.ion[static_cast<size_t>(j)]);
+            if (at >= 0)
+                left[static_cast<size_t>(at)] += mol * of.per_mol[static_cast<size_t>(j)];
+        }
     }
     if (ions.empty())
         return;
-    // As ions, an acid is the hydrogen ions beyond the hydroxide ions: those
-    // of the water's own ionisation, which a neutral salt solution holds,
-    // are none.
-    std::array<double, kRqYpMax> acid = o.yp_mol;
-    const int h = find_rq_yp(o, kHydrogenIonName);
+    const int h = ions.position(find_yp(lab.lib, kHydrogenIonName));
     if (h >= 0) {
         const int oh = find_rq_yp(o, kHydroxideIonName);
         const double water_ions = oh < 0 ? 0.0 : std::max(0.0, o.yp_mol[static_cast<size_t>(oh)]);
-        acid[static_cast<size_t>(h)] = std::max(0.0, o.yp_mol[static_cast<size_t>(h)] - water_ions);
+        left[static_cast<size_t>(h)] = std::max(0.0, left[static_cast<size_t>(h)] - water_ions);
     }
-    ions.for_each_salt(idx, [&](const IonSalt& salt) {
-        if (!volatile_acid(salt))
-            return;
-        const double pairs = ions.salt_mol(acid, salt);
+    auto take = [&](const IonSalt& salt) {
+        const double pairs = ions.salt_mol(left, salt);
         if (!(pairs > 0))
+            return 0.0;
+        for (int j = 0; j < salt.n; ++j)
+            left[static_cast<size_t>(ions.position(salt.ion[static_cast<size_t>(j)]))] -=
+                pairs * salt.per_mol[static_cast<size_t>(j)];
+        return pairs;
+    };
+    for (const IonSalt& acid : idx.fixed_acids)
+        take(acid);
+    ions.for_each_salt(idx, [&](const IonSalt& salt) {
+        const double pairs = take(salt);
+        if (!(pairs > 0) || !volatile_acid(salt))
+            return;
+        // What leaves: the dissolved acid first, then its ions.
+        double out = share * pairs;
+        const int acid = find_rq_yp(o, lab.lib.allyp[static_cast<size_t>(salt.dissolved)].name);
+        if (acid >= 0) {
+            double& mol = o.yp_mol[static_cast<size_t>(acid)];
+            const double from_acid = std::clamp(mol, 0.0, out);
+            mol -= from_acid;
+            out -= from_acid;
+        }
+        if (!(out > 0))
             return;
         for (int j = 0; j < salt.n; ++j) {
-            const size_t k = static_cast<size_t>(ions.position(salt.ion[static_cast<size_t>(j)]));
-            const double d = share * pairs * salt.per_mol[static_cast<size_t>(j)];
-            o.yp_mol[k] -= d;
-            acid[k] -= d;
+            const int k = ions.position(salt.ion[static_cast<size_t>(j)]);
+            if (k >= 0 && k < n)
+                o.yp_mol[static_cast<size_t>(k)] =
+                    std::max(0.0, o.yp_mol[static_cast<size_t>(k)] - out * salt.per_mol[static_cast<size_t>(j)]);
         }
     });
 }

@@ -51,15 +51,24 @@ bool only_moistens(Laboratory& lab, int i);
 // that boiled SO2 water, soda water and ammonia water lose their gas;
 // other dissolved gases above their warm share stay (boiled hydrochloric
 // acid keeps its acid, but for what the steam of an open vessel carries
-// off: carry_off_with_steam). A species or form the library lacks, or whose
-// molar mass is not above 0, is passed over. The result: the mol of gas
+// off: carry_off_with_steam). Without water nothing stays dissolved: a
+// dissolved species that has no solid or gas form becomes the solid the
+// library makes of it alone (LibIndex::dry_form: the iron(III) hydroxide
+// colloid dried is the coagulated precipitate), and no ion stays beyond the
+// rounding of the salts its ions crystallised as. A species or form the
+// library lacks, or whose molar mass is not above 0, is passed over. The result: the mol of gas
 // that left the liquid; `gas_in`, when given, gains the mol of gas that
 // dissolved.
 double dissolve_rq(Laboratory& lab, int i, double* gas_in = nullptr);
 
 // What the steam of object i's boiling water carries off when it leaves the
 // open vessel: its volatile acids (hydrogen chloride, dissolved or as its
-// ions: the salts of the index that leave the water as their gas), which
+// ions: the salts of the index that leave the water as their gas; ions are
+// read as the acids and salts they are without ions, so that the steam
+// takes the same with the ionic option on and off: the hydrogen ions of an
+// acid that stays in the water, such as sulfuric acid, stay with its
+// anions, and the other ions form their salts the least soluble first, so
+// that sodium chloride beside nitric or sulfuric acid is kept), which
 // leave the boiling water more readily than the water itself, the steam
 // holding each at kSteamAcidShare times its concentration in the water.
 // `share` is the share of the water that left as the steam. Boiling thus

@@ -18,6 +18,7 @@ namespace {
 void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
 {
     idx.ion_salts.clear();
+    idx.fixed_acids.clear();
     idx.salt_of.assign(static_cast<size_t>(lib.allyp_count()), -1);
     auto usable = [&](int y) { return y >= 0 && lib.allyp[y].mol_mass > 0; };
     for (int f = 0; f < lib.allfcs_count(); ++f) {
@@ -32,8 +33,6 @@ void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
             continue;
         const auto& partner = idx.partner[static_cast<size_t>(salt.dissolved)];
         salt.form = usable(partner[kPartnerSolid]) ? partner[kPartnerSolid] : partner[kPartnerGas];
-        if (!usable(salt.form))
-            continue;
         bool ions = true;
         for (int j = 0; j < terms.products.n && ions; ++j) {
             const size_t jj = static_cast<size_t>(j);
@@ -46,6 +45,15 @@ void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
         if (!ions)
             continue;
         salt.n = terms.products.n;
+        if (!usable(salt.form)) {
+            const int h = find_yp(lib, kHydrogenIonName);
+            bool acid = false;
+            for (int j = 0; j < salt.n; ++j)
+                acid = acid || salt.ion[static_cast<size_t>(j)] == h;
+            if (acid && h >= 0)
+                idx.fixed_acids.push_back(salt);
+            continue;
+        }
         idx.salt_of[static_cast<size_t>(salt.dissolved)] = static_cast<int>(idx.ion_salts.size());
         idx.ion_salts.push_back(salt);
     }
@@ -165,6 +173,52 @@ void build_hydrates(LibIndex& idx, const ChemLibrary& lib)
     }
 }
 
+// dry_form: for each equation that, taken as its net change, consumes one
+// dissolved species without a solid or gas form and forms as much of one
+// solid, and changes nothing else.
+void build_dry_forms(LibIndex& idx, const ChemLibrary& lib)
+{
+    idx.dry_form.assign(static_cast<size_t>(lib.allyp_count()), -1);
+    for (int f = 0; f < lib.allfcs_count(); ++f) {
+        const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
+        std::vector<std::pair<std::string, double>> net;
+        auto change = [&](const Term& t, double sign) {
+            for (auto& [name, d] : net)
+                if (name == t.name) {
+                    d += sign * t.coef;
+                    return;
+                }
+            net.emplace_back(t.name, sign * t.coef);
+        };
+        for (int j = 0; j < terms.reactants.n; ++j)
+            change(terms.reactants.term[static_cast<size_t>(j)], -1);
+        for (int j = 0; j < terms.products.n; ++j)
+            change(terms.products.term[static_cast<size_t>(j)], 1);
+        int from = -1, to = -1;
+        double taken = 0, made = 0;
+        bool other = false;
+        for (const auto& [name, d] : net) {
+            if (std::fabs(d) < 1e-12)
+                continue;
+            if (d < 0 && from < 0 && yp_phase(name) == YpPhase::Dissolved) {
+                from = find_yp(lib, name);
+                taken = -d;
+            } else if (d > 0 && to < 0 && yp_phase(name) == YpPhase::Solid) {
+                to = find_yp(lib, name);
+                made = d;
+            } else {
+                other = true;
+            }
+        }
+        if (other || from < 0 || to < 0 || std::fabs(taken - made) > 1e-12)
+            continue;
+        const auto& partner = idx.partner[static_cast<size_t>(from)];
+        if (partner[kPartnerSolid] >= 0 || partner[kPartnerGas] >= 0 || idx.dry_form[static_cast<size_t>(from)] >= 0)
+            continue;
+        idx.dry_form[static_cast<size_t>(from)] = to;
+    }
+}
+
 void build_index(LibIndex& idx, const ChemLibrary& lib)
 {
     idx.stamp = lib_stamp(lib);
@@ -204,6 +258,7 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
             idx.always.push_back(f);
     }
     build_ion_salts(idx, lib);
+    build_dry_forms(idx, lib);
     build_hydrates(idx, lib);
     build_acid_liquids(idx, lib);
     idx.ion_carriers = ion_carriers(lib);

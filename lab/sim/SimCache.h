@@ -87,6 +87,15 @@ struct LibIndex {
     // order), and per reagent the one whose dissolved form it is, or -1.
     std::vector<IonSalt> ion_salts;
     std::vector<int> salt_of;
+    // The dissociations of the dissolved acids that have no solid or gas
+    // to leave the water in (sulfuric acid): their hydrogen ions stay with
+    // their own anions when the steam takes the volatile acids.
+    std::vector<IonSalt> fixed_acids;
+    // Per reagent: the solid a dissolved species that has no solid or gas
+    // form of its own becomes where no water holds it (the colloid dried,
+    // the coagulated precipitate), or -1: the one solid that a library
+    // equation makes of it consuming nothing else.
+    std::vector<int> dry_form;
     // Per reagent: the salts (positions in ion_salts, ascending) it is an
     // ion of.
     std::vector<std::vector<int>> salts_with_ion;

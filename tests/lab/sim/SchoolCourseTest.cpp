@@ -2942,8 +2942,10 @@ Shows LiquidShows(TColor c, TColor water)
 //   it coagulated stays when the beaker cools.
 // - Strong acid beyond the colloid's own takes the precipitate back to a
 //   yellow solution, hot as cold; weak acids leave the hydroxide alone.
-// - A solution whose salt would coagulate the colloid at once (0.1 mol/L
-//   iron(III) chloride, iron(III) sulfate) boiled stays a yellow solution.
+// - Boiling turns part of any iron(III) salt solution into the colloid,
+//   the more of it the more dilute the salt (its own acid holds the rest
+//   back), and the salt the colloid is made of does not coagulate it: the
+//   colour deepens, the liquid stays clear.
 TEST_F(SchoolCourse, IronThreeSaltsTheirColloidAndItsPrecipitateHotAndCold)
 {
     const TColor red_brown = lab.lib.allyp[find_yp(lab.lib, "Fe(OH)3沉淀(固体)")].color;
@@ -2976,6 +2978,8 @@ TEST_F(SchoolCourse, IronThreeSaltsTheirColloidAndItsPrecipitateHotAndCold)
     const Phase boil_water = {{}, true, 20, {}};
     const Look sol = {Shows::RedBrown, clear, {0, 0.001}, {0.99, 1}, {0, 0.01}};
     const Look yellow = {Shows::Yellow, clear, {0, 0.001}, {0, 0.001}, {0.99, 1}};
+    // Part of the iron turned into the colloid, no precipitate.
+    const Look deeper = {Shows::Yellow, clear, {0, 0.001}, {0.1, 0.6}, {0.4, 0.9}};
     // Acid just added: the colloid has coagulated, and the acid dissolves
     // the precipitate.
     const Look first = {Shows::Yellow, {0.2, 1}, {0.1, 1}, {0, 0.001}};
@@ -3025,7 +3029,7 @@ TEST_F(SchoolCourse, IronThreeSaltsTheirColloidAndItsPrecipitateHotAndCold)
         {"the same, stoppered", kStopperedBeaker, 30, 0.001,
          {boil_water,
           {one_ml, true, 25 * 60, {}},
-          {{}, false, 120, Look{Shows::Yellow, {0, 0.5}, {0, 0.3}, {0, 0.1}, {0.6, 1}, 0, false, 0.003 - 1e-9}}}},
+          {{}, false, 120, Look{Shows::Yellow, {0, 0.5}, {0, 0.3}, {0, 0.3}, {0.6, 1}, 0, false, 0.003 - 1e-9}}}},
         // Dilute hydrochloric acid boiled two minutes keeps most of its acid
         // in the open, all of it stoppered.
         {"0.1 mol/L HCl boiled 2 minutes", kOpenBeaker, 10, 0,
@@ -3035,21 +3039,22 @@ TEST_F(SchoolCourse, IronThreeSaltsTheirColloidAndItsPrecipitateHotAndCold)
         {"the same, stoppered", kStopperedBeaker, 20, 0,
          {{{{"HCl(溶解)", 0.001}}, true, 120, Look{Shows::Colourless, clear, {}, {}, {}, 0.001 - 1e-9}}}},
         // Iron(III) salt solutions boiled: the colour of dilute iron(III)
-        // chloride deepens to the colloid's; 0.1 mol/L iron(III) chloride and
-        // iron(III) sulfate stay yellow solutions, briefly and long.
+        // chloride and sulfate deepens to the colloid's; 0.1 mol/L iron(III)
+        // chloride turns in part, a deeper yellow, still clear.
         {"0.01 mol/L FeCl3 heated and boiled", kOpenBeaker, 20, 0.0002, {{textbook, true, 120, sol}}},
         {"0.1 mol/L FeCl3 heated and boiled", kOpenBeaker, 20, 0.002,
-         {{{{"FeCl3(溶解)", 0.002}}, true, 120, yellow}}},
+         {{{{"FeCl3(溶解)", 0.002}}, true, 120, deeper}}},
         {"0.005 mol/L Fe2(SO4)3 heated and boiled", kOpenBeaker, 20, 0.0002,
-         {{{{"Fe2(SO4)3(溶解)", 0.0001}}, true, 120, yellow}, {{}, true, 480, yellow}}},
+         {{{{"Fe2(SO4)3(溶解)", 0.0001}}, true, 120, sol}, {{}, true, 480, sol}}},
         {"FeCl3 in cold water", kOpenBeaker, 20, 0.0005, {{{{"FeCl3(溶解)", 0.0005}}, false, 120, yellow}}},
         // The colloid made in a test tube: two drops of 1 mol/L iron(III)
         // chloride into 5 ml of boiling water, or half a millilitre, whose
-        // chloride would coagulate it.
+        // own acid holds most of it back, while the little water the tube
+        // boils down coagulates some of the colloid it makes.
         {"FeCl3 into a test tube of boiling water", kTube, 5, 0.0001,
          {boil_water, {{{"FeCl3(溶解)", 0.0001}}, true, 120, sol}}},
         {"more FeCl3 into a test tube of boiling water", kTube, 5, 0.0005,
-         {boil_water, {{{"FeCl3(溶解)", 0.0005}}, true, 120, yellow}}},
+         {boil_water, {{{"FeCl3(溶解)", 0.0005}}, true, 120, Look{Shows::Yellow, {0, 1}, {0, 0.2}, {0.05, 0.6}, {0.4, 0.95}}}}},
         // Iron(III) hydroxide that no colloid coagulated: dilute acid takes
         // it within seconds, hot as cold (hot, acid that also holds back the
         // hydrolysis); hydrogen sulfide water and hypochlorous acid do not.
@@ -3130,6 +3135,93 @@ TEST_F(SchoolCourse, IronThreeSaltsTheirColloidAndItsPrecipitateHotAndCold)
             }
             EXPECT_TRUE(sink.texts().empty());
         }
+}
+
+// Nothing dissolved stands in a vessel without water: what the water held
+// crystallises as its solid, leaves as its gas, or (the iron(III)
+// hydroxide colloid, which has neither) dries to the solid the library
+// makes of it, the coagulated precipitate. The test-tube sol boiled dry,
+// and iron(III) chloride solution boiled dry and heated on to 800 °C, with
+// ions as without.
+TEST_F(SchoolCourse, AVesselWithoutWaterHoldsNothingDissolved)
+{
+    struct Row {
+        const char* what;
+        bool tube;
+        double water_ml;
+        double iron; // mol of FeCl3
+        double seconds;
+    } const rows[] = {
+        {"the test-tube sol boiled dry", true, 5, 0.0001, 400},
+        {"0.05 mol/L FeCl3 boiled dry and heated on", false, 20, 0.001, 1500},
+    };
+    for (const Row& row : rows)
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(std::string(row.what) + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const int b = Fill(options | kHeat | kOpen, row.water_ml, {{"FeCl3(溶解)", row.iron}});
+            if (row.tube)
+                MakeTestTube(b);
+            lab_begin_run(lab, {});
+            const RONGQI& o = lab.exp.myrq[b];
+            double t = 0;
+            while (Mol(o, "H2O(液体)") > 0 && t < row.seconds) {
+                Step(10);
+                t += 10;
+            }
+            ASSERT_EQ(Mol(o, "H2O(液体)"), 0) << "boiled dry";
+            Step(60);
+            for (int k = 0; k < o.yp_count; ++k) {
+                const std::string& name = o.yp_name[static_cast<size_t>(k)];
+                const YpPhase ph = yp_phase(name);
+                if (ph == YpPhase::Dissolved || ph == YpPhase::Ion) {
+                    EXPECT_EQ(o.yp_mol[static_cast<size_t>(k)], 0) << name;
+                }
+            }
+            const double solid_iron = Mol(o, "Fe(OH)3沉淀(固体)") + Mol(o, "Fe(OH)3(固体)") +
+                                      2 * Mol(o, "Fe2O3(固体)") + Mol(o, "FeCl3(固体)");
+            EXPECT_NEAR(solid_iron, row.iron, 1e-9) << "all the iron as solids";
+            EXPECT_GT(o.wendu, 100) << "a dry vessel heats on";
+            EXPECT_TRUE(sink.texts().empty());
+        }
+}
+
+// The steam of an open beaker takes the same acid with ions as without:
+// the hydrogen ions of a strong acid stay with the acid's own anion when
+// the acid does not leave the water (sulfuric acid), and sodium chloride
+// beside an acid is the salt it reads as without ions, so that dilute
+// brine with nitric or sulfuric acid boiled ten minutes keeps its
+// chloride; hydrochloric acid of the same strength loses much of its own.
+TEST_F(SchoolCourse, TheSteamTakesTheSameAcidWithIonsAsWithout)
+{
+    const auto chloride = [&](const RONGQI& o) {
+        return Mol(o, "NaCl(溶解)") + Mol(o, "NaCl(固体)") + Mol(o, "HCl(溶解)") + Mol(o, "Cl-(离子)");
+    };
+    struct Row {
+        const char* what;
+        std::vector<std::pair<const char*, double>> put;
+        double chloride; // mol
+        double kept_lo, kept_hi; // share of the chloride kept after ten minutes' boiling
+    } const rows[] = {
+        {"NaCl and HNO3", {{"NaCl(溶解)", 0.00004}, {"HNO3(溶解)", 0.00004}}, 0.00004, 1 - 1e-9, 1 + 1e-9},
+        {"NaCl and H2SO4", {{"NaCl(溶解)", 0.00004}, {"H2SO4(溶解)", 0.00004}}, 0.00004, 1 - 1e-9, 1 + 1e-9},
+        {"HCl", {{"HCl(溶解)", 0.00004}}, 0.00004, 0.05, 0.5},
+    };
+    for (const Row& row : rows) {
+        double kept[2] = {};
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(std::string(row.what) + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const int b = Fill(options | kHeat | kOpen, 20, row.put);
+            RunFor(16 + 600);
+            const RONGQI& o = lab.exp.myrq[b];
+            EXPECT_LT(Mol(o, "H2O(液体)"), 0.6 * 20 / kWaterMolarMass) << "boiled down";
+            kept[options == kIonic ? 1 : 0] = chloride(o) / row.chloride;
+            EXPECT_GE(kept[options == kIonic ? 1 : 0], row.kept_lo);
+            EXPECT_LE(kept[options == kIonic ? 1 : 0], row.kept_hi);
+        }
+        EXPECT_NEAR(kept[0], kept[1], 0.02) << row.what << ": the same with ions as without";
+    }
 }
 
 // Acetic acid and sodium sulfide: the sulfide is gone within two seconds,
@@ -3749,6 +3841,265 @@ TEST_F(SettlingVessel, TheLibraryRecordsTheReagentsAsTheyAreAt20Degrees)
     }
 }
 
+
+// Salts of iron(III) and aluminium on the lamp, from drops in boiling water
+// to a dish boiled dry, as 盐类水解的应用 teaches them. Heat drives the
+// hydrolysis, acid holds it back (at 0.08 mol/L of hydrogen ions), and the
+// steam of the open beaker carries off hydrochloric and nitric acid but not
+// sulfuric acid. So a brief boil turns part of any iron(III) salt into the
+// red-brown colloid, the more of it the more dilute the salt, and the salt
+// it is made of does not coagulate it; boiling down moves every such
+// solution toward the hydroxide; boiled dry, the chloride and the nitrate
+// leave the hydroxide, heated on the oxide, while a sulfate leaves the
+// sulfate. Sodium chloride and sulfate are the controls. Concentrations
+// just either side of each level the library keeps, and of the levels it
+// no longer keeps, are among the rows. With ions as without, alike.
+enum class Family { IronVolatile, IronSulfate, Aluminium, Control };
+struct LampRow {
+    const char* salt;
+    Family family;
+    double c;  // mol/L in the water
+    double ml; // water
+    double acid = 0; // HCl added, mol/L
+};
+std::vector<LampRow> LampRows()
+{
+    std::vector<LampRow> rows;
+    const std::pair<const char*, Family> salts[] = {{"FeCl3(溶解)", Family::IronVolatile},
+                                                    {"Fe(NO3)3(溶解)", Family::IronVolatile},
+                                                    {"AlCl3(溶解)", Family::Aluminium},
+                                                    {"Fe2(SO4)3(溶解)", Family::IronSulfate}};
+    for (const auto& [salt, family] : salts)
+        for (const double c : {0.01, 0.05, 0.1, 0.5})
+            for (const double ml : {20.0, 10.0})
+                rows.push_back({salt, family, c, ml});
+    // Either side of the chloride and sulfate levels at which the salts used
+    // not to hydrolyse at all.
+    for (const double c : {0.066, 0.067})
+        rows.push_back({"FeCl3(溶解)", Family::IronVolatile, c, 20});
+    for (const double c : {0.0032, 0.0034})
+        rows.push_back({"Fe2(SO4)3(溶解)", Family::IronSulfate, c, 20});
+    // Either side of the acid that holds the hydrolysis back.
+    for (const double acid : {0.07, 0.09})
+        rows.push_back({"FeCl3(溶解)", Family::IronVolatile, 0.01, 20, acid});
+    for (const char* control : {"NaCl(溶解)", "Na2SO4(溶解)"})
+        for (const double c : {0.1, 0.5})
+            rows.push_back({control, Family::Control, c, 20});
+    return rows;
+}
+std::string LampRowName(const ::testing::TestParamInfo<size_t>& info)
+{
+    const LampRow row = LampRows()[info.param];
+    std::string name;
+    const std::string salt(row.salt);
+    for (const char ch : salt.substr(0, salt.rfind('(')))
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            name += ch;
+    char rest[64];
+    std::snprintf(rest, sizeof rest, "_%gM_%gml%s", row.c, row.ml, row.acid > 0 ? "_acid" : "");
+    for (char* p = rest; *p; ++p)
+        if (*p == '.')
+            *p = 'p';
+    return name + rest + (row.acid > 0 ? std::to_string(static_cast<int>(row.acid * 100 + 0.5)) : "");
+}
+
+class SaltsOnTheLamp : public NewVessel, public ::testing::TestWithParam<size_t> {
+protected:
+    // Where the metal of the row's salt is, as shares of it.
+    struct Where {
+        double precipitate = 0, colloid = 0, oxide = 0, salt_solid = 0, dissolved_species = 0;
+    };
+    Where Look(const RONGQI& o, const LampRow& row, double metal) const
+    {
+        Where w;
+        const bool aluminium = row.family == Family::Aluminium;
+        w.precipitate = aluminium ? Mol(o, "Al(OH)3(固体)")
+                                  : Mol(o, "Fe(OH)3沉淀(固体)") + Mol(o, "Fe(OH)3(固体)");
+        w.colloid = Mol(o, "Fe(OH)3胶体(溶解)");
+        w.oxide = 2 * (aluminium ? Mol(o, "Al2O3(固体)") : Mol(o, "Fe2O3(固体)"));
+        const std::string formula = std::string(row.salt).substr(0, std::string(row.salt).rfind('('));
+        const double per_salt = row.family == Family::IronSulfate ? 2 : 1;
+        w.salt_solid = per_salt * Mol(o, formula + "(固体)");
+        for (double* share : {&w.precipitate, &w.colloid, &w.oxide, &w.salt_solid})
+            *share /= metal;
+        for (int k = 0; k < o.yp_count; ++k) {
+            const std::string& n = o.yp_name[static_cast<size_t>(k)];
+            if (n.ends_with("(溶解)") || n.ends_with("(离子)"))
+                w.dissolved_species += o.yp_mol[static_cast<size_t>(k)];
+        }
+        return w;
+    }
+    static double Cloud(const Laboratory& lab, const RONGQI& o)
+    {
+        LiquidCloud cloud;
+        return liquid_cloud(lab, o, o.all_yeti_ml, cloud) ? cloud.share : 0;
+    }
+};
+
+TEST_P(SaltsOnTheLamp, BriefBoilingDeepensBoilingDownHydrolysesBoilingDryLeavesTheHydroxideOrTheSulfate)
+{
+    const LampRow row = LampRows()[GetParam()];
+    const bool iron = row.family == Family::IronVolatile || row.family == Family::IronSulfate;
+    const double per_salt = row.family == Family::IronSulfate ? 2 : 1;
+    const double salt_mol = row.c * row.ml / 1000, metal = per_salt * salt_mol;
+    std::vector<Where> seen[2];
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(options == kIonic ? "ionic" : "without ions");
+        clear_lab(lab);
+        std::vector<std::pair<const char*, double>> put = {{row.salt, salt_mol}};
+        if (row.acid > 0)
+            put.emplace_back("HCl(溶解)", row.acid * row.ml / 1000);
+        const int b = Fill(options | kHeat | kOpen, row.ml, put);
+        const RONGQI& o = lab.exp.myrq[b];
+        lab_begin_run(lab, {});
+        const double water = Mol(o, "H2O(液体)");
+        const Shows cold = LiquidShows(calc_liquid_color(lab, b, 1), lab.water_color);
+        double t = 0;
+        auto run_while = [&](auto&& going, double limit) {
+            while (going() && t < limit) {
+                lab_step(lab, 0.1, {});
+                t += 0.1;
+            }
+        };
+        // Brief boiling: a minute at the boil.
+        run_while([&] { return o.wendu < 100; }, 600);
+        const double boiled_at = t;
+        run_while([&] { return true; }, boiled_at + 60);
+        Where brief = Look(o, row, metal);
+        const Shows hot = LiquidShows(calc_liquid_color(lab, b, 1), lab.water_color);
+        {
+            SCOPED_TRACE("boiled briefly");
+            EXPECT_EQ(brief.precipitate, 0) << "no precipitate";
+            EXPECT_LT(Cloud(lab, o), 0.05) << "a clear liquid";
+            if (iron && row.acid < 0.08) {
+                EXPECT_GT(brief.colloid, 0.01) << "the colour deepens with the colloid";
+                EXPECT_NE(hot, Shows::Colourless);
+            } else if (iron) {
+                EXPECT_EQ(brief.colloid, 0) << "the acid holds the hydrolysis back";
+                EXPECT_EQ(std::string(ShowsName(hot)), ShowsName(cold));
+            } else {
+                EXPECT_EQ(std::string(ShowsName(hot)), ShowsName(Shows::Colourless));
+            }
+        }
+        // Boiled down to a quarter of its water.
+        run_while([&] { return Mol(o, "H2O(液体)") > 0.25 * water; }, 4000);
+        Where quarter = Look(o, row, metal);
+        if (iron) {
+            SCOPED_TRACE("boiled down to a quarter");
+            if (row.family == Family::IronVolatile) {
+                EXPECT_GE(quarter.precipitate + quarter.colloid, brief.precipitate + brief.colloid - 1e-9)
+                    << "on toward the hydroxide as the steam takes the acid";
+            }
+            EXPECT_NE(LiquidShows(calc_liquid_color(lab, b, 1), lab.water_color), Shows::Colourless)
+                << "no precipitate over a colourless liquid";
+        }
+        // Boiled dry, and heated on for five minutes.
+        run_while([&] { return o.all_yeti_ml > 0.001; }, 5000);
+        ASSERT_LE(o.all_yeti_ml, 0.001) << "boiled dry";
+        run_while([&] { return true; }, t + 300);
+        Where dry = Look(o, row, metal);
+        {
+            SCOPED_TRACE("boiled dry and heated on");
+            EXPECT_LT(dry.dissolved_species, 1e-9) << "nothing dissolved without water";
+            EXPECT_EQ(dry.colloid, 0);
+            switch (row.family) {
+            case Family::IronVolatile:
+                EXPECT_GT(dry.oxide, 0.97) << "the acid left with the steam: the oxide";
+                EXPECT_LT(dry.salt_solid, 0.03);
+                break;
+            case Family::Aluminium:
+                // Colourless, it does not hydrolyse visibly before it dries;
+                // what crystallises from the last drop has no water left to
+                // hydrolyse with (up to an eighth of it, the dilute salt).
+                EXPECT_GT(dry.oxide, 0.85) << "the acid left with the steam: the oxide";
+                EXPECT_LT(dry.salt_solid, 0.15);
+                break;
+            case Family::IronSulfate:
+            case Family::Control:
+                EXPECT_NEAR(dry.salt_solid, 1, 1e-6) << "the salt";
+                EXPECT_LT(dry.oxide, 1e-9);
+                break;
+            }
+        }
+        seen[options == kIonic ? 1 : 0] = {brief, quarter, dry};
+        EXPECT_TRUE(sink.texts().empty());
+    }
+    for (size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE("stage " + std::to_string(k + 1) + ": with ions as without");
+        EXPECT_NEAR(seen[1][k].precipitate, seen[0][k].precipitate, 0.02);
+        EXPECT_NEAR(seen[1][k].colloid, seen[0][k].colloid, 0.02);
+        EXPECT_NEAR(seen[1][k].oxide, seen[0][k].oxide, 0.02);
+        EXPECT_NEAR(seen[1][k].salt_solid, seen[0][k].salt_solid, 0.02);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Rows, SaltsOnTheLamp, ::testing::Range<size_t>(0, LampRows().size()), LampRowName);
+
+// Drops of any iron(III) salt in boiling water give the clear red-brown
+// sol. Then a salt coagulates it once its sulfate passes 0.01 mol/L or its
+// chloride 0.2 mol/L, and a strong acid once the hydrogen ions pass 0.15
+// mol/L, which then takes the precipitate back to a yellow solution; just
+// below each level the sol stays. With ions as without.
+TEST_F(SchoolCourse, DropsOfAnyIronThreeSaltInBoilingWaterGiveTheSolThatSaltsAndAcidCoagulateAboveTheirLevels)
+{
+    const struct Drops {
+        const char* salt;
+        double mol; // 0.0002 mol of iron
+    } drops[] = {{"FeCl3(溶解)", 0.0002}, {"Fe(NO3)3(溶解)", 0.0002}, {"Fe2(SO4)3(溶解)", 0.0001}};
+    const struct After {
+        const char* what; // nullptr: the sol alone
+        const char* added;
+        double level;      // mol/L of the ion the level reads, once added
+        int per_mol;       // of that ion in the added species
+        const char* ion[4]; // species that give the ion, with `counts`
+        int counts[4];
+        bool coagulates;
+    } afters[] = {
+        {nullptr, nullptr, 0, 0, {}, {}, false},
+        {"chloride just below its level", "NaCl(溶解)", 0.19, 1, {"NaCl(溶解)", "Cl-(离子)", "HCl(溶解)", "FeCl3(溶解)"}, {1, 1, 1, 3}, false},
+        {"chloride just above its level", "NaCl(溶解)", 0.21, 1, {"NaCl(溶解)", "Cl-(离子)", "HCl(溶解)", "FeCl3(溶解)"}, {1, 1, 1, 3}, true},
+        {"sulfate just below its level", "Na2SO4(溶解)", 0.009, 1, {"Na2SO4(溶解)", "SO42-(离子)", "H2SO4(溶解)", "Fe2(SO4)3(溶解)"}, {1, 1, 1, 3}, false},
+        {"sulfate just above its level", "Na2SO4(溶解)", 0.011, 1, {"Na2SO4(溶解)", "SO42-(离子)", "H2SO4(溶解)", "Fe2(SO4)3(溶解)"}, {1, 1, 1, 3}, true},
+        {"acid just below its level", "H2SO4(溶解)", 0.14, 2, {"H+(离子)", "HCl(溶解)", "HNO3(溶解)", "H2SO4(溶解)"}, {1, 1, 1, 2}, false},
+        {"acid just above its level", "H2SO4(溶解)", 0.16, 2, {"H+(离子)", "HCl(溶解)", "HNO3(溶解)", "H2SO4(溶解)"}, {1, 1, 1, 2}, true},
+    };
+    for (const Drops& d : drops)
+        for (const After& after : afters) {
+            if (after.what && std::string(d.salt) != "FeCl3(溶解)")
+                continue;
+            for (const int options : {kPlain, kIonic}) {
+                SCOPED_TRACE(std::string(d.salt) + ", " + (after.what ? after.what : "the sol") +
+                             (options == kIonic ? ", ionic" : ""));
+                clear_lab(lab);
+                const int b = Fill(options | kHeat | kOpen, 20, {});
+                const RONGQI& o = lab.exp.myrq[b];
+                RunFor(20);
+                Add(b, d.salt, d.mol);
+                Step(60);
+                const double iron = 0.0002;
+                EXPECT_GT(Mol(o, "Fe(OH)3胶体(溶解)"), 0.99 * iron) << "the sol";
+                EXPECT_EQ(Mol(o, "Fe(OH)3沉淀(固体)"), 0);
+                EXPECT_EQ(std::string(ShowsName(LiquidShows(calc_liquid_color(lab, b, 1), lab.water_color))),
+                          ShowsName(Shows::RedBrown));
+                if (!after.what)
+                    continue;
+                auto level = [&] {
+                    double n = 0;
+                    for (size_t k = 0; k < 4; ++k)
+                        n += after.counts[k] * Mol(o, after.ion[k]);
+                    return n / o.all_yeti_ml * 1000;
+                };
+                Add(b, after.added, (after.level - level()) * o.all_yeti_ml / 1000 / after.per_mol);
+                ASSERT_NEAR(level(), after.level, 1e-6);
+                Step(10);
+                const double sol = Mol(o, "Fe(OH)3胶体(溶解)");
+                if (after.coagulates) {
+                    EXPECT_LT(sol, 0.01 * iron) << "coagulated";
+                } else {
+                    EXPECT_GT(sol, 0.99 * iron) << "the sol stays";
+                }
+            }
+        }
+}
 
 } // namespace
 } // namespace tesmora
