@@ -475,11 +475,18 @@ private:
     // of another equation, where the one it copies is then taken for
     // deleted there, would bring back that one where this window deleted
     // it, or stand beside it where it is this window's change.
-    bool deletes_none_kept(const std::vector<Pair>& reading, const std::vector<Pair>& other) const
+    // Of pairs (side, base): the side's equation paired with each base one.
+    static std::unordered_map<int, int> side_by_base(const std::vector<Pair>& pairs)
     {
         std::unordered_map<int, int> side_of;
-        for (const auto& [s, b] : other)
+        for (const auto& [s, b] : pairs)
             side_of.emplace(b, s);
+        return side_of;
+    }
+
+    bool deletes_none_kept(const std::vector<Pair>& reading, const std::vector<Pair>& other) const
+    {
+        const std::unordered_map<int, int> side_of = side_by_base(other);
         for (const auto& [s, b] : reading)
             if (sk_[static_cast<size_t>(s)].form == bk_[static_cast<size_t>(b)].form && !side_of.count(b))
                 return false;
@@ -510,9 +517,7 @@ private:
     // (its pairs, the rest deleted there) meet this window's edits at.
     int edits_meeting(const std::vector<int>& rb, const std::vector<Pair>& reading) const
     {
-        std::unordered_map<int, int> side_of;
-        for (const auto& [s, b] : reading)
-            side_of.emplace(b, s);
+        const std::unordered_map<int, int> side_of = side_by_base(reading);
         int meet = 0;
         for (const int b : rb) {
             const auto it = side_of.find(b);
