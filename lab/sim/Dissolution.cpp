@@ -57,16 +57,28 @@ public:
         return std::max(0.0, n);
     }
     double salt_mol(const RONGQI& o, const IonSalt& salt) const { return salt_mol(o.yp_mol, salt); }
-    // Taken as ions: the salts they make, in the order of ion_salts.
+    // Taken as ions: the salts they make, in the order of ion_salts. A salt
+    // one of whose ions is missing makes none and is passed over; each is
+    // met once, through its first ion.
     template <class F>
     void for_each_salt(const LibIndex& idx, F f) const
     {
         std::array<int, kRqYpMax * 4> salts;
         size_t n = 0;
-        for (int i = 0; i < count_; ++i)
-            for (const int s : idx.salts_with_ion[static_cast<size_t>(yp_[static_cast<size_t>(i)])])
-                if (n < salts.size())
+        auto whole = [&](const IonSalt& salt) {
+            for (int j = 1; j < salt.n; ++j)
+                if (position(salt.ion[static_cast<size_t>(j)]) < 0)
+                    return false;
+            return true;
+        };
+        for (int i = 0; i < count_; ++i) {
+            const int y = yp_[static_cast<size_t>(i)];
+            for (const int s : idx.salts_with_ion[static_cast<size_t>(y)]) {
+                const IonSalt& salt = idx.ion_salts[static_cast<size_t>(s)];
+                if (salt.ion[0] == y && whole(salt) && n < salts.size())
                     salts[n++] = s;
+            }
+        }
         std::sort(salts.begin(), salts.begin() + static_cast<std::ptrdiff_t>(n));
         for (size_t k = 0; k < n; ++k)
             if (k == 0 || salts[k] != salts[k - 1])
@@ -280,7 +292,13 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in)
 
     // The water in which the gas whose dissolved form is d dissolves:
     // what the other solutes leave it.
-    auto gas_water = [&](int d) { return water_for_gas(water, solutes_g() - own_g(d)); };
+    // While all the solutes together leave it the whole water, so do the
+    // others.
+    auto gas_water = [&](int d) {
+        if (water > 0 && !(solutes_g() / water > kDiluteSolutes))
+            return water;
+        return water_for_gas(water, solutes_g() - own_g(d));
+    };
 
     double left = 0; // gas out of the liquid
 
