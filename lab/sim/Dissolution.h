@@ -56,9 +56,9 @@ bool only_moistens(Laboratory& lab, int i);
 // library makes of it alone (LibIndex::dry_form: the iron(III) hydroxide
 // colloid dried is the coagulated precipitate), and no ion stays beyond the
 // rounding of the salts its ions crystallised as. A species or form the
-// library lacks, or whose molar mass is not above 0, is passed over. The result: the mol of gas
-// that left the liquid; `gas_in`, when given, gains the mol of gas that
-// dissolved.
+// library lacks, or whose molar mass is not above 0, is passed over. The
+// result: the mol of gas that left the liquid; `gas_in`, when given, gains
+// the mol of gas that dissolved.
 double dissolve_rq(Laboratory& lab, int i, double* gas_in = nullptr);
 
 // What the steam of object i's boiling water carries off when it leaves the

@@ -494,18 +494,11 @@ CondResult test_equation_condition(const StepCondition& c, const RONGQI& o, bool
     return test_tokens(c, o, in_search, concentration, &carriers, liquid_ml);
 }
 
-CondResult test_library_condition(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, int f)
-{
-    const SearchCondition& c = idx.conditions[static_cast<size_t>(f)];
-    const double liquid = c.concentration ? phase_totals(lab, o).liquid : 0.0;
-    return test_equation_condition(c.tokens, o, true, liquid, idx.ion_carriers);
-}
-
 namespace {
 
 // Library equations' conditions tested one after another over the same
-// object as test_library_condition tests them, the liquid's volume worked
-// out once, for the first that reads a concentration.
+// object, in the search's reading: the liquid's volume is worked out once,
+// for the first that reads a concentration.
 class LibraryConditions {
 public:
     LibraryConditions(const Laboratory& lab, const LibIndex& idx, const RONGQI& o) : lab_(lab), idx_(idx), o_(o) {}
@@ -526,6 +519,15 @@ private:
     bool has_liquid_ = false;
     double liquid_ = 0;
 };
+
+} // namespace
+
+CondResult test_library_condition(const Laboratory& lab, const LibIndex& idx, const RONGQI& o, int f)
+{
+    return LibraryConditions(lab, idx, o).test(f);
+}
+
+namespace {
 
 void report_bad_number(CondResult r)
 {

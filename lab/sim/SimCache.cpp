@@ -181,14 +181,15 @@ void build_dry_forms(LibIndex& idx, const ChemLibrary& lib)
     idx.dry_form.assign(static_cast<size_t>(lib.allyp_count()), -1);
     for (int f = 0; f < lib.allfcs_count(); ++f) {
         const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
-        std::vector<std::pair<std::string, double>> net;
+        // The net change per species, as the terms name them.
+        std::vector<std::pair<const Term*, double>> net;
         auto change = [&](const Term& t, double sign) {
-            for (auto& [name, d] : net)
-                if (name == t.name) {
+            for (auto& [term, d] : net)
+                if (term->name == t.name) {
                     d += sign * t.coef;
                     return;
                 }
-            net.emplace_back(t.name, sign * t.coef);
+            net.emplace_back(&t, sign * t.coef);
         };
         for (int j = 0; j < terms.reactants.n; ++j)
             change(terms.reactants.term[static_cast<size_t>(j)], -1);
@@ -197,14 +198,14 @@ void build_dry_forms(LibIndex& idx, const ChemLibrary& lib)
         int from = -1, to = -1;
         double taken = 0, made = 0;
         bool other = false;
-        for (const auto& [name, d] : net) {
+        for (const auto& [term, d] : net) {
             if (std::fabs(d) < 1e-12)
                 continue;
-            if (d < 0 && from < 0 && yp_phase(name) == YpPhase::Dissolved) {
-                from = find_yp(lib, name);
+            if (d < 0 && from < 0 && yp_phase(term->name) == YpPhase::Dissolved) {
+                from = term->yp;
                 taken = -d;
-            } else if (d > 0 && to < 0 && yp_phase(name) == YpPhase::Solid) {
-                to = find_yp(lib, name);
+            } else if (d > 0 && to < 0 && yp_phase(term->name) == YpPhase::Solid) {
+                to = term->yp;
                 made = d;
             } else {
                 other = true;
