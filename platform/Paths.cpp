@@ -79,7 +79,22 @@ std::string TrimSlash(std::string s)
 }
 
 std::mutex gTempMutex;
-std::string gFallbackDir; // made once per process when the usual names are taken
+
+// The user's own cache folder ($XDG_CACHE_HOME, else ~/.cache, made where
+// missing), where nobody else may put anything; empty when there is none
+// to be had.
+std::string UserCacheDir()
+{
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && *xdg == '/')
+        return IsUsableParent(TrimSlash(xdg)) ? TrimSlash(xdg) : std::string();
+    const char* home = std::getenv("HOME");
+    if (!home || *home != '/' || !IsUsableParent(TrimSlash(home)))
+        return {};
+    const std::string cache = TrimSlash(home) + "/.cache";
+    ::mkdir(cache.c_str(), 0700); // or there already
+    return IsUsableParent(cache) ? cache : std::string();
+}
 
 } // namespace
 
@@ -109,14 +124,13 @@ std::string PrivateTempDir()
         return dir + "/";
 
     // The per-user name exists but is not ours or not private (another user
-    // may have planted it): use a fresh randomly named folder instead.
-    if (!gFallbackDir.empty() && gFallbackDir.rfind(tmpBase + "/", 0) == 0 && IsPrivateDir(gFallbackDir))
-        return gFallbackDir + "/";
-    std::string tmpl = dir + "-XXXXXX";
-    if (::mkdtemp(tmpl.data()) == nullptr || !IsPrivateDir(tmpl))
-        return {};
-    gFallbackDir = tmpl;
-    return gFallbackDir + "/";
+    // may have put something there): the user's own cache folder instead,
+    // which all his programs share as well, and nothing is left in the
+    // temporary folder.
+    const std::string cache = UserCacheDir();
+    if (!cache.empty() && MakePrivateDir(cache + "/tesmora"))
+        return cache + "/tesmora/";
+    return {};
 }
 
 unsigned ProcessUmask()

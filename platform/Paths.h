@@ -13,11 +13,12 @@ std::string ProgramDir();
 std::string ExecutablePath();
 
 // A private per-user folder for temporary files (created with mode 0700),
-// in place of a shared "temp" folder, with a trailing '/'. It is
-// $XDG_RUNTIME_DIR/tesmora/ when that is usable, else <tmp>/tesmora-<uid>/
-// ($TMPDIR or /tmp); an existing folder is used only when it is a real
-// folder owned by this user with mode 0700, otherwise a fresh randomly named
-// one is made. Empty when none can be had.
+// in place of a shared "temp" folder, with a trailing '/', the same for all
+// of the user's programs. It is $XDG_RUNTIME_DIR/tesmora/ when that is
+// usable, else <tmp>/tesmora-<uid>/ ($TMPDIR or /tmp), else, where another
+// user took that name, tesmora/ in the user's cache folder ($XDG_CACHE_HOME
+// or ~/.cache). An existing folder is used only when it is a real folder
+// owned by this user with mode 0700. Empty when none can be had.
 std::string PrivateTempDir();
 
 // The process's umask: the permissions the user's new files go without.

@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +12,7 @@
 
 using namespace tesmora::platform;
 namespace fs = std::filesystem;
+using tesmora::test::EnvOverride;
 
 namespace {
 
@@ -25,31 +28,6 @@ TEST(PlatformPaths, ProgramDirHoldsTheRunningExecutable)
     EXPECT_EQ(exe.find('/', dir.size()), std::string::npos);
     EXPECT_TRUE(fs::equivalent(exe, "/proc/self/exe"));
 }
-
-// Sets an environment variable for the life of the object.
-class EnvOverride {
-public:
-    EnvOverride(const char* name, const std::optional<std::string>& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvOverride()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 void ExpectPrivate(const std::string& dir)
 {
@@ -96,10 +74,14 @@ TEST_F(PlatformTempDir, UsesTheRuntimeFolderOrAPerUserFolderWithMode0700)
 }
 
 // A folder of the expected name that is not private (someone prepared it)
-// is never used, loosened or taken over: a fresh random one is made.
+// is never used, loosened or taken over: the user's own cache folder is
+// used instead, the same one for all his programs, and nothing is left in
+// the temporary folder. A cache folder others may write in is not trusted.
 TEST_F(PlatformTempDir, RefusesAFolderPreparedBySomeoneElse)
 {
     const std::string name = "tesmora-" + std::to_string(geteuid());
+    fs::create_directory(root / "cache");
+    EnvOverride cache("XDG_CACHE_HOME", (root / "cache").string());
     enum class Setup { OpenMode, OtherOwner, Symlink };
     for (Setup setup : {Setup::OpenMode, Setup::OtherOwner, Setup::Symlink}) {
         const fs::path tmp = root / ("tmp" + std::to_string(static_cast<int>(setup)));
@@ -123,13 +105,21 @@ TEST_F(PlatformTempDir, RefusesAFolderPreparedBySomeoneElse)
             fs::create_directory_symlink(tmp / "target", planted);
             break;
         }
+        const std::set<std::string> left = tesmora::test::FolderNames(tmp);
         EnvOverride xdg("XDG_RUNTIME_DIR", std::nullopt);
         EnvOverride tmpdir("TMPDIR", tmp.string());
         const std::string dir = PrivateTempDir();
         SCOPED_TRACE(static_cast<int>(setup));
         ExpectPrivate(dir);
-        EXPECT_NE(dir, planted.string() + "/");
-        EXPECT_EQ(dir.rfind(planted.string() + "-", 0), 0u) << dir;
+        EXPECT_EQ(dir, (root / "cache/tesmora/").string());
+        EXPECT_EQ(PrivateTempDir(), dir);
+        EXPECT_EQ(tesmora::test::FolderNames(tmp), left);
+    }
+    {
+        chmod((root / "cache").c_str(), 0777);
+        EnvOverride xdg("XDG_RUNTIME_DIR", std::nullopt);
+        EnvOverride tmpdir("TMPDIR", (root / "tmp0").string());
+        EXPECT_EQ(PrivateTempDir(), "");
     }
 
     // A runtime folder that others may write into is not trusted either.
