@@ -108,15 +108,18 @@ bool DocumentCommands::SaveTo(const std::string& path)
         return false; // the file stays its owner's
     // No other save of the file lands between the look at it and the rename.
     platform::SaveLock lock(path);
-    if (lock.ok() && !platform::MayReplace(file_, path, lock) && lock.ok())
-        return false; // the other save stays
+    const std::optional<platform::TextResult> written = platform::WriteIfMayReplace(file_, path, lock, [&] {
+        if (hooks.storeWindowState)
+            hooks.storeWindowState(doc_);
+        return SaveModelFile(doc_, path);
+    });
     if (!lock.ok()) {
         platform::CurrentMessageSink().Error(kMsgCannotSaveModel + platform::ShownName(path) + "\n" + lock.why(), "");
         return false;
     }
-    if (hooks.storeWindowState)
-        hooks.storeWindowState(doc_);
-    const platform::TextResult r = SaveModelFile(doc_, path);
+    if (!written)
+        return false; // the other save stays
+    const platform::TextResult& r = *written;
     lock.Unlock(); // before anything is shown
     if (!r.ok()) {
         platform::CurrentMessageSink().Error(CannotSaveModelText(path, r), "");

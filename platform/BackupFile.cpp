@@ -48,24 +48,6 @@ const char* WriteAndClose(int fd, mode_t mode, const std::string& bytes)
     return failed;
 }
 
-// Gives the complete temporary the name `name` unless something has it:
-// 0, EEXIST when the name is taken, ENOTSUP when the file system can do
-// neither a link nor a rename that refuses to replace, or the system's error.
-int LinkWithoutReplacing(const std::string& temp, const std::string& name)
-{
-    if (::link(temp.c_str(), name.c_str()) == 0)
-        return 0;
-    if (errno == EEXIST)
-        return EEXIST;
-    // A file system without hard links (a USB stick's): a rename that
-    // refuses to replace, where the system has one.
-    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno == EINVAL || errno == ENOSYS)
-        return ENOTSUP;
-    return errno;
-}
-
 } // namespace
 
 std::string BackupName(const std::string& path, int n)
@@ -96,8 +78,8 @@ TextResult WriteBackup(const std::string& path, const std::string& bytes, std::s
             ::unlink(temp.c_str());
             return CannotWriteBackup(name, failed, err, kept);
         }
-        int err = LinkWithoutReplacing(temp, name);
-        ::unlink(temp.c_str()); // gone already when it was renamed
+        int err = RenameWithoutReplacing(temp, name);
+        ::unlink(temp.c_str()); // gone already when it has the name
         if (err == ENOTSUP) {
             // Neither works there (some network file systems): the backup is
             // made under its name by a create that fails when a file has the

@@ -9,7 +9,11 @@
 
 namespace tesmora::platform {
 
-enum class TextStatus { Ok, CannotRead, CannotWrite, CannotConvert };
+// Moved: a save under a SaveLock found, right before its rename, that the
+// file is no longer the one its lock looked at (another program replaced or
+// wrote it, or made it where there was none): nothing was written, and the
+// caller looks at the file again (SaveLock::Retake) and merges or asks.
+enum class TextStatus { Ok, CannotRead, CannotWrite, CannotConvert, Moved };
 
 // What a system error number means, in the programs' language
 // ("文件或文件夹不存在").

@@ -4,6 +4,7 @@
 #include "platform/Digest.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "platform/SaveLock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -393,9 +394,34 @@ TextResult WriteTemporary(SavePart& part)
     return failed ? CannotWrite(part.path, failed, err) : TextResult{};
 }
 
+// A save under a SaveLock met a file changed since the lock looked at it.
+TextResult MovedMeanwhile(const std::string& path)
+{
+    TextResult r = CannotWrite(path, "文件在保存的同时被别的程序改动了");
+    r.status = TextStatus::Moved;
+    return r;
+}
+
+// Gives the part's temporary a name where none was when its save looked
+// (SaveLock::Placing::AsNew): 0, EEXIST where a file has it now, or why not.
+int PlaceAsNew(const SavePart& p)
+{
+    const int err = RenameWithoutReplacing(p.temp, p.target);
+    if (err != ENOTSUP)
+        return err;
+    // A file system with neither: looked at once more right before.
+    struct stat st{};
+    if (::lstat(p.target.c_str(), &st) == 0)
+        return EEXIST;
+    return ::rename(p.temp.c_str(), p.target.c_str()) == 0 ? 0 : errno;
+}
+
 // Writes every part to its temporary, then renames them all into place; on a
 // failure no target is changed (unless a rename failed part-way, when the
-// ones before it stand) and no temporary is left.
+// ones before it stand) and no temporary is left. A target a save of this
+// thread looked at under its SaveLock is looked at again right before: one
+// that changed since is not replaced (TextStatus::Moved), and one that was
+// not there then is made only where no file has its name yet.
 TextResult SaveParts(std::vector<SavePart>& parts)
 {
     const auto removeTemps = [&parts] {
@@ -414,11 +440,21 @@ TextResult SaveParts(std::vector<SavePart>& parts)
             return r;
         }
     }
-    for (SavePart& p : parts) {
-        if (::rename(p.temp.c_str(), p.target.c_str()) != 0) {
-            const int err = errno;
+    std::vector<SaveLock::Placing> placing;
+    for (const SavePart& p : parts) {
+        placing.push_back(SaveLock::PlacingFor(p.path, p.target));
+        if (placing.back() == SaveLock::Placing::Moved) {
             removeTemps();
-            return CannotWrite(p.path, kCannotReplaceText, err);
+            return MovedMeanwhile(p.path);
+        }
+    }
+    for (size_t k = 0; k < parts.size(); ++k) {
+        SavePart& p = parts[k];
+        const bool as_new = placing[k] == SaveLock::Placing::AsNew;
+        const int err = as_new ? PlaceAsNew(p) : ::rename(p.temp.c_str(), p.target.c_str()) == 0 ? 0 : errno;
+        if (err != 0) {
+            removeTemps();
+            return as_new && err == EEXIST ? MovedMeanwhile(p.path) : CannotWrite(p.path, kCannotReplaceText, err);
         }
         p.temp.clear();
         // The rename moved the file's change time, so that the stamp taken
@@ -581,6 +617,32 @@ TextResult WriteFilesTogether(const std::vector<FileToWrite>& files)
     for (const FileToWrite& f : files)
         parts.emplace_back(f.path, f.bytes, f.mode);
     return SaveParts(parts);
+}
+
+std::optional<std::string> SaveTarget(const std::string& path)
+{
+    std::string target;
+    int err = 0;
+    if (path.empty() || path.back() == '/' || FollowLinks(path, target, err) != Followed::Ok)
+        return std::nullopt;
+    return target;
+}
+
+int RenameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without such a rename (some network file systems): a
+    // link, which fails where the name is taken.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno == EEXIST)
+        return EEXIST;
+    return errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS ? ENOTSUP : errno;
 }
 
 bool WriteAll(int fd, const char* data, size_t size)

@@ -85,6 +85,18 @@ TextResult WriteFilesTogether(const std::vector<FileToWrite>& files);
 // a failure, with errno telling why.
 bool WriteAll(int fd, const char* data, size_t size);
 
+// The file a save of `path` replaces, or makes where there is none: the
+// absolute path with its links followed as the writers follow them
+// (LinkAtName::Follow); none where the save refuses the path (a link it may
+// not follow, a loop).
+std::optional<std::string> SaveTarget(const std::string& path);
+
+// Gives the complete file `from` the name `to` unless something has that
+// name, by a rename that refuses to replace, else by a link and the removal
+// of `from`: 0 (`from` is gone then), EEXIST when the name is taken, ENOTSUP
+// when the file system can do neither, or the system's error.
+int RenameWithoutReplacing(const std::string& from, const std::string& to);
+
 // Before a save of `path` that would give another user's file to the saver:
 // the file is there, it is another user's, and the saver may replace it but
 // may not give the new file back to its owner (only root may), so that its

@@ -34,8 +34,8 @@ void CheckNothingHeld(const char* kind, const std::string& text)
 {
     if (!HeldForOthers::Any())
         return;
-    std::fprintf(stderr, "A %s box was shown while a save held its folder's lock, which keeps every other save of "
-                 "the folder waiting for the user: %s\n", kind, text.c_str());
+    std::fprintf(stderr, "A %s box was shown while a save held its file's lock, which keeps every other save of "
+                 "the file waiting for the user: %s\n", kind, text.c_str());
 #ifndef NDEBUG
     std::abort();
 #endif

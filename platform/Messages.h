@@ -25,8 +25,8 @@ constexpr int No = 7;
 // user can be asked): Cancel where offered, else No, else Ok.
 int DismissAnswer(AskButtons buttons);
 
-// While something that other programs wait for is held (a save's folder
-// lock, SaveLock.h), no box may be shown: the box would keep them waiting
+// While something that other programs wait for is held (a save's lock of
+// its file, SaveLock.h), no box may be shown: the box would keep them waiting
 // for as long as the user takes over it. A holder counts itself in with a
 // HeldForOthers for as long as it holds. A box shown while any is held in
 // the process is a fault of the program: it is written to standard error,

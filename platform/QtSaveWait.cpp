@@ -1,5 +1,5 @@
-// The box a save shows while it waits for another window's save in the
-// same folder (SaveLock.h).
+// The box a save shows while it waits for the lock of its file
+// (SaveLock.h).
 #include "platform/SaveLock.h"
 
 #include <QApplication>
@@ -39,7 +39,7 @@ public:
         auto* layout = new QVBoxLayout(this);
         text_ = new QLabel(this);
         text_->setObjectName("saveWaitText");
-        text_->setTextFormat(Qt::PlainText); // it quotes a folder's name
+        text_->setTextFormat(Qt::PlainText); // it quotes a file's name
         text_->setWordWrap(true);
         bar_ = new QProgressBar(this);
         bar_->setObjectName("saveWaitBar");

@@ -1,20 +1,17 @@
 #include "platform/SaveLock.h"
 
 #include "platform/CodePage.h"
-#include "platform/FileResult.h"
-#include "platform/Paths.h"
+#include "platform/FileWrite.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace tesmora::platform {
@@ -22,22 +19,13 @@ namespace tesmora::platform {
 namespace {
 
 using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
 
 std::atomic<SaveWaitView*> gWaitView{nullptr};
 std::atomic<milliseconds::rep> gWait{kSaveLockWait.count()};
 
-// The folder the save of `path` renames its new file in: links of the name
-// and of its folders followed as far as they lead to something.
-std::string FolderOf(const std::string& path)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path real = fs::weakly_canonical(fs::path(path), ec);
-    if (ec)
-        real = fs::path(path);
-    fs::path folder = real.parent_path();
-    return folder.empty() ? std::string(".") : folder.string();
-}
+// The locks of the saves this thread is doing, the latest last.
+thread_local std::vector<const SaveLock*> tSaves;
 
 // Whole seconds, at least one, as the texts say a wait.
 std::string Seconds(milliseconds wait)
@@ -45,236 +33,114 @@ std::string Seconds(milliseconds wait)
     return std::to_string(std::max<milliseconds::rep>(1, (wait.count() + 999) / 1000));
 }
 
-// The extended attribute that holds a file's access list, beside its
-// permission bits. Anyone who may pass through its folder may read it.
-constexpr const char* kAccessList = "system.posix_acl_access";
-
-// Whether everyone who may make files in the folder (write in it and pass
-// through it) may also list it, as its permission bits `mode` say. A folder
-// with an access list is not judged by its bits: the list may let a user
-// write in it who may not list it.
-bool WritersMayList(const std::string& folder, mode_t mode)
-{
-    if (::getxattr(folder.c_str(), kAccessList, nullptr, 0) >= 0)
-        return false;
-    for (const int shift : {6, 3, 0}) {
-        const unsigned bits = (mode >> shift) & 7u;
-        if ((bits & 3u) == 3u && !(bits & 4u))
-            return false;
-    }
-    return true;
-}
-
-// Why a file could not be made in the folder, where the save meets it too
-// (it needs a new file there as well) and says so itself.
+// Why a file could not be looked at, where the save meets it too and says
+// so itself.
 bool SaveFailsAnyway(int error)
 {
-    return error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT ||
-           error == ENOENT || error == ENOTDIR;
+    return error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG ||
+           error == ELOOP;
 }
 
-// The mode of a lock file: readable by everybody (each saver opens it to
-// lock it), written by nobody.
-constexpr mode_t kLockFileMode = 0444;
-
-// Whether what stands under the name `name` (its lstat `st`) is a lock file
-// as MakeLockFile makes them: a plain file of the lock file's mode, with no
-// other link and no access list (which could keep some users out). Anything
-// else (a link, a folder, a FIFO, a device, a file of another mode, one
-// linked elsewhere too) another user may have put there: it is no lock
-// file. Every saver judges alike, from what he may see without opening it,
-// whoever he is (root too: a file of mode 0000 is no lock file, though root
-// could open it).
-bool IsLockFile(const std::string& name, const struct stat& st)
+std::string NoLockText(const std::string& file, const std::string& reason)
 {
-    return S_ISREG(st.st_mode) && (st.st_mode & 07777) == kLockFileMode && st.st_nlink == 1 &&
-           ::lgetxattr(name.c_str(), kAccessList, nullptr, 0) < 0;
+    return "不能锁住文件“" + ShownName(file) + "”来保存（" + reason +
+           "），所以这次没有保存，文件中什么也没有写入：不然同时保存的另一个窗口的修改可能会丢失。"
+           "您的修改仍在这个窗口中，可以另存到别的文件夹。";
 }
 
-// Gives the new lock file open as `fd` the lock file's mode, and no access
-// list (one the folder's default list gave it). 0, or why not.
-int MakeLockMode(int fd)
-{
-    ::fremovexattr(fd, kAccessList); // none, or none to be had there: as well
-    return ::fchmod(fd, kLockFileMode) == 0 ? 0 : errno;
-}
+constexpr const char* kKeepsChanging = "它一直在被别的程序改动";
 
 bool SameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Makes the lock file `lock` whole: a temporary beside it, of the lock
-// file's mode, is given its name only where no file has that name yet (so
-// that a lock file another save holds is never replaced), by a rename that
-// refuses to replace, else by a link (which shows two links for a moment,
-// when another save would pass the lock file over); on a file system with
-// neither it is made under the name, where none has it, and its mode set at
-// once. 0 (also where another save made it meanwhile), or why it could not
-// be made.
-int MakeLockFile(const std::string& lock)
-{
-    std::string temp = lock + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int error = MakeLockMode(fd);
-    ::close(fd);
-    bool renamed = false;
-    if (error == 0) {
-        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, lock.c_str(), RENAME_NOREPLACE) == 0)
-            renamed = true;
-        else if (errno != EINVAL && errno != ENOSYS)
-            error = errno == EEXIST ? 0 : errno;
-        else if (::link(temp.c_str(), lock.c_str()) != 0 && errno != EEXIST)
-            error = errno;
-    }
-    if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS) {
-        const int made = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kLockFileMode);
-        error = made >= 0 || errno == EEXIST ? 0 : errno;
-        if (made >= 0) {
-            MakeLockMode(made);
-            ::close(made);
-        }
-    }
-    if (!renamed)
-        ::unlink(temp.c_str());
-    return error;
-}
-
-std::string NoLockText(const std::string& folder, const std::string& reason)
-{
-    return "不能在文件夹“" + ShownName(folder) + "”中取得保存用的锁（" + reason +
-           "），所以这次没有保存，文件中什么也没有写入：不然同时保存的另一个窗口的修改可能会丢失。"
-           "您的修改仍在这个窗口中，可以另存到别的文件夹。";
-}
-
-enum class Opened {
-    Lock,    // `fd` is what the lock holds
-    Passed,  // the name has something else: the next one
-    GoOn,    // no lock to be had, and the save goes on without
-    Refused, // no lock to be had: the save must not go on (`why`)
+enum class Looked {
+    Locked,   // `fd` holds the lock of the file, as `stamp` says it is
+    Unlocked, // no file to lock (`stamp` says none), or no locks on its
+              // file system (`stamp` is the file): the save goes on
+    GoOn,     // the save cannot be done anyway and says why itself
+    Refused,  // no lock to be had: the save must not go on (`why`)
+    Busy,     // another holds the lock
+    Changed,  // what the name holds changed while it was looked at
 };
 
-// How often a name is looked at again when what stands there changes
-// between the look and the open, before it is passed over.
-constexpr int kLockFileLooks = 4;
-
-// Opens the lock file of the folder under the name `name`, made when
-// nothing has that name: Lock, or Passed where something else stands there.
-Opened OpenLockFile(const std::string& folder, const std::string& name, int& fd, std::string& why)
+// One look at the file a save of `path` replaces (`target`, its links
+// followed), and a try to lock it without waiting.
+Looked LookAndLock(const std::string& path, std::string& target, int& fd, FileStamp& stamp, std::string& why)
 {
-    const std::string lock = folder + "/" + name;
-    for (int look = 0; look < kLockFileLooks; ++look) {
-        struct stat seen{};
-        if (::lstat(lock.c_str(), &seen) != 0) {
-            if (const int error = errno; error != ENOENT) {
-                if (SaveFailsAnyway(error))
-                    return Opened::GoOn;
-                why = NoLockText(folder, "锁文件“" + name + "”：" + SystemErrorText(error));
-                return Opened::Refused;
-            }
-            if (const int failed = MakeLockFile(lock); failed != 0) {
-                if (SaveFailsAnyway(failed))
-                    return Opened::GoOn;
-                why = NoLockText(folder, "不能建立锁文件“" + name + "”：" + SystemErrorText(failed));
-                return Opened::Refused;
-            }
-            continue; // made (by this save or another): looked at again
+    const std::optional<std::string> followed = SaveTarget(path);
+    if (!followed)
+        return Looked::GoOn; // a link the save may not follow, or a loop
+    target = *followed;
+    struct stat seen{};
+    if (::lstat(target.c_str(), &seen) != 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            stamp = {}; // made by a rename that refuses to replace
+            return Looked::Unlocked;
         }
-        if (!IsLockFile(lock, seen))
-            return Opened::Passed;
-        // Opened only where it is what was judged; a FIFO or device put
-        // there meanwhile does not hold the open up.
-        fd = ::open(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (SaveFailsAnyway(error))
+            return Looked::GoOn;
+        why = NoLockText(path, SystemErrorText(error));
+        return Looked::Refused;
+    }
+    if (!S_ISREG(seen.st_mode))
+        return Looked::GoOn; // never replaced: the save says so
+    int error = 0;
+    for (const int access : {O_RDONLY, O_WRONLY}) {
+        // Without waiting (a lease) and never a terminal of the program's;
+        // what was looked at, and nothing put in its place since.
+        fd = ::open(target.c_str(), access | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
-            const int error = errno;
-            if (error == ENOENT || error == ELOOP || error == ENXIO)
-                continue; // changed since the look
+            error = errno;
             if (error == EACCES || error == EPERM)
-                return Opened::Passed; // something the look cannot see keeps this user out
-            why = NoLockText(folder, "锁文件“" + name + "”：" + SystemErrorText(error));
-            return Opened::Refused;
+                continue;
+            break;
         }
         struct stat opened{};
-        if (::fstat(fd, &opened) == 0 && SameFile(opened, seen) && IsLockFile(lock, opened))
-            return Opened::Lock;
-        ::close(fd);
-        fd = -1;
-    }
-    return Opened::Passed; // it keeps changing
-}
-
-// Every name of the folder's lock file has something else (another user
-// put it there): the user's saves into the folder take turns on a lock file
-// of his own, in his private folder, named for the folder. Saves of other
-// users do not wait for them then, but no save is stopped.
-Opened OpenOwnLock(const struct stat& folder, int& fd, std::string& lock_file)
-{
-    const std::string dir = PrivateTempDir();
-    if (dir.empty())
-        return Opened::GoOn;
-    const std::string name =
-        dir + "save-" + std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino) + ".lock";
-    fd = ::open(name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return Opened::GoOn;
-    lock_file = name;
-    return Opened::Lock;
-}
-
-// Opens what the lock of the folder holds (see SaveLock.h): the folder, or
-// its lock file, made when missing (`lock_file` then names it, and
-// `shared` says whether it is the folder's rather than the user's own).
-Opened OpenLockObject(const std::string& folder, int& fd, std::string& lock_file, bool& shared, std::string& why)
-{
-    lock_file.clear();
-    shared = false;
-    struct stat st{};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return Opened::GoOn; // no folder: the save finds its own fault
-    if (WritersMayList(folder, st.st_mode)) {
-        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0)
-            return Opened::Lock;
-        const int error = errno;
-        // Whom the bits do not let list the folder they do not let write
-        // in it either: the save says so itself.
-        if (error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR)
-            return Opened::GoOn;
-        why = NoLockText(folder, SystemErrorText(error));
-        return Opened::Refused;
-    }
-    for (int n = 1; n <= kSaveLockNames; ++n) {
-        const std::string name = SaveLockFileName(n);
-        const Opened opened = OpenLockFile(folder, name, fd, why);
-        if (opened == Opened::Passed)
-            continue;
-        if (opened == Opened::Lock) {
-            lock_file = folder + "/" + name;
-            shared = true;
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !SameFile(opened, seen)) {
+            ::close(fd);
+            return Looked::Changed;
         }
-        return opened;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // Another save's rename may have put a new file under the name
+            // since the look: that is the one to lock then.
+            struct stat named{};
+            if (SaveTarget(path) == target && ::lstat(target.c_str(), &named) == 0 && SameFile(named, opened)) {
+                stamp = StampOfOpenFile(fd);
+                return Looked::Locked;
+            }
+            ::close(fd);
+            return Looked::Changed;
+        }
+        error = errno;
+        stamp = StampOfOpenFile(fd);
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return Looked::Busy;
+        if (error == EINTR)
+            return Looked::Changed;
+        // EBADF: a file system that locks only files open for writing (a
+        // network file system), so opened next. Otherwise flock fails for no
+        // other reason than that the file system offers no such lock there
+        // (EINVAL, ENOLCK).
+        if (error != EBADF)
+            return Looked::Unlocked;
     }
-    return OpenOwnLock(st, fd, lock_file);
-}
-
-// Whether the lock file held through `fd` is still the one of that name
-// (nobody removed or replaced it meanwhile), and, for the folder's lock
-// file, still one (nobody changed its mode).
-bool StillThere(int fd, const std::string& lock_file, bool shared)
-{
-    struct stat held{}, named{};
-    return ::fstat(fd, &held) == 0 && ::lstat(lock_file.c_str(), &named) == 0 && SameFile(held, named) &&
-           (!shared || IsLockFile(lock_file, named));
+    if (error == EBADF)
+        return Looked::Unlocked; // no locks there either way
+    if (error == EACCES || error == EPERM || error == EROFS)
+        return Looked::GoOn; // a file the user may not write: never replaced
+    if (error == ENOENT || error == ELOOP || error == ENXIO || error == ENOTDIR || error == EINTR)
+        return Looked::Changed;
+    if (error == EWOULDBLOCK)
+        return Looked::Busy; // a lease: the open waits for its holder
+    why = NoLockText(path, SystemErrorText(error));
+    return Looked::Refused;
 }
 
 } // namespace
-
-std::string SaveLockFileName(int n)
-{
-    return n <= 1 ? std::string(kSaveLockFileName) : ".~tesmora-save." + std::to_string(n) + ".lock";
-}
 
 SaveWaitView* SetSaveWaitView(SaveWaitView* view)
 {
@@ -286,27 +152,31 @@ std::chrono::milliseconds SetSaveLockWait(std::chrono::milliseconds wait)
     return milliseconds(gWait.exchange(wait.count()));
 }
 
-std::string SaveWaitText(const std::string& folder, std::chrono::milliseconds limit)
+std::string SaveWaitText(const std::string& file, std::chrono::milliseconds limit)
 {
-    return "另一个窗口正在文件夹“" + ShownName(folder) + "”中保存文件。\n这个窗口等它保存完就保存，最多等" +
-           Seconds(limit) + "秒……";
+    return "文件“" + ShownName(file) + "”被锁住了：另一个窗口正在保存它，或者别的程序锁住了它。\n"
+           "这个窗口等它解锁就保存，最多等" + Seconds(limit) + "秒……";
 }
 
-std::string SaveBusyText(const std::string& folder, std::chrono::milliseconds limit)
+std::string SaveBusyText(const std::string& file, std::chrono::milliseconds limit)
 {
-    return "另一个窗口正在文件夹“" + ShownName(folder) + "”中保存文件，等了" + Seconds(limit) +
-           "秒还没有完成，所以这次没有保存，文件中什么也没有写入。您的修改仍在这个窗口中，请稍后再保存。";
+    return "文件“" + ShownName(file) + "”被锁住了（另一个窗口正在保存它，或者别的程序锁住了它），等了" +
+           Seconds(limit) +
+           "秒还没有解锁，所以这次没有保存，文件中什么也没有写入。您的修改仍在这个窗口中，请稍后再保存。";
 }
 
 SaveLock::SaveLock(const std::string& path, std::optional<std::chrono::milliseconds> wait)
-    : folder_(FolderOf(path)), wait_(wait ? *wait : milliseconds(gWait.load()))
+    : path_(path), wait_(wait ? *wait : milliseconds(gWait.load()))
 {
-    ok_ = Take();
+    tSaves.push_back(this);
+    ok_ = Take(Clock::now());
+    new_at_first_ = looked_ && !stamp_.exists;
 }
 
 SaveLock::~SaveLock()
 {
     Unlock();
+    tSaves.erase(std::find(tSaves.begin(), tSaves.end(), this));
 }
 
 void SaveLock::Unlock()
@@ -320,77 +190,90 @@ void SaveLock::Unlock()
 bool SaveLock::Relock()
 {
     Unlock();
-    ok_ = Take();
+    moving_since_.reset();
+    ok_ = Take(Clock::now());
     return ok_;
 }
 
-bool SaveLock::Take()
+bool SaveLock::Retake()
+{
+    Unlock();
+    const auto now = Clock::now();
+    if (!moving_since_)
+        moving_since_ = now;
+    if (now - *moving_since_ >= wait_) {
+        looked_ = false;
+        why_ = NoLockText(path_, kKeepsChanging);
+        ok_ = false;
+        return false;
+    }
+    ok_ = Take(*moving_since_);
+    return ok_;
+}
+
+bool SaveLock::Take(Clock::time_point start)
 {
     why_.clear();
-    const auto start = std::chrono::steady_clock::now();
+    looked_ = false;
     auto pause = std::chrono::microseconds(200);
     SaveWaitView* shown = nullptr; // told of the wait
-    int fd = -1;
-    std::string lock_file;
-    bool shared = false; // lock_file is the folder's
-    int changes = 0;     // times the lock file changed once locked
     auto done = [&](bool ok) {
-        if (fd >= 0 && fd != fd_)
-            ::close(fd);
         if (shown)
             shown->WaitOver();
         return ok;
     };
     for (;;) {
-        if (fd < 0) {
-            switch (OpenLockObject(folder_, fd, lock_file, shared, why_)) {
-            case Opened::Lock: break;
-            case Opened::Passed: // not given back
-            case Opened::GoOn: return done(true);
-            case Opened::Refused: return done(false);
-            }
+        int fd = -1;
+        FileStamp stamp;
+        const Looked looked = LookAndLock(path_, target_, fd, stamp, why_);
+        switch (looked) {
+        case Looked::Locked:
+            fd_ = fd;
+            held_for_others_.emplace();
+            [[fallthrough]];
+        case Looked::Unlocked:
+            looked_ = true;
+            stamp_ = stamp;
+            return done(true);
+        case Looked::GoOn: return done(true);
+        case Looked::Refused: return done(false);
+        case Looked::Busy:
+        case Looked::Changed: break;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (lock_file.empty() || StillThere(fd, lock_file, shared)) {
-                fd_ = fd;
-                held_for_others_.emplace();
-                return done(true);
-            }
-            // Another lock file stands there now, or none: looked for again
-            // at once, and, where it keeps changing, within the wait.
-            ::close(fd);
-            fd = -1;
-            if (++changes < kLockFileLooks)
-                continue;
-        } else {
-            const int error = errno;
-            if (error == EINTR)
-                continue;
-            // flock fails for no other reason than that another holds the
-            // lock or that the file system offers no such lock there
-            // (EINVAL, ENOLCK, EBADF on a network file system that locks only
-            // files open for writing): the save goes on as it would without
-            // one.
-            if (error != EWOULDBLOCK)
-                return done(true);
-        }
-        const auto waited = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+        const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
         if (waited >= wait_) {
-            why_ = SaveBusyText(folder_, wait_);
+            why_ = looked == Looked::Busy ? SaveBusyText(path_, wait_) : NoLockText(path_, kKeepsChanging);
             return done(false);
         }
-        if (!shown)
-            shown = gWaitView.load();
-        if (shown)
-            shown->Waiting(SaveWaitText(folder_, wait_), waited, wait_);
+        if (looked == Looked::Busy) {
+            if (!shown)
+                shown = gWaitView.load();
+            if (shown)
+                shown->Waiting(SaveWaitText(path_, wait_), waited, wait_);
+        }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(20'000));
     }
 }
 
+SaveLock::Placing SaveLock::PlacingFor(const std::string& path, const std::string& target)
+{
+    for (auto it = tSaves.rbegin(); it != tSaves.rend(); ++it) {
+        const SaveLock& lock = **it;
+        if (!lock.looked_ || (lock.path_ != path && lock.target_ != target))
+            continue;
+        if (lock.target_ != target)
+            return Placing::Moved; // the links of its name lead elsewhere now
+        if (!lock.stamp_.exists)
+            return Placing::AsNew;
+        return StampOf(target) == lock.stamp_ ? Placing::Replace : Placing::Moved;
+    }
+    return Placing::Replace;
+}
+
 bool MayReplace(const KnownFile& known, const std::string& path, SaveLock& lock)
 {
-    if (!known.ChangedOnDisk(path))
+    if (!known.ChangedOnDisk(path) && !lock.Appeared())
         return true;
     for (;;) {
         const FileStamp asked = StampOf(path);
@@ -401,6 +284,19 @@ bool MayReplace(const KnownFile& known, const std::string& path, SaveLock& lock)
             return true;
         // Another save landed while the user was asked: that one is asked
         // about now.
+    }
+}
+
+std::optional<TextResult> WriteIfMayReplace(const KnownFile& known, const std::string& path, SaveLock& lock,
+                                            const std::function<TextResult()>& write)
+{
+    for (;;) {
+        if (!lock.ok() || !MayReplace(known, path, lock))
+            return std::nullopt;
+        TextResult written = write();
+        if (written.status != TextStatus::Moved)
+            return written;
+        lock.Retake(); // another program changed the file since the look
     }
 }
 

@@ -4,39 +4,40 @@
 // that check to the rename, so that another save of the file cannot land in
 // between: the later save sees the earlier one and merges with it or asks.
 //
-// The lock is an advisory lock (flock) that every user who saves in the
-// folder the file really lives in (its links followed) takes on the same
-// thing, whoever he is, so that they all take turns:
-// - the folder itself, where everyone who may make files in it may also
-//   list it, as its permission bits say (a folder with an access list is
-//   not judged by them). Nothing is then left among the user's files, and
-//   a file that does not exist yet is locked as well as one that does.
-// - elsewhere (a folder of mode 0300, 0733 or 1733, which some of its
-//   writers may not open to lock) the hidden file kSaveLockFileName in it.
-//   It is made once, whole (readable by everybody, written by nobody), and
-//   then left there: no save, backup or clean-up of interrupted saves
-//   removes or replaces it, and it is no user's file. Whatever else stands
-//   under that name (another user may put a link, a folder, a FIFO or a
-//   file of his own there, which in a folder of mode 1733 nobody else may
-//   remove) is no lock file: every saver judges alike, whoever he is, from
-//   what he may see without opening it (a plain file of the lock file's
-//   mode, with one link and no access list, is one), passes over it to the
-//   next name (SaveLockFileName) and makes the lock file there, so that
-//   the saves still take turns. Where every name has something else, each
-//   user's saves take turns on a lock file of his own in his private folder
-//   (PrivateTempDir): saves of different users do not wait for each other
-//   there then, but none is stopped. A user who changes what stands under
-//   a name while others save may keep two saves of that moment from
-//   waiting for each other; nothing he leaves there stops a save.
-// Saves of other files in the folder wait for it too; they hold it for no
-// longer than a write. A save that waits shows it (SaveWaitView) and gives
-// up after kSaveLockWait. Where no lock can be had (the system fails to
-// look at or make the lock file for a reason that would not stop the save
-// itself, such as a read error), the save is not done, and why() says so;
-// only where the file system offers no locks at all (flock answers that it
-// cannot lock there), or where the save cannot be done anyway (a folder
-// that is missing or takes no file: the save says why itself), does the
-// save go on without one.
+// The lock is an advisory lock (flock) on the file being saved itself: the
+// file its name leads to, its links followed as the writers follow them
+// (SaveTarget, FileWrite.h). Every user who saves the file locks that same
+// file, whoever he is, and nobody can put anything in its place for some
+// saves and not for others: once a save has the lock it checks that the
+// name still leads to the file it locked, and where another save's rename
+// put a new file there meanwhile, it locks that one. The file is opened
+// without waiting and only where it is a regular file (a FIFO, a folder or a
+// device under its name is no file a save replaces: the save says so
+// itself), for reading, or for writing where reading is not allowed or the
+// file system locks only files open for writing (some network file
+// systems). Nothing is left among the user's files, and saves of other
+// files of the folder do not wait.
+//
+// Where no file has the name yet there is nothing to lock: the save makes
+// the file by a rename that refuses to replace, and where another save made
+// it meanwhile, this one takes its lock and merges with it or asks, as with
+// any file saved since it was read (Appeared). Right before the rename the
+// writer looks at the file again (PlacingFor): where the name no longer
+// leads to the file locked, as it was when locked (a program that takes no
+// lock replaced or wrote it), nothing is written (TextStatus::Moved), and
+// the save takes the lock of what is there now (Retake) and looks at it
+// anew.
+//
+// Anyone who may read the file may hold a lock on it from outside (advisory
+// locks cannot stop him): a save then waits for it, shows that it waits
+// (SaveWaitView) and gives up after kSaveLockWait, saying that the file is
+// locked. Where no lock can be had (the system fails to look at or open the
+// file for a reason that would not stop the save itself, such as a read
+// error), the save is not done, and why() says so; only where the file
+// system offers no locks at all (flock answers that it cannot lock there),
+// or where the save cannot be done anyway (a missing folder, something that
+// is not a regular file, a file the user may not write: the save says why
+// itself), does the save go on without one.
 //
 // A save never holds the lock while it asks the user or shows him anything:
 // the lock counts itself held for others (HeldForOthers, Messages.h) and a
@@ -45,29 +46,24 @@
 // afterwards whether another window saved meanwhile.
 #pragma once
 
+#include "platform/FileResult.h"
 #include "platform/FileStamp.h"
 #include "platform/Messages.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace tesmora::platform {
 
-// How long a save waits for another window's save of the same folder.
+// How long a save waits for the lock of its file.
 inline constexpr std::chrono::milliseconds kSaveLockWait{30'000};
 
-// The lock file of a folder whose writers may not all list it, and the
-// names it takes where another name has something else: n from 1 to
-// kSaveLockNames, kSaveLockFileName first, then ".~tesmora-save.2.lock" ...
-inline constexpr const char* kSaveLockFileName = ".~tesmora-save.lock";
-inline constexpr int kSaveLockNames = 4;
-std::string SaveLockFileName(int n);
-
-// What a window shows while one of its saves waits for another window's
-// save in the same folder. The current view is told at once when the wait
-// begins and then every few hundredths of a second until it is over; each
-// call keeps the window painted, but takes none of its commands.
+// What a window shows while one of its saves waits for the lock of its file.
+// The current view is told at once when the wait begins and then every few
+// hundredths of a second until it is over; each call keeps the window
+// painted, but takes none of its commands.
 class SaveWaitView {
 public:
     virtual ~SaveWaitView() = default;
@@ -99,9 +95,9 @@ private:
     Shown* shown_ = nullptr;
 };
 
-// What a save that waits is shown; why it gave up.
-std::string SaveWaitText(const std::string& folder, std::chrono::milliseconds limit);
-std::string SaveBusyText(const std::string& folder, std::chrono::milliseconds limit);
+// What a save of `file` that waits is shown; why it gave up.
+std::string SaveWaitText(const std::string& file, std::chrono::milliseconds limit);
+std::string SaveBusyText(const std::string& file, std::chrono::milliseconds limit);
 
 // How long saves wait from now on (kSaveLockWait unless set): for tests
 // that must see a save give up. Returns the wait it replaced.
@@ -109,36 +105,58 @@ std::chrono::milliseconds SetSaveLockWait(std::chrono::milliseconds wait);
 
 class SaveLock {
 public:
-    // Takes the lock for a save of `path`, waiting while another save holds
-    // it, at most `wait` (that set by SetSaveLockWait when not given).
+    // Takes the lock for a save of `path`, waiting while another holds it,
+    // at most `wait` (that set by SetSaveLockWait when not given).
     explicit SaveLock(const std::string& path, std::optional<std::chrono::milliseconds> wait = std::nullopt);
     ~SaveLock();
     SaveLock(const SaveLock&) = delete;
     SaveLock& operator=(const SaveLock&) = delete;
 
-    // False when the lock could not be had: another save held it for the
-    // whole wait, or there is none to be had here. The save must not go
-    // on; why() says why (to follow "不能保存…：<file>" on a line of its
-    // own): that nothing was written and the user's changes are still in
-    // the window.
+    // False when the lock could not be had: it was held for the whole wait,
+    // or there is none to be had here. The save must not go on; why() says
+    // why (to follow "不能保存…：<file>" on a line of its own): that nothing
+    // was written and the user's changes are still in the window.
     bool ok() const { return ok_; }
     const std::string& why() const { return why_; }
-    // Whether the lock is held (false also where the save goes on without).
+    // Whether the lock is held (false also where the save goes on without,
+    // and where no file has the name).
     bool held() const { return fd_ >= 0; }
+    // Whether the file is there now and was not when this save first looked:
+    // another save made it meanwhile.
+    bool Appeared() const { return new_at_first_ && looked_ && stamp_.exists; }
     // Lets go of the lock while the user is asked something.
     void Unlock();
     // Takes it again after Unlock; false (and ok() false) when it cannot.
     bool Relock();
+    // Takes the lock of what the name holds now, after the writer found the
+    // file changed since the lock was taken (TextStatus::Moved). A file that
+    // keeps changing for longer than the wait stops the save: false, and
+    // ok() false.
+    bool Retake();
+
+    // For the writers (FileWrite.h), right before the new file of a save of
+    // `path` (as its caller named it; `target` with its links followed)
+    // takes its place, by what the lock of that save in this thread found:
+    // replace the file (also where no lock of this thread looked at it), make
+    // it where no file has the name, or nothing, since the file changed.
+    enum class Placing { Replace, AsNew, Moved };
+    static Placing PlacingFor(const std::string& path, const std::string& target);
 
 private:
-    bool Take();
+    bool Take(std::chrono::steady_clock::time_point start);
 
-    std::string folder_;
+    std::string path_;   // as the caller named it
+    std::string target_; // its links followed, at the last look
     std::chrono::milliseconds wait_;
     int fd_ = -1; // holds the lock
     std::optional<HeldForOthers> held_for_others_;
     bool ok_ = true;
     std::string why_;
+    bool looked_ = false; // the last look saw the file as `stamp_` (none: not there)
+    FileStamp stamp_;
+    bool new_at_first_ = false; // the first look found no file
+    // When the writer first found the file changed (Retake).
+    std::optional<std::chrono::steady_clock::time_point> moving_since_;
 };
 
 // A question of a save that holds `lock`, asked with the lock let go. The
@@ -147,11 +165,19 @@ private:
 int AskUnlocked(SaveLock& lock, const std::string& text, const std::string& caption, AskButtons buttons);
 
 // For a save that holds `lock`: the save may go ahead when the file did not
-// change since `known`; otherwise the user is asked (ChangedOnDiskQuestion)
-// with the lock let go, and on "是" the save may go on only when, locked
-// again, the file is still the one asked about, else the user is asked
-// about the newer save. False for "否", and when the lock could not be
-// taken again (lock.ok() false).
+// change since `known` and did not appear since the lock's first look;
+// otherwise the user is asked (ChangedOnDiskQuestion) with the lock let go,
+// and on "是" the save may go on only when, locked again, the file is still
+// the one asked about, else the user is asked about the newer save. False
+// for "否", and when the lock could not be taken again (lock.ok() false).
 bool MayReplace(const KnownFile& known, const std::string& path, SaveLock& lock);
+
+// A save of `path` under `lock` that writes with `write` (a writer of
+// FileWrite.h) where MayReplace lets it, and where the writer finds the file
+// changed since the look (TextStatus::Moved), takes the lock again and goes
+// again. The writer's result; none where nothing was written: for "否"
+// (lock.ok() true), or for want of the lock (lock.ok() false, why()).
+std::optional<TextResult> WriteIfMayReplace(const KnownFile& known, const std::string& path, SaveLock& lock,
+                                            const std::function<TextResult()>& write);
 
 } // namespace tesmora::platform

@@ -49,16 +49,17 @@ DocResult LabDocument::save_file(const std::string& path, int mode, DocMessages 
     }
     // No other save of the file lands between the look at it and the rename.
     std::optional<platform::SaveLock> lock;
+    std::optional<platform::TextResult> written;
     if (r.ok()) {
         lock.emplace(path);
-        const bool may = lock->ok() && platform::MayReplace(disk_file, path, *lock);
+        written = platform::WriteIfMayReplace(disk_file, path, *lock,
+                                              [&] { return platform::WriteFileAtomically(path, bytes); });
         if (!lock->ok()) {
-            // Another save held the folder all the while, or no lock could
-            // be had there.
+            // The file was locked all the while, or no lock could be had.
             r.status = DocStatus::CannotSave;
             r.detail = platform::ShownName(path) + "：" + lock->why();
             r.message = lock->why();
-        } else if (!may) {
+        } else if (!written) {
             // The other window's save stays; this document is not written.
             r.status = DocStatus::CannotSave;
             r.detail = platform::ShownName(path) + "：" + kDocKeptOtherSave;
@@ -66,7 +67,7 @@ DocResult LabDocument::save_file(const std::string& path, int mode, DocMessages 
         }
     }
     if (r.ok()) {
-        const platform::TextResult w = platform::WriteFileAtomically(path, bytes);
+        const platform::TextResult& w = *written;
         lock.reset(); // before anything is shown
         if (w.ok()) {
             disk_file.Remember(path, w.stamp);

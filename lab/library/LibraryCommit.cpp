@@ -548,6 +548,7 @@ bool commit(Laboratory& lab, Table& work, const Descent* tracked = nullptr, std:
     std::optional<unsigned> taken_from;
     // No other save of the file lands between the look at it and the rename.
     platform::SaveLock lock(path);
+    LibReport rep;
     for (;;) {
         if (!lock.ok()) {
             platform::CurrentMessageSink().Error(std::string("不能保存") + S::library + "文件：" +
@@ -561,7 +562,9 @@ bool commit(Laboratory& lab, Table& work, const Descent* tracked = nullptr, std:
         notes.clear();
         ours_at.resize(static_cast<size_t>(work.count()));
         std::iota(ours_at.begin(), ours_at.end(), 0);
-        Outcome o = S::file(lab.lib).ChangedOnDisk(path)
+        // Changed since read or saved here, or made by another save since
+        // this one found no file.
+        Outcome o = S::file(lab.lib).ChangedOnDisk(path) || lock.Appeared()
                         ? take_other_save<Table>(lab, trial, path, tracked, lock, notes, ours_at)
                         : Outcome::Save;
         if (o == Outcome::Save && !S::unread(trial)) {
@@ -578,15 +581,18 @@ bool commit(Laboratory& lab, Table& work, const Descent* tracked = nullptr, std:
                 }
             }
         }
-        if (o == Outcome::Save)
-            break;
-        if (o == Outcome::Stop && lock.ok())
+        if (o == Outcome::Save) {
+            const bool taking_asked = taken_from.has_value();
+            rep = S::save(trial, path, &taking_asked);
+            if (!rep.moved)
+                break;
+            lock.Retake(); // another program changed the file since the look
+        } else if (o == Outcome::Stop && lock.ok()) {
             return false;
-        // Another save landed while the user was asked, or the lock could
-        // not be had again.
+        }
+        // Another save landed while the user was asked or after the look, or
+        // the lock could not be had again.
     }
-    const bool taking_asked = taken_from.has_value();
-    LibReport rep = S::save(trial, path, &taking_asked);
     lock.Unlock(); // before anything is shown
     if (rep.ok)
         rep.notes.insert(rep.notes.end(), notes.begin(), notes.end());

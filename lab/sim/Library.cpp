@@ -584,6 +584,11 @@ LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& r
         }
     }
     const platform::TextResult w = platform::WriteFileAtomically(path, bytes);
+    if (w.status == platform::TextStatus::Moved) {
+        rep.ok = false;
+        rep.moved = true;
+        return rep;
+    }
     if (!w.ok())
         return refused(path, w);
     file.Remember(path, w.stamp);

@@ -104,6 +104,10 @@ struct LibReport {
     // What went well but should be known (where a backup was kept); not a
     // fault.
     std::vector<std::string> notes;
+    // A save under a lock met a file changed since the lock looked at it
+    // (platform::TextStatus::Moved): nothing written, nothing said; the
+    // caller looks at the file again.
+    bool moved = false;
     bool empty() const { return messages.empty(); }
 };
 
@@ -152,8 +156,8 @@ LibReport load_color_strengths(ChemLibrary& lib, const std::string& path);
 // "<file>.2.bak" ...), said in a note; a backup that cannot be written stops
 // the save, with a message naming the backup. A save that would give
 // another user's library to the saver asks him first (platform::MayTakeFile;
-// "否" saves nothing); a caller that asked already (before it took the
-// folder's lock, under which nothing may be asked) says so with
+// "否" saves nothing); a caller that asked already (with its lock of the
+// file let go, since nothing may be asked under it) says so with
 // `taking_asked`: whether a question was asked and answered "是".
 LibReport save_yp_lib(ChemLibrary& lib, const std::string& path, const bool* taking_asked = nullptr);
 LibReport save_fcs_lib(ChemLibrary& lib, const std::string& path, const bool* taking_asked = nullptr);

@@ -5,7 +5,6 @@
 #include "builder/SettingsDialog.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
-#include "platform/SaveLock.h"
 #include "scene/PrecisionDialog.h"
 
 #include "builder/Molforge2TestKit.h"
@@ -227,20 +226,16 @@ TEST(DialogsLibraryForm, FiveSelectedTakeTheFirstFourAndABadFileKeepsTheDialogOp
     EXPECT_FALSE(form.isVisible());
 }
 
-// The chooser lists the structures only: no hidden file, such as the lock
-// file a save leaves in a folder its writers may not all list (a shared
-// 模型 of mode 1733), which would sort first and is no structure.
+// The chooser lists the structures only: no hidden file, such as a lock
+// file earlier versions left in a shared 模型, which would sort first and
+// is no structure.
 TEST(DialogsLibraryForm, HiddenFilesAreNotListed)
 {
     test::ProgramFolder folder;
     for (const char* n : {"a", "b"})
         test::WriteText(folder / (std::string("模型/") + n), test::StructureLines(n, 2));
     test::WriteText(folder / "模型/.hidden", test::StructureLines("hidden", 2));
-    const std::string library = folder / "模型";
-    ASSERT_EQ(::chmod(library.c_str(), 01733), 0);
-    ASSERT_TRUE(platform::SaveLock(library + "/c").held());
-    ::chmod(library.c_str(), 0755);
-    ASSERT_TRUE(std::filesystem::exists(library + "/" + platform::kSaveLockFileName));
+    test::WriteText(folder / "模型/.~tesmora-save.lock", {});
     TForm8 form(folder.dir());
     form.show();
     std::vector<std::string> shown;

@@ -1,13 +1,13 @@
-// The lock a save holds from its look at the file to the rename: a second
-// save of a file in the same folder waits for it, shows that it waits, and
-// gives up after its wait; in a folder all its writers may list, the lock
-// leaves nothing in it, elsewhere a lock file that stays; a missing folder
-// does not stop a save (it says why itself); no box is shown while the
-// lock is held.
+// The lock a save holds from its look at the file to the rename: it locks
+// the file itself, so that a second save of the file waits for it, shows
+// that it waits, and gives up after its wait, while saves of other files go
+// on; nothing anybody puts in the folder lets two saves of one file hold it
+// at once; the writer looks at the file again right before the rename; no
+// box is shown while the lock is held.
 #include "platform/SaveLock.h"
 
 #include "platform/FileWrite.h"
-#include "support/AccessLists.h"
+#include "support/FileCallHooks.h"
 #include "support/OtherUser.h"
 #include "support/SpecialFiles.h"
 #include "support/TestFiles.h"
@@ -20,51 +20,104 @@
 #include <functional>
 #include <thread>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 using namespace tesmora::platform;
+using tesmora::test::ReadBytes;
 using tesmora::test::ScratchDir;
+using tesmora::test::WriteBytes;
 using namespace std::chrono_literals;
 
-TEST(SaveLock, ASecondSaveInTheFolderWaitsForTheFirst)
+TEST(SaveLock, ASecondSaveOfTheFileWaitsForTheFirst)
 {
     ScratchDir dir{"savelock"};
     ScratchDir other{"savelock2"};
-    std::filesystem::create_directory(dir.path() / "sub");
-    tesmora::test::WriteBytes(dir / "a.cem", "x");
+    const std::string a = dir / "a.cem";
+    WriteBytes(a, "x");
+    WriteBytes(dir / "b.cem", "x");
     {
-        SaveLock first(dir / "a.cem");
+        SaveLock first(a);
         ASSERT_TRUE(first.ok());
         EXPECT_TRUE(first.held());
-        // Another file of the folder, also one not there yet: it waits, and
-        // gives up after its wait.
+        // It waits, and gives up after its wait.
         const auto start = std::chrono::steady_clock::now();
-        SaveLock second(dir / "new.cem", 50ms);
+        SaveLock second(a, 50ms);
         EXPECT_FALSE(second.ok());
         EXPECT_FALSE(second.held());
         EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
-        // A link in another folder that leads here is the same folder.
-        std::filesystem::create_symlink(dir / "a.cem", other / "link.cem");
+        // A link in another folder that leads to it is the same file.
+        std::filesystem::create_symlink(a, other / "link.cem");
         EXPECT_FALSE(SaveLock(other / "link.cem", 20ms).ok());
-        // Other folders are not held up.
-        EXPECT_TRUE(SaveLock(dir / "sub/a.cem", 0ms).held());
-        EXPECT_TRUE(SaveLock(other / "a.cem", 0ms).held());
+        // Other files of the folder are not held up.
+        EXPECT_TRUE(SaveLock(dir / "b.cem", 0ms).held());
         // Let go while the user is asked: another save goes through; taken
         // again afterwards.
         first.Unlock();
-        EXPECT_TRUE(SaveLock(dir / "a.cem", 0ms).held());
+        EXPECT_TRUE(SaveLock(a, 0ms).held());
         EXPECT_TRUE(first.Relock());
-        EXPECT_FALSE(SaveLock(dir / "a.cem", 0ms).ok());
-        // One that waits gets it as soon as the first lets go.
+        EXPECT_FALSE(SaveLock(a, 0ms).ok());
+        // One that waits gets it as soon as the first lets go, also where
+        // the first one's rename put a new file under the name: the new one.
         std::thread release([&] {
             std::this_thread::sleep_for(30ms);
+            EXPECT_TRUE(WriteFileAtomically(a, "first").ok());
             first.Unlock();
         });
-        EXPECT_TRUE(SaveLock(dir / "a.cem", 5s).held());
+        SaveLock waited(a, 5s);
         release.join();
+        EXPECT_TRUE(waited.held());
+        EXPECT_FALSE(SaveLock(a, 0ms).ok());
     }
-    EXPECT_EQ(dir.FileCount(), 2) << "the file and the folder in it only: no lock file";
-    // No folder to lock: the save goes on and finds its own fault.
+    EXPECT_EQ(tesmora::test::FolderNames(dir.path()), (std::set<std::string>{"a.cem", "b.cem"}))
+        << "the lock leaves nothing in the folder";
+}
+
+// The lock holds only a regular file, opened without waiting: what else
+// stands under the name (a FIFO, a folder, a device behind a link, a link
+// that leads nowhere) is no file a save replaces, and the save goes on at
+// once to say so itself; where no file has the name there is nothing to
+// lock yet. A file the user may write but not read, and one on a file
+// system that locks only files open for writing, are locked all the same.
+TEST(SaveLock, OnlyARegularFileIsLockedAndOpenedWithoutWaiting)
+{
+    ScratchDir dir{"savelockkinds"};
+    const std::string name = dir / "a.cem";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool locked;
+    } kinds[] = {
+        {"no file", [] {}, false},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0); }, false},
+        {"a folder", [&] { std::filesystem::create_directory(name); }, false},
+        {"a link to a device", [&] { std::filesystem::create_symlink("/dev/zero", name); }, false},
+        {"a link to itself", [&] { std::filesystem::create_symlink("a.cem", name); }, false},
+        {"a file", [&] { WriteBytes(name, "x"); }, true},
+        {"a file the user may only write",
+         [&] {
+             WriteBytes(name, "x");
+             ::chmod(name.c_str(), 0200);
+         },
+         true},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.what);
+        std::filesystem::remove_all(name);
+        k.make();
+        for (const bool network : {false, true}) {
+            SCOPED_TRACE(network ? "on a file system that locks only files open for writing" : "");
+            const tesmora::test::WithFilePermissions as_a_user;
+            std::optional<tesmora::test::LocksOnlyForWriting> only_for_writing;
+            if (network)
+                only_for_writing.emplace();
+            SaveLock first(name, 0ms);
+            EXPECT_TRUE(first.ok()) << first.why();
+            EXPECT_EQ(first.held(), k.locked);
+            SaveLock second(name, 20ms);
+            EXPECT_EQ(second.ok(), !k.locked);
+        }
+    }
     SaveLock nowhere(dir / "missing/a.cem", 0ms);
     EXPECT_TRUE(nowhere.ok());
     EXPECT_FALSE(nowhere.held());
@@ -97,37 +150,42 @@ private:
 
 } // namespace
 
-// A save that waits for another save of its folder tells the window, at
-// once and then as it goes on, what it waits for; the wait is over when it
-// has the lock, or when it gives up, and then it says why: nothing was
-// written, the changes are still in the window. A save that need not wait
-// shows nothing.
+// A save whose file is locked (by another save, or by anybody who may read
+// the file, from outside) tells the window, at once and then as it goes on,
+// what it waits for: that the file is locked, not who holds it, which a save
+// cannot know. The wait is over when it has the lock, or when it gives up,
+// and then it says why: nothing was written, the changes are still in the
+// window. A save that need not wait shows nothing.
 TEST(SaveLock, AWaitIsShownAndAGiveUpSaysWhy)
 {
     ScratchDir dir{"savewait"};
-    const std::string folder = dir.path().string();
+    const std::string file = dir / "a.cem";
+    WriteBytes(file, "x");
     RecordedWaits view;
     ScopedWaitView shown(view);
     {
-        SaveLock alone(dir / "a.cem");
+        SaveLock alone(file);
         EXPECT_TRUE(alone.held());
     }
     EXPECT_TRUE(view.texts.empty());
     EXPECT_EQ(view.over, 0);
 
-    SaveLock first(dir / "a.cem");
+    const int outside = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(outside, LOCK_EX), 0);
     {
-        SaveLock second(dir / "b.cem", 300ms);
+        SaveLock second(file, 300ms);
         EXPECT_FALSE(second.ok());
-        EXPECT_EQ(second.why(), SaveBusyText(folder, 300ms));
+        EXPECT_EQ(second.why(), SaveBusyText(file, 300ms));
     }
     ASSERT_FALSE(view.texts.empty());
-    EXPECT_EQ(view.texts.front(), SaveWaitText(folder, 300ms));
-    EXPECT_EQ(view.texts.front(), "另一个窗口正在文件夹“" + folder +
-                                      "”中保存文件。\n这个窗口等它保存完就保存，最多等1秒……");
-    EXPECT_EQ(SaveBusyText(folder, 30s), "另一个窗口正在文件夹“" + folder +
-                                             "”中保存文件，等了30秒还没有完成，所以这次没有保存，文件中什么也没有写入。"
-                                             "您的修改仍在这个窗口中，请稍后再保存。");
+    EXPECT_EQ(view.texts.front(), SaveWaitText(file, 300ms));
+    EXPECT_EQ(view.texts.front(), "文件“" + file +
+                                      "”被锁住了：另一个窗口正在保存它，或者别的程序锁住了它。\n"
+                                      "这个窗口等它解锁就保存，最多等1秒……");
+    EXPECT_EQ(SaveBusyText(file, 30s), "文件“" + file +
+                                           "”被锁住了（另一个窗口正在保存它，或者别的程序锁住了它），等了30秒还没有"
+                                           "解锁，所以这次没有保存，文件中什么也没有写入。"
+                                           "您的修改仍在这个窗口中，请稍后再保存。");
     EXPECT_TRUE(std::is_sorted(view.waited.begin(), view.waited.end()));
     EXPECT_LT(view.waited.back(), 300ms);
     EXPECT_EQ(view.limits.front(), 300ms);
@@ -136,10 +194,10 @@ TEST(SaveLock, AWaitIsShownAndAGiveUpSaysWhy)
     view = RecordedWaits{};
     std::thread release([&] {
         std::this_thread::sleep_for(50ms);
-        first.Unlock();
+        ::close(outside);
     });
     {
-        SaveLock third(dir / "c.cem", 60s);
+        SaveLock third(file, 60s);
         EXPECT_TRUE(third.held());
     }
     release.join();
@@ -147,125 +205,84 @@ TEST(SaveLock, AWaitIsShownAndAGiveUpSaysWhy)
     EXPECT_EQ(view.over, 1);
 }
 
-// The lock holds what every user who may write in the folder can open: the
-// folder where all its writers may list it, else a hidden lock file in it,
-// made whole (readable by all, written by nobody) and left there; saves,
-// backups and the clean-up of interrupted saves leave it alone. Whatever
-// else stands under its name (a link, a folder, a FIFO, a file of another
-// mode or with a second link) is no lock file: every save passes over it to
-// the next name, the lock file is made there, and the saves take turns on
-// it. Where every name has something else, a user's saves take turns on a
-// lock of his own.
-TEST(SaveLock, AFolderSomeOfItsWritersMayNotListIsLockedByAFileThatStays)
+// Nothing in the folder takes part in the lock, whatever its mode, and
+// whatever somebody puts under the names earlier versions locked (a link, a
+// folder, a FIFO, a file nobody may read, a look-alike of their lock file,
+// all four names), changes there while a save holds the lock (the
+// look-alike's mode flipped, renamed away, renamed away and back) or leaves
+// standing: a second save of the file still waits, a save of another file
+// goes through, and nothing is made or touched in the folder.
+TEST(SaveLock, NothingInTheFolderLetsTwoSavesOfOneFileHoldTheLock)
 {
-    ScratchDir dir{"savelockfile"};
-    const struct {
-        mode_t mode;
-        bool lock_file;
-    } folders[] = {
-        {0300, true}, {0733, true}, {01733, true}, {0703, true}, {0730, true},
-        {0700, false}, {0755, false}, {0777, false}, {01777, false}, {0555, false},
+    ScratchDir dir{"savelockfolder"};
+    auto old_name = [](int n) {
+        return n <= 1 ? std::string(".~tesmora-save.lock") : ".~tesmora-save." + std::to_string(n) + ".lock";
     };
-    auto octal = [](mode_t m) {
-        char s[8];
-        std::snprintf(s, sizeof s, "%o", static_cast<unsigned>(m));
-        return std::string(s);
+    const auto look_alike = [](const std::string& n) {
+        WriteBytes(n, "");
+        ::chmod(n.c_str(), 0444);
     };
-    for (const auto& f : folders) {
-        SCOPED_TRACE(octal(f.mode));
-        const std::string folder = dir / octal(f.mode);
-        std::filesystem::create_directory(folder);
-        ASSERT_EQ(::chmod(folder.c_str(), f.mode), 0);
-        const std::string lock = folder + "/" + kSaveLockFileName;
-        {
-            SaveLock held(folder + "/a.cem");
-            EXPECT_TRUE(held.held());
-            EXPECT_EQ(std::filesystem::exists(lock), f.lock_file);
-            SaveLock other(folder + "/b.cem", 20ms);
-            EXPECT_FALSE(other.ok());
-            EXPECT_EQ(other.why(), SaveBusyText(folder, 20ms));
-        }
-        ::chmod(folder.c_str(), 0700); // to look inside
-        if (f.lock_file) {
-            EXPECT_EQ(tesmora::test::FolderNames(folder), std::set<std::string>{kSaveLockFileName});
-            EXPECT_TRUE(std::filesystem::is_regular_file(lock));
-            EXPECT_EQ(std::filesystem::file_size(lock), 0u);
-            EXPECT_EQ(tesmora::test::FileMode(lock), 0444u);
-        } else {
-            EXPECT_TRUE(tesmora::test::FolderNames(folder).empty());
-        }
-    }
-
-    // Saves and their clean-up leave the lock file; it stands for the
-    // folder's saves, whatever is saved.
-    const std::string folder = dir / "300";
-    const std::string lock = folder + "/" + kSaveLockFileName;
-    ASSERT_TRUE(WriteFileAtomically(folder + "/a.cem", "x").ok());
-    RemoveStaleSaveTemporaries(folder + "/a.cem");
-    EXPECT_EQ(tesmora::test::FolderNames(folder), (std::set<std::string>{kSaveLockFileName, "a.cem"}));
-    ::chmod(folder.c_str(), 0300);
-
-    // Passed over, whatever stands there, also as a user whom its mode
-    // lets read it.
-    const std::string second_link = dir / "second-link";
     const struct {
         const char* what;
-        std::function<void(const std::string&)> make;
-    } others[] = {
-        {"a link", [](const std::string& n) { std::filesystem::create_symlink("a.cem", n); }},
-        {"a folder", [](const std::string& n) { std::filesystem::create_directory(n); }},
-        {"a FIFO", [](const std::string& n) { ASSERT_EQ(::mkfifo(n.c_str(), 0644), 0); }},
-        {"a file nobody may read",
+        mode_t folder;
+        std::function<void(const std::string&)> plant, meanwhile;
+    } cases[] = {
+        {"a folder of mode 0300", 0300, {}, {}},
+        {"a folder of mode 0733", 0733, {}, {}},
+        {"a folder of mode 0777", 0777, {}, {}},
+        {"a link", 01733, [](const std::string& n) { std::filesystem::create_symlink("a.cem", n); }, {}},
+        {"a folder", 01733, [](const std::string& n) { std::filesystem::create_directory(n); }, {}},
+        {"a FIFO", 01733, [](const std::string& n) { ASSERT_EQ(::mkfifo(n.c_str(), 0644), 0); }, {}},
+        {"a file nobody may read", 01733,
          [](const std::string& n) {
-             tesmora::test::WriteBytes(n, "");
+             WriteBytes(n, "");
              ::chmod(n.c_str(), 0);
-         }},
-        {"a file anybody may write",
-         [](const std::string& n) {
-             tesmora::test::WriteBytes(n, "");
-             ::chmod(n.c_str(), 0666);
-         }},
-        {"a file with a second link",
+         },
+         {}},
+        {"every name", 01733,
          [&](const std::string& n) {
-             tesmora::test::WriteBytes(n, "");
-             ::chmod(n.c_str(), 0444);
-             ASSERT_EQ(::link(n.c_str(), second_link.c_str()), 0);
+             for (int k = 1; k <= 4; ++k)
+                 std::filesystem::create_directory(std::filesystem::path(n).parent_path() / old_name(k));
+         },
+         {}},
+        {"a look-alike whose mode flips", 01733, look_alike,
+         [](const std::string& n) { ::chmod(n.c_str(), 0644); }},
+        {"a look-alike renamed away", 01733, look_alike,
+         [](const std::string& n) { std::filesystem::rename(n, n + ".away"); }},
+        {"a look-alike renamed away and back", 01733, look_alike,
+         [](const std::string& n) {
+             std::filesystem::rename(n, n + ".away");
+             std::filesystem::rename(n + ".away", n);
          }},
     };
-    const std::string next = folder + "/" + SaveLockFileName(2);
-    for (const auto& o : others) {
-        SCOPED_TRACE(o.what);
-        std::filesystem::remove_all(lock);
-        std::filesystem::remove(next);
-        std::filesystem::remove(second_link);
-        o.make(lock);
-        const tesmora::test::WithFilePermissions as_a_user;
-        SaveLock first(folder + "/a.cem", 0ms);
-        EXPECT_TRUE(first.held()) << first.why();
-        SaveLock second(folder + "/b.cem", 20ms);
-        EXPECT_FALSE(second.ok());
-        EXPECT_EQ(second.why(), SaveBusyText(folder, 20ms));
-        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(next)));
-        EXPECT_EQ(tesmora::test::FileMode(next), 0444u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir / "folder";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        const std::string lock_name = folder + "/" + old_name(1), file = folder + "/a.cem";
+        WriteBytes(file, "x");
+        WriteBytes(folder + "/b.cem", "x");
+        if (c.plant)
+            c.plant(lock_name);
+        const std::set<std::string> names = tesmora::test::FolderNames(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folder), 0);
+        {
+            SaveLock first(file, 0ms);
+            ASSERT_TRUE(first.held()) << first.why();
+            if (c.meanwhile)
+                c.meanwhile(lock_name);
+            SaveLock second(file, 20ms);
+            EXPECT_FALSE(second.ok());
+            EXPECT_EQ(second.why(), SaveBusyText(file, 20ms));
+            EXPECT_TRUE(SaveLock(folder + "/b.cem", 0ms).held());
+        }
+        ::chmod(folder.c_str(), 0700);
+        std::set<std::string> now = tesmora::test::FolderNames(folder);
+        if (now.erase(old_name(1) + ".away"))
+            now.insert(old_name(1));
+        EXPECT_EQ(now, names);
     }
-    // Every name has something else: the saves still go through, and this
-    // user's saves take turns; nothing is made in the folder.
-    std::filesystem::remove_all(lock);
-    std::filesystem::remove(next);
-    std::set<std::string> names{"a.cem"};
-    for (int n = 1; n <= kSaveLockNames; ++n) {
-        std::filesystem::create_directory(folder + "/" + SaveLockFileName(n));
-        names.insert(SaveLockFileName(n));
-    }
-    {
-        SaveLock first(folder + "/a.cem", 0ms);
-        EXPECT_TRUE(first.held()) << first.why();
-        SaveLock second(folder + "/b.cem", 20ms);
-        EXPECT_FALSE(second.ok());
-        EXPECT_EQ(second.why(), SaveBusyText(folder, 20ms));
-    }
-    ::chmod(folder.c_str(), 0700);
-    EXPECT_EQ(tesmora::test::FolderNames(folder), names);
 }
 
 namespace {
@@ -285,27 +302,26 @@ std::string TeachersFolder(const ScratchDir& dir, mode_t mode)
 } // namespace
 
 // A hand-in folder (mode 1733: pupils may add files, but neither list the
-// folder nor remove what others put there) where one pupil put something
-// of his own under the lock file's name, which nobody else may remove. It
-// stops no save: another pupil's save and root's save go through, and they
-// still take turns with each other, on the next name. Where he took every
-// name, each user's own saves still take turns.
-TEST(SaveLock, NothingAPupilPutsUnderTheLockNameInAHandInFolderStopsASave)
+// folder nor remove what others put there) where a classmate (the stranger)
+// put something of his own under the names earlier versions locked, or
+// under all of them. A pupil's save of his file and root's save of it still
+// take turns, and what the classmate left stays as he left it.
+TEST(SaveLock, WhatAClassmatePutsInAHandInFolderKeepsNoSavesApart)
 {
     using namespace tesmora::test;
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as other users needs root";
     ScratchDir dir{"handin"};
     const std::string folder = TeachersFolder(dir, 01733);
-    // What the pupil (the stranger) puts there, his own.
+    // What the classmate puts there, his own.
     auto his = [](const std::string& n) { ASSERT_EQ(::lchown(n.c_str(), kStranger, kStrangerGroup), 0); };
     const struct {
         const char* what;
         std::function<void(const std::string&)> make;
     } planted[] = {
-        {"a link",
+        {"a link to the pupil's file",
          [&](const std::string& n) {
-             std::filesystem::create_symlink("/dev/zero", n);
+             std::filesystem::create_symlink("pupil.cem", n);
              his(n);
          }},
         {"a folder",
@@ -325,104 +341,129 @@ TEST(SaveLock, NothingAPupilPutsUnderTheLockNameInAHandInFolderStopsASave)
              his(n);
          }},
     };
-    const std::string pupils = folder + "/pupil.cem", roots = folder + "/root.cem";
-    auto empty_folder = [&] {
+    const std::string pupils = folder + "/pupil.cem";
+    const std::string old_names[] = {"/.~tesmora-save.lock", "/.~tesmora-save.2.lock", "/.~tesmora-save.3.lock",
+                                     "/.~tesmora-save.4.lock"};
+    // Each thing under the first name, then one under each name.
+    for (size_t k = 0; k <= std::size(planted); ++k) {
+        const bool every = k == std::size(planted);
+        SCOPED_TRACE(every ? "something under every name" : planted[k].what);
         for (const auto& e : std::filesystem::directory_iterator(folder))
             std::filesystem::remove_all(e.path());
-    };
-    for (const auto& p : planted) {
-        SCOPED_TRACE(p.what);
-        empty_folder();
-        const std::string lock = folder + "/" + kSaveLockFileName;
-        p.make(lock);
-        struct stat made{};
-        ASSERT_EQ(::lstat(lock.c_str(), &made), 0);
-        // The other pupil's save holds the lock: root's waits for it.
+        WriteBytes(pupils, "handed in");
+        ASSERT_EQ(::chown(pupils.c_str(), kColleague, kColleagueGroup), 0);
+        for (size_t n = 0; n < (every ? std::size(old_names) : 1); ++n)
+            planted[every ? n : k].make(folder + old_names[n]);
+        const std::set<std::string> names = FolderNames(folder);
+        // The pupil's save holds the lock: root's waits for it.
         {
             RunningAsUser pupil(kColleagueUser, {{"lock", pupils, "30000", "pupil"}});
             ASSERT_TRUE(pupil.WaitFor("locked")) << pupil.Finish();
-            SaveLock root(roots, 50ms);
+            SaveLock root(pupils, 50ms);
             EXPECT_FALSE(root.ok());
-            EXPECT_EQ(root.why(), SaveBusyText(folder, 50ms));
+            EXPECT_EQ(root.why(), SaveBusyText(pupils, 50ms));
             pupil.Answer();
             EXPECT_EQ(pupil.Finish(), "locked\nok");
         }
         // Root's save holds it: the pupil's waits for it.
         {
-            SaveLock root(roots, 0ms);
+            SaveLock root(pupils, 0ms);
             ASSERT_TRUE(root.held()) << root.why();
-            EXPECT_TRUE(WriteFileAtomically(roots, "root").ok());
-            EXPECT_EQ(AsUser(kColleagueUser, {{"lock", pupils, "50", "late"}}), SaveBusyText(folder, 50ms));
+            EXPECT_EQ(AsUser(kColleagueUser, {{"lock", pupils, "50", "late"}}), SaveBusyText(pupils, 50ms));
+            EXPECT_TRUE(WriteFileAtomically(pupils, "root").ok());
         }
-        EXPECT_EQ(ReadBytes(pupils), "pupil");
-        EXPECT_EQ(ReadBytes(roots), "root");
-        EXPECT_EQ(FolderNames(folder), (std::set<std::string>{kSaveLockFileName, SaveLockFileName(2), "pupil.cem",
-                                                              "root.cem"}));
-        // What he put there is as he left it.
-        struct stat now{};
-        ASSERT_EQ(::lstat(lock.c_str(), &now), 0);
-        EXPECT_EQ(now.st_ino, made.st_ino);
-        EXPECT_EQ(now.st_mode, made.st_mode);
-        EXPECT_EQ(now.st_uid, kStranger);
+        EXPECT_EQ(ReadBytes(pupils), "root");
+        EXPECT_EQ(OwnerAndGroup(pupils), std::to_string(kColleague) + ":" + std::to_string(kColleagueGroup));
+        EXPECT_EQ(FolderNames(folder), names);
     }
-    // He took every name: each user's saves go through, and take turns
-    // with his own.
-    empty_folder();
-    for (int n = 1; n <= kSaveLockNames; ++n)
-        planted[n % 4].make(folder + "/" + SaveLockFileName(n));
-    RunningAsUser pupil(kColleagueUser, {{"lock", pupils, "30000", "pupil"}});
-    ASSERT_TRUE(pupil.WaitFor("locked")) << pupil.Finish();
-    EXPECT_EQ(AsUser(kColleagueUser, {{"lock", folder + "/other.cem", "50", "late"}}), SaveBusyText(folder, 50ms));
-    {
-        SaveLock root(roots, 0ms);
-        EXPECT_TRUE(root.held()) << root.why();
-        SaveLock again(roots, 20ms);
-        EXPECT_FALSE(again.ok());
-    }
-    pupil.Answer();
-    EXPECT_EQ(pupil.Finish(), "locked\nok");
-    EXPECT_EQ(ReadBytes(pupils), "pupil");
 }
 
-// A folder whose access list lets a colleague write in it and whose default
-// list gives its new files one too: the lock file a save makes there gets
-// none (it would keep it from being taken for a lock file), and the
-// colleague's save and root's still take turns on it.
-TEST(SaveLock, ALockFileInAFolderWithADefaultAccessListIsShared)
+// Right before the rename the writer looks at the file again: where another
+// program that takes no lock replaced it, wrote it in place, deleted it, led
+// its link elsewhere, or made it where this save found none, nothing is
+// written (Moved), and the save takes the lock of what is there now and goes
+// again. A file that keeps changing stops the save after the wait.
+TEST(SaveLock, TheFileIsLookedAtAgainRightBeforeTheRename)
 {
-    using namespace tesmora::test;
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "acting as other users needs root";
-    ScratchDir dir{"acllock"};
-    const std::string folder = TeachersFolder(dir, 0770);
-    const std::string list = AccessList({{kAclUserObj, 7}, {kAclUser, 3, kColleague}, {kAclGroupObj, 5},
-                                         {kAclMask, 7}, {kAclOther, 0}});
-    for (const char* attribute : {"system.posix_acl_access", "system.posix_acl_default"})
-        if (::setxattr(folder.c_str(), attribute, list.data(), list.size(), 0) != 0)
-            GTEST_SKIP() << "the file system of " << dir.path() << " keeps no access lists";
-    const std::string pupils = folder + "/pupil.cem";
-    RunningAsUser pupil(kColleagueUser, {{"lock", pupils, "30000", "pupil"}});
-    ASSERT_TRUE(pupil.WaitFor("locked")) << pupil.Finish();
-    {
-        SaveLock root(folder + "/root.cem", 50ms);
-        EXPECT_FALSE(root.ok());
-        EXPECT_EQ(root.why(), SaveBusyText(folder, 50ms));
+    ScratchDir dir{"savelooks"};
+    const std::string link = dir / "link.cem", a = dir / "a.cem", b = dir / "b.cem";
+    const struct {
+        const char* what;
+        bool there; // a file was there when the save looked
+        std::function<void()> meanwhile;
+        const char* left; // what the other program left under the name
+        bool appeared;
+    } cases[] = {
+        {"nothing", true, [] {}, nullptr, false},
+        {"a new file renamed over it", true,
+         [&] {
+             WriteBytes(dir / "new", "other");
+             std::filesystem::rename(dir / "new", a);
+         },
+         "other", false},
+        {"written in place", true, [&] { std::ofstream(a, std::ios::app) << "other"; }, "oldother", false},
+        {"deleted", true, [&] { std::filesystem::remove(a); }, nullptr, false},
+        {"its link led elsewhere", true,
+         [&] {
+             std::filesystem::remove(link);
+             std::filesystem::create_symlink(b, link);
+         },
+         "b", false},
+        {"nothing, where none was", false, [] {}, nullptr, false},
+        {"made where none was", false, [&] { WriteBytes(a, "other"); }, "other", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& f : {link, a, b})
+            std::filesystem::remove(f);
+        if (c.there)
+            WriteBytes(a, "old");
+        WriteBytes(b, "b");
+        std::filesystem::create_symlink(a, link);
+        SaveLock lock(link);
+        ASSERT_TRUE(lock.ok());
+        c.meanwhile();
+        TextResult w = WriteFileAtomically(link, "mine");
+        if (c.left) {
+            EXPECT_EQ(w.status, TextStatus::Moved);
+            EXPECT_EQ(ReadBytes(link), c.left);
+            ASSERT_TRUE(lock.Retake());
+            EXPECT_TRUE(lock.held());
+            EXPECT_EQ(lock.Appeared(), c.appeared);
+            w = WriteFileAtomically(link, "mine");
+        } else if (std::string(c.what) == "deleted") {
+            EXPECT_EQ(w.status, TextStatus::Moved);
+            ASSERT_TRUE(lock.Retake());
+            EXPECT_FALSE(lock.held());
+            w = WriteFileAtomically(link, "mine");
+        }
+        EXPECT_TRUE(w.ok()) << w.detail;
+        EXPECT_EQ(ReadBytes(link), "mine");
     }
-    pupil.Answer();
-    EXPECT_EQ(pupil.Finish(), "locked\nok");
-    const std::string lock = folder + "/" + kSaveLockFileName;
-    EXPECT_EQ(FolderNames(folder), (std::set<std::string>{kSaveLockFileName, "pupil.cem"}));
-    EXPECT_EQ(AccessListOf(lock), "");
-    EXPECT_EQ(FileMode(lock), 0444u);
+
+    WriteBytes(a, "old");
+    SaveLock lock(a, 50ms);
+    int rounds = 0;
+    for (TextResult w; lock.ok(); ++rounds) {
+        WriteBytes(a, "other " + std::to_string(rounds));
+        w = WriteFileAtomically(a, "mine");
+        ASSERT_EQ(w.status, TextStatus::Moved);
+        lock.Retake();
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_GT(rounds, 1);
+    EXPECT_NE(lock.why().find("它一直在被别的程序改动"), std::string::npos) << lock.why();
+    EXPECT_EQ(ReadBytes(a).rfind("other", 0), 0u);
 }
 
-// No box is shown while a save holds its folder's lock, since every other
-// save of the folder would wait for the user: a box asked for then is a
+// No box is shown while a save holds its file's lock, since every other
+// save of the file would wait for the user: a box asked for then is a
 // fault that ends a test at once. Let go (as AskUnlocked does), the
 // question is asked.
 TEST(SaveLockDeathTest, NoBoxIsShownWhileTheLockIsHeld)
 {
     ScratchDir dir{"savelockbox"};
+    WriteBytes(dir / "a.cem", "x");
     RecordingMessageSink sink;
     ScopedMessageSink scoped(sink);
     const std::function<void()> boxes[] = {
@@ -436,7 +477,7 @@ TEST(SaveLockDeathTest, NoBoxIsShownWhileTheLockIsHeld)
                 SaveLock lock(dir / "a.cem");
                 box();
             },
-            "while a save held its folder's lock");
+            "while a save held its file's lock");
     }
     SaveLock lock(dir / "a.cem");
     sink.answers = {Answer::Yes};

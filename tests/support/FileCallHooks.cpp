@@ -10,8 +10,8 @@ namespace tesmora::test {
 
 namespace {
 
-FileCallHook g_before_rename, g_after_rename, g_link_refused;
-bool g_without_links = false;
+FileCallHook g_before_rename, g_after_rename, g_before_fsync, g_link_refused;
+bool g_without_links = false, g_locks_only_for_writing = false;
 OpensForReading* g_opens = nullptr;
 
 // Takes the hook out before it runs, so that what it does itself goes
@@ -31,6 +31,10 @@ void RunOnce(FileCallHook& hook, const char* from, const char* to)
 
 void BeforeNextRename(FileCallHook hook) { g_before_rename = std::move(hook); }
 void AfterNextRename(FileCallHook hook) { g_after_rename = std::move(hook); }
+void BeforeNextFsync(FileCallHook hook) { g_before_fsync = std::move(hook); }
+
+LocksOnlyForWriting::LocksOnlyForWriting() { g_locks_only_for_writing = true; }
+LocksOnlyForWriting::~LocksOnlyForWriting() { g_locks_only_for_writing = false; }
 
 WithoutLinks::WithoutLinks(FileCallHook refused)
 {
@@ -61,8 +65,10 @@ void CountOpen(const char* path, int flags)
 } // namespace tesmora::test
 
 using tesmora::test::g_after_rename;
+using tesmora::test::g_before_fsync;
 using tesmora::test::g_before_rename;
 using tesmora::test::g_link_refused;
+using tesmora::test::g_locks_only_for_writing;
 using tesmora::test::g_without_links;
 using tesmora::test::RunOnce;
 
@@ -104,5 +110,24 @@ extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char*
         errno = EINVAL;
         return -1;
     }
-    return static_cast<int>(::syscall(SYS_renameat2, from_dir, from, to_dir, to, flags));
+    RunOnce(g_before_rename, from, to);
+    const int r = static_cast<int>(::syscall(SYS_renameat2, from_dir, from, to_dir, to, flags));
+    if (r == 0)
+        RunOnce(g_after_rename, from, to);
+    return r;
+}
+
+extern "C" int fsync(int fd)
+{
+    RunOnce(g_before_fsync, "", "");
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int flock(int fd, int operation)
+{
+    if (g_locks_only_for_writing && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_flock, fd, operation));
 }

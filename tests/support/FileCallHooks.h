@@ -1,7 +1,8 @@
-// The system's link(2), rename(2), renameat2(2) and open(2), as the program
-// under test calls them, with room for a test to step in: to make a file
-// appear at the very moment another program could make it, to play a file
-// system that has no hard links and no rename that refuses to replace (some
+// The system's link(2), rename(2), renameat2(2), open(2), fsync(2) and
+// flock(2), as the program under test calls them, with room for a test to
+// step in: to make a file appear at the very moment another program could
+// make it, to play a file system that has no hard links and no rename that
+// refuses to replace, or one that locks only files open for writing (some
 // network file systems), or to see which files are opened for reading. A
 // test program that uses these links FileCallHooks.cpp; without a hook the
 // calls do what the system does.
@@ -15,10 +16,23 @@ namespace tesmora::test {
 using FileCallHook = std::function<void(const std::string& from, const std::string& to)>;
 
 // Each hook runs once, at the next call it is set for, and is then gone.
-// Runs right before the next rename, with its names.
+// Runs right before the next rename (rename or renameat2), with its names.
 void BeforeNextRename(FileCallHook hook);
 // Runs right after the next rename that succeeded.
 void AfterNextRename(FileCallHook hook);
+// Runs right before the next fsync (with empty names): where a save has
+// written its new file whole, before it renames it into place.
+void BeforeNextFsync(FileCallHook hook);
+
+// While it lives, flock of a file open only for reading fails with EBADF,
+// as on a network file system that locks only files open for writing.
+class LocksOnlyForWriting {
+public:
+    LocksOnlyForWriting();
+    ~LocksOnlyForWriting();
+    LocksOnlyForWriting(const LocksOnlyForWriting&) = delete;
+    LocksOnlyForWriting& operator=(const LocksOnlyForWriting&) = delete;
+};
 
 // While set, link fails with EPERM and renameat2 with EINVAL, as on a file
 // system that has neither; `refused` (when given) runs when a link is

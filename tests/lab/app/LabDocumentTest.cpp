@@ -648,8 +648,7 @@ TEST(LabDocumentFile, AChangeInPlaceThatPutsTheTimeBackIsSeen)
 
 // What a save remembers is the file it wrote: another window's save that
 // lands right after its rename is not taken for its own, and the next save
-// asks before replacing it. (The other window's save starts at the rename
-// and lands as soon as this save lets go of the folder.)
+// asks before replacing it. (The other window's save starts at the rename.)
 TEST(LabDocumentFile, ASaveRightAfterThisOneIsStillAnothers)
 {
     TwoWindows w;
@@ -661,6 +660,27 @@ TEST(LabDocumentFile, ASaveRightAfterThisOneIsStillAnothers)
     other.join();
     ASSERT_TRUE(w.sink.entries.empty());
     w.ExpectAskedAndKept(w.a, test::ReadBytes(w.path));
+}
+
+// Another program that takes no lock puts its file under the name while
+// this window's save writes its own: over the file this window saved, or
+// where there was none. The save looks at the file again right before its
+// rename and asks before replacing that one; "否" keeps it.
+TEST(LabDocumentFile, AFileSavedWhileThisSaveWritesIsAskedAbout)
+{
+    for (const bool there : {true, false}) {
+        SCOPED_TRACE(there ? "over the file this window saved" : "where there was none");
+        TwoWindows w;
+        if (there) {
+            ASSERT_TRUE(w.a.save_file(w.path, 1).ok());
+            dockit::RandomExperiment(5, w.lab_a.exp);
+        }
+        const std::string aside = w.dir / "aside.cem";
+        ASSERT_TRUE(w.b.save_file(aside, 1).ok());
+        const std::string theirs = test::ReadBytes(aside);
+        test::BeforeNextFsync([&](const std::string&, const std::string&) { std::filesystem::rename(aside, w.path); });
+        w.ExpectAskedAndKept(w.a, theirs);
+    }
 }
 
 // A file whose name is not UTF-8 is named in the messages as code page 936

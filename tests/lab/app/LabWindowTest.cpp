@@ -1131,11 +1131,11 @@ protected:
     }
 };
 
-// Another program's save holds the folder of the experiment (it takes long)
+// Another program's save holds the lock of the experiment (it takes long)
 // while the teacher chooses "保存" in the file menu. The save waits, and
-// the window shows it: a box naming the folder and that another window is
-// saving there, a bar of the time waited, a busy cursor; the window is
-// still painted, but a click on it is not taken. The save gives up after
+// the window shows it: a box naming the file and that it is locked, a bar
+// of the time waited, a busy cursor; the window is still painted, but a
+// click on it is not taken. The save gives up after
 // its wait (shortened here): the message says that nothing was written and
 // that the changes are still in the window, which holds them. Once the
 // other save is done, "保存" goes through.
@@ -1148,7 +1148,6 @@ TEST_F(LabWindowTest, ASaveThatWaitsForAnotherSaysWhatItWaitsFor)
     ClickBench(700, 600);
     const int objects = exp().myrq_count();
     const std::string file = tesmora::test::ReadBytes(path);
-    const std::string folder = std::filesystem::weakly_canonical(path).parent_path().string();
 
     tesmora::test::RunningProgram other({TESMORA_SAVE_RACE, "hold", path});
     ASSERT_TRUE(other.WaitFor("held")) << other.Finish();
@@ -1192,16 +1191,17 @@ TEST_F(LabWindowTest, ASaveThatWaitsForAnotherSaysWhatItWaitsFor)
     platform::SetSaveWaitView(program_view);
     ASSERT_TRUE(saved);
 
-    EXPECT_EQ(said.toStdString(), platform::SaveWaitText(folder, std::chrono::seconds(5)));
+    EXPECT_EQ(said.toStdString(), platform::SaveWaitText(path, std::chrono::seconds(5)));
     EXPECT_TRUE(busy);
     EXPECT_FALSE(taken) << "a click while the save waits";
     EXPECT_TRUE(painted);
     ASSERT_EQ(sink_.entries.size(), 1u);
     EXPECT_EQ(sink_.entries[0].kind, platform::RecordingMessageSink::Kind::Error);
     EXPECT_EQ(sink_.entries[0].text,
-              kMsgCannotSaveDoc + path + "\n" + platform::SaveBusyText(folder, std::chrono::seconds(5)));
-    EXPECT_EQ(sink_.entries[0].text, kMsgCannotSaveDoc + path + "\n另一个窗口正在文件夹“" + folder +
-                                         "”中保存文件，等了5秒还没有完成，所以这次没有保存，文件中什么也没有写入。"
+              kMsgCannotSaveDoc + path + "\n" + platform::SaveBusyText(path, std::chrono::seconds(5)));
+    EXPECT_EQ(sink_.entries[0].text, kMsgCannotSaveDoc + path + "\n文件“" + path +
+                                         "”被锁住了（另一个窗口正在保存它，或者别的程序锁住了它），等了5秒还没有"
+                                         "解锁，所以这次没有保存，文件中什么也没有写入。"
                                          "您的修改仍在这个窗口中，请稍后再保存。");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

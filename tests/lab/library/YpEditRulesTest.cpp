@@ -8,6 +8,7 @@
 #include "lab/SaveRace.h"
 #include "platform/FileStamp.h"
 #include "platform/NumberText.h"
+#include "support/FileCallHooks.h"
 #include "support/OtherUser.h"
 #include "support/SpecialFiles.h"
 
@@ -520,6 +521,52 @@ TEST_F(YpEdit, ReagentsAddedInBothWindowsAreComparedAsASaveWritesThem)
     }
 }
 
+// Another reactbench that takes no lock puts its library under the name
+// while this window's save writes its own: over the file this window saved,
+// or where there was none. The save looks at the file again right before
+// its rename and merges with that one.
+TEST_F(YpEdit, ALibrarySavedWhileThisSaveWritesIsMergedWith)
+{
+    for (const bool there : {true, false}) {
+        SCOPED_TRACE(there ? "over the file this window saved" : "where there was none");
+        std::filesystem::remove(YpFile());
+        lab.lib.yp_file.Forget();
+        lab.lib.allyp.clear();
+        Small();
+        Show();
+        if (there) {
+            ASSERT_TRUE(editor.BitBtn1Click());
+        }
+        // The other program's library: this one's with KCl added.
+        test::ScratchDir elsewhere("otherlib");
+        std::filesystem::create_directory(elsewhere / "res");
+        Laboratory other_lab;
+        other_lab.app_dir = elsewhere.path().string();
+        other_lab.lib.allyp = lab.lib.allyp.clone();
+        YpEditRules other(other_lab);
+        other.FormShow("");
+        other.Edit1 = "KCl(固体)", other.Edit2 = "74.5", other.Edit3 = "1", other.Edit4 = "34";
+        other.BitBtn4Click();
+        ASSERT_TRUE(other.BitBtn1Click());
+
+        Type("NaOH(固体)", "40", "1", "109");
+        editor.BitBtn4Click();
+        test::BeforeNextFsync([&](const std::string&, const std::string&) {
+            std::filesystem::rename(elsewhere / "res/allyp.txt", YpFile());
+        });
+        sink.clear();
+        ASSERT_TRUE(editor.BitBtn1Click());
+        EXPECT_EQ(Said(), (std::vector<std::string>{"药品库文件在这个窗口读入之后，已被另一个窗口保存过。那里保存的药品"
+                                                     "已经和您的修改合并，一起保存了。",
+                                                     "保存完成。"}));
+        Laboratory reread;
+        ASSERT_TRUE(load_yp_lib(reread.lib, YpFile()).empty());
+        EXPECT_EQ(reread.lib.allyp_count(), 7);
+        EXPECT_GE(find_yp(reread.lib, "KCl(固体)"), 0);
+        EXPECT_GE(find_yp(reread.lib, "NaOH(固体)"), 0);
+    }
+}
+
 // Makes every write of this process fail for a scope: a read-only folder,
 // or for root (who writes there anyway) a file size limit of nothing.
 class UnwritableFolder {
@@ -593,25 +640,22 @@ TEST_F(YpEdit, ASaveThatWouldTakeAColleaguesLibraryAsksFirst)
 
 // A user (nobody) saves the reagent library that root owns (0666, in a
 // folder anybody may write in): the save asks whether the library may
-// become his, and the question stays open. Meanwhile another program saves
-// the equation library of the same folder: it goes through at once, since
-// no save holds the folder while it waits for its user. Then 是: the
-// reagent library is his, and the other program's equation is still there.
+// become his, and the question stays open. Meanwhile root saves the same
+// library: it goes through at once, since no save holds the lock of its
+// file while it waits for its user. Then 是: the user's save finds root's
+// and goes through, and the reagent library is his.
 TEST_F(YpEdit, AnotherSaveGoesThroughWhileASaveAsksItsUser)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "acting as other users needs root";
     const std::string folder = SharedProgramFolder();
-    const std::string yp = folder + "/res/allyp.txt", fcs = folder + "/res/allfcs.txt";
-    for (const std::string& f : {yp, fcs})
-        ASSERT_EQ(::chmod(f.c_str(), 0666), 0);
+    const std::string yp = folder + "/res/allyp.txt";
+    ASSERT_EQ(::chmod(yp.c_str(), 0666), 0);
     const test::RaceUser nobody = test::Nobody();
     test::RunningAsUser asking({nobody.uid, nobody.gid, {nobody.gid}}, {{"reagents", folder}, {"hold"}});
     ASSERT_TRUE(asking.WaitFor("asking")) << asking.Finish();
 
-    const std::vector<test::RaceRun> other =
-        test::RunTogether({{TESMORA_SAVE_RACE, "equations", folder, "C", "1"}}, dir.path().string());
-    EXPECT_EQ(other[0].status, 0) << other[0].err;
+    EXPECT_EQ(test::AsUser(test::kRootUser, {{"reagents", folder}}), "saved|info:保存完成。");
     EXPECT_EQ(test::OwnerAndGroup(yp), "0:0") << "the question is still open";
 
     asking.Answer();
@@ -619,10 +663,6 @@ TEST_F(YpEdit, AnotherSaveGoesThroughWhileASaveAsksItsUser)
     EXPECT_EQ(said.rfind("asking\nsaved|ask:" + platform::TakeFileQuestion(yp, 0) + "|", 0), 0u) << said;
     EXPECT_TRUE(said.ends_with("|info:保存完成。")) << said;
     EXPECT_EQ(test::OwnerAndGroup(yp), std::to_string(nobody.uid) + ":" + std::to_string(nobody.gid));
-    Laboratory reread;
-    ASSERT_TRUE(load_fcs_lib(reread.lib, fcs).empty());
-    EXPECT_EQ(reread.lib.allfcs_count(), lab.lib.allfcs_count() + 1);
-    EXPECT_EQ(reread.lib.allfcs[reread.lib.allfcs_count() - 1].fyw[0], "CR0(固体)");
 }
 
 // A library that is there but could not be read at start-up reached the
