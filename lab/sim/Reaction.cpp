@@ -46,6 +46,56 @@ std::string ion_of_formula(const std::string& what)
     return what + kIon;
 }
 
+// Species joined by "+", each with its whole number in front as an
+// equation writes them ("3Fe(OH)3胶体(溶解)+3Fe(OH)3沉淀(固体)"). A species'
+// name ends at the first ")" that closes a state before a "+" or the end
+// ("Cu(OH)+(离子)" is one name).
+bool parse_level_terms(std::string_view text, std::vector<Condition::LevelTerm>& terms)
+{
+    while (true) {
+        size_t digits = 0;
+        while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+            ++digits;
+        const std::optional<int32_t> times = digits > 0 ? platform::ParseInt(text.substr(0, digits)) : 1;
+        if (!times || *times <= 0)
+            return false;
+        text.remove_prefix(digits);
+        if (text.starts_with('.'))
+            return false; // a number, not a name ("1.5C(溶解)")
+        size_t end = 0;
+        for (size_t p = text.find(')'); p != std::string_view::npos && end == 0; p = text.find(')', p + 1))
+            if ((p + 1 == text.size() || text[p + 1] == '+') && yp_phase(text.substr(0, p + 1)) != YpPhase::Other)
+                end = p + 1;
+        if (end == 0)
+            return false;
+        terms.push_back({static_cast<double>(*times), std::string(text.substr(0, end))});
+        text.remove_prefix(end);
+        if (text.empty())
+            return true;
+        text.remove_prefix(1); // the "+"
+    }
+}
+
+// A concentration's level: a finite number; or a number, or none, and then
+// species so many times each (kCondConcentration).
+bool parse_level(std::string_view text, Condition& c)
+{
+    for (size_t plus = 0;; ++plus) {
+        plus = text.find('+', plus);
+        const std::optional<double> x = platform::ParseReal(text.substr(0, plus));
+        if (x && std::isfinite(*x)) {
+            c.x = *x;
+            if (plus == std::string_view::npos || parse_level_terms(text.substr(plus + 1), c.level_terms))
+                return true;
+            c.level_terms.clear();
+        }
+        if (plus == std::string_view::npos)
+            break;
+    }
+    c.x = 0;
+    return parse_level_terms(text, c.level_terms);
+}
+
 } // namespace
 
 Condition parse_condition_token(std::string_view token)
@@ -70,17 +120,15 @@ Condition parse_condition_token(std::string_view token)
     };
     if (token.starts_with(kCondAbove) || token.starts_with(kCondBelow))
         return compare(kCondAbove, kCondBelow, K::Above, K::Below, K::NoNumber);
-    if (token.starts_with(kCondConcAbove) || token.starts_with(kCondConcBelow))
-        return compare(kCondConcAbove, kCondConcBelow, K::ConcAbove, K::ConcBelow, K::NoConcentration);
-    // A concentration that names what it reads before its sign.
+    // A concentration: the first reactant's, or what it names before its
+    // sign; then its level.
     if (token.starts_with(kCondConcentration)) {
         const std::string_view rest = token.substr(std::strlen(kCondConcentration));
         const size_t sign = rest.find_first_of("<>");
-        if (sign != std::string_view::npos && sign > 0) {
-            const std::optional<double> x = platform::ParseReal(rest.substr(sign + 1));
-            if (!x || !std::isfinite(*x))
+        if (sign != std::string_view::npos) {
+            Condition c{rest[sign] == '>' ? K::ConcAbove : K::ConcBelow};
+            if (!parse_level(rest.substr(sign + 1), c))
                 return {K::NoConcentration};
-            Condition c{rest[sign] == '>' ? K::ConcAbove : K::ConcBelow, *x};
             c.of = std::string(rest.substr(0, sign));
             c.of_ion = ion_of_formula(c.of);
             return c;
@@ -189,6 +237,18 @@ double named_concentration(const Condition& c, const RONGQI& o, const IonCarrier
     return concentration_in(mol, liquid_ml);
 }
 
+// The level a concentration token compares with: its number, and its
+// species so many times each, whatever their state, per litre of a liquid
+// of `liquid_ml`.
+double concentration_level(const Condition& c, const RONGQI& o, double liquid_ml)
+{
+    double level = c.x;
+    for (const Condition::LevelTerm& t : c.level_terms)
+        if (const int k = find_rq_yp(o, t.of); k >= 0 && o.yp_mol[static_cast<size_t>(k)] > 0)
+            level += t.times * concentration_in(o.yp_mol[static_cast<size_t>(k)], liquid_ml);
+    return level;
+}
+
 } // namespace
 
 CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, double concentration,
@@ -217,7 +277,8 @@ CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, d
     case K::ConcAbove:
     case K::ConcBelow: {
         const double v = c.of.empty() ? concentration : named_concentration(c, o, carriers, liquid_ml);
-        return pass_if(c.kind == K::ConcAbove ? !(v < c.x) : !(v > c.x));
+        const double x = c.level_terms.empty() ? c.x : concentration_level(c, o, liquid_ml);
+        return pass_if(c.kind == K::ConcAbove ? !(v < x) : !(v > x));
     }
     case K::NoConcentration:
         return CondResult::NoConcentration;

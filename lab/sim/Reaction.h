@@ -31,7 +31,12 @@ inline constexpr const char* kCondBelow = "温度<";
 // its sign, as "无" does: a species name ("浓度HCl(溶解)<0.08"), a formula
 // (every state of it in solution), or an ion's formula ("浓度H+<0.08": the
 // ion and the dissolved species that give it, each counted as many times
-// as one of it gives the ion).
+// as one of it gives the ion). The level after the sign may add, joined by
+// "+", so many times the concentration of other species, each a species
+// name with its number in front ("浓度H+>0.01+3Fe(OH)3胶体(溶解)": the
+// hydrogen ions pass three times the colloid's concentration by 0.01
+// mol/L); such a species counts whatever its state, a solid too, per litre
+// of the liquid.
 inline constexpr const char* kCondConcentration = "浓度";
 inline constexpr const char* kCondConcAbove = "浓度>";
 inline constexpr const char* kCondConcBelow = "浓度<";
@@ -81,6 +86,13 @@ struct Condition {
     // when that is an ion's formula.
     std::string of;
     std::string of_ion;
+    // The species whose concentrations, so many times each, add to the
+    // level x of ConcAbove and ConcBelow.
+    struct LevelTerm {
+        double times = 1;
+        std::string of;
+    };
+    std::vector<LevelTerm> level_terms;
 };
 Condition parse_condition_token(std::string_view token);
 
@@ -103,8 +115,10 @@ IonCarriers ion_carriers(const ChemLibrary& lib);
 // the species that give the ion). The
 // search (`in_search`) and the application differ only on "高温", which the
 // application lets pass. A "温度>" or "温度<" whose rest is not a finite
-// number gives NoNumber; a "浓度>" or "浓度<" likewise NoConcentration, and
-// so does "浓度" and a name without a sign ("浓度H+=0.08"). "无"
+// number gives NoNumber; a "浓度>" or "浓度<" likewise NoConcentration
+// (unless its level is a finite number and species so many times, see
+// kCondConcentration), and so does "浓度" and a name without a sign
+// ("浓度H+=0.08"). "无"
 // and a name fails while the object holds some of what the name names (see
 // holds_named); "无" alone, or with a name the object has no species of
 // ("无水"), passes; with `carriers`, "无" and an ion's formula also fails

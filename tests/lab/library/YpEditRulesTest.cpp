@@ -820,9 +820,10 @@ bool SaveInEditor(Laboratory& lab, int k)
 }
 
 // The shipped libraries cut in half (a copy that stopped, a disk that was
-// full): the read says that the file ends early, at which line, and that
-// the record cut there is not read. The editor's save, with no change,
-// keeps the cut file as the backup and writes the records that were read.
+// full), inside the record there: the read says that the file ends early,
+// at which line, and that the record cut there is not read. The editor's
+// save, with no change, keeps the cut file as the backup and writes the
+// records that were read.
 TEST_F(YpEdit, AShippedLibraryCutInHalfIsSaidToEndEarly)
 {
     UseShippedLibraries();
@@ -830,7 +831,9 @@ TEST_F(YpEdit, AShippedLibraryCutInHalfIsSaidToEndEarly)
         SCOPED_TRACE(k == 0 ? "reagents" : "equations");
         const std::string path = k == 0 ? YpFile() : FcsFile();
         const std::string whole = test::ReadBytes(path);
-        const std::string cut = whole.substr(0, whole.size() / 2);
+        const size_t record = whole.find("</next>", whole.size() / 2);
+        ASSERT_NE(record, std::string::npos);
+        const std::string cut = whole.substr(0, (record + whole.find("</next>", record + 1)) / 2);
         test::WriteBytes(path, cut);
         const size_t lines = static_cast<size_t>(std::count(cut.begin(), cut.end(), '\n')) + (cut.ends_with('\n') ? 0 : 1);
         size_t records = 0; // begun in the cut file, the last one cut

@@ -420,7 +420,9 @@ TEST(LabReaction, AnAbsenceIsTestedInEveryStep)
 // species name that species alone, a formula every state of it in
 // solution, an ion's formula also the dissolved species the library splits
 // into it, each counted as many times as it gives the ion. One that names
-// nothing reads the first reactant, as it always did.
+// nothing reads the first reactant, as it always did. Its level may add
+// other species so many times each, whatever their state; a level that is
+// neither a number nor a number and species is a bad condition.
 TEST(LabReaction, AConcentrationMayNameWhatItReads)
 {
     FANGCHENGSHI split = Equation({{"E(溶解)", 1}}, {{"H+(离子)", 2}, {"OH-(离子)", 1}});
@@ -446,14 +448,27 @@ TEST(LabReaction, AConcentrationMayNameWhatItReads)
         {"浓度H+", {{"H+(离子)", 1}}, CondResult::NoConcentration},
         {"浓度H+=0.08", {{"H+(离子)", 1}}, CondResult::NoConcentration},
         {"浓度>0.5", {{"H+(离子)", 1}}, fail}, // the first reactant, none here
+        // Beyond three times C and three times the solid S.
+        {"浓度H+>0.01+3C(溶解)", {{"H+(离子)", 0.045}, {"C(溶解)", 0.01}}, pass},
+        {"浓度H+>0.01+3C(溶解)", {{"H+(离子)", 0.035}, {"C(溶解)", 0.01}}, fail},
+        {"浓度H+>0.01+3C(溶解)", {{"E(溶解)", 0.02}, {"C(溶解)", 0.01}}, pass}, // twice 0.02 mol/L
+        {"浓度H+<3C(溶解)+3S(固体)", {{"H+(离子)", 0.05}, {"C(溶解)", 0.01}, {"S(固体)", 0.01}}, pass},
+        {"浓度H+<3C(溶解)+3S(固体)", {{"H+(离子)", 0.07}, {"C(溶解)", 0.01}, {"S(固体)", 0.01}}, fail},
+        {"浓度H+>2Cu(OH)+(离子)", {{"H+(离子)", 0.05}, {"Cu(OH)+(离子)", 0.02}}, pass},
+        {"浓度H+>0.01+2Cu(OH)+(离子)", {{"H+(离子)", 0.045}, {"Cu(OH)+(离子)", 0.02}}, fail},
+        {"浓度H+>0.01+3C", {{"H+(离子)", 1}}, CondResult::NoConcentration}, // a formula with no state
+        {"浓度H+>0.01+", {{"H+(离子)", 1}}, CondResult::NoConcentration},
+        {"浓度H+>0.01+0.02", {{"H+(离子)", 1}}, CondResult::NoConcentration},
+        {"浓度H+>1.5C(溶解)", {{"H+(离子)", 1}}, CondResult::NoConcentration}, // whole numbers, as in equations
     };
     const int v = s.Vessel(RQ_SB, 2000, {{"H2O(液体)", 1000 / 18.02}, {"E(溶解)", 0}, {"H+(离子)", 0}});
     calc_rq(s.lab, v);
     const IonCarriers& carriers = lib_index(s.lab).ion_carriers;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.condition);
-        s.SetMol(v, "E(溶解)", 0);
-        s.SetMol(v, "H+(离子)", 0);
+        for (int k = 0; k < s.Rq(v).yp_count; ++k)
+            if (s.Rq(v).yp_name[static_cast<size_t>(k)] != "H2O(液体)")
+                s.Rq(v).yp_mol[static_cast<size_t>(k)] = 0;
         for (const auto& [name, mol] : c.held)
             s.SetMol(v, name, mol);
         const double liquid = phase_totals(s.lab, s.Rq(v)).liquid;

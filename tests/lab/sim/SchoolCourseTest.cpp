@@ -4036,35 +4036,89 @@ INSTANTIATE_TEST_SUITE_P(Rows, SaltsOnTheLamp, ::testing::Range<size_t>(0, LampR
 
 // Drops of any iron(III) salt in boiling water give the clear red-brown
 // sol. Then a salt coagulates it once its sulfate passes 0.01 mol/L or its
-// chloride 0.2 mol/L, and a strong acid once the hydrogen ions pass 0.15
-// mol/L, which then takes the precipitate back to a yellow solution; just
-// below each level the sol stays. With ions as without.
+// chloride 0.2 mol/L. An acid is an electrolyte like a salt once it goes
+// beyond the sol's own (three hydrogen ions per iron of the sol) by 0.01
+// mol/L: sulfuric acid coagulates the sol at its sulfate's level, any
+// strong acid once the hydrogen ions pass 0.1 mol/L; acid that would still
+// pass 0.1 mol/L with the precipitate dissolved takes it back to a yellow
+// solution. Just below each level the sol stays or the precipitate stays.
+// Dropped in, whichever strong acid first coagulates the sol into a
+// precipitate that shows for a drop or more, then dissolves it. With ions
+// as without.
 TEST_F(SchoolCourse, DropsOfAnyIronThreeSaltInBoilingWaterGiveTheSolThatSaltsAndAcidCoagulateAboveTheirLevels)
 {
     const struct Drops {
         const char* salt;
         double mol; // 0.0002 mol of iron
     } drops[] = {{"FeCl3(溶解)", 0.0002}, {"Fe(NO3)3(溶解)", 0.0002}, {"Fe2(SO4)3(溶解)", 0.0001}};
+    // What the species that give an ion count (the ion's level), and the
+    // hydrogen ions beyond the sol's own.
+    struct Reads {
+        const char* species[6];
+        double counts[6];
+    };
+    const Reads chloride = {{"NaCl(溶解)", "Cl-(离子)", "HCl(溶解)", "FeCl3(溶解)"}, {1, 1, 1, 3}};
+    const Reads sulfate = {{"Na2SO4(溶解)", "SO42-(离子)", "H2SO4(溶解)", "Fe2(SO4)3(溶解)"}, {1, 1, 1, 3}};
+    const Reads acid = {{"H+(离子)", "HCl(溶解)", "HNO3(溶解)", "H2SO4(溶解)"}, {1, 1, 1, 2}};
+    const Reads beyond_own = {
+        {"H+(离子)", "HCl(溶解)", "HNO3(溶解)", "H2SO4(溶解)", "Fe(OH)3胶体(溶解)", "Fe(OH)3沉淀(固体)"},
+        {1, 1, 1, 2, -3, -3}};
+    // What the class sees after the addition: the sol; the sol coagulated
+    // into a precipitate that shows at once and stays, or shows at once and
+    // the acid dissolves within seconds, or either.
+    enum class Sees { Sol, Precipitate, Dissolves, Coagulates };
+    // Dropped in: 0.2 ml of the acid every 5 s; the precipitate holds the
+    // iron by drop `precipitate_by` at the latest and for at least `shown`
+    // drops, and by drop `dissolved_by` the acid has dissolved it.
+    struct Dropwise {
+        double mol_per_l = 0;
+        int precipitate_by, shown, dissolved_by;
+    };
     const struct After {
         const char* what; // nullptr: the sol alone
+        const char* sol;  // the salt the sol is made of
         const char* added;
-        double level;      // mol/L of the ion the level reads, once added
-        int per_mol;       // of that ion in the added species
-        const char* ion[4]; // species that give the ion, with `counts`
-        int counts[4];
-        bool coagulates;
+        double level; // mol/L that `reads` reads, once added
+        Reads reads; // of which one of the added species gives one
+        Sees sees;
+        Dropwise dropwise = {};
     } afters[] = {
-        {nullptr, nullptr, 0, 0, {}, {}, false},
-        {"chloride just below its level", "NaCl(溶解)", 0.19, 1, {"NaCl(溶解)", "Cl-(离子)", "HCl(溶解)", "FeCl3(溶解)"}, {1, 1, 1, 3}, false},
-        {"chloride just above its level", "NaCl(溶解)", 0.21, 1, {"NaCl(溶解)", "Cl-(离子)", "HCl(溶解)", "FeCl3(溶解)"}, {1, 1, 1, 3}, true},
-        {"sulfate just below its level", "Na2SO4(溶解)", 0.009, 1, {"Na2SO4(溶解)", "SO42-(离子)", "H2SO4(溶解)", "Fe2(SO4)3(溶解)"}, {1, 1, 1, 3}, false},
-        {"sulfate just above its level", "Na2SO4(溶解)", 0.011, 1, {"Na2SO4(溶解)", "SO42-(离子)", "H2SO4(溶解)", "Fe2(SO4)3(溶解)"}, {1, 1, 1, 3}, true},
-        {"acid just below its level", "H2SO4(溶解)", 0.14, 2, {"H+(离子)", "HCl(溶解)", "HNO3(溶解)", "H2SO4(溶解)"}, {1, 1, 1, 2}, false},
-        {"acid just above its level", "H2SO4(溶解)", 0.16, 2, {"H+(离子)", "HCl(溶解)", "HNO3(溶解)", "H2SO4(溶解)"}, {1, 1, 1, 2}, true},
+        {nullptr, nullptr, nullptr, 0, {}, Sees::Sol},
+        {"chloride just below its level", "FeCl3(溶解)", "NaCl(溶解)", 0.19, chloride, Sees::Sol},
+        {"chloride just above its level", "FeCl3(溶解)", "NaCl(溶解)", 0.21, chloride, Sees::Precipitate},
+        {"sulfate just below its level", "FeCl3(溶解)", "Na2SO4(溶解)", 0.009, sulfate, Sees::Sol},
+        {"sulfate just above its level", "FeCl3(溶解)", "Na2SO4(溶解)", 0.011, sulfate, Sees::Precipitate},
+        {"sulfuric acid's sulfate just below its level", "FeCl3(溶解)", "H2SO4(溶解)", 0.009, sulfate, Sees::Sol},
+        {"sulfuric acid's sulfate just above its level", "FeCl3(溶解)", "H2SO4(溶解)", 0.011, sulfate,
+         Sees::Precipitate},
+        {"0.02 mol/L sulfuric acid", "FeCl3(溶解)", "H2SO4(溶解)", 0.02, sulfate, Sees::Precipitate},
+        {"0.05 mol/L sulfuric acid", "FeCl3(溶解)", "H2SO4(溶解)", 0.05, sulfate, Sees::Coagulates},
+        {"0.07 mol/L sulfuric acid", "FeCl3(溶解)", "H2SO4(溶解)", 0.07, sulfate, Sees::Dissolves},
+        {"hydrochloric acid just below its level", "FeCl3(溶解)", "HCl(溶解)", 0.09, acid, Sees::Sol},
+        {"hydrochloric acid just above its level", "FeCl3(溶解)", "HCl(溶解)", 0.11, acid, Sees::Precipitate},
+        {"nitric acid just below its level", "Fe(NO3)3(溶解)", "HNO3(溶解)", 0.09, acid, Sees::Sol},
+        {"nitric acid just above its level", "Fe(NO3)3(溶解)", "HNO3(溶解)", 0.11, acid, Sees::Precipitate},
+        // Once the sol has coagulated, the acid beyond its own is what the
+        // precipitate leaves of the acid it takes.
+        {"acid just short of dissolving the precipitate", "FeCl3(溶解)", "HCl(溶解)", 0.09, beyond_own,
+         Sees::Precipitate},
+        {"acid just enough to dissolve the precipitate", "FeCl3(溶解)", "HCl(溶解)", 0.11, beyond_own,
+         Sees::Dissolves},
+        // The sol of the sulfate holds sulfate above its level: acid up to
+        // 0.01 mol/L beyond its own is no foreign electrolyte yet, more is.
+        {"acid just short of foreign beside the sulfate sol", "Fe2(SO4)3(溶解)", "HCl(溶解)", 0.009, beyond_own,
+         Sees::Sol},
+        {"acid just foreign beside the sulfate sol", "Fe2(SO4)3(溶解)", "HCl(溶解)", 0.011, beyond_own,
+         Sees::Precipitate},
+        {"1 mol/L sulfuric acid dropped in", "FeCl3(溶解)", "H2SO4(溶解)", 0, {}, Sees::Dissolves, {1, 2, 3, 12}},
+        {"1 mol/L hydrochloric acid dropped in", "FeCl3(溶解)", "HCl(溶解)", 0, {}, Sees::Dissolves, {1, 10, 2, 20}},
+        {"2 mol/L hydrochloric acid dropped in", "FeCl3(溶解)", "HCl(溶解)", 0, {}, Sees::Dissolves, {2, 6, 1, 12}},
+        {"1 mol/L nitric acid dropped in", "Fe(NO3)3(溶解)", "HNO3(溶解)", 0, {}, Sees::Dissolves, {1, 10, 2, 20}},
     };
+    const TColor red_brown = lab.lib.allyp[find_yp(lab.lib, "Fe(OH)3沉淀(固体)")].color;
     for (const Drops& d : drops)
         for (const After& after : afters) {
-            if (after.what && std::string(d.salt) != "FeCl3(溶解)")
+            if (after.what && std::string(d.salt) != after.sol)
                 continue;
             for (const int options : {kPlain, kIonic}) {
                 SCOPED_TRACE(std::string(d.salt) + ", " + (after.what ? after.what : "the sol") +
@@ -4082,20 +4136,70 @@ TEST_F(SchoolCourse, DropsOfAnyIronThreeSaltInBoilingWaterGiveTheSolThatSaltsAnd
                           ShowsName(Shows::RedBrown));
                 if (!after.what)
                     continue;
+                const double sol = Mol(o, "Fe(OH)3胶体(溶解)");
+                auto precipitate = [&] { return Mol(o, "Fe(OH)3沉淀(固体)"); };
+                auto dissolved = [&] { return sol - Mol(o, "Fe(OH)3胶体(溶解)") - precipitate(); };
+                auto clouded = [&] {
+                    LiquidCloud cloud;
+                    return liquid_cloud(lab, o, o.all_yeti_ml, cloud) && cloud.color == red_brown && cloud.share > 0.2;
+                };
+                if (after.dropwise.mol_per_l > 0) {
+                    const Dropwise& w = after.dropwise;
+                    int first = 0, shown = 0, clear_at = 0;
+                    for (int drop = 1; drop <= w.dissolved_by && clear_at == 0; ++drop) {
+                        Add(b, after.added, w.mol_per_l * 0.0002);
+                        Add(b, "H2O(液体)", 0.2 / kWaterMolarMass);
+                        Step(5);
+                        if (precipitate() > 0.9 * sol) {
+                            EXPECT_TRUE(clouded()) << "drop " << drop << ": the precipitate shows";
+                            first = first ? first : drop;
+                            ++shown;
+                        } else if (dissolved() > 0.99 * sol) {
+                            clear_at = drop;
+                        }
+                        if (!first) {
+                            EXPECT_LT(dissolved(), 0.01 * sol) << "drop " << drop << ": nothing dissolved before";
+                        }
+                    }
+                    EXPECT_GE(first, 1) << "a precipitate first";
+                    EXPECT_LE(first, w.precipitate_by);
+                    EXPECT_GE(shown, w.shown) << "for several drops";
+                    EXPECT_GT(clear_at, 0) << "then it dissolves";
+                    EXPECT_EQ(std::string(ShowsName(LiquidShows(calc_liquid_color(lab, b, 1), lab.water_color))),
+                              ShowsName(Shows::Yellow));
+                    continue;
+                }
+                const Reads& r = after.reads;
                 auto level = [&] {
                     double n = 0;
-                    for (size_t k = 0; k < 4; ++k)
-                        n += after.counts[k] * Mol(o, after.ion[k]);
+                    for (size_t k = 0; k < 6; ++k)
+                        if (r.species[k])
+                            n += r.counts[k] * Mol(o, r.species[k]);
                     return n / o.all_yeti_ml * 1000;
                 };
-                Add(b, after.added, (after.level - level()) * o.all_yeti_ml / 1000 / after.per_mol);
+                Add(b, after.added, (after.level - level()) * o.all_yeti_ml / 1000);
                 ASSERT_NEAR(level(), after.level, 1e-6);
-                Step(10);
-                const double sol = Mol(o, "Fe(OH)3胶体(溶解)");
-                if (after.coagulates) {
-                    EXPECT_LT(sol, 0.01 * iron) << "coagulated";
-                } else {
-                    EXPECT_GT(sol, 0.99 * iron) << "the sol stays";
+                Step(0.2);
+                if (after.sees != Sees::Sol) {
+                    EXPECT_LT(Mol(o, "Fe(OH)3胶体(溶解)"), 0.01 * sol) << "coagulated";
+                    EXPECT_TRUE(clouded()) << "the precipitate shows";
+                }
+                Step(9.8);
+                switch (after.sees) {
+                case Sees::Sol:
+                    EXPECT_GT(Mol(o, "Fe(OH)3胶体(溶解)"), 0.99 * sol) << "the sol stays";
+                    break;
+                case Sees::Precipitate:
+                    EXPECT_GT(precipitate(), 0.99 * sol) << "the precipitate stays";
+                    break;
+                case Sees::Dissolves:
+                    EXPECT_GT(dissolved(), 0.99 * sol) << "the acid dissolves it";
+                    EXPECT_EQ(std::string(ShowsName(LiquidShows(calc_liquid_color(lab, b, 1), lab.water_color))),
+                              ShowsName(Shows::Yellow));
+                    break;
+                case Sees::Coagulates:
+                    EXPECT_LT(Mol(o, "Fe(OH)3胶体(溶解)"), 0.01 * sol) << "no sol comes back";
+                    break;
                 }
             }
         }
