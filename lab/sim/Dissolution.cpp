@@ -242,13 +242,15 @@ bool moistens(const LibIndex& idx, const ChemLibrary& lib, const RONGQI& o, cons
 // its ions read as the water holds them: from its dissolved form and from
 // its ions (the ions first where `ions_first`: a salt crystallises out of
 // them as they stand, while an acid leaves from its dissolved form first);
-// what is left of it from the salts, acids and bases
-// dissolved whole beside it, which the water then holds as the species
-// they were as far as their ions go, and what ions are left as the salts
-// and acids they make (hydrochloric acid and sodium nitrate losing nitric
-// acid keep sodium chloride; sodium chloride and sulfuric acid
-// crystallising sodium sulfate keep hydrochloric acid).
-void debit(Laboratory& lab, RONGQI& o, const IonSalt& salt, double mol, bool ions_first)
+// what is left of it from the salts, acids and bases dissolved whole beside
+// it, which the water then holds as the species they were as far as their
+// ions go, and what ions are left as water and as the salts and acids they
+// make (hydrochloric acid and sodium nitrate losing nitric acid keep sodium
+// chloride; sodium chloride and sulfuric acid crystallising sodium sulfate
+// keep hydrochloric acid). Where the ions left would make nothing the
+// library holds dissolved, nothing is taken that way. The result: the mol
+// taken.
+double debit(Laboratory& lab, RONGQI& o, const IonSalt& salt, double mol, bool ions_first)
 {
     const LibIndex& idx = lib_index(lab);
     const ChemLibrary& lib = lab.lib;
@@ -287,7 +289,7 @@ void debit(Laboratory& lab, RONGQI& o, const IonSalt& salt, double mol, bool ion
         from_ions();
     }
     if (!(rest > 0))
-        return;
+        return mol;
     // The water read afresh as its ions, less the rest.
     const int count = species_count(o);
     IonTally t(count);
@@ -317,59 +319,67 @@ void debit(Laboratory& lab, RONGQI& o, const IonSalt& salt, double mol, bool ion
             whole[static_cast<size_t>(wholes)] = k;
             whole_d[static_cast<size_t>(wholes++)] = d;
         }
-    if (t.lost)
-        return; // too many ions to read: the rest stays
-    for (int j = 0; j < salt.n; ++j) {
-        const int k = t.ions.position(salt.ion[static_cast<size_t>(j)]);
-        if (k >= 0)
-            t.mol[static_cast<size_t>(k)] =
-                std::max(0.0, t.mol[static_cast<size_t>(k)] - rest * salt.per_mol[static_cast<size_t>(j)]);
-    }
+    if (t.lost || !(t.ions.salt_mol(t.mol, salt) >= rest * (1 - 1e-12)))
+        return mol - rest; // too many ions to read, or too few: the rest stays
+    t.ions.take(t.mol, salt, rest);
+    // What the water then holds: the species dissolved whole as far as
+    // their ions go, the ion species what is left of them, the hydrogen and
+    // hydroxide ions left over as water, the other ions left over as the
+    // salts and acids they make.
+    std::array<double, kRqYpMax> keep{};
     for (int w = 0; w < wholes; ++w) {
         const int k = whole[static_cast<size_t>(w)];
         const IonSalt& d = idx.dissociations[static_cast<size_t>(whole_d[static_cast<size_t>(w)])];
-        const double keep = std::min(std::max(0.0, o.yp_mol[static_cast<size_t>(k)]), t.ions.salt_mol(t.mol, d));
-        t.ions.take(t.mol, d, keep);
-        o.yp_mol[static_cast<size_t>(k)] = keep;
+        keep[static_cast<size_t>(w)] = std::min(std::max(0.0, o.yp_mol[static_cast<size_t>(k)]), t.ions.salt_mol(t.mol, d));
+        t.ions.take(t.mol, d, keep[static_cast<size_t>(w)]);
     }
-    // The ions the water holds as such keep what is left of them; those it
-    // held only in dissolved species make their salts, then their acids.
+    std::array<std::pair<int, double>, kRqYpMax> own{};
+    int owns = 0;
     t.ions.each([&](int, int k) {
         if (k < count) {
-            o.yp_mol[static_cast<size_t>(k)] = t.mol[static_cast<size_t>(k)];
+            own[static_cast<size_t>(owns++)] = {k, t.mol[static_cast<size_t>(k)]};
             t.mol[static_cast<size_t>(k)] = 0;
         }
     });
+    double water = 0;
+    const int h = t.ions.position(idx.hydrogen), oh = t.ions.position(idx.hydroxide);
+    if (h >= count && oh >= count) {
+        water = std::min(t.mol[static_cast<size_t>(h)], t.mol[static_cast<size_t>(oh)]);
+        t.mol[static_cast<size_t>(h)] -= water;
+        t.mol[static_cast<size_t>(oh)] -= water;
+    }
+    std::array<std::pair<int, double>, kRqYpMax> made{};
+    int makes = 0;
     auto left_as = [&](const IonSalt& d) {
-        const double made = t.form(d);
-        if (!(made > kDryResidue))
-            return;
-        int to = at(d.dissolved);
-        if (to < 0)
-            to = append_rq_yp(o, lib.allyp[d.dissolved].name);
-        if (to >= 0)
-            o.yp_mol[static_cast<size_t>(to)] += made;
+        const double n = t.form(d);
+        if (n > kDryResidue && makes < kRqYpMax)
+            made[static_cast<size_t>(makes++)] = {d.dissolved, n};
     };
     for (const IonSalt& d : idx.ion_salts)
         if (d.strong && !(d.hydrogen > 0))
             left_as(d);
     for (const IonSalt& d : idx.dissociations)
         left_as(d);
-    // What no salt or acid takes stays as its ions.
-    for (int k = count; k < count + t.extra; ++k) {
-        const double left = t.mol[static_cast<size_t>(k)];
-        if (!(left > kDryResidue))
-            continue;
-        t.ions.each([&](int y, int at_k) {
-            if (at_k != k)
-                return;
-            int to = at(y);
-            if (to < 0)
-                to = append_rq_yp(o, lib.allyp[y].name);
-            if (to >= 0)
-                o.yp_mol[static_cast<size_t>(to)] += left;
-        });
-    }
+    bool placed = true;
+    t.ions.each([&](int, int k) { placed = placed && (k < count || !(t.mol[static_cast<size_t>(k)] > kDryResidue)); });
+    if (!placed)
+        return mol - rest; // the ions left would make nothing dissolved: the rest stays
+    for (int w = 0; w < wholes; ++w)
+        o.yp_mol[static_cast<size_t>(whole[static_cast<size_t>(w)])] = keep[static_cast<size_t>(w)];
+    for (int j = 0; j < owns; ++j)
+        o.yp_mol[static_cast<size_t>(own[static_cast<size_t>(j)].first)] = own[static_cast<size_t>(j)].second;
+    auto put = [&](int y, double n) {
+        int to = at(y);
+        if (to < 0)
+            to = append_rq_yp(o, lib.allyp[y].name);
+        if (to >= 0)
+            o.yp_mol[static_cast<size_t>(to)] += n;
+    };
+    if (water > 0 && idx.water >= 0)
+        put(idx.water, water);
+    for (int j = 0; j < makes; ++j)
+        put(made[static_cast<size_t>(j)].first, made[static_cast<size_t>(j)].second);
+    return mol;
 }
 
 // A vessel the lamp heats beyond the boiling point (its liquid only
@@ -806,14 +816,14 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
             const int to = find_or_append(salt.form);
             if (to < 0)
                 return;
-            t.ions.take(t.mol, salt, excess);
-            debit(lab, o, salt, excess, true);
+            const double took = debit(lab, o, salt, excess, true);
             look_up();
-            o.yp_mol[static_cast<size_t>(to)] += excess;
+            t.ions.take(t.mol, salt, took);
+            o.yp_mol[static_cast<size_t>(to)] += took;
             if (salt.form == idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerSolid])
-                hydrolyse_crystals(to, excess);
+                hydrolyse_crystals(to, took);
             else
-                left += excess;
+                left += took;
         });
     }
     if (water > 0) {
