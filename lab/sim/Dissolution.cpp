@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -15,9 +16,10 @@ namespace tesmora::lab {
 
 namespace {
 
-// The most of an ion a vessel without water may hold as the rounding of
-// the salts it crystallised, mol.
-constexpr double kDryIonResidue = 1e-12;
+// The most of an ion or a dissolved species a vessel without water may hold
+// as the rounding of the salts it crystallised or of the equilibria that
+// made it, mol.
+constexpr double kDryResidue = 1e-12;
 
 void move_mol(RONGQI& o, int from, int to, double amount)
 {
@@ -36,6 +38,13 @@ public:
         }
     }
     bool empty() const { return count_ == 0; }
+    // f(y, k) for each held entry, in the order added.
+    template <class F>
+    void each(F f) const
+    {
+        for (int i = 0; i < count_; ++i)
+            f(yp_[static_cast<size_t>(i)], pos_[static_cast<size_t>(i)]);
+    }
     int position(int y) const
     {
         for (int i = 0; i < count_; ++i)
@@ -43,9 +52,11 @@ public:
                 return pos_[static_cast<size_t>(i)];
         return -1;
     }
-    // Taken as ions of the amounts `mol` (an object's yp_mol): the mol of
-    // the salt they could form (0 when one is missing).
-    double salt_mol(const std::array<double, kRqYpMax>& mol, const IonSalt& salt) const
+    // Taken as ions of the amounts `mol` (an object's yp_mol, or amounts by
+    // the same positions): the mol of the salt they could form (0 when one
+    // is missing).
+    template <class Amounts>
+    double salt_mol(const Amounts& mol, const IonSalt& salt) const
     {
         double n = std::numeric_limits<double>::infinity();
         for (int j = 0; j < salt.n; ++j) {
@@ -57,6 +68,14 @@ public:
         return std::max(0.0, n);
     }
     double salt_mol(const RONGQI& o, const IonSalt& salt) const { return salt_mol(o.yp_mol, salt); }
+    // Takes the salt's ions for `made` mol of it from the amounts `mol`.
+    template <class Amounts>
+    void take(Amounts& mol, const IonSalt& salt, double made) const
+    {
+        for (int j = 0; j < salt.n; ++j)
+            mol[static_cast<size_t>(position(salt.ion[static_cast<size_t>(j)]))] -=
+                salt.per_mol[static_cast<size_t>(j)] * made;
+    }
     // Taken as ions: the salts they make, in the order of ion_salts. A salt
     // one of whose ions is missing makes none and is passed over; each is
     // met once, through its first ion.
@@ -90,6 +109,76 @@ private:
     std::array<int, kRqYpMax> yp_;
     std::array<int, kRqYpMax> pos_;
     int count_ = 0;
+};
+
+// The ions a vessel's water holds, by position: an ion species at its own
+// position in the object's list, an ion it holds only in dissolved species
+// at a position past the list's first `n` (while there is room).
+struct IonTally {
+    explicit IonTally(int species) : n(species) {}
+    Held ions;
+    // Left uninitialised but at the positions of the ions held: each is
+    // set as its ion is first met.
+    std::array<double, 2 * kRqYpMax> mol;
+    int n = 0;
+    int extra = 0;
+    bool lost = false; // an ion found no room (more ions than a list holds)
+    // The position of ion yp, made when it has none; -1 when there is no
+    // room.
+    int slot(int yp)
+    {
+        int k = ions.position(yp);
+        if (k < 0 && n + extra < static_cast<int>(mol.size())) {
+            ions.add(yp, n + extra);
+            k = ions.position(yp);
+            if (k >= 0) {
+                ++extra;
+                mol[static_cast<size_t>(k)] = 0;
+            }
+        }
+        lost = lost || k < 0;
+        return k;
+    }
+    double of(int yp) const
+    {
+        const int k = yp < 0 ? -1 : ions.position(yp);
+        return k < 0 ? 0.0 : mol[static_cast<size_t>(k)];
+    }
+    // Adds `amount` mol of the ion species yp at position k of the list.
+    void own(int yp, int k, double amount)
+    {
+        int at = ions.position(yp);
+        if (at < 0) {
+            ions.add(yp, k);
+            at = ions.position(yp);
+            if (at >= 0)
+                mol[static_cast<size_t>(at)] = 0;
+        }
+        if (at < 0) {
+            lost = true;
+            return;
+        }
+        mol[static_cast<size_t>(at)] += amount;
+    }
+    // Adds `amount` mol of dissolved species whose dissociation is `d`, as
+    // its ions.
+    void add(const IonSalt& d, double amount)
+    {
+        for (int j = 0; j < d.n; ++j) {
+            const int at = slot(d.ion[static_cast<size_t>(j)]);
+            if (at >= 0)
+                mol[static_cast<size_t>(at)] += amount * d.per_mol[static_cast<size_t>(j)];
+        }
+    }
+    // Forms as much of `salt` as its ions give and takes them: the mol made.
+    double form(const IonSalt& salt)
+    {
+        const double made = ions.salt_mol(mol, salt);
+        if (!(made > 0))
+            return 0;
+        ions.take(mol, salt, made);
+        return made;
+    }
 };
 
 // Whether a species is an ion that some salt is made of.
@@ -149,6 +238,172 @@ bool moistens(const LibIndex& idx, const ChemLibrary& lib, const RONGQI& o, cons
     return !(liquid > kHeapGaps * solid);
 }
 
+// Takes `mol` of dissolved salt or acid `salt` out of object o's water,
+// its ions read as the water holds them: from its dissolved form and from
+// its ions (the ions first where `ions_first`: a salt crystallises out of
+// them as they stand, while an acid leaves from its dissolved form first);
+// what is left of it from the salts, acids and bases dissolved whole beside
+// it, which the water then holds as the species they were as far as their
+// ions go, and what ions are left as water and as the salts and acids they
+// make (hydrochloric acid and sodium nitrate losing nitric acid keep sodium
+// chloride; sodium chloride and sulfuric acid crystallising sodium sulfate
+// keep hydrochloric acid). Where the ions left would make nothing the
+// library holds dissolved, nothing is taken that way. The result: the mol
+// taken.
+double debit(Laboratory& lab, RONGQI& o, const IonSalt& salt, double mol, bool ions_first)
+{
+    const LibIndex& idx = lib_index(lab);
+    const ChemLibrary& lib = lab.lib;
+    const auto at = [&](int y) { return y < 0 ? -1 : find_rq_yp(o, lib.allyp[y].name); };
+    double rest = mol;
+    auto from_dissolved = [&] {
+        if (const int k = at(salt.dissolved); k >= 0 && rest > 0) {
+            double& have = o.yp_mol[static_cast<size_t>(k)];
+            const double a = std::clamp(have, 0.0, rest);
+            have -= a;
+            rest -= a;
+        }
+    };
+    auto from_ions = [&] {
+        std::array<int, kFcsSideMax> ion{};
+        double ions = rest;
+        for (int j = 0; j < salt.n; ++j) {
+            const size_t jj = static_cast<size_t>(j);
+            ion[jj] = at(salt.ion[jj]);
+            ions = ion[jj] < 0
+                       ? 0.0
+                       : std::min(ions, std::max(0.0, o.yp_mol[static_cast<size_t>(ion[jj])]) / salt.per_mol[jj]);
+        }
+        if (ions > 0) {
+            for (int j = 0; j < salt.n; ++j)
+                o.yp_mol[static_cast<size_t>(ion[static_cast<size_t>(j)])] -=
+                    ions * salt.per_mol[static_cast<size_t>(j)];
+            rest -= ions;
+        }
+    };
+    if (ions_first) {
+        from_ions();
+        from_dissolved();
+    } else {
+        from_dissolved();
+        from_ions();
+    }
+    if (!(rest > 0))
+        return mol;
+    // The water read afresh as its ions, less the rest.
+    const int count = species_count(o);
+    IonTally t(count);
+    std::array<int, kRqYpMax> whole{}; // the dissolved species read as ions, with their dissociations
+    std::array<int, kRqYpMax> whole_d{};
+    int wholes = 0;
+    // The ion species first, at their own positions; then the dissolved
+    // species, as ions.
+    for (const bool ion_pass : {true, false})
+        for (int k = 0; k < count; ++k) {
+            const std::string& name = o.yp_name[static_cast<size_t>(k)];
+            const YpPhase ph = yp_phase(name);
+            if (ph != (ion_pass ? YpPhase::Ion : YpPhase::Dissolved))
+                continue;
+            const int y = find_yp(lib, name);
+            if (y < 0)
+                continue;
+            const double have = std::max(0.0, o.yp_mol[static_cast<size_t>(k)]);
+            if (ion_pass) {
+                t.own(y, k, have);
+                continue;
+            }
+            const int d = idx.dissociation_of[static_cast<size_t>(y)];
+            if (d < 0 || !idx.dissociations[static_cast<size_t>(d)].strong)
+                continue;
+            t.add(idx.dissociations[static_cast<size_t>(d)], have);
+            whole[static_cast<size_t>(wholes)] = k;
+            whole_d[static_cast<size_t>(wholes++)] = d;
+        }
+    if (t.lost || !(t.ions.salt_mol(t.mol, salt) >= rest * (1 - 1e-12)))
+        return mol - rest; // too many ions to read, or too few: the rest stays
+    t.ions.take(t.mol, salt, rest);
+    // What the water then holds: the species dissolved whole as far as
+    // their ions go, the ion species what is left of them, the hydrogen and
+    // hydroxide ions left over as water, the other ions left over as the
+    // salts and acids they make.
+    std::array<double, kRqYpMax> keep{};
+    for (int w = 0; w < wholes; ++w) {
+        const int k = whole[static_cast<size_t>(w)];
+        const IonSalt& d = idx.dissociations[static_cast<size_t>(whole_d[static_cast<size_t>(w)])];
+        keep[static_cast<size_t>(w)] = std::min(std::max(0.0, o.yp_mol[static_cast<size_t>(k)]), t.ions.salt_mol(t.mol, d));
+        t.ions.take(t.mol, d, keep[static_cast<size_t>(w)]);
+    }
+    std::array<std::pair<int, double>, kRqYpMax> own{};
+    int owns = 0;
+    t.ions.each([&](int, int k) {
+        if (k < count) {
+            own[static_cast<size_t>(owns++)] = {k, t.mol[static_cast<size_t>(k)]};
+            t.mol[static_cast<size_t>(k)] = 0;
+        }
+    });
+    double water = 0;
+    const int h = t.ions.position(idx.hydrogen), oh = t.ions.position(idx.hydroxide);
+    if (h >= count && oh >= count) {
+        water = std::min(t.mol[static_cast<size_t>(h)], t.mol[static_cast<size_t>(oh)]);
+        t.mol[static_cast<size_t>(h)] -= water;
+        t.mol[static_cast<size_t>(oh)] -= water;
+    }
+    std::array<std::pair<int, double>, kRqYpMax> made{};
+    int makes = 0;
+    auto left_as = [&](const IonSalt& d) {
+        const double n = t.form(d);
+        if (n > kDryResidue && makes < kRqYpMax)
+            made[static_cast<size_t>(makes++)] = {d.dissolved, n};
+    };
+    for (const IonSalt& d : idx.ion_salts)
+        if (d.strong && !(d.hydrogen > 0))
+            left_as(d);
+    for (const IonSalt& d : idx.dissociations)
+        left_as(d);
+    bool placed = true;
+    t.ions.each([&](int, int k) { placed = placed && (k < count || !(t.mol[static_cast<size_t>(k)] > kDryResidue)); });
+    if (!placed)
+        return mol - rest; // the ions left would make nothing dissolved: the rest stays
+    for (int w = 0; w < wholes; ++w)
+        o.yp_mol[static_cast<size_t>(whole[static_cast<size_t>(w)])] = keep[static_cast<size_t>(w)];
+    for (int j = 0; j < owns; ++j)
+        o.yp_mol[static_cast<size_t>(own[static_cast<size_t>(j)].first)] = own[static_cast<size_t>(j)].second;
+    auto put = [&](int y, double n) {
+        int to = at(y);
+        if (to < 0)
+            to = append_rq_yp(o, lib.allyp[y].name);
+        if (to >= 0)
+            o.yp_mol[static_cast<size_t>(to)] += n;
+    };
+    if (water > 0 && idx.water >= 0)
+        put(idx.water, water);
+    for (int j = 0; j < makes; ++j)
+        put(made[static_cast<size_t>(j)].first, made[static_cast<size_t>(j)].second);
+    return mol;
+}
+
+// A vessel the lamp heats beyond the boiling point (its liquid only
+// moistens its solids, and it heats as a dry one) holds no liquid water:
+// the water boils off at once, as steam.
+void boil_off_above_boiling(Laboratory& lab, int i)
+{
+    RONGQI& o = lab.exp.myrq[i];
+    if (o.heated != 1 || !(o.wendu > kMaxLiquidTemperature))
+        return;
+    const int k = find_rq_yp(o, kWaterName);
+    if (k < 0 || !(o.yp_mol[static_cast<size_t>(k)] > 0))
+        return;
+    const LibIndex& idx = lib_index(lab);
+    const int steam = idx.water >= 0 ? idx.partner[static_cast<size_t>(idx.water)][kPartnerGas] : -1;
+    if (steam < 0)
+        return;
+    int to = find_rq_yp(o, lab.lib.allyp[steam].name);
+    if (to < 0)
+        to = append_rq_yp(o, lab.lib.allyp[steam].name);
+    if (to >= 0)
+        move_mol(o, k, to, o.yp_mol[static_cast<size_t>(k)]);
+}
+
 } // namespace
 
 bool only_moistens(Laboratory& lab, int i)
@@ -181,7 +436,7 @@ double water_for_gas(double water_g, double solutes_g)
     return water_g * (kNoGasSolutes - per_g) / (kNoGasSolutes - kDiluteSolutes);
 }
 
-double dissolve_rq(Laboratory& lab, int i, double* gas_in)
+double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
 {
     const LibIndex& idx = lib_index(lab);
     const ChemLibrary& lib = lab.lib;
@@ -206,14 +461,63 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in)
         return k;
     };
 
+    // Adds `amount` times what `m` makes to the object; false (and nothing
+    // added) when the list has no room for one of them.
+    auto make = [&](const MadeOf& m, double amount) {
+        std::array<int, kFcsSideMax * 2> at{};
+        size_t j = 0;
+        for (const auto& [y, per] : m.made) {
+            if (j >= at.size() || (at[j] = find_or_append(y)) < 0)
+                return false;
+            ++j;
+        }
+        j = 0;
+        for (const auto& [y, per] : m.made)
+            o.yp_mol[static_cast<size_t>(at[j++])] += per * amount;
+        return true;
+    };
+    // The crystals of a salt that hydrolyse with water do so as they come
+    // out of it: the `n` mol of solid at position k that have just
+    // crystallised take the water they need (their water of
+    // crystallisation) from what of it has just boiled off as steam, then
+    // from the liquid, whose solution they leave as it was.
+    const int steam_yp = idx.water >= 0 ? idx.partner[static_cast<size_t>(idx.water)][kPartnerGas] : -1;
+    auto hydrolyse_crystals = [&](int k, double n) {
+        const int y = slots[static_cast<size_t>(k)].yp;
+        const LibIndex::CrystalWater& c = idx.crystal_hydrolysis[static_cast<size_t>(y)];
+        if (c.made.equation < 0 || !(n > 0) ||
+            test_search_condition(idx.conditions[static_cast<size_t>(c.made.equation)], o, 0) != CondResult::Pass)
+            return;
+        double have = 0;
+        for (int j = 0; j < known; ++j) {
+            const int w = slots[static_cast<size_t>(j)].yp;
+            if (w >= 0 && (w == idx.water || w == steam_yp))
+                have += std::max(0.0, o.yp_mol[static_cast<size_t>(j)]);
+        }
+        const double a = std::min({n, o.yp_mol[static_cast<size_t>(k)], have / c.water});
+        if (!(a > 0) || !make(c.made, a))
+            return;
+        o.yp_mol[static_cast<size_t>(k)] -= a;
+        double need = a * c.water;
+        for (const int w : {steam_yp, idx.water})
+            for (int j = 0; j < known && need > 0 && w >= 0; ++j)
+                if (slots[static_cast<size_t>(j)].yp == w && o.yp_mol[static_cast<size_t>(j)] > 0) {
+                    const double take = std::min(need, o.yp_mol[static_cast<size_t>(j)]);
+                    o.yp_mol[static_cast<size_t>(j)] -= take;
+                    need -= take;
+                }
+    };
+
     // Ions count as the salt they form: a solution holds no more of a salt
     // as ions than its solubility allows, and what its ions hold beyond
     // that (when the water boils away) crystallises. A salt's ions are
     // those of its library dissociation; the least soluble salt takes its
-    // ions first. The pass below notes the ions and the dissolved species
-    // as it goes; a salt that dissolves before it has seen them all looks
-    // at every ion.
-    Held ions, dissolved;
+    // ions first. The salts, acids and bases dissolved whole count as
+    // their ions too, so that what crystallises is the same with the
+    // ionic option on and off. The pass below notes the ions and those
+    // dissolved species as it goes; a salt that dissolves before it has
+    // seen them all looks at every ion.
+    Held ions, whole;
     std::optional<Held> all_ions;
     auto as_ions = [&](int y) {
         const int s = y >= 0 && static_cast<size_t>(y) < idx.salt_of.size() ? idx.salt_of[static_cast<size_t>(y)] : -1;
@@ -302,19 +606,102 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in)
 
     double left = 0; // gas out of the liquid
 
+    if (!(water > 0)) {
+        // Without water the ions, and the salts, acids and bases dissolved
+        // whole, are read as the ions they are, with the ionic option on
+        // and off alike, and leave as what those ions make: the water's own
+        // ions water (as steam); the hydrogen ions with the anions of the
+        // acids that leave boiling water, the most volatile first, as their
+        // gas; the other ions as their salts, the least soluble first, whose
+        // crystals hydrolyse with the last water where theirs do; what
+        // hydrogen ions are left with what anions are left as their acids,
+        // to their gas (sulfuric acid fumes off) or dissolved, to go as the
+        // loop below lets a dissolved species go; and so do salts that have
+        // no solid of their own. Sodium chloride beside sulfuric acid thus
+        // gives sodium sulfate and hydrogen chloride in both modes.
+        IonTally t(known);
+        auto whole_electrolyte = [&](const SpeciesInfo& sp) {
+            const int d = sp.phase == YpPhase::Dissolved && sp.yp >= 0 ? idx.dissociation_of[static_cast<size_t>(sp.yp)] : -1;
+            return d >= 0 && idx.dissociations[static_cast<size_t>(d)].strong ? d : -1;
+        };
+        for (int k = 0; k < known; ++k) {
+            const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
+            if (sp.phase == YpPhase::Ion && sp.yp >= 0)
+                t.own(sp.yp, k, std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
+        }
+        for (int k = 0; k < known; ++k)
+            if (const int d = whole_electrolyte(slots[static_cast<size_t>(k)]); d >= 0)
+                t.add(idx.dissociations[static_cast<size_t>(d)], std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
+        if (!t.ions.empty() && !t.lost) {
+            for (int k = 0; k < t.n; ++k) {
+                const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
+                if ((sp.phase == YpPhase::Ion && sp.yp >= 0) || whole_electrolyte(sp) >= 0)
+                    o.yp_mol[static_cast<size_t>(k)] = 0;
+            }
+            const int h = t.ions.position(idx.hydrogen), oh = t.ions.position(idx.hydroxide);
+            if (h >= 0 && oh >= 0) {
+                const double w = std::min(t.mol[static_cast<size_t>(h)], t.mol[static_cast<size_t>(oh)]);
+                t.mol[static_cast<size_t>(h)] -= w;
+                t.mol[static_cast<size_t>(oh)] -= w;
+                if (steam_yp >= 0 && w > 0)
+                    if (const int to = find_or_append(steam_yp); to >= 0)
+                        o.yp_mol[static_cast<size_t>(to)] += w;
+            }
+            auto leave_as = [&](const IonSalt& salt, double made) {
+                if (!(made > 0))
+                    return;
+                const int to = find_or_append(salt.form >= 0 ? salt.form : salt.dissolved);
+                if (to < 0)
+                    return;
+                o.yp_mol[static_cast<size_t>(to)] += made;
+                if (salt.form >= 0 && salt.form == idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerSolid])
+                    hydrolyse_crystals(to, made);
+            };
+            for (const IonSalt& acid : idx.volatile_acids)
+                if (acid.form >= 0)
+                    leave_as(acid, t.form(acid));
+            for (const IonSalt& salt : idx.ion_salts)
+                if (!(salt.hydrogen > 0))
+                    leave_as(salt, t.form(salt));
+            for (const IonSalt& acid : idx.dissociations)
+                if (acid.hydrogen > 0)
+                    leave_as(acid, t.form(acid));
+            for (const IonSalt& salt : idx.dissociations)
+                if (salt.form < 0)
+                    leave_as(salt, t.form(salt));
+            // What no salt takes stays as its ion, but for the rounding of
+            // the amounts.
+            t.ions.each([&](int y, int k) {
+                const double mol = t.mol[static_cast<size_t>(k)];
+                if (!(mol > kDryResidue))
+                    return;
+                if (k < t.n) {
+                    o.yp_mol[static_cast<size_t>(k)] = mol;
+                } else if (const int to = find_or_append(y); to >= 0) {
+                    o.yp_mol[static_cast<size_t>(to)] += mol;
+                }
+            });
+        }
+    }
+
     // The count is read afresh: species appended here are visited too.
     for (int k = 0; k < known; ++k) {
         const size_t kk = static_cast<size_t>(k);
         const YpPhase ph = slots[kk].phase;
         if (salt_ion(idx, ph, slots[kk].yp))
             ions.add(slots[kk].yp, k);
-        if (ph == YpPhase::Dissolved)
-            dissolved.add(slots[kk].yp, k);
         if (ph != YpPhase::Dissolved && ph != YpPhase::Solid && ph != YpPhase::Gas)
             continue;
         const int y = slots[kk].yp;
         if (!usable(y))
             continue;
+        if (ph == YpPhase::Dissolved && water > 0 && after_reactions) {
+            const int d = idx.dissociation_of[static_cast<size_t>(y)];
+            if (d >= 0 && idx.dissociations[static_cast<size_t>(d)].strong) {
+                whole.add(d, k); // crystallises below, as its ions
+                continue;
+            }
+        }
         const YAOPIN& rec = lib.allyp[y];
         const auto& partner = idx.partner[static_cast<size_t>(y)];
         const double limit = 0.01 * water * rec.solubility; // grams the water holds of this species
@@ -330,19 +717,28 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in)
             const int form = solid ? partner[kPartnerSolid] : partner[kPartnerGas];
             if (!usable(form)) {
                 // Without water nothing stays dissolved: a species that
-                // has no solid or gas form becomes the solid the library
-                // makes of it alone (the colloid dried, the coagulated
-                // precipitate).
-                const int dry = idx.dry_form[static_cast<size_t>(y)];
-                if (!(water > 0) && usable(dry) && o.yp_mol[kk] > 0) {
-                    const int to = find_or_append(dry);
-                    if (to >= 0)
-                        move_mol(o, k, to, o.yp_mol[kk]);
-                }
+                // has no solid or gas form becomes what the library makes
+                // of it alone (the colloid dried, the coagulated
+                // precipitate; hydrogen peroxide dried, water and oxygen).
+                const MadeOf& dry = idx.dry_form[static_cast<size_t>(y)];
+                const double mol = o.yp_mol[kk];
+                if (!(water > 0) && dry.equation >= 0 && mol > 0 && make(dry, mol))
+                    o.yp_mol[kk] -= mol;
                 continue;
             }
+            // A species the library states no solubility for (0: known only
+            // from reactions) is held by any water; what it leaves as is
+            // what it dries to.
+            if (!(rec.solubility > 0) && water > 0)
+                continue;
             double held = limit;
-            if (!solid) {
+            // A gas is held by what water the other solutes leave it; a
+            // liquid of its own (sulfuric acid) mixes with the water
+            // whatever else it holds, and a strong acid is held as its ions,
+            // as a salt is.
+            const int d = idx.dissociation_of[static_cast<size_t>(y)];
+            const bool ions = d >= 0 && idx.dissociations[static_cast<size_t>(d)].strong;
+            if (!solid && !idx.pure_liquid[static_cast<size_t>(y)] && !ions) {
                 held = 0.01 * gas_water(y) * rec.solubility;
                 if (!idx.hydrates[static_cast<size_t>(y)].empty())
                     held *= gas_solubility_share(o.wendu);
@@ -358,6 +754,8 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in)
                 move_mol(o, k, to, excess);
                 if (!solid)
                     left += excess;
+                else
+                    hydrolyse_crystals(to, excess);
             }
             continue;
         }
@@ -385,32 +783,68 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in)
         }
     }
 
-    ions.for_each_salt(idx, [&](const IonSalt& salt) {
-        const double n = ions.salt_mol(o, salt);
-        if (!(n > 0))
-            return;
-        const YAOPIN& rec = lib.allyp[salt.dissolved];
-        const int held_at = dissolved.position(salt.dissolved);
-        const double held = held_at < 0 ? 0.0 : o.yp_mol[static_cast<size_t>(held_at)];
-        const double limit = 0.01 * water * rec.solubility;
-        const double excess = std::min(n, ((n + held) * rec.mol_mass - limit) / rec.mol_mass);
-        if (!(excess > 0))
-            return;
-        const int to = find_or_append(salt.form);
-        if (to < 0)
-            return;
-        for (int j = 0; j < salt.n; ++j) {
-            const size_t jj = static_cast<size_t>(j);
-            o.yp_mol[static_cast<size_t>(ions.position(salt.ion[jj]))] -= salt.per_mol[jj] * excess;
+    if (water > 0 && (!ions.empty() || !whole.empty())) {
+        IonTally t(known);
+        for (int k = 0; k < known; ++k) {
+            const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
+            if (ions.position(sp.yp) == k)
+                t.own(sp.yp, k, std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
         }
-        o.yp_mol[static_cast<size_t>(to)] += excess;
-    });
+        whole.each([&](int d, int k) {
+            t.add(idx.dissociations[static_cast<size_t>(d)], std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
+        });
+        t.ions.for_each_salt(idx, [&](const IonSalt& salt) {
+            const double n = t.ions.salt_mol(t.mol, salt);
+            if (!(n > 0))
+                return;
+            const YAOPIN& rec = lib.allyp[salt.dissolved];
+            if (!(rec.solubility > 0))
+                return; // held by any water, as above
+            // Before the reactions, the salt's own dissolved form counts
+            // beside its ions (after them, it is among the ions).
+            double held = 0;
+            if (!after_reactions)
+                for (int k = 0; k < known; ++k)
+                    if (slots[static_cast<size_t>(k)].yp == salt.dissolved) {
+                        held = std::max(0.0, o.yp_mol[static_cast<size_t>(k)]);
+                        break;
+                    }
+            const double limit = 0.01 * water * rec.solubility;
+            const double excess = std::min(n, ((n + held) * rec.mol_mass - limit) / rec.mol_mass);
+            if (!(excess > 0))
+                return;
+            const int to = find_or_append(salt.form);
+            if (to < 0)
+                return;
+            const double took = debit(lab, o, salt, excess, true);
+            look_up();
+            t.ions.take(t.mol, salt, took);
+            o.yp_mol[static_cast<size_t>(to)] += took;
+            if (salt.form == idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerSolid])
+                hydrolyse_crystals(to, took);
+            else
+                left += took;
+        });
+    }
+    if (water > 0) {
+        // Crystals that hydrolysed with the last of the water leave the rest
+        // of what it held without water, while the steam it became is there.
+        double now = 0;
+        for (int k = 0; k < known; ++k)
+            if (slots[static_cast<size_t>(k)].yp == idx.water)
+                now += o.yp_mol[static_cast<size_t>(k)];
+        if (!(now > 0))
+            return left + dissolve_rq(lab, i, gas_in, after_reactions);
+    }
     if (!(water > 0)) {
-        // Without water no ion stays: what the salts above leave of them is
-        // the rounding of their amounts, or the water's own ionisation.
+        // Without water nothing dissolved stays: what the salts above leave
+        // of the ions is the rounding of their amounts, or the water's own
+        // ionisation, and what an equilibrium makes of a dissolved gas (its
+        // hydrated form) the rounding of the equilibrium.
         for (int k = 0; k < known; ++k) {
             double& mol = o.yp_mol[static_cast<size_t>(k)];
-            if (slots[static_cast<size_t>(k)].phase == YpPhase::Ion && mol > 0 && mol < kDryIonResidue)
+            const YpPhase ph = slots[static_cast<size_t>(k)].phase;
+            if ((ph == YpPhase::Ion || ph == YpPhase::Dissolved) && mol > 0 && mol < kDryResidue)
                 mol = 0;
         }
     }
@@ -421,108 +855,96 @@ void carry_off_with_steam(Laboratory& lab, int i, double share)
 {
     if (!(share > 0))
         return;
-    share = std::min(kSteamAcidShare * share, 1.0);
     const LibIndex& idx = lib_index(lab);
     RONGQI& o = lab.exp.myrq[i];
     SpeciesInfos slots;
     const int n = species_infos(lab, o, slots);
-    // A volatile acid is a salt of the index that leaves the water as its
-    // gas, having no solid.
-    auto volatile_acid = [&](const IonSalt& salt) {
-        return salt.form >= 0 && salt.form == idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerGas];
-    };
-    // The water is read as the ions it holds, with the ionic option on and
-    // off alike: the ions themselves, and those of every dissolved salt or
-    // acid. The hydrogen ions beyond the hydroxide ions (those of the
-    // water's own ionisation, which a neutral salt solution holds, are
-    // none) stay first with the anions of the acids that do not leave the
-    // water (sulfuric acid), then the ions form their salts, the least
-    // soluble first; the volatile acids among them leave. A solution of
-    // sodium chloride and nitric acid thus loses nitric acid, and one of
-    // sodium chloride and sulfuric acid, or of hydrochloric acid and sodium
-    // sulfate, which hold the same ions, keeps its chloride.
-    Held ions;
-    std::array<double, kRqYpMax> left{};
-    // Per ion, the position of its amount in `left`: the species' own, or
-    // one past the species for an ion the vessel holds in salts only.
-    int extra = 0;
-    auto ion_slot = [&](int yp) {
-        int k = ions.position(yp);
-        if (k < 0 && n + extra < kRqYpMax) {
-            k = n + extra++;
-            ions.add(yp, k);
-        }
-        return k;
-    };
+    // The liquid's volume, as a condition reads a concentration.
+    double liquid_ml = 0;
+    for (int k = 0; k < n; ++k)
+        if (slots[static_cast<size_t>(k)].phase == YpPhase::Liquid)
+            liquid_ml += std::max(0.0, o.yp_ml[static_cast<size_t>(k)]);
+    // A dissolved gas held as its molecules leaves at kSteamAcidShare
+    // times its concentration in the water, whatever stands beside it.
+    const double gas_share = std::min(kSteamAcidShare * share, 1.0);
+    // The water read as the ions it holds, with the ionic option on and off
+    // alike: the ions themselves, and those of every salt, acid and base
+    // dissolved whole.
+    IonTally t(n);
     for (int k = 0; k < n; ++k) {
-        const SpeciesInfo& s = slots[static_cast<size_t>(k)];
-        if (salt_ion(idx, s.phase, s.yp) && ions.position(s.yp) < 0)
-            ions.add(s.yp, k);
+        const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
+        if (sp.phase == YpPhase::Ion && sp.yp >= 0)
+            t.own(sp.yp, k, std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
     }
     for (int k = 0; k < n; ++k) {
-        const SpeciesInfo& s = slots[static_cast<size_t>(k)];
+        const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
         const double mol = std::max(0.0, o.yp_mol[static_cast<size_t>(k)]);
-        if (salt_ion(idx, s.phase, s.yp)) {
-            left[static_cast<size_t>(ions.position(s.yp))] += mol;
-            continue;
-        }
-        if (s.phase != YpPhase::Dissolved || s.yp < 0 || !(mol > 0))
-            continue;
-        const int salt = idx.salt_of[static_cast<size_t>(s.yp)];
-        if (salt < 0)
-            continue;
-        const IonSalt& of = idx.ion_salts[static_cast<size_t>(salt)];
-        for (int j = 0; j < of.n; ++j) {
-            const int at = ion_slot(of.ion[static_cast<size_t>(j)]);
-            if (at >= 0)
-                left[static_cast<size_t>(at)] += mol * of.per_mol[static_cast<size_t>(j)];
+        if (sp.phase == YpPhase::Dissolved && sp.yp >= 0 && mol > 0) {
+            if (idx.molecular_gas[static_cast<size_t>(sp.yp)]) {
+                o.yp_mol[static_cast<size_t>(k)] -= gas_share * mol;
+                continue;
+            }
+            const int d = idx.dissociation_of[static_cast<size_t>(sp.yp)];
+            if (d >= 0 && idx.dissociations[static_cast<size_t>(d)].strong)
+                t.add(idx.dissociations[static_cast<size_t>(d)], mol);
         }
     }
-    if (ions.empty())
+    const int h = t.ions.position(idx.hydrogen);
+    if (h < 0 || !(liquid_ml > 0))
         return;
-    const int h = ions.position(find_yp(lab.lib, kHydrogenIonName));
-    if (h >= 0) {
-        const int oh = find_rq_yp(o, kHydroxideIonName);
-        const double water_ions = oh < 0 ? 0.0 : std::max(0.0, o.yp_mol[static_cast<size_t>(oh)]);
-        left[static_cast<size_t>(h)] = std::max(0.0, left[static_cast<size_t>(h)] - water_ions);
+    // The hydrogen ions that drive an acid off: those beyond the hydroxide
+    // ions (a neutral salt solution holds none), beyond those the anions of
+    // the weak acids take back (their acids stand as molecules) and beyond
+    // those the anions of the acids that do not leave the water hold
+    // (hydrochloric acid beside sodium sulfate is held as sodium chloride
+    // beside sulfuric acid is).
+    if (const int oh = t.ions.position(idx.hydroxide); oh >= 0) {
+        const double w = std::min(t.mol[static_cast<size_t>(h)], t.mol[static_cast<size_t>(oh)]);
+        t.mol[static_cast<size_t>(h)] -= w;
+        t.mol[static_cast<size_t>(oh)] -= w;
     }
-    auto take = [&](const IonSalt& salt) {
-        const double pairs = ions.salt_mol(left, salt);
-        if (!(pairs > 0))
-            return 0.0;
-        for (int j = 0; j < salt.n; ++j)
-            left[static_cast<size_t>(ions.position(salt.ion[static_cast<size_t>(j)]))] -=
-                pairs * salt.per_mol[static_cast<size_t>(j)];
-        return pairs;
-    };
+    for (const IonSalt& acid : idx.dissociations)
+        if (!acid.strong && acid.hydrogen > 0)
+            t.form(acid);
     for (const IonSalt& acid : idx.fixed_acids)
-        take(acid);
-    ions.for_each_salt(idx, [&](const IonSalt& salt) {
-        const double pairs = take(salt);
-        if (!(pairs > 0) || !volatile_acid(salt))
-            return;
-        // What leaves: the dissolved acid first, then its ions.
-        double out = share * pairs;
-        const int acid = find_rq_yp(o, lab.lib.allyp[static_cast<size_t>(salt.dissolved)].name);
-        if (acid >= 0) {
-            double& mol = o.yp_mol[static_cast<size_t>(acid)];
-            const double from_acid = std::clamp(mol, 0.0, out);
-            mol -= from_acid;
-            out -= from_acid;
-        }
-        if (!(out > 0))
-            return;
-        for (int j = 0; j < salt.n; ++j) {
-            const int k = ions.position(salt.ion[static_cast<size_t>(j)]);
-            if (k >= 0 && k < n)
-                o.yp_mol[static_cast<size_t>(k)] =
-                    std::max(0.0, o.yp_mol[static_cast<size_t>(k)] - out * salt.per_mol[static_cast<size_t>(j)]);
-        }
-    });
+        t.form(acid);
+    const double free_h = t.mol[static_cast<size_t>(h)];
+    const double c_h = concentration_in(free_h, liquid_ml);
+    if (!(free_h > 0) || !std::isfinite(c_h))
+        return;
+    // A volatile acid leaves with the steam as its vapour goes with its
+    // ions: the steam holds it, for each mol of its anion in the water, at
+    // the product of its hydrogen ions' and its anion's concentrations over
+    // its steam level squared. At its steam level (the azeotrope) the acid
+    // boils off at its own concentration; below it the steam is poorer in
+    // it than the water, which boiling therefore concentrates (1 mol/L
+    // nitric or hydrochloric acid boiled down to half reads about
+    // 2 mol/L), the more so the more dilute; above it, richer, so that a
+    // concentrated acid boils down to it. Of several, the most volatile
+    // goes most.
+    std::array<double, kRqYpMax> out{};
+    double need_h = 0;
+    for (size_t a = 0; a < idx.volatile_acids.size() && a < out.size(); ++a) {
+        const IonSalt& acid = idx.volatile_acids[a];
+        double anion = std::numeric_limits<double>::infinity();
+        for (int j = 0; j < acid.n; ++j)
+            if (acid.ion[static_cast<size_t>(j)] != idx.hydrogen)
+                anion = std::min(anion, t.of(acid.ion[static_cast<size_t>(j)]) / acid.per_mol[static_cast<size_t>(j)]);
+        if (!(anion > 0) || !std::isfinite(anion))
+            continue;
+        const double c_anion = concentration_in(anion, liquid_ml);
+        out[a] = std::min(anion, share * anion * c_h * c_anion / (acid.steam_level * acid.steam_level));
+        need_h += out[a] * acid.hydrogen;
+    }
+    const double scale = need_h > free_h ? free_h / need_h : 1.0;
+    for (size_t a = 0; a < idx.volatile_acids.size() && a < out.size(); ++a)
+        if (out[a] > 0)
+            debit(lab, o, idx.volatile_acids[a], out[a] * scale, false);
 }
 
 void step_rq(Laboratory& lab, int i)
 {
+    boil_off_above_boiling(lab, i);
     double left = 0;
     if (lab.exp.myrq[i].rongjie == 1)
         left += dissolve_rq(lab, i);
@@ -531,7 +953,7 @@ void step_rq(Laboratory& lab, int i)
     const GasFormed gas = react_rq(lab, i);
     double back = gas.taken_back();
     if (lab.exp.myrq[i].rongjie == 1)
-        left += dissolve_rq(lab, i, &back);
+        left += dissolve_rq(lab, i, &back, true);
     RONGQI& o = lab.exp.myrq[i];
     // Gas that the step's reactions take up again never rises, wherever it
     // formed, whether they take it as gas or as it is held in the water: a

@@ -45,42 +45,71 @@ bool only_moistens(Laboratory& lab, int i);
 // moistens its solids) and lets dissolved species beyond the solubility
 // crystallise (or escape as gas) at once, appending the forms it needs. A
 // gas dissolves in the water that the other solutes leave it
-// (water_for_gas). A dissolved gas counts what its hydrated forms hold
+// (water_for_gas); a strong acid is held as its ions, as a salt is, and a
+// liquid of its own (LibIndex::pure_liquid) mixes with the water whatever
+// else it holds. A dissolved gas counts what its hydrated forms hold
 // (H2SO3 of SO2, H2CO3 of CO2, NH3·H2O of NH3) against its solubility, and
 // such a gas leaves warm water down to its share at the temperature, so
 // that boiled SO2 water, soda water and ammonia water lose their gas;
 // other dissolved gases above their warm share stay (boiled hydrochloric
 // acid keeps its acid, but for what the steam of an open vessel carries
-// off: carry_off_with_steam). Without water nothing stays dissolved: a
-// dissolved species that has no solid or gas form becomes the solid the
+// off: carry_off_with_steam). A species the library states no solubility
+// for (known only from reactions) is held by any water. The crystals of a
+// salt that hydrolyse with water (LibIndex::crystal_hydrolysis: iron(III)
+// and aluminium chloride and nitrate, above 99 °C) do so as they come out
+// of it, with what of the water has just boiled off as steam, then with
+// the liquid: none of them is left unhydrolysed by the last drop, whatever
+// the amount or the step.
+// Without water nothing stays dissolved, with the ionic option on and off
+// alike: the ions, and the salts, acids and bases dissolved whole, are read
+// as the ions they are; the hydrogen ions leave with the anions of the
+// acids that boil off, the most volatile first, as their gas; the other
+// ions form their salts, the least soluble first; what hydrogen ions are
+// left form their acids, to their gas (sulfuric acid fumes off); salts
+// with no solid of their own stay dissolved for the step below. A
+// dissolved species that has no solid or gas form becomes what the
 // library makes of it alone (LibIndex::dry_form: the iron(III) hydroxide
-// colloid dried is the coagulated precipitate), and no ion stays beyond the
-// rounding of the salts its ions crystallised as. A species or form the
-// library lacks, or whose molar mass is not above 0, is passed over. The
+// colloid dried is the coagulated precipitate, hydrogen peroxide dried is
+// water and oxygen), and nothing dissolved stays beyond the rounding of the
+// amounts. A species or form the library lacks, or whose molar mass is not
+// above 0, is passed over. The
 // result: the mol of gas that left the liquid; `gas_in`, when given, gains
-// the mol of gas that dissolved.
-double dissolve_rq(Laboratory& lab, int i, double* gas_in = nullptr);
+// the mol of gas that dissolved. `after_reactions`: the call that follows
+// the step's reactions, where the salts, acids and bases dissolved whole
+// crystallise as the ions they are, as with the ionic option on, whose
+// reactions have split them by then: what crystallises is the same with
+// the option on and off. Before the reactions (what was just added) each
+// crystallises as itself, so that the reactions it takes part in come
+// first (calcium hypochlorite and sodium sulfite react before calcium
+// sulfite could form of them).
+double dissolve_rq(Laboratory& lab, int i, double* gas_in = nullptr, bool after_reactions = false);
 
 // What the steam of object i's boiling water carries off when it leaves the
-// open vessel: its volatile acids (hydrogen chloride, dissolved or as its
-// ions: the salts of the index that leave the water as their gas; ions are
-// read as the acids and salts they are without ions, so that the steam
-// takes the same with the ionic option on and off: the hydrogen ions of an
-// acid that stays in the water, such as sulfuric acid, stay with its
-// anions, and the other ions form their salts the least soluble first, so
-// that sodium chloride beside nitric or sulfuric acid is kept), which
-// leave the boiling water more readily than the water itself, the steam
-// holding each at kSteamAcidShare times its concentration in the water.
-// `share` is the share of the water that left as the steam. Boiling thus
-// thins the acid of an open vessel and drives the hydrolysis that makes it
-// on (iron(III) chloride boiled gives the hydroxide), while a dilute acid
-// boiled briefly keeps most of its acid: a tenth of the water boiled away
-// takes a fifth of it. Amounts only.
+// open vessel, `share` being the share of the water that left as the
+// steam. The water is read as the ions it holds, with the ionic option on
+// and off alike: the ions, and those of every salt, acid and base dissolved
+// whole. Its hydrogen ions beyond the hydroxide ions, beyond those the
+// weak acids' anions take back and beyond those the anions of the acids
+// that do not boil off hold (sulfuric acid: hydrochloric acid beside sodium
+// sulfate is held as sodium chloride beside sulfuric acid is) drive off
+// the strong acids that boil off (LibIndex::volatile_acids): the steam
+// holds each, for each mol of its anion, at the product of those hydrogen
+// ions' and its anion's concentrations over the square of its steam level,
+// its azeotrope. A dilute acid thus boils down more concentrated, one at
+// its azeotrope boils off as it is, and of two the more volatile goes
+// first; what leaves is taken from the dissolved acid, its ions, or the
+// salts and acids that hold them (hydrochloric acid beside sodium nitrate
+// losing nitric acid leaves sodium chloride). A dissolved gas held as its
+// molecules (LibIndex::molecular_gas: hydrogen sulfide) leaves at
+// kSteamAcidShare times its concentration, whatever salt stands beside it.
+// Amounts only.
 inline constexpr double kSteamAcidShare = 2;
 void carry_off_with_steam(Laboratory& lab, int i, double share);
 
 // The chemistry step of object i: dissolution while its dissolution option
-// is on, the reaction step, and dissolution again. The gas formed in the
+// is on, the reaction step, and dissolution again; before them, the water
+// of a vessel the lamp heats past the boiling point (its liquid only
+// moistens its solids, and it heats as a dry one) boils off as steam. The gas formed in the
 // liquid (RONGQI::qiti_new), which rises as bubbles, is what its reactions
 // form and what leaves the liquid in its dissolutions, less what its
 // reactions take up again in the same step: bubbles come from a solid that

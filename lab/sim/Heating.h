@@ -18,7 +18,7 @@ void find_heated(Laboratory& lab);
 // One temperature step of the objects of kinds 101..106, 108 and 121:
 // heated ones warm by 5 °C/s up to 100 while they hold liquid, by 50 °C/s up
 // to 800 when dry or when their liquid only moistens their solids
-// (only_moistens); the
+// (only_moistens; that water then boils off, step_rq); the
 // others cool by 5 °C/s down to 20. The speed factor scales both.
 void heat_rq(Laboratory& lab);
 

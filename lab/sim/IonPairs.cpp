@@ -58,9 +58,8 @@ std::map<std::string, std::set<std::string>> ion_sources(const ChemLibrary& lib)
         const std::string formula = get_yp_formula(salt.name);
         const int dissolved = find_yp(lib, salt.name);
         const int solid = find_yp(lib, formula + kSolid);
-        const bool bottled = solid >= 0 ? lib.allyp[solid].solubility >= kLeastBottledSolubility
-                                        : find_yp(lib, formula + kLiquid) >= 0 || find_yp(lib, formula + kGas) >= 0 ||
-                                              (dissolved >= 0 && lib.allyp[dissolved].solubility > 0);
+        const bool bottled = dissolved >= 0 && lib.allyp[dissolved].solubility > 0 &&
+                             (solid < 0 || lib.allyp[solid].solubility >= kLeastBottledSolubility);
         if (bottled)
             src[salt.name] = std::move(ions);
     }

@@ -41,12 +41,11 @@ std::vector<std::string> condition_absences(std::string_view condition);
 bool splits_into_ions(const FANGCHENGSHI& f, const EquationTerms& terms);
 
 // The dissolved reagents a vessel can be given as such, with the ions of
-// their one-way dissociation: those whose solid (at least
-// kLeastBottledSolubility g in 100 g of water), liquid or gas form the
-// library holds, and those known only in solution that state a solubility
-// of their own. A dissolved form that only reactions make (solubility 0, no
-// other form) is no reagent a teacher mixes, nor is the saturated solution
-// of a salt that hardly dissolves.
+// their one-way dissociation: those whose dissolved form states a
+// solubility of its own, a salt's solid at least kLeastBottledSolubility g
+// in 100 g of water. A dissolved form that only reactions make (solubility
+// 0, whatever it leaves as where no water holds it) is no reagent a teacher
+// mixes, nor is the saturated solution of a salt that hardly dissolves.
 inline constexpr double kLeastBottledSolubility = 0.1;
 std::map<std::string, std::set<std::string>> ion_sources(const ChemLibrary& lib);
 

@@ -12,15 +12,47 @@ namespace tesmora::lab {
 
 namespace {
 
+// The steam levels of the strong acids that leave boiling water: per
+// dissolved reagent, the concentration a one-way library equation that
+// takes it alone to its own gas reads from ("HCl(溶解) == HCl(气体)" under
+// "温度>99 浓度>6"), or 0.
+std::vector<double> steam_levels(const LibIndex& idx, const ChemLibrary& lib)
+{
+    std::vector<double> level(static_cast<size_t>(lib.allyp_count()), 0.0);
+    for (int f = 0; f < lib.allfcs_count(); ++f) {
+        const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
+        if (equation_passes(lib.allfcs[f]).equilibrium() || terms.reactants.n != 1 || terms.products.n != 1)
+            continue;
+        const Term& from = terms.reactants.term[0];
+        const Term& to = terms.products.term[0];
+        if (yp_phase(from.name) != YpPhase::Dissolved || from.yp < 0 || to.yp < 0 ||
+            idx.partner[static_cast<size_t>(from.yp)][kPartnerGas] != to.yp || level[static_cast<size_t>(from.yp)] > 0)
+            continue;
+        const StepCondition& c = idx.conditions[static_cast<size_t>(f)].tokens;
+        for (int k = 0; k < c.count; ++k) {
+            const Condition& t = c.token[static_cast<size_t>(k)];
+            if (t.kind == Condition::Kind::ConcAbove && t.of.empty() && t.x > 0 && std::isfinite(t.x))
+                level[static_cast<size_t>(from.yp)] = t.x;
+        }
+    }
+    return level;
+}
+
 // The ionic equations that dissolve one "(溶解)" species into ions only,
-// whose dissolved form has a solid or a gas to leave the water in, read
-// through their terms (an ion named twice is one ion taken twice).
+// read through their terms (an ion named twice is one ion taken twice);
+// those whose dissolved form has a solid or a gas to leave the water in
+// are the salts ions form.
 void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
 {
     idx.ion_salts.clear();
+    idx.dissociations.clear();
     idx.fixed_acids.clear();
+    idx.volatile_acids.clear();
     idx.salt_of.assign(static_cast<size_t>(lib.allyp_count()), -1);
+    idx.dissociation_of.assign(static_cast<size_t>(lib.allyp_count()), -1);
     auto usable = [&](int y) { return y >= 0 && lib.allyp[y].mol_mass > 0; };
+    const std::vector<double> level = steam_levels(idx, lib);
+    const int h = find_yp(lib, kHydrogenIonName);
     for (int f = 0; f < lib.allfcs_count(); ++f) {
         const FANGCHENGSHI& e = lib.allfcs[f];
         const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
@@ -29,10 +61,12 @@ void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
         const Term& salt_term = terms.reactants.term[0];
         IonSalt salt;
         salt.dissolved = find_yp(lib, salt_term.name);
-        if (!usable(salt.dissolved) || idx.salt_of[static_cast<size_t>(salt.dissolved)] >= 0)
+        if (!usable(salt.dissolved) || idx.dissociation_of[static_cast<size_t>(salt.dissolved)] >= 0)
             continue;
         const auto& partner = idx.partner[static_cast<size_t>(salt.dissolved)];
-        salt.form = usable(partner[kPartnerSolid]) ? partner[kPartnerSolid] : partner[kPartnerGas];
+        salt.form = usable(partner[kPartnerSolid]) ? partner[kPartnerSolid]
+                    : usable(partner[kPartnerGas]) ? partner[kPartnerGas]
+                                                   : -1;
         bool ions = true;
         for (int j = 0; j < terms.products.n && ions; ++j) {
             const size_t jj = static_cast<size_t>(j);
@@ -41,22 +75,26 @@ void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
             ions = yp_phase(ion.name) == YpPhase::Ion && y >= 0 && ion.coef > 0;
             salt.ion[jj] = y;
             salt.per_mol[jj] = ion.coef / salt_term.coef;
+            if (ions && y == h)
+                salt.hydrogen = salt.per_mol[jj];
         }
         if (!ions)
             continue;
         salt.n = terms.products.n;
-        if (!usable(salt.form)) {
-            const int h = find_yp(lib, kHydrogenIonName);
-            bool acid = false;
-            for (int j = 0; j < salt.n; ++j)
-                acid = acid || salt.ion[static_cast<size_t>(j)] == h;
-            if (acid && h >= 0)
-                idx.fixed_acids.push_back(salt);
+        salt.strong = !equation_passes(e).equilibrium();
+        if (salt.strong && salt.hydrogen > 0)
+            salt.steam_level = level[static_cast<size_t>(salt.dissolved)];
+        idx.dissociation_of[static_cast<size_t>(salt.dissolved)] = static_cast<int>(idx.dissociations.size());
+        idx.dissociations.push_back(salt);
+        if (salt.strong && salt.hydrogen > 0)
+            (salt.steam_level > 0 ? idx.volatile_acids : idx.fixed_acids).push_back(salt);
+        if (salt.form < 0)
             continue;
-        }
         idx.salt_of[static_cast<size_t>(salt.dissolved)] = static_cast<int>(idx.ion_salts.size());
         idx.ion_salts.push_back(salt);
     }
+    std::stable_sort(idx.volatile_acids.begin(), idx.volatile_acids.end(),
+                     [](const IonSalt& a, const IonSalt& b) { return a.steam_level < b.steam_level; });
     std::vector<size_t> order(idx.ion_salts.size());
     for (size_t k = 0; k < order.size(); ++k)
         order[k] = k;
@@ -173,50 +211,126 @@ void build_hydrates(LibIndex& idx, const ChemLibrary& lib)
     }
 }
 
-// dry_form: for each equation that, taken as its net change, consumes one
-// dissolved species without a solid or gas form and forms as much of one
-// solid, and changes nothing else.
+// The net change of equation f per species, as its terms name them, in the
+// order the names first occur.
+std::vector<std::pair<const Term*, double>> net_change(const EquationTerms& terms)
+{
+    std::vector<std::pair<const Term*, double>> net;
+    auto change = [&](const Term& t, double sign) {
+        for (auto& [term, d] : net)
+            if (term->name == t.name) {
+                d += sign * t.coef;
+                return;
+            }
+        net.emplace_back(&t, sign * t.coef);
+    };
+    for (int j = 0; j < terms.reactants.n; ++j)
+        change(terms.reactants.term[static_cast<size_t>(j)], -1);
+    for (int j = 0; j < terms.products.n; ++j)
+        change(terms.products.term[static_cast<size_t>(j)], 1);
+    return net;
+}
+
+// dry_form: for each one-way equation that, taken as its net change,
+// consumes one dissolved species without a solid or gas form, and nothing
+// else, and is no dissociation. crystal_hydrolysis: for each one-way
+// equation whose reactants are the solid form of a dissolved salt and
+// water only.
 void build_dry_forms(LibIndex& idx, const ChemLibrary& lib)
 {
-    idx.dry_form.assign(static_cast<size_t>(lib.allyp_count()), -1);
+    idx.dry_form.assign(static_cast<size_t>(lib.allyp_count()), {});
+    idx.crystal_hydrolysis.assign(static_cast<size_t>(lib.allyp_count()), {});
+    std::vector<char> salt_solid(static_cast<size_t>(lib.allyp_count()), 0);
+    for (const IonSalt& salt : idx.ion_salts)
+        if (salt.form >= 0 && salt.form == idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerSolid])
+            salt_solid[static_cast<size_t>(salt.form)] = 1;
     for (int f = 0; f < lib.allfcs_count(); ++f) {
+        const FANGCHENGSHI& e = lib.allfcs[f];
         const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
-        // The net change per species, as the terms name them.
-        std::vector<std::pair<const Term*, double>> net;
-        auto change = [&](const Term& t, double sign) {
-            for (auto& [term, d] : net)
-                if (term->name == t.name) {
-                    d += sign * t.coef;
-                    return;
-                }
-            net.emplace_back(&t, sign * t.coef);
-        };
-        for (int j = 0; j < terms.reactants.n; ++j)
-            change(terms.reactants.term[static_cast<size_t>(j)], -1);
-        for (int j = 0; j < terms.products.n; ++j)
-            change(terms.products.term[static_cast<size_t>(j)], 1);
-        int from = -1, to = -1;
-        double taken = 0, made = 0;
+        if (equation_passes(e).equilibrium() || is_dissociation(e, terms))
+            continue;
+        const auto net = net_change(terms);
+        int from = -1;
+        double taken = 0;
         bool other = false;
         for (const auto& [term, d] : net) {
-            if (std::fabs(d) < 1e-12)
+            if (!(d < -1e-12))
                 continue;
-            if (d < 0 && from < 0 && yp_phase(term->name) == YpPhase::Dissolved) {
+            if (from < 0 && yp_phase(term->name) == YpPhase::Dissolved && term->yp >= 0) {
                 from = term->yp;
                 taken = -d;
-            } else if (d > 0 && to < 0 && yp_phase(term->name) == YpPhase::Solid) {
-                to = term->yp;
-                made = d;
             } else {
                 other = true;
             }
         }
-        if (other || from < 0 || to < 0 || std::fabs(taken - made) > 1e-12)
+        if (!other && from >= 0) {
+            const auto& partner = idx.partner[static_cast<size_t>(from)];
+            MadeOf& dry = idx.dry_form[static_cast<size_t>(from)];
+            if (partner[kPartnerSolid] < 0 && partner[kPartnerGas] < 0 && dry.equation < 0) {
+                bool known = true;
+                std::vector<std::pair<int, double>> made;
+                for (const auto& [term, d] : net)
+                    if (d > 1e-12) {
+                        known = known && term->yp >= 0;
+                        made.emplace_back(term->yp, d / taken);
+                    }
+                if (known) {
+                    dry.equation = f;
+                    dry.made = std::move(made);
+                }
+            }
+        }
+        // The crystals' hydrolysis: their solid and water, no more.
+        if (terms.reactants.n != 2)
             continue;
-        const auto& partner = idx.partner[static_cast<size_t>(from)];
-        if (partner[kPartnerSolid] >= 0 || partner[kPartnerGas] >= 0 || idx.dry_form[static_cast<size_t>(from)] >= 0)
+        int solid = -1;
+        double solid_coef = 0, water_coef = 0;
+        for (int j = 0; j < 2; ++j) {
+            const Term& t = terms.reactants.term[static_cast<size_t>(j)];
+            if (t.yp >= 0 && t.yp == idx.water)
+                water_coef = t.coef;
+            else if (t.yp >= 0 && salt_solid[static_cast<size_t>(t.yp)])
+                solid = t.yp, solid_coef = t.coef;
+        }
+        if (solid < 0 || !(solid_coef > 0) || !(water_coef > 0) ||
+            idx.crystal_hydrolysis[static_cast<size_t>(solid)].made.equation >= 0)
             continue;
-        idx.dry_form[static_cast<size_t>(from)] = to;
+        LibIndex::CrystalWater& c = idx.crystal_hydrolysis[static_cast<size_t>(solid)];
+        bool known = true;
+        for (int j = 0; j < terms.products.n; ++j) {
+            const Term& t = terms.products.term[static_cast<size_t>(j)];
+            known = known && t.yp >= 0;
+            if (t.coef > 0)
+                c.made.made.emplace_back(t.yp, t.coef / solid_coef);
+        }
+        if (!known) {
+            c = {};
+            continue;
+        }
+        c.made.equation = f;
+        c.water = water_coef / solid_coef;
+    }
+}
+
+// molecular_gas and pure_liquid.
+void build_held_as_molecules(LibIndex& idx, const ChemLibrary& lib)
+{
+    idx.molecular_gas.assign(static_cast<size_t>(lib.allyp_count()), 0);
+    idx.pure_liquid.assign(static_cast<size_t>(lib.allyp_count()), 0);
+    for (int y = 0; y < lib.allyp_count(); ++y) {
+        const YAOPIN& r = lib.allyp[y];
+        if (yp_phase(r.name) != YpPhase::Dissolved || !(r.mol_mass > 0))
+            continue;
+        const int liquid = find_yp(lib, get_yp_formula(r.name) + kLiquid);
+        idx.pure_liquid[static_cast<size_t>(y)] =
+            liquid >= 0 && std::fabs(lib.allyp[liquid].mol_mass - r.mol_mass) < 1e-6 ? 1 : 0;
+        const int d = idx.dissociation_of[static_cast<size_t>(y)];
+        idx.molecular_gas[static_cast<size_t>(y)] =
+            d >= 0 && !idx.dissociations[static_cast<size_t>(d)].strong &&
+                    idx.dissociations[static_cast<size_t>(d)].hydrogen > 0 &&
+                    idx.partner[static_cast<size_t>(y)][kPartnerGas] >= 0 && !idx.pure_liquid[static_cast<size_t>(y)]
+                ? 1
+                : 0;
     }
 }
 
@@ -224,6 +338,8 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
 {
     idx.stamp = lib_stamp(lib);
     idx.water = find_yp(lib, kWaterName);
+    idx.hydrogen = find_yp(lib, kHydrogenIonName);
+    idx.hydroxide = find_yp(lib, kHydroxideIonName);
     idx.partner.assign(static_cast<size_t>(lib.allyp_count()), {-1, -1, -1});
     for (int y = 0; y < lib.allyp_count(); ++y) {
         const std::string formula = get_yp_formula(lib.allyp[y].name);
@@ -260,6 +376,7 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
     }
     build_ion_salts(idx, lib);
     build_dry_forms(idx, lib);
+    build_held_as_molecules(idx, lib);
     build_hydrates(idx, lib);
     build_acid_liquids(idx, lib);
     idx.ion_carriers = ion_carriers(lib);

@@ -39,16 +39,27 @@ inline LibStamp lib_stamp(const ChemLibrary& lib)
 // Partner forms of one reagent's formula, as library positions or -1.
 enum PartnerForm { kPartnerSolid = 0, kPartnerDissolved = 1, kPartnerGas = 2 };
 
-// What ions form when they leave the water: a salt (or a volatile acid)
-// whose library dissociation "S(溶解) => ions" gives its dissolved form,
-// with the ions per mol of it and the form it leaves the water in: its
-// solid, else its gas.
+// What ions form when they leave the water: a salt (or an acid) whose
+// library dissociation "S(溶解) => ions" gives its dissolved form, with the
+// ions per mol of it and the form it leaves the water in: its solid, else
+// its gas (-1: none).
 struct IonSalt {
     int dissolved = -1;
     int form = -1;
     int n = 0; // ions
     std::array<int, kFcsSideMax> ion{};
     std::array<double, kFcsSideMax> per_mol{};
+    // Its dissociation runs one way (a strong electrolyte); a weak one
+    // stands at its degree, the water holding it as its molecules.
+    bool strong = false;
+    // The hydrogen ions a mol of it gives: an acid's, 0 for a salt.
+    double hydrogen = 0;
+    // A strong acid that leaves boiling water as its gas: the concentration
+    // (mol/L, as a condition reads it) from which the library lets the
+    // boiling acid give off its gas ("HCl(溶解) == HCl(气体)" with
+    // "温度>99 浓度>6"), the acid's constant-boiling concentration; 0 for
+    // any other.
+    double steam_level = 0;
 };
 
 // A hydrated form of a dissolved gas: what its library hydration
@@ -59,9 +70,18 @@ struct Hydrate {
     double per_mol = 1;
 };
 
+// What a species becomes by a library equation, per mol of it: the
+// species the equation's net change makes, with the mol of each.
+struct MadeOf {
+    int equation = -1; // none
+    std::vector<std::pair<int, double>> made;
+};
+
 struct LibIndex {
     LibStamp stamp;
     int water = -1; // "H2O(液体)"
+    int hydrogen = -1; // "H+(离子)"
+    int hydroxide = -1; // "OH-(离子)"
     // Per reagent: its "(固体)", "(溶解)" and "(气体)" forms.
     std::vector<std::array<int, 3>> partner;
     // Per species name: the library equations that can qualify in the
@@ -87,15 +107,42 @@ struct LibIndex {
     // order), and per reagent the one whose dissolved form it is, or -1.
     std::vector<IonSalt> ion_salts;
     std::vector<int> salt_of;
-    // The dissociations of the dissolved acids that have no solid or gas
-    // to leave the water in (sulfuric acid): their hydrogen ions stay with
-    // their own anions when the steam takes the volatile acids.
+    // Every dissociation of a dissolved species into ions (those of
+    // ion_salts and those with no form to leave the water in), and per
+    // reagent the one of its dissolved form, or -1.
+    std::vector<IonSalt> dissociations;
+    std::vector<int> dissociation_of;
+    // The strong acids that do not leave boiling water (no steam_level:
+    // sulfuric acid): their hydrogen ions stay with their own anions when
+    // the steam takes the volatile acids. And the strong acids that do,
+    // the most volatile (the lowest steam_level) first.
     std::vector<IonSalt> fixed_acids;
-    // Per reagent: the solid a dissolved species that has no solid or gas
-    // form of its own becomes where no water holds it (the colloid dried,
-    // the coagulated precipitate), or -1: the one solid that a library
-    // equation makes of it consuming nothing else.
-    std::vector<int> dry_form;
+    std::vector<IonSalt> volatile_acids;
+    // Per reagent: whether it is a dissolved gas that the water holds as
+    // its molecules, a weak acid whose gas is no liquid's vapour (hydrogen
+    // sulfide), which the steam takes as it is.
+    std::vector<char> molecular_gas;
+    // Per reagent: whether it is the dissolved form of a substance that is
+    // a liquid of its own (the library holds its "(液体)" form at the same
+    // molar mass: sulfuric acid, acetic acid), which mixes with the water
+    // whatever else the water holds; its gas is its vapour.
+    std::vector<char> pure_liquid;
+    // Per reagent: what a dissolved species that has no solid or gas form
+    // of its own becomes where no water holds it, by the first one-way
+    // library equation that, taken as its net change, consumes it and
+    // nothing else and is no dissociation into ions (the colloid dried
+    // gives the coagulated precipitate; hydrogen peroxide dried
+    // decomposes).
+    std::vector<MadeOf> dry_form;
+    // Per solid that a dissolved salt crystallises as: what a mol of its
+    // crystals and `water` mol of the water they come out of make, by the
+    // first one-way library equation that takes the two alone
+    // ("FeCl3(固体) + 3H2O(液体) == Fe(OH)3(固体) + 3HCl(气体)").
+    struct CrystalWater {
+        MadeOf made;
+        double water = 0;
+    };
+    std::vector<CrystalWater> crystal_hydrolysis;
     // Per reagent: the salts (positions in ion_salts, ascending) it is an
     // ion of.
     std::vector<std::vector<int>> salts_with_ion;

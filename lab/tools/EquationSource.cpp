@@ -453,10 +453,14 @@ private:
                 if (v.zero())
                     left.erase(ion);
             }
-            // A salt that hardly dissolves forms as its solid.
+            // A salt that hardly dissolves (its solid states a solubility
+            // under kLeastBottledSolubility) forms as its solid; the solid
+            // of a salt known only from reactions, which states none, is
+            // what it dries to, not a precipitate.
             const std::string solid = get_yp_formula(d.name) + kSolid;
             const int y = find_yp(lib_, solid);
-            out.emplace_back(y >= 0 && lib_.allyp[y].solubility < kLeastBottledSolubility ? solid : d.name, *units);
+            const bool hardly = y >= 0 && lib_.allyp[y].solubility > 0 && lib_.allyp[y].solubility < kLeastBottledSolubility;
+            out.emplace_back(hardly ? solid : d.name, *units);
         }
         return left.empty();
     }

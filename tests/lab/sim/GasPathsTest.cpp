@@ -320,53 +320,82 @@ TEST_P(GasPaths, OpenVesselsVentByMolarMass)
     EXPECT_EQ(b.Mol(v, "H2(气体)"), 10 * kMl);
 }
 
-// The steam that rises out of a boiling open beaker (2 mol of water, a
-// quarter of a percent of it boiled away as steam) carries off the
-// hydrogen chloride the water holds, dissolved or as its ions, at
-// kSteamAcidShare times its concentration there. The water's own hydrogen
-// ions beside a neutral salt's chloride are no acid; a stoppered beaker
-// keeps its steam and its acid, and without steam nothing leaves.
+// The steam that rises out of a boiling open beaker (2 mol of water, 36 ml,
+// a quarter of a percent of it boiled away as steam) carries off a strong
+// acid as the acid's vapour goes with its ions: for each mol of its anion,
+// at the product of the free hydrogen ions' and the anion's concentrations
+// over the square of the acid's steam level, the concentration at which the
+// library lets the boiling acid give off its gas (here 0.5 mol/L). Below
+// that level the steam takes less of the acid than of the water, at it as
+// much; the acid's ions go as the acid does. A dissolved gas held as its
+// molecules (a weak acid with a gas) leaves at kSteamAcidShare times its
+// concentration, whatever salt stands beside it. The water's own hydrogen
+// ions beside a neutral salt's chloride are no acid, and neither are those
+// a sulfate holds; a stoppered beaker keeps its steam and its acid, and
+// without steam nothing leaves.
 TEST_P(GasPaths, TheSteamOfAnOpenVesselCarriesOffItsVolatileAcid)
 {
     for (YAOPIN y : {labkit::Reagent("H2O(气体)", 18, 0.0008), labkit::Reagent("HCl(溶解)", 36.5, 0, 72),
-                     labkit::Reagent("HCl(气体)", 36.5, 0.0016), labkit::Reagent("H+(离子)", 1, 0),
+                     labkit::Reagent("HCl(气体)", 36.5, 0.0016, 72), labkit::Reagent("H+(离子)", 1, 0),
                      labkit::Reagent("OH-(离子)", 17, 0), labkit::Reagent("Na+(离子)", 23, 0),
-                     labkit::Reagent("Cl-(离子)", 35.5, 0)})
+                     labkit::Reagent("Cl-(离子)", 35.5, 0), labkit::Reagent("SO42-(离子)", 96, 0),
+                     labkit::Reagent("H2SO4(溶解)", 98, 0, 1000000), labkit::Reagent("Na2SO4(溶解)", 142, 0, 19.5),
+                     labkit::Reagent("Na2SO4(固体)", 142, 2.68, 19.5), labkit::Reagent("HS-(离子)", 33, 0),
+                     labkit::Reagent("H2S(溶解)", 34, 0, 0.4), labkit::Reagent("H2S(气体)", 34, 0.0015, 0.4)})
         labkit::AddReagent(b.lab.lib, y);
-    for (const char* salt : {"HCl", "NaCl"}) {
-        FANGCHENGSHI f = labkit::Equation({{(std::string(salt) + "(溶解)").c_str(), 1}},
-                                          {{salt[0] == 'H' ? "H+(离子)" : "Na+(离子)", 1}, {"Cl-(离子)", 1}});
+    auto dissociation = [&](const char* salt, std::initializer_list<std::pair<const char*, int>> ions,
+                            const char* mode = "单向") {
+        FANGCHENGSHI f = labkit::Equation({{salt, 1}}, ions, mode);
         f.type = kTypeIonic;
         labkit::AddEquation(b.lab.lib, f);
-    }
-    constexpr double kSteam = 0.005, kWater = 2;
-    const double carried = kSteamAcidShare * kSteam / (kSteam + kWater);
+    };
+    dissociation("HCl(溶解)", {{"H+(离子)", 1}, {"Cl-(离子)", 1}});
+    dissociation("NaCl(溶解)", {{"Na+(离子)", 1}, {"Cl-(离子)", 1}});
+    dissociation("H2SO4(溶解)", {{"H+(离子)", 2}, {"SO42-(离子)", 1}});
+    dissociation("Na2SO4(溶解)", {{"Na+(离子)", 2}, {"SO42-(离子)", 1}});
+    dissociation("H2S(溶解)", {{"H+(离子)", 1}, {"HS-(离子)", 1}}, "可逆");
+    constexpr double kLevel = 0.5; // mol/L
+    labkit::AddEquation(b.lab.lib, labkit::Equation({{"HCl(溶解)", 1}}, {{"HCl(气体)", 1}}, "单向", "温度>99 浓度>0.5"));
+    constexpr double kSteam = 0.005, kWater = 2, kLiquidMl = kWater * benchkit::kWaterMolarMass;
+    const double share = kSteam / (kSteam + kWater);
+    const double at_level = kLevel * kLiquidMl / 1000; // mol of acid at its steam level
+    auto below = [&](double mol) { // what is left of `mol` of the acid alone below its level
+        const double c = mol / kLiquidMl * 1000;
+        return mol - share * mol * c * c / (kLevel * kLevel);
+    };
     struct Case {
         const char* what;
         std::vector<std::pair<const char*, double>> put; // mol, besides the water
         bool stoppered, steam;
         std::vector<std::pair<const char*, double>> left; // mol after venting
     } const cases[] = {
-        {"hydrochloric acid", {{"HCl(溶解)", 0.01}}, false, true, {{"HCl(溶解)", 0.01 * (1 - carried)}}},
+        {"dilute hydrochloric acid", {{"HCl(溶解)", 0.004}}, false, true, {{"HCl(溶解)", below(0.004)}}},
         {"its ions",
-         {{"H+(离子)", 0.01}, {"Cl-(离子)", 0.01}, {"OH-(离子)", 1e-12}},
+         {{"H+(离子)", 0.004}, {"Cl-(离子)", 0.004}},
          false,
          true,
-         {{"H+(离子)", 0.01 - (0.01 - 1e-12) * carried}, {"Cl-(离子)", 0.01 - (0.01 - 1e-12) * carried}}},
+         {{"H+(离子)", below(0.004)}, {"Cl-(离子)", below(0.004)}}},
+        {"the acid at its steam level", {{"HCl(溶解)", at_level}}, false, true, {{"HCl(溶解)", at_level * (1 - share)}}},
         {"brine",
          {{"Na+(离子)", 0.01}, {"Cl-(离子)", 0.01}, {"H+(离子)", 1e-9}, {"OH-(离子)", 1e-9}},
          false,
          true,
          {{"Cl-(离子)", 0.01}, {"H+(离子)", 1e-9}}},
-        {"stoppered", {{"HCl(溶解)", 0.01}}, true, true, {{"HCl(溶解)", 0.01}, {"H2O(气体)", kSteam}}},
-        {"no steam", {{"HCl(溶解)", 0.01}}, false, false, {{"HCl(溶解)", 0.01}}},
+        {"hydrochloric acid beside sodium sulfate", {{"HCl(溶解)", 0.01}, {"Na2SO4(溶解)", 0.005}}, false, true,
+         {{"HCl(溶解)", 0.01}}},
+        {"hydrogen sulfide alone", {{"H2S(溶解)", 0.001}}, false, true,
+         {{"H2S(溶解)", 0.001 * (1 - kSteamAcidShare * share)}}},
+        {"hydrogen sulfide beside sodium sulfate", {{"H2S(溶解)", 0.001}, {"Na+(离子)", 0.01}, {"SO42-(离子)", 0.005}},
+         false, true, {{"H2S(溶解)", 0.001 * (1 - kSteamAcidShare * share)}, {"SO42-(离子)", 0.005}}},
+        {"stoppered", {{"HCl(溶解)", at_level}}, true, true, {{"HCl(溶解)", at_level}, {"H2O(气体)", kSteam}}},
+        {"no steam", {{"HCl(溶解)", at_level}}, false, false, {{"HCl(溶解)", at_level}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         b.Clear();
         const int v = b.Place(RQ_SB, 300, 300, 300);
         b.Rq(v).capped = c.stoppered ? 1 : 0;
-        b.Water(v, kWater * benchkit::kWaterMolarMass);
+        b.Water(v, kLiquidMl);
         for (const auto& [name, mol] : c.put)
             b.Fill(v, {{name, mol}});
         b.Fill(v, {{"惰性气体(气体)", kSteam}, {"H2O(气体)", c.steam ? kSteam : 0}});

@@ -86,8 +86,8 @@ double Ammonium(const std::string& name)
 }
 
 // What a vessel holds as solids and gases, by formula; a gas counts with
-// what of it is dissolved (its "(溶解)" form, unless that is a strong acid,
-// and its acid in water, carbonic and sulfurous acid, this one also as the
+// what of it is dissolved (its "(溶解)" form, unless that is a strong acid
+// or a liquid's own, as acetic acid is of its vapour, and its acid in water, carbonic and sulfurous acid, this one also as the
 // hydrogensulfite ion it mostly is in a dilute solution with ions, as far
 // as hydrogen ions other than carbonic acid's stand beside it: the rest of
 // that ion is the salt's, NaHSO3's). Water and the air are left out.
@@ -119,7 +119,8 @@ Tally SolidsAndGases(const Laboratory& lab, const LibraryReading& reading, const
         if (ph == YpPhase::Dissolved || ph == YpPhase::Ion) {
             if (const auto it = kInWater.find(formula); it != kInWater.end())
                 formula = it->second;
-            else if (ph == YpPhase::Ion || find_yp(lab.lib, formula + kGas) < 0 || reading.dissociates.count(name))
+            else if (ph == YpPhase::Ion || find_yp(lab.lib, formula + kGas) < 0 || reading.dissociates.count(name) ||
+                     find_yp(lab.lib, formula + kLiquid) >= 0)
                 continue;
         } else if (ph != YpPhase::Solid && ph != YpPhase::Gas) {
             continue;

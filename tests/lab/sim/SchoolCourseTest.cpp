@@ -917,11 +917,12 @@ const std::vector<Case>& Cases()
          {A("H+(离子)", 0.002), A("NO3-(离子)", 0.002), A("NO(气体)", 0.001), A("NO2(气体)", 0)}},
         // Fertiliser test: ground with slaked lime, an ammonium salt smells
         // of ammonia without heating.
-        // (What the water formed dissolves of the two reacts as well.)
+        // (What the water formed dissolves of the two reacts as well; of
+        // the sulfate, calcium sulfate crystallises out of it.)
         {"2NH4Cl + Ca(OH)2 ground: ammonia", kPlain, 0, {{"NH4Cl(固体)", 0.002}, {"Ca(OH)2(固体)", 0.002}}, 10,
          {A(kNH3, 0.0004166), A({"NH4Cl(固体)", "NH4Cl(溶解)"}, 0.0015834)}},
         {"(NH4)2SO4 + Ca(OH)2 ground: ammonia", kPlain, 0, {{"(NH4)2SO4(固体)", 0.002}, {"Ca(OH)2(固体)", 0.002}}, 10,
-         {A(kNH3, 0.0004166)}},
+         {A(kNH3, 0.0004228)}},
         {"2NH4NO3 + Ca(OH)2 ground: ammonia", kPlain, 0, {{"NH4NO3(固体)", 0.002}, {"Ca(OH)2(固体)", 0.002}}, 10,
          {A(kNH3, 0.0004166)}},
         {"(NH4)2SO4 + Ca(OH)2 == CaSO4 + 2NH3 + 2H2O (heated)", kHeat, 0,
@@ -2787,8 +2788,10 @@ TEST_F(SchoolCourse, IronChlorideInBoilingWaterIsARedBrownColloid)
 // chloride in 20 ml of water, beside the acid that leaves): dilute sulfuric
 // acid in excess first coagulates it into the red-brown precipitate, then
 // dissolves that to a yellow solution; boiled in an open beaker it stays a
-// colloid for minutes and coagulates once boiling has concentrated it;
-// standing, it stays a clear red-brown liquid. With ions as without.
+// colloid for minutes; boiled down, the acid it was made with, which the
+// steam leaves in the water while it is dilute, concentrates with it and
+// takes back what coagulates into a yellow solution; standing, it stays a
+// clear red-brown liquid. With ions as without.
 TEST_F(SchoolCourse, TheColloidIsCoagulatedByAcidAndByLongBoilingAndTheAcidDissolvesIt)
 {
     const std::vector<std::pair<const char*, double>> colloid = {{"Fe(OH)3胶体(溶解)", 0.0005}, {"HCl(溶解)", 0.0015}};
@@ -2823,7 +2826,9 @@ TEST_F(SchoolCourse, TheColloidIsCoagulatedByAcidAndByLongBoilingAndTheAcidDisso
         RunFor(180);
         EXPECT_EQ(Mol(lab.exp.myrq[b], "Fe(OH)3沉淀(固体)"), 0) << "three minutes' boiling";
         Step(41 * 60);
-        EXPECT_GT(Mol(lab.exp.myrq[b], "Fe(OH)3沉淀(固体)"), 0.7 * 0.0005) << "boiled down";
+        const RONGQI& down = lab.exp.myrq[b];
+        EXPECT_LT(Mol(down, "Fe(OH)3沉淀(固体)"), 0.05 * 0.0005) << "what coagulates, taken back";
+        EXPECT_GT(Mol(down, "FeCl3(溶解)") + Mol(down, "Fe3+(离子)"), 0.5 * 0.0005) << "boiled down";
     }
 }
 
@@ -2832,10 +2837,7 @@ TEST_F(SchoolCourse, TheColloidIsCoagulatedByAcidAndByLongBoilingAndTheAcidDisso
 // hydrolysis beside it. Sodium sulfate (0.5 mol/L, 2 ml) or sodium chloride
 // (1 mol/L, 10 ml) coagulates it into a red-brown precipitate that clouds
 // the liquid and stays, boiled on for two minutes and cooled: the colloid's
-// own acid does not take it back. Boiled on for 25 minutes without a salt
-// in the open beaker, whose steam carries its acid off, it has boiled down
-// to a few millilitres and most of the colloid has coagulated as well; it
-// stays as the beaker cools. With ions as without.
+// own acid does not take it back. With ions as without.
 TEST_F(SchoolCourse, TheCoagulatedColloidStaysAPrecipitateBesideItsOwnAcid)
 {
     const char* kPrecipitate = "Fe(OH)3沉淀(固体)";
@@ -2845,18 +2847,16 @@ TEST_F(SchoolCourse, TheCoagulatedColloidStaysAPrecipitateBesideItsOwnAcid)
     EXPECT_GT(color_r(red_brown), color_g(red_brown) + 40);
     EXPECT_GT(color_g(red_brown), color_b(red_brown));
     struct Coagulant {
-        const char* salt; // nullptr: boiling alone, in the open beaker
+        const char* salt;
         double mol, ml, seconds;
         double coagulated; // the share of the colloid coagulated at least
     } const coagulants[] = {
-        {"Na2SO4(溶解)", 0.001, 2, 120, 0.99}, {"NaCl(溶解)", 0.01, 10, 120, 0.99}, {nullptr, 0, 0, 25 * 60, 0.7}};
+        {"Na2SO4(溶解)", 0.001, 2, 120, 0.99}, {"NaCl(溶解)", 0.01, 10, 120, 0.99}};
     for (const Coagulant& c : coagulants)
         for (const int options : {kPlain, kIonic}) {
-            SCOPED_TRACE(std::string(c.salt ? c.salt : "boiled") + (options == kIonic ? ", ionic" : ""));
+            SCOPED_TRACE(std::string(c.salt) + (options == kIonic ? ", ionic" : ""));
             clear_lab(lab);
             const int b = Fill(options | kHeat, 31, {{"FeCl3(溶解)", 0.001}}, 100);
-            if (!c.salt)
-                lab.exp.myrq[b].capped = 0;
             const int lamp = lab.exp.myrq_count() - 1;
             RunFor(30);
             const RONGQI& o = lab.exp.myrq[b];
@@ -2870,11 +2870,9 @@ TEST_F(SchoolCourse, TheCoagulatedColloidStaysAPrecipitateBesideItsOwnAcid)
                 EXPECT_LT(cloud.share, 0.2) << "a clear liquid, its boiling coagulating a trace";
             }
 
-            if (c.salt) {
-                Add(b, "H2O(液体)", c.ml / kWaterMolarMass);
-                Add(b, c.salt, c.mol);
-            }
-            Step(c.seconds - (c.salt ? 0 : 30));
+            Add(b, "H2O(液体)", c.ml / kWaterMolarMass);
+            Add(b, c.salt, c.mol);
+            Step(c.seconds);
             auto stays = [&](const char* when) {
                 SCOPED_TRACE(when);
                 EXPECT_LT(Mol(o, "Fe(OH)3胶体(溶解)"), (1 - c.coagulated) * colloid) << "coagulated";
@@ -3018,14 +3016,13 @@ TEST_F(SchoolCourse, IronThreeSaltsTheirColloidAndItsPrecipitateHotAndCold)
           {{{"Na2SO4(溶解)", 0.001}, {"H2O(液体)", 2 / kWaterMolarMass}}, true, 120,
            Look{Shows::Yellow, clouded, {0.8, 1}, {0, 0.01}}},
           {{}, false, 60, Look{Shows::Yellow, clouded, {0.8, 1}, {0, 0.01}, {}, 0, true}}}},
-        // Boiled long in the open beaker, the acid leaves with the steam
-        // and the iron hydrolyses wholly; what coagulates stays as it
-        // cools. The stoppered beaker keeps its acid, which takes the iron
-        // back into a yellow solution.
+        // Boiled long, open as stoppered, the beaker keeps its acid (the
+        // steam of a dilute acid is mostly water), which concentrates with
+        // the colloid and takes the iron back into a yellow solution.
         {"1 ml FeCl3 into 30 ml boiling water, boiled 25 minutes", kOpenBeaker, 30, 0.001,
          {boil_water,
-          {one_ml, true, 25 * 60, Look{Shows::RedBrown, clouded, {0.6, 1}, {0, 0.4}, {0, 0.001}}},
-          {{}, false, 120, Look{Shows::RedBrown, clouded, {0.6, 1}, {0, 0.4}, {0, 0.001}, 0, true}}}},
+          {one_ml, true, 25 * 60, {}},
+          {{}, false, 120, Look{Shows::Yellow, {0, 0.5}, {0, 0.3}, {0, 0.3}, {0.6, 1}}}}},
         {"the same, stoppered", kStopperedBeaker, 30, 0.001,
          {boil_water,
           {one_ml, true, 25 * 60, {}},
@@ -3186,41 +3183,242 @@ TEST_F(SchoolCourse, AVesselWithoutWaterHoldsNothingDissolved)
         }
 }
 
-// The steam of an open beaker takes the same acid with ions as without:
-// the hydrogen ions of a strong acid stay with the acid's own anion when
-// the acid does not leave the water (sulfuric acid), and sodium chloride
-// beside an acid is the salt it reads as without ions, so that dilute
-// brine with nitric or sulfuric acid boiled ten minutes keeps its
-// chloride; hydrochloric acid of the same strength loses much of its own.
-TEST_F(SchoolCourse, TheSteamTakesTheSameAcidWithIonsAsWithout)
+// Without water nothing stays dissolved, for every dissolved reagent of
+// the library, with ions as without: boiled dry (1 ml of a 0.1 mol/L
+// solution in the open beaker) and heated on to 800 °C, each has become
+// its solid, decomposed or left as a gas, as the library's own equations
+// say, and no liquid water is left: a vessel that hot holds none. So with
+// strong solutions whose last water only moistens their crystals (1 mol/L
+// sodium sulfate or potassium nitrate, 20 ml), from the moment the dish
+// reaches 800 °C. Sodium chloride boiled dry with dilute sulfuric acid
+// leaves the same in both modes: sodium sulfate, hydrogen chloride and the
+// acid's fumes leaving.
+TEST_F(SchoolCourse, EveryDissolvedReagentBoiledDryLeavesNothingDissolvedAndNoWater)
 {
-    const auto chloride = [&](const RONGQI& o) {
-        return Mol(o, "NaCl(溶解)") + Mol(o, "NaCl(固体)") + Mol(o, "HCl(溶解)") + Mol(o, "Cl-(离子)");
+    struct Row {
+        std::string what;
+        double water_ml;
+        std::vector<std::pair<std::string, double>> put;
+    };
+    std::vector<Row> rows;
+    for (const YAOPIN& y : lab.lib.allyp)
+        if (yp_phase(y.name) == YpPhase::Dissolved)
+            rows.push_back({y.name, 1, {{y.name, 0.0001}}});
+    ASSERT_GT(rows.size(), 100u);
+    rows.push_back({"1 mol/L Na2SO4", 20, {{"Na2SO4(溶解)", 0.02}}});
+    rows.push_back({"1 mol/L KNO3", 20, {{"KNO3(溶解)", 0.02}}});
+    rows.push_back({"0.1 mol/L NaCl and H2SO4", 20, {{"NaCl(溶解)", 0.002}, {"H2SO4(溶解)", 0.002}}});
+    for (const Row& row : rows) {
+        std::map<std::string, double> solids[2];
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(row.what + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const int b = Fill(options | kHeat | kOpen, row.water_ml, {});
+            for (const auto& [name, mol] : row.put)
+                lab.exp.myrq[b].yp_mol[static_cast<size_t>(append_rq_yp(lab.exp.myrq[b], name))] = mol;
+            const RONGQI& o = lab.exp.myrq[b];
+            lab_begin_run(lab, {});
+            auto nothing_dissolved = [&](const char* when) {
+                SCOPED_TRACE(when);
+                for (int k = 0; k < o.yp_count; ++k) {
+                    const std::string& name = o.yp_name[static_cast<size_t>(k)];
+                    const YpPhase ph = yp_phase(name);
+                    if (ph == YpPhase::Dissolved || ph == YpPhase::Ion || name == "H2O(液体)") {
+                        EXPECT_EQ(o.yp_mol[static_cast<size_t>(k)], 0) << name;
+                    }
+                }
+            };
+            double t = 0;
+            while (o.wendu < kMaxDryTemperature && t < 3000) {
+                lab_step(lab, 0.1, {});
+                t += 0.1;
+            }
+            ASSERT_EQ(o.wendu, kMaxDryTemperature);
+            nothing_dissolved("as it reaches 800 °C");
+            Step(60);
+            nothing_dissolved("and a minute on");
+            for (int k = 0; k < o.yp_count; ++k)
+                if (yp_phase(o.yp_name[static_cast<size_t>(k)]) == YpPhase::Solid)
+                    solids[options == kIonic ? 1 : 0][o.yp_name[static_cast<size_t>(k)]] +=
+                        o.yp_mol[static_cast<size_t>(k)];
+            EXPECT_TRUE(sink.texts().empty());
+        }
+        if (row.what == "0.1 mol/L NaCl and H2SO4") {
+            EXPECT_NEAR(solids[0]["Na2SO4(固体)"], 0.001, 1e-9);
+            for (const auto& [name, mol] : solids[0])
+                EXPECT_NEAR(solids[1][name], mol, 1e-9) << name << ": the same with ions as without";
+        }
+    }
+}
+
+// Concentrated nitric acid heated in an open test tube decomposes,
+// 4HNO3 =△= 4NO2↑ + O2↑ + 2H2O. Its steam takes the acid at about its own
+// concentration (it stands at its azeotrope) and the acid thinned by its
+// decomposition gets stronger again as it boils, so the brown gas shows for
+// as long as the acid boils, and the dry tube does not end holding
+// colourless nitrogen monoxide only. With ions as without.
+TEST_F(SchoolCourse, ConcentratedNitricAcidHeatedInAnOpenTubeGivesBrownGasForAsLongAsItBoils)
+{
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(options == kIonic ? "ionic" : "plain");
+        clear_lab(lab);
+        // 5 ml of the library's concentrated acid (68 %, 1.41 g/ml).
+        const int b = Fill(options | kHeat | kOpen, 0, {{"HNO3(液体)", 5 * 1.41 / 93.04}});
+        MakeTestTube(b);
+        const RONGQI& o = lab.exp.myrq[b];
+        lab_begin_run(lab, {});
+        int boiling = 0, colourless = 0;
+        for (int s = 0; s < 600 && o.wendu < kMaxDryTemperature; ++s) {
+            Step(1);
+            if (o.wendu >= kMaxLiquidTemperature && o.all_yeti_ml > 0.001) {
+                ++boiling;
+                colourless += Mol(o, "NO2(气体)") < 2e-5; // less than half a millilitre of the brown gas
+            }
+        }
+        EXPECT_GT(boiling, 60) << "it boils for minutes";
+        EXPECT_EQ(colourless, 0) << "seconds of boiling without the brown gas, of " << boiling;
+        EXPECT_EQ(o.all_yeti_ml, 0) << "boiled dry";
+        EXPECT_GT(Mol(o, "NO2(气体)"), 0) << "not nitrogen monoxide only";
+        EXPECT_TRUE(sink.texts().empty());
+    }
+}
+
+// A volatile acid or a dissolved gas and the steam, as a class boils them:
+// alone, beside neutral salts, beside a strong acid, dilute and
+// concentrated, open and stoppered, boiled briefly, down or dry; with ions
+// as without, alike.
+// - A dissolved gas (hydrogen sulfide) leaves boiling water beside any
+//   neutral salt as it leaves it alone: only a strong acid's hydrogen ions
+//   hold anions back. In the preparation, iron(II) sulfide and dilute
+//   sulfuric acid let it go as hydrochloric acid does.
+// - A dilute acid below its azeotrope gets more concentrated as it boils:
+//   the steam is mostly water (1 mol/L nitric or hydrochloric acid boiled
+//   down to half its volume reads about 2 mol/L). Sodium chloride beside
+//   nitric or sulfuric acid keeps its chloride as it boils.
+// - Whatever the steam takes and whatever is left is the same with ions as
+//   without: the same ions boiled dry end alike whichever salt and acid
+//   they came as (hydrochloric acid, the more volatile, leaves, sodium
+//   nitrate stays), and iron(III) nitrate boiled down holds the same sol.
+TEST_F(SchoolCourse, TheSteamTakesVolatileAcidsAndDissolvedGasesAlikeWithIonsAndWithout)
+{
+    enum Vessel { kOpenBeaker, kStopperedBeaker, kOpenTube };
+    enum Until { kSeconds, kHalfTheWater, kTwoMlOfWater, kDry };
+    struct Share {
+        std::vector<std::string> names; // summed
+        double of;                      // mol they are a share of; 0: mol/L of the water they read
+        double lo, hi;
     };
     struct Row {
         const char* what;
+        Vessel vessel;
+        double water_ml;
         std::vector<std::pair<const char*, double>> put;
-        double chloride; // mol
-        double kept_lo, kept_hi; // share of the chloride kept after ten minutes' boiling
-    } const rows[] = {
-        {"NaCl and HNO3", {{"NaCl(溶解)", 0.00004}, {"HNO3(溶解)", 0.00004}}, 0.00004, 1 - 1e-9, 1 + 1e-9},
-        {"NaCl and H2SO4", {{"NaCl(溶解)", 0.00004}, {"H2SO4(溶解)", 0.00004}}, 0.00004, 1 - 1e-9, 1 + 1e-9},
-        {"HCl", {{"HCl(溶解)", 0.00004}}, 0.00004, 0.05, 0.5},
+        double start_c;
+        Until until;
+        double seconds; // of kSeconds; what runs on after kDry
+        std::vector<Share> shares;
+    };
+    const std::vector<std::string> h2s = {"H2S(溶解)", "HS-(离子)"};
+    const std::vector<std::string> chloride = {"NaCl(溶解)", "NaCl(固体)", "HCl(溶解)", "Cl-(离子)", "FeCl3(溶解)",
+                                               "CuCl2(溶解)"};
+    const std::vector<std::string> nitric = {"HNO3(溶解)", "H+(离子)"};
+    const std::vector<std::string> hydrochloric = {"HCl(溶解)", "H+(离子)"};
+    const Share most_h2s_gone = {h2s, 0.001, 0.1, 0.35};
+    // FeCl3 counts its chloride three times, CuCl2 twice: see below.
+    const Row rows[] = {
+        {"H2S water boiled 10 minutes", kOpenBeaker, 20, {{"H2S(溶解)", 0.001}}, 100, kSeconds, 600, {most_h2s_gone}},
+        {"the same beside NaCl", kOpenBeaker, 20, {{"H2S(溶解)", 0.001}, {"NaCl(溶解)", 0.002}}, 100, kSeconds, 600,
+         {most_h2s_gone}},
+        {"the same beside Na2SO4", kOpenBeaker, 20, {{"H2S(溶解)", 0.001}, {"Na2SO4(溶解)", 0.002}}, 100, kSeconds, 600,
+         {most_h2s_gone}},
+        {"the same beside K2SO4", kOpenBeaker, 20, {{"H2S(溶解)", 0.001}, {"K2SO4(溶解)", 0.002}}, 100, kSeconds, 600,
+         {most_h2s_gone}},
+        {"the same beside MgSO4", kOpenBeaker, 20, {{"H2S(溶解)", 0.001}, {"MgSO4(溶解)", 0.002}}, 100, kSeconds, 600,
+         {most_h2s_gone}},
+        {"H2S water boiled stoppered", kStopperedBeaker, 20, {{"H2S(溶解)", 0.001}}, 100, kSeconds, 600,
+         {{h2s, 0.001, 0.999, 1 + 1e-9}}},
+        {"FeS and dilute H2SO4 warmed a minute", kOpenBeaker, 10, {{"FeS(固体)", 0.002}, {"H2SO4(溶解)", 0.005}},
+         kRoomTemperature, kSeconds, 60, {{h2s, 0.002, 0.3, 0.42}}},
+        {"FeS and dilute HCl warmed a minute", kOpenBeaker, 10, {{"FeS(固体)", 0.002}, {"HCl(溶解)", 0.01}},
+         kRoomTemperature, kSeconds, 60, {{h2s, 0.002, 0.3, 0.42}}},
+        {"1 mol/L HNO3 boiled down to half", kOpenBeaker, 20, {{"HNO3(溶解)", 0.02}}, kRoomTemperature, kHalfTheWater, 0,
+         {{nitric, 0, 1.9, 2.05}}},
+        {"1 mol/L HCl boiled down to half", kOpenBeaker, 20, {{"HCl(溶解)", 0.02}}, kRoomTemperature, kHalfTheWater, 0,
+         {{hydrochloric, 0, 1.85, 2.05}}},
+        {"1 mol/L HNO3 boiled 2 minutes in a test tube", kOpenTube, 5, {{"HNO3(溶解)", 0.005}}, kRoomTemperature,
+         kSeconds, 120, {{nitric, 0.005, 0.95, 1 + 1e-9}}},
+        {"1 mol/L HCl boiled 2 minutes in a test tube", kOpenTube, 5, {{"HCl(溶解)", 0.005}}, kRoomTemperature,
+         kSeconds, 120, {{hydrochloric, 0.005, 0.95, 1 + 1e-9}}},
+        {"0.002 mol/L HCl boiled 10 minutes", kOpenBeaker, 20, {{"HCl(溶解)", 0.00004}}, kRoomTemperature, kSeconds,
+         616, {{chloride, 0.00004, 0.999, 1 + 1e-9}}},
+        {"NaCl and HNO3 boiled 10 minutes", kOpenBeaker, 20, {{"NaCl(溶解)", 0.00004}, {"HNO3(溶解)", 0.00004}},
+         kRoomTemperature, kSeconds, 616, {{chloride, 0.00004, 0.999, 1 + 1e-9}}},
+        {"NaCl and H2SO4 boiled 10 minutes", kOpenBeaker, 20, {{"NaCl(溶解)", 0.00004}, {"H2SO4(溶解)", 0.00004}},
+         kRoomTemperature, kSeconds, 616, {{chloride, 0.00004, 1 - 1e-9, 1 + 1e-9}}},
+        {"HNO3 beside FeCl3 boiled a minute", kOpenBeaker, 20, {{"FeCl3(溶解)", 0.002}, {"HNO3(溶解)", 0.004}}, 100,
+         kSeconds, 60, {{{"HCl(溶解)", "Cl-(离子)", "FeCl3(溶解)", "FeCl3(溶解)", "FeCl3(溶解)"}, 0.006, 0.999, 1 + 1e-9}}},
+        {"HNO3 beside CuCl2 boiled a minute", kOpenBeaker, 20, {{"CuCl2(溶解)", 0.002}, {"HNO3(溶解)", 0.004}}, 100,
+         kSeconds, 60, {{{"HCl(溶解)", "Cl-(离子)", "CuCl2(溶解)", "CuCl2(溶解)"}, 0.004, 0.999, 1 + 1e-9}}},
+        {"0.1 mol/L HCl and NaNO3 boiled dry", kOpenBeaker, 20, {{"HCl(溶解)", 0.002}, {"NaNO3(溶解)", 0.002}},
+         kRoomTemperature, kDry, 60, {{{"NaNO3(固体)"}, 0.002, 0.8, 1 + 1e-9}}},
+        {"0.1 mol/L NaCl and HNO3 boiled dry", kOpenBeaker, 20, {{"NaCl(溶解)", 0.002}, {"HNO3(溶解)", 0.002}},
+         kRoomTemperature, kDry, 60, {{{"NaNO3(固体)"}, 0.002, 0.8, 1 + 1e-9}}},
+        {"1 mol/L Fe(NO3)3 boiled down to 2 ml", kOpenBeaker, 10, {{"Fe(NO3)3(溶解)", 0.01}}, kRoomTemperature,
+         kTwoMlOfWater, 0,
+         {{{"Fe(OH)3胶体(溶解)"}, 0.01, 0.1, 1}, {{"Fe(OH)3沉淀(固体)", "Fe(OH)3(固体)"}, 0.01, 0, 0.05}}},
+        {"0.5 mol/L Fe(NO3)3 boiled down to 2 ml", kOpenBeaker, 10, {{"Fe(NO3)3(溶解)", 0.005}}, kRoomTemperature,
+         kTwoMlOfWater, 0,
+         {{{"Fe(OH)3胶体(溶解)"}, 0.005, 0, 1}, {{"Fe(OH)3沉淀(固体)", "Fe(OH)3(固体)"}, 0.005, 0, 0.05}}},
     };
     for (const Row& row : rows) {
-        double kept[2] = {};
+        std::vector<double> seen[2];
         for (const int options : {kPlain, kIonic}) {
             SCOPED_TRACE(std::string(row.what) + (options == kIonic ? ", ionic" : ""));
             clear_lab(lab);
-            const int b = Fill(options | kHeat | kOpen, 20, row.put);
-            RunFor(16 + 600);
+            const int b = Fill(options | kHeat, row.water_ml, row.put, row.start_c);
+            lab.exp.myrq[b].capped = row.vessel == kStopperedBeaker ? 1 : 0;
+            if (row.vessel == kOpenTube)
+                MakeTestTube(b);
             const RONGQI& o = lab.exp.myrq[b];
-            EXPECT_LT(Mol(o, "H2O(液体)"), 0.6 * 20 / kWaterMolarMass) << "boiled down";
-            kept[options == kIonic ? 1 : 0] = chloride(o) / row.chloride;
-            EXPECT_GE(kept[options == kIonic ? 1 : 0], row.kept_lo);
-            EXPECT_LE(kept[options == kIonic ? 1 : 0], row.kept_hi);
+            lab_begin_run(lab, {});
+            const double water = Mol(o, "H2O(液体)");
+            double t = 0;
+            auto run_while = [&](auto&& going, double limit) {
+                while (going() && t < limit) {
+                    lab_step(lab, 0.1, {});
+                    t += 0.1;
+                }
+            };
+            switch (row.until) {
+            case kSeconds:
+                Step(row.seconds);
+                break;
+            case kHalfTheWater:
+                run_while([&] { return Mol(o, "H2O(液体)") > 0.5 * water; }, 3000);
+                break;
+            case kTwoMlOfWater:
+                run_while([&] { return Mol(o, "H2O(液体)") * kWaterMolarMass > 2; }, 3000);
+                break;
+            case kDry:
+                run_while([&] { return o.all_yeti_ml > 0.001; }, 3000);
+                ASSERT_LE(o.all_yeti_ml, 0.001) << "boiled dry";
+                Step(row.seconds);
+                break;
+            }
+            for (const Share& share : row.shares) {
+                double sum = 0;
+                for (const std::string& name : share.names)
+                    sum += Mol(o, name);
+                const double value = share.of > 0 ? sum / share.of : sum / (Mol(o, "H2O(液体)") * kWaterMolarMass) * 1000;
+                EXPECT_GE(value, share.lo) << share.names[0];
+                EXPECT_LE(value, share.hi) << share.names[0];
+                seen[options == kIonic ? 1 : 0].push_back(value);
+            }
+            EXPECT_TRUE(sink.texts().empty());
         }
-        EXPECT_NEAR(kept[0], kept[1], 0.02) << row.what << ": the same with ions as without";
+        for (size_t k = 0; k < seen[0].size() && k < seen[1].size(); ++k)
+            EXPECT_NEAR(seen[0][k], seen[1][k], 0.02 * std::max(1.0, std::fabs(seen[0][k])))
+                << row.what << ": the same with ions as without";
     }
 }
 
@@ -3845,11 +4043,12 @@ TEST_F(SettlingVessel, TheLibraryRecordsTheReagentsAsTheyAreAt20Degrees)
 // Salts of iron(III) and aluminium on the lamp, from drops in boiling water
 // to a dish boiled dry, as 盐类水解的应用 teaches them. Heat drives the
 // hydrolysis, acid holds it back (at 0.08 mol/L of hydrogen ions), and the
-// steam of the open beaker carries off hydrochloric and nitric acid but not
+// steam of the open beaker, mostly water while the acid is dilute, carries
+// hydrochloric and nitric acid off as the last water goes, but not
 // sulfuric acid. So a brief boil turns part of any iron(III) salt into the
 // red-brown colloid, the more of it the more dilute the salt, and the salt
-// it is made of does not coagulate it; boiling down moves every such
-// solution toward the hydroxide; boiled dry, the chloride and the nitrate
+// it is made of does not coagulate it; boiling down, the acid it keeps
+// holds the hydrolysis back; boiled dry, the chloride and the nitrate
 // leave the hydroxide, heated on the oxide, while a sulfate leaves the
 // sulfate. Sodium chloride and sulfate are the controls. Concentrations
 // just either side of each level the library keeps, and of the levels it
@@ -3987,8 +4186,8 @@ TEST_P(SaltsOnTheLamp, BriefBoilingDeepensBoilingDownHydrolysesBoilingDryLeavesT
         if (iron) {
             SCOPED_TRACE("boiled down to a quarter");
             if (row.family == Family::IronVolatile) {
-                EXPECT_GE(quarter.precipitate + quarter.colloid, brief.precipitate + brief.colloid - 1e-9)
-                    << "on toward the hydroxide as the steam takes the acid";
+                EXPECT_LE(quarter.precipitate + quarter.colloid, brief.precipitate + brief.colloid + 1e-6)
+                    << "the acid the steam leaves in the water holds the hydrolysis back";
             }
             EXPECT_NE(LiquidShows(calc_liquid_color(lab, b, 1), lab.water_color), Shows::Colourless)
                 << "no precipitate over a colourless liquid";
@@ -4004,17 +4203,20 @@ TEST_P(SaltsOnTheLamp, BriefBoilingDeepensBoilingDownHydrolysesBoilingDryLeavesT
             EXPECT_EQ(dry.colloid, 0);
             switch (row.family) {
             case Family::IronVolatile:
+            case Family::Aluminium:
+                // (Aluminium chloride, colourless, does not hydrolyse visibly
+                // before it dries.) The crystals hydrolyse with the water
+                // they come out of, the last drop's with its steam.
                 EXPECT_GT(dry.oxide, 0.97) << "the acid left with the steam: the oxide";
                 EXPECT_LT(dry.salt_solid, 0.03);
                 break;
-            case Family::Aluminium:
-                // Colourless, it does not hydrolyse visibly before it dries;
-                // what crystallises from the last drop has no water left to
-                // hydrolyse with (up to an eighth of it, the dilute salt).
-                EXPECT_GT(dry.oxide, 0.85) << "the acid left with the steam: the oxide";
-                EXPECT_LT(dry.salt_solid, 0.15);
-                break;
             case Family::IronSulfate:
+                // The sulfuric acid of its hydrolysis takes the iron back as
+                // the water goes, but for what of it the last drop held as
+                // colloid: the acid fumes off the dry dish.
+                EXPECT_GT(dry.salt_solid, 0.99) << "the salt";
+                EXPECT_LT(dry.oxide, 0.01);
+                break;
             case Family::Control:
                 EXPECT_NEAR(dry.salt_solid, 1, 1e-6) << "the salt";
                 EXPECT_LT(dry.oxide, 1e-9);
@@ -4033,6 +4235,39 @@ TEST_P(SaltsOnTheLamp, BriefBoilingDeepensBoilingDownHydrolysesBoilingDryLeavesT
     }
 }
 INSTANTIATE_TEST_SUITE_P(Rows, SaltsOnTheLamp, ::testing::Range<size_t>(0, LampRows().size()), LampRowName);
+
+// No fixed trace survives drying: of iron(III) and aluminium chloride
+// boiled dry and heated to 800 °C nothing is left as the salt, however
+// little of it there is and whatever the step's length: the crystals of the
+// last drop hydrolyse with its water too. With ions as without.
+TEST_F(SchoolCourse, NoTraceOfTheChlorideSurvivesDryingWhateverTheAmountOrTheStep)
+{
+    const struct Row {
+        const char* salt;
+        double c, ml;
+    } rows[] = {{"FeCl3(溶解)", 0.1, 20}, {"FeCl3(溶解)", 0.005, 5}, {"AlCl3(溶解)", 0.01, 5}, {"AlCl3(溶解)", 0.005, 5}};
+    for (const Row& row : rows)
+        for (const double dt : {0.1, 0.5, 2.0})
+            for (const int options : {kPlain, kIonic}) {
+                SCOPED_TRACE(std::string(row.salt) + " " + std::to_string(row.c) + " mol/L in " +
+                             std::to_string(row.ml) + " ml, steps of " + std::to_string(dt) + " s" +
+                             (options == kIonic ? ", ionic" : ""));
+                clear_lab(lab);
+                const double mol = row.c * row.ml / 1000;
+                const int b = Fill(options | kHeat | kOpen, row.ml, {{row.salt, mol}});
+                const RONGQI& o = lab.exp.myrq[b];
+                lab_begin_run(lab, {});
+                for (double t = 0; t < 3000 && o.wendu < kMaxDryTemperature; t += dt)
+                    lab_step(lab, dt, {});
+                for (int s = 0; s < 60 / dt; ++s)
+                    lab_step(lab, dt, {});
+                const std::string formula = get_yp_formula(row.salt);
+                const double salt = Mol(o, formula + "(固体)") + Mol(o, row.salt);
+                EXPECT_LT(salt / mol, 0.005) << "left as the salt";
+                EXPECT_NEAR(2 * Mol(o, formula.substr(0, 2) + "2O3(固体)"), mol, 0.005 * mol) << "the oxide";
+                EXPECT_TRUE(sink.texts().empty());
+            }
+}
 
 // Drops of any iron(III) salt in boiling water give the clear red-brown
 // sol. Then a salt coagulates it once its sulfate passes 0.01 mol/L or its

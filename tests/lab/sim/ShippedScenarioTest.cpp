@@ -214,7 +214,8 @@ TEST_F(ShippedRun, SilverNitrateAndSaltGiveAPrecipitate)
 }
 
 // 5 g of salt in 10 g of water: 3.6 g dissolve and the rest stays; as the
-// water boils away the salt crystallises again, as ions as well as without.
+// water boils away the salt crystallises again, as ions as well as without,
+// and no water is left once the crystals heat on.
 TEST_F(ShippedRun, SaltDissolvesToItsSolubilityAndCrystallisesAsTheWaterBoilsOff)
 {
     constexpr double kNaCl = 58.44;
@@ -243,8 +244,12 @@ TEST_F(ShippedRun, SaltDissolvesToItsSolubilityAndCrystallisesAsTheWaterBoilsOff
             crystallising += grams("NaCl(固体)") > solid + 1e-9;
             solid = grams("NaCl(固体)");
         }
-        EXPECT_GT(crystallising, 1000); // 9 minutes to boil 10 g away
+        // 8 minutes to boil 10 g down to the little that only moistens
+        // the crystals, which boils off at once as the heap heats past
+        // 100 °C.
+        EXPECT_GT(crystallising, 900);
         EXPECT_NEAR(dissolved(), 0, 1e-9);
+        EXPECT_EQ(Mol(b, "H2O(液体)"), 0);
         EXPECT_NEAR(Mol(b, "Cl-(离子)"), 0, 1e-12);
         EXPECT_NEAR(grams("NaCl(固体)"), 5, 1e-9);
         EXPECT_TRUE(sink.texts().empty());
