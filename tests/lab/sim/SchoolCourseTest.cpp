@@ -2788,10 +2788,9 @@ TEST_F(SchoolCourse, IronChlorideInBoilingWaterIsARedBrownColloid)
 // chloride in 20 ml of water, beside the acid that leaves): dilute sulfuric
 // acid in excess first coagulates it into the red-brown precipitate, then
 // dissolves that to a yellow solution; boiled in an open beaker it stays a
-// colloid for minutes; boiled down, the acid it was made with, which the
-// steam leaves in the water while it is dilute, concentrates with it and
-// takes back what coagulates into a yellow solution; standing, it stays a
-// clear red-brown liquid. With ions as without.
+// colloid for minutes and coagulates once boiling has concentrated it,
+// the acid it was made with, however concentrated, never more than its
+// own; standing, it stays a clear red-brown liquid. With ions as without.
 TEST_F(SchoolCourse, TheColloidIsCoagulatedByAcidAndByLongBoilingAndTheAcidDissolvesIt)
 {
     const std::vector<std::pair<const char*, double>> colloid = {{"Fe(OH)3胶体(溶解)", 0.0005}, {"HCl(溶解)", 0.0015}};
@@ -2826,9 +2825,7 @@ TEST_F(SchoolCourse, TheColloidIsCoagulatedByAcidAndByLongBoilingAndTheAcidDisso
         RunFor(180);
         EXPECT_EQ(Mol(lab.exp.myrq[b], "Fe(OH)3沉淀(固体)"), 0) << "three minutes' boiling";
         Step(41 * 60);
-        const RONGQI& down = lab.exp.myrq[b];
-        EXPECT_LT(Mol(down, "Fe(OH)3沉淀(固体)"), 0.05 * 0.0005) << "what coagulates, taken back";
-        EXPECT_GT(Mol(down, "FeCl3(溶解)") + Mol(down, "Fe3+(离子)"), 0.5 * 0.0005) << "boiled down";
+        EXPECT_GT(Mol(lab.exp.myrq[b], "Fe(OH)3沉淀(固体)"), 0.7 * 0.0005) << "boiled down";
     }
 }
 
@@ -2837,7 +2834,11 @@ TEST_F(SchoolCourse, TheColloidIsCoagulatedByAcidAndByLongBoilingAndTheAcidDisso
 // hydrolysis beside it. Sodium sulfate (0.5 mol/L, 2 ml) or sodium chloride
 // (1 mol/L, 10 ml) coagulates it into a red-brown precipitate that clouds
 // the liquid and stays, boiled on for two minutes and cooled: the colloid's
-// own acid does not take it back. With ions as without.
+// own acid does not take it back. Boiled on for 25 minutes without a salt
+// in the open beaker, it has boiled down to a few millilitres and most of
+// the colloid has coagulated as well: its acid, which the steam leaves in
+// the water while it is dilute, concentrates with it and still does not
+// take it back; it stays as the beaker cools. With ions as without.
 TEST_F(SchoolCourse, TheCoagulatedColloidStaysAPrecipitateBesideItsOwnAcid)
 {
     const char* kPrecipitate = "Fe(OH)3沉淀(固体)";
@@ -2847,16 +2848,18 @@ TEST_F(SchoolCourse, TheCoagulatedColloidStaysAPrecipitateBesideItsOwnAcid)
     EXPECT_GT(color_r(red_brown), color_g(red_brown) + 40);
     EXPECT_GT(color_g(red_brown), color_b(red_brown));
     struct Coagulant {
-        const char* salt;
+        const char* salt; // nullptr: boiling alone, in the open beaker
         double mol, ml, seconds;
         double coagulated; // the share of the colloid coagulated at least
     } const coagulants[] = {
-        {"Na2SO4(溶解)", 0.001, 2, 120, 0.99}, {"NaCl(溶解)", 0.01, 10, 120, 0.99}};
+        {"Na2SO4(溶解)", 0.001, 2, 120, 0.99}, {"NaCl(溶解)", 0.01, 10, 120, 0.99}, {nullptr, 0, 0, 25 * 60, 0.7}};
     for (const Coagulant& c : coagulants)
         for (const int options : {kPlain, kIonic}) {
-            SCOPED_TRACE(std::string(c.salt) + (options == kIonic ? ", ionic" : ""));
+            SCOPED_TRACE(std::string(c.salt ? c.salt : "boiled") + (options == kIonic ? ", ionic" : ""));
             clear_lab(lab);
             const int b = Fill(options | kHeat, 31, {{"FeCl3(溶解)", 0.001}}, 100);
+            if (!c.salt)
+                lab.exp.myrq[b].capped = 0;
             const int lamp = lab.exp.myrq_count() - 1;
             RunFor(30);
             const RONGQI& o = lab.exp.myrq[b];
@@ -2870,9 +2873,11 @@ TEST_F(SchoolCourse, TheCoagulatedColloidStaysAPrecipitateBesideItsOwnAcid)
                 EXPECT_LT(cloud.share, 0.2) << "a clear liquid, its boiling coagulating a trace";
             }
 
-            Add(b, "H2O(液体)", c.ml / kWaterMolarMass);
-            Add(b, c.salt, c.mol);
-            Step(c.seconds);
+            if (c.salt) {
+                Add(b, "H2O(液体)", c.ml / kWaterMolarMass);
+                Add(b, c.salt, c.mol);
+            }
+            Step(c.seconds - (c.salt ? 0 : 30));
             auto stays = [&](const char* when) {
                 SCOPED_TRACE(when);
                 EXPECT_LT(Mol(o, "Fe(OH)3胶体(溶解)"), (1 - c.coagulated) * colloid) << "coagulated";
@@ -3016,17 +3021,19 @@ TEST_F(SchoolCourse, IronThreeSaltsTheirColloidAndItsPrecipitateHotAndCold)
           {{{"Na2SO4(溶解)", 0.001}, {"H2O(液体)", 2 / kWaterMolarMass}}, true, 120,
            Look{Shows::Yellow, clouded, {0.8, 1}, {0, 0.01}}},
           {{}, false, 60, Look{Shows::Yellow, clouded, {0.8, 1}, {0, 0.01}, {}, 0, true}}}},
-        // Boiled long, open as stoppered, the beaker keeps its acid (the
-        // steam of a dilute acid is mostly water), which concentrates with
-        // the colloid and takes the iron back into a yellow solution.
+        // Boiled long, open as stoppered, the sol boils down and most of
+        // it coagulates; its own acid, which the steam of a dilute acid
+        // leaves in the water, concentrates with it and holds part of the
+        // salt back, but never takes back what coagulated, which stays as
+        // the beaker cools.
         {"1 ml FeCl3 into 30 ml boiling water, boiled 25 minutes", kOpenBeaker, 30, 0.001,
          {boil_water,
-          {one_ml, true, 25 * 60, {}},
-          {{}, false, 120, Look{Shows::Yellow, {0, 0.5}, {0, 0.3}, {0, 0.3}, {0.6, 1}}}}},
+          {one_ml, true, 25 * 60, Look{Shows::RedBrown, clouded, {0.6, 1}, {0, 0.4}, {0, 0.3}}},
+          {{}, false, 120, Look{Shows::RedBrown, clouded, {0.6, 1}, {0, 0.4}, {0, 0.3}, 0, true}}}},
         {"the same, stoppered", kStopperedBeaker, 30, 0.001,
          {boil_water,
-          {one_ml, true, 25 * 60, {}},
-          {{}, false, 120, Look{Shows::Yellow, {0, 0.5}, {0, 0.3}, {0, 0.3}, {0.6, 1}, 0, false, 0.003 - 1e-9}}}},
+          {one_ml, true, 25 * 60, Look{Shows::RedBrown, clouded, {0.6, 1}, {0, 0.4}, {0, 0.3}}},
+          {{}, false, 120, Look{Shows::RedBrown, clouded, {0.6, 1}, {0, 0.4}, {0, 0.3}, 0, true, 0.003 - 1e-9}}}},
         // Dilute hydrochloric acid boiled two minutes keeps most of its acid
         // in the open, all of it stoppered.
         {"0.1 mol/L HCl boiled 2 minutes", kOpenBeaker, 10, 0,
@@ -4211,9 +4218,9 @@ TEST_P(SaltsOnTheLamp, BriefBoilingDeepensBoilingDownHydrolysesBoilingDryLeavesT
                 EXPECT_LT(dry.salt_solid, 0.03);
                 break;
             case Family::IronSulfate:
-                // The sulfuric acid of its hydrolysis takes the iron back as
-                // the water goes, but for what of it the last drop held as
-                // colloid: the acid fumes off the dry dish.
+                // The sulfuric acid of its hydrolysis, which the steam leaves
+                // in the water, fumes as the dish dries and takes back the
+                // iron the sol and its precipitate held.
                 EXPECT_GT(dry.salt_solid, 0.99) << "the salt";
                 EXPECT_LT(dry.oxide, 0.01);
                 break;
