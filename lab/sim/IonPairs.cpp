@@ -127,9 +127,10 @@ std::vector<IonPair> derive_ion_pairs(const ChemLibrary& lib)
                 for (const auto& [b, ib] : src) {
                     if (!(a < b) || covers(ia) || covers(ib))
                         continue;
-                    const bool both_cover = std::all_of(ions.begin(), ions.end(), [&](const std::string& ion) {
-                        return ia.count(ion) != 0 || ib.count(ion) != 0;
-                    });
+                    const bool both_cover =
+                        std::all_of(ions.begin(), ions.end(), [&a_ions = ia, &b_ions = ib](const std::string& ion) {
+                            return a_ions.count(ion) != 0 || b_ions.count(ion) != 0;
+                        });
                     if (both_cover)
                         note(a, b);
                 }
