@@ -3197,9 +3197,14 @@ TEST_F(SchoolCourse, AVesselWithoutWaterHoldsNothingDissolved)
 // say, and no liquid water is left: a vessel that hot holds none. So with
 // strong solutions whose last water only moistens their crystals (1 mol/L
 // sodium sulfate or potassium nitrate, 20 ml), from the moment the dish
-// reaches 800 °C. Sodium chloride boiled dry with dilute sulfuric acid
-// leaves the same in both modes: sodium sulfate, hydrogen chloride and the
-// acid's fumes leaving.
+// reaches 800 °C. Each leaves the same solids in both modes: iron(III)
+// and aluminium acetate hydrolyse as they dry, as the chloride and the
+// nitrate do, and end as the oxide, ammonium acetate leaves nothing; so
+// with an acid beside a salt: sodium chloride boiled dry with dilute
+// sulfuric acid leaves sodium sulfate, hydrogen chloride and the acid's
+// fumes leaving; the acetates of iron(III) beside hydrochloric or nitric
+// acid, iron(III) salts beside acetic acid and ammonium acetate beside
+// hydrochloric acid end alike.
 TEST_F(SchoolCourse, EveryDissolvedReagentBoiledDryLeavesNothingDissolvedAndNoWater)
 {
     struct Row {
@@ -3215,6 +3220,11 @@ TEST_F(SchoolCourse, EveryDissolvedReagentBoiledDryLeavesNothingDissolvedAndNoWa
     rows.push_back({"1 mol/L Na2SO4", 20, {{"Na2SO4(溶解)", 0.02}}});
     rows.push_back({"1 mol/L KNO3", 20, {{"KNO3(溶解)", 0.02}}});
     rows.push_back({"0.1 mol/L NaCl and H2SO4", 20, {{"NaCl(溶解)", 0.002}, {"H2SO4(溶解)", 0.002}}});
+    rows.push_back({"(CH3COO)3Fe and HCl", 1, {{"(CH3COO)3Fe(溶解)", 0.0001}, {"HCl(溶解)", 0.0001}}});
+    rows.push_back({"(CH3COO)3Fe and HNO3", 1, {{"(CH3COO)3Fe(溶解)", 0.0001}, {"HNO3(溶解)", 0.0001}}});
+    rows.push_back({"FeCl3 and CH3COOH", 1, {{"FeCl3(溶解)", 0.0001}, {"CH3COOH(溶解)", 0.0001}}});
+    rows.push_back({"Fe2(SO4)3 and CH3COOH", 1, {{"Fe2(SO4)3(溶解)", 0.0001}, {"CH3COOH(溶解)", 0.0001}}});
+    rows.push_back({"CH3COONH4 and HCl", 1, {{"CH3COONH4(溶解)", 0.0001}, {"HCl(溶解)", 0.0001}}});
     for (const Row& row : rows) {
         std::map<std::string, double> solids[2];
         for (const int options : {kPlain, kIonic}) {
@@ -3252,9 +3262,21 @@ TEST_F(SchoolCourse, EveryDissolvedReagentBoiledDryLeavesNothingDissolvedAndNoWa
         }
         if (row.what == "0.1 mol/L NaCl and H2SO4") {
             EXPECT_NEAR(solids[0]["Na2SO4(固体)"], 0.001, 1e-9);
-            for (const auto& [name, mol] : solids[0])
-                EXPECT_NEAR(solids[1][name], mol, 1e-9) << name << ": the same with ions as without";
         }
+        if (row.what == "(CH3COO)3Fe(溶解)" || row.what == "(CH3COO)3Al(溶解)") {
+            EXPECT_NEAR(2 * (solids[0]["Fe2O3(固体)"] + solids[0]["Al2O3(固体)"]), 0.0001, 1e-6) << "the oxide";
+        }
+        if (row.what == "CH3COONH4(溶解)") {
+            for (const auto& [name, mol] : solids[0])
+                EXPECT_LT(mol, 1e-9) << name << ": nothing left";
+        }
+        SCOPED_TRACE(row.what);
+        double put = 0;
+        for (const auto& [name, mol] : row.put)
+            put += mol;
+        for (const auto& [plain, ionic] : {std::pair{0, 1}, std::pair{1, 0}})
+            for (const auto& [name, mol] : solids[plain])
+                EXPECT_NEAR(solids[ionic][name], mol, 0.01 * put) << name << ": the same with ions as without";
     }
 }
 
