@@ -426,28 +426,35 @@ private:
     // copy of an equation the base holds: the side's copy is that one); of
     // those readings, the most it holds as they were (an equation as the
     // base held it is that one, before it is this window's change made
-    // there too); then the most changes made there: rewrites, exact copies
-    // of an equation the base holds where this window left the equation at
-    // their place alone (where it changed or deleted that one, a copy added
-    // loses nothing), and what this window made of another copy of the
-    // same equation (copies changed alike); of those, the rewrites that
-    // keep the most; of those, the reading in which the side's changes fall
-    // on equations this window left alone, its deletions on those this
+    // there too); then the most changes made there: rewrites, and what this
+    // window made of another copy of the same equation (copies changed
+    // alike), and exact copies of an equation the base holds where this
+    // window left the equation at their place alone (where it changed or
+    // deleted that one, a copy added loses nothing); of those, the rewrites
+    // that keep the most; of those, the reading in which the side's changes
+    // fall on equations this window left alone, its deletions on those this
     // window deleted too, and what it holds as it was on those this window
     // changed. A copy side by side with an identical one, changed into one
-    // of identical copies side by side, counts only where its change falls:
-    // places cannot tell how many of those copies changed. Ties leave the
-    // last equations of the base unpaired.
+    // of identical copies side by side that copy no equation the base
+    // holds, counts only where its change falls: places cannot tell how
+    // many of those copies changed. Ties leave the last equations of the
+    // base unpaired.
     //
     // Where that reading makes the side's edits meet this window's (a
     // change or deletion there of an equation this window changed or
-    // deleted otherwise), the reading in which an exact copy of an
-    // equation the base holds, standing in the place of one this window
-    // left alone, is the change of that one counts as much as one in which
-    // it is the equation it copies; it is taken where fewer edits meet:
-    // a copy the other window made there, taken for an equation it kept
-    // elsewhere, would push its change of that equation onto another copy
-    // this window touched, and lose it.
+    // deleted otherwise), two more are tried, each taken where fewer edits
+    // meet and no equation the reading before held as it was is then taken
+    // for deleted. In the first, an exact copy of an equation the base
+    // holds, standing in the place of one this window left alone, counts
+    // as much as the equation it copies: a copy the other window made
+    // there, taken for an equation it kept elsewhere, would push its change
+    // of that equation onto another copy this window touched, and lose it.
+    // In the second, such a copy that shares no side with the equation at
+    // its place counts only where it falls, as one equation more deleted
+    // and one added would: a copy the other window added at the end, taken
+    // for the change of the last equation, would push the equations it
+    // kept before it off their places, and its change of one of them onto
+    // a copy this window deleted.
     void line_up(int b0, int b1, int s0, int s1)
     {
         std::vector<int> rb, rs;
@@ -459,12 +466,18 @@ private:
                 rs.push_back(s);
         if (rb.empty() || rs.empty())
             return;
-        std::vector<Pair> reading = read_stretch(rb, rs, false);
-        if (const int meet = edits_meeting(rb, reading); meet > 0) {
-            std::vector<Pair> copies_in_place = read_stretch(rb, rs, true);
-            if (edits_meeting(rb, copies_in_place) < meet && deletes_none_kept(reading, copies_in_place) &&
-                copies_were_kept(reading, copies_in_place))
-                reading = std::move(copies_in_place);
+        std::vector<Pair> reading = read_stretch(rb, rs, Copies::kChanges);
+        int meet = edits_meeting(rb, reading);
+        for (const Copies copies : {Copies::kAsCopied, Copies::kWhereFalling}) {
+            if (meet == 0)
+                break;
+            std::vector<Pair> other = read_stretch(rb, rs, copies);
+            if (const int m = edits_meeting(rb, other);
+                m < meet && deletes_none_kept(reading, other) &&
+                (copies != Copies::kAsCopied || copies_were_kept(reading, other))) {
+                reading = std::move(other);
+                meet = m;
+            }
         }
         for (const auto& [s, b] : reading)
             pair(b, s);
@@ -532,11 +545,16 @@ private:
         return meet;
     }
 
+    // How a reading counts an exact copy the side holds of an equation the
+    // base holds, standing in the place of one this window left alone: as
+    // the change of that one, as much as the equation it copies, or (one
+    // that shares no side with it) only where it falls, as one equation
+    // more deleted and one added would.
+    enum class Copies : uint8_t { kChanges, kAsCopied, kWhereFalling };
+
     // The pairs of one reading of a stretch (free equations `rb` of the
-    // base, `rs` of the side); `copies_in_place`: an exact copy standing in
-    // the place of an equation this window left alone counts as much as
-    // the equation it copies.
-    std::vector<Pair> read_stretch(const std::vector<int>& rb, const std::vector<int>& rs, bool copies_in_place)
+    // base, `rs` of the side).
+    std::vector<Pair> read_stretch(const std::vector<int>& rb, const std::vector<int>& rs, Copies copies)
     {
         // (At most the tables' capacity squared: 25 MB of steps.)
         const size_t rows = rb.size(), cols = rs.size();
@@ -561,7 +579,7 @@ private:
         for (size_t j = 0; j < cols; ++j) {
             side_form[j] = sk_[static_cast<size_t>(rs[j])].form;
             side_copy[j] = base_form(side_form[j]);
-            side_twin[j] = beside(sk_, [&](int s) { return side_free(s); }, rs[j]);
+            side_twin[j] = !side_copy[j] && beside(sk_, [&](int s) { return side_free(s); }, rs[j]);
         }
         enum : uint8_t { kSkipBase, kSkipSide, kPairUp };
         std::vector<uint8_t> step(rows * cols);
@@ -598,10 +616,11 @@ private:
                     w = now_a_copy ? pair_unit + keeps_unit + same_falls : same;
                 } else if (const int kept = change_of(b, rs[j - 1], side_copy[j - 1]); kept >= 0) {
                     w = change_falls;
-                    if (!twin || !side_twin[j - 1])
-                        w += copies_in_place && side_copy[j - 1] && h == Here::Kept
-                                 ? same_unit + was_unit + pair_unit + keeps_unit
-                                 : pair_unit + (kept == 2 ? keeps_unit : 0);
+                    if (copies == Copies::kAsCopied && side_copy[j - 1] && h == Here::Kept)
+                        w += same_unit + was_unit + pair_unit + keeps_unit;
+                    else if ((!twin || !side_twin[j - 1]) &&
+                             (copies != Copies::kWhereFalling || kept > 0 || !side_copy[j - 1]))
+                        w += pair_unit + (kept == 2 ? keeps_unit : 0);
                 }
                 if (w > 0 && above[j - 1] + w > best) {
                     best = above[j - 1] + w;

@@ -12,7 +12,9 @@
 // exact copy of an equation the base holds standing in the place of one
 // this window left alone (taken for that change before the equation it
 // copies where fewer of the two windows' edits then meet, and no equation
-// the other window kept is then taken for deleted), or where it is what
+// the other window kept is then taken for deleted; a copy sharing no side
+// with it is an addition where reading it as that change would leave more
+// edits meeting), or where it is what
 // this window made of an identical copy (copies changed alike); an
 // equation the other window holds once, as the base held it once, is that
 // one only where it stands in a longest run of equations held in the
