@@ -1563,9 +1563,10 @@ public:
     // only where that reading has both windows change or delete one record
     // differently, counting those records. The readings: the other
     // window's equation may be another copy of the one it was, an
-    // equation it shares a side with, or the one it copies exactly, where
-    // the equations it kept still stand in the base's order (anywhere
-    // after it sorted); one it rewrote into an equation that shares no side
+    // equation it shares a side with, the one it copies exactly or, an
+    // exact copy, the change of any equation at its place, where the
+    // equations it kept still stand in the base's order (anywhere after it
+    // sorted); one it rewrote into an equation that shares no side
     // with it, copies no equation of the base and is nothing this window
     // made of a copy of it (after a sort: any change that does not keep
     // all the species) may be a deletion and an addition; and one it added
@@ -1610,7 +1611,8 @@ public:
             bool rewrite = false;
             if (!kept)
                 for (const Rec& b : base)
-                    if (ShareASide(b.f, r.f) || mine[static_cast<size_t>(b.origin)] == r.form) {
+                    if (ShareASide(b.f, r.f) || mine[static_cast<size_t>(b.origin)] == r.form ||
+                        At(in_base, r.form) > 0) {
                         may_be.insert(b.form);
                         rewrite = rewrite || r.origin < 0 || b.form == base[static_cast<size_t>(r.origin)].form;
                     }
@@ -1715,11 +1717,13 @@ public:
     }
 
     // The merge's promise, for the file `merged` after "是" or a save without
-    // a question. Identical copies cannot be told apart where they stand
-    // side by side or the other window sorted, so the copies of each base
-    // equation are counted, as each window kept them as they were, changed
-    // them (into what) or deleted them, and each window's equations as it
-    // brought them in (added them, or changed another into them):
+    // a question: by record identity where no record has a true conflict
+    // (above); else by counts. Identical copies cannot be told apart where
+    // they stand side by side or the other window sorted, so the copies of
+    // each base equation are counted, as each window kept them as they
+    // were, changed them (into what) or deleted them, and each window's
+    // equations as it brought them in (added them, or changed another into
+    // them):
     //  - every equation this window added or changed is there, and none it
     //    deleted is back;
     //  - every equation the other window added or changed is there, and
