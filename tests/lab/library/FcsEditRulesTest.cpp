@@ -528,6 +528,17 @@ public: // the case tables reach in
         sink.answers.clear();
     }
 
+    // The first product of the equation in `row` rewritten.
+    void ProductAt(FcsEditRules& e, int row, const char* product)
+    {
+        e.StringGrid1SelectCell(row);
+        e.StringGrid3.set_cell(1, 1, product);
+        sink.answers = {platform::Answer::Ok, platform::Answer::Ok};
+        e.BitBtn5Click();
+        EXPECT_EQ(LastSaid(), "修改完成。");
+        sink.answers.clear();
+    }
+
     // The edit area filled with equation `f`: its species and its pace.
     static void Fill(FcsEditRules& e, const FANGCHENGSHI& f)
     {
@@ -1002,6 +1013,29 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          "that pace",
          [](T& t, auto& e) { t.DeleteAt(e, 1); }, [](T& t, auto& e) { t.PaceAt(e, 2, "1"); }, false,
          {at(kNaOH, "1"), at(kNaOH, "1")}, 0, Copies::kOnce, {}, {at(kNaOH, "2"), at(kNaOH, "2"), at(kNaOH, "1")}},
+        {"five copies, then five of another: two of those deleted in both windows; there one of the first "
+         "deleted, one appended and the pace of the last copy of the other changed",
+         [](T& t, auto& e) { t.DeleteAt(e, 6), t.DeleteAt(e, 6); },
+         [](T& t, auto& e) { t.DeleteAt(e, 6), t.DeleteAt(e, 6), t.DeleteAt(e, 1), t.CopyToEnd(e, 1), t.PaceAt(e, 7, "7"); },
+         false, {at(kHcl), at(kHcl), at(kHcl), at(kHcl), at(kNaOH), at(kNaOH), at(kNaOH, "7"), at(kHcl)}, 0,
+         Copies::kOnce, {}, ab},
+        // An exact copy the other window appended of an equation it deleted
+        // is that equation moved to the end, not the change of the one
+        // before it.
+        {"two copies deleted here; there the second moved to the end and one of two others deleted",
+         [](T& t, auto& e) { t.DeleteAt(e, 1), t.DeleteAt(e, 1); },
+         [](T& t, auto& e) { t.CopyToEnd(e, 2), t.DeleteAt(e, 2), t.DeleteAt(e, 3); }, false, {at(kHno3)}, 0,
+         Copies::kOnce, {}, {kHcl, kHcl, kHno3, kHno3}},
+        {"two copies deleted after a sort here; there the second moved to the end and one of two others deleted",
+         [](T& t, auto& e) { e.BitBtn8Click(), t.Delete(e, kHcl), t.Delete(e, kHcl); },
+         [](T& t, auto& e) { t.CopyToEnd(e, 2), t.DeleteAt(e, 2), t.DeleteAt(e, 3); }, false, {at(kHno3)}, 0,
+         Copies::kOnce, {}, {kHcl, kHcl, kHno3, kHno3}},
+        {"one equation at two paces, two others between: the first's products changed here; there the second "
+         "deleted and the first moved to the end",
+         [](T& t, auto& e) { t.ProductAt(e, 1, "Na+(离子)"); },
+         [](T& t, auto& e) { t.DeleteAt(e, 4), t.CopyToEnd(e, 1), t.DeleteAt(e, 1); }, false,
+         {at(kNaOH), at(kKOH), "1HCl(溶解) == 1Na+(离子) + 1Cl-(离子) @ 4"}, 0, Copies::kOnce, {},
+         {at(kHcl, "4"), kNaOH, kKOH, at(kHcl, "3")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1566,10 +1600,13 @@ public:
     // equation it shares a side with, the one it copies exactly or, an
     // exact copy, the change of any equation at its place, where the
     // equations it kept still stand in the base's order (anywhere after it
-    // sorted); one it rewrote into an equation that shares no side
-    // with it, copies no equation of the base and is nothing this window
-    // made of a copy of it (after a sort: any change that does not keep
-    // all the species) may be a deletion and an addition; and one it added
+    // sorted, and, where the sort left those in the base's order, which the
+    // file cannot tell from what deletions leave, also as without a sort,
+    // what stands after them then possibly added there); one it rewrote
+    // into an equation that shares no side with it, copies no equation of
+    // the base and is nothing this window made of a copy of it (after a
+    // sort: any change that does not keep all the species) may be a
+    // deletion and an addition; and one it added
     // may be a rewrite of an equation it deleted, or, an exact copy of an
     // equation of the base, that one moved. False (nothing judged) where a
     // record has a true conflict.
@@ -1601,31 +1638,42 @@ public:
             bool added = false;
         };
         std::vector<Reading> reads;
-        for (const Rec& r : theirs) {
-            const bool kept = r.origin >= 0 && r.form == base[static_cast<size_t>(r.origin)].form;
-            std::set<std::string> may_be;
-            if (r.origin >= 0)
-                may_be.insert(base[static_cast<size_t>(r.origin)].form);
-            if (At(in_base, r.form) > 0)
-                may_be.insert(r.form);
-            bool rewrite = false;
-            if (!kept)
-                for (const Rec& b : base)
-                    if (ShareASide(b.f, r.f) || mine[static_cast<size_t>(b.origin)] == r.form ||
-                        At(in_base, r.form) > 0) {
-                        may_be.insert(b.form);
-                        rewrite = rewrite || r.origin < 0 || b.form == base[static_cast<size_t>(r.origin)].form;
-                    }
-            // After a sort only a change that keeps all its species is one.
-            Reading x;
-            x.added = r.origin < 0 ||
-                      (!kept && (there_sorted ? !ShareASide(base[static_cast<size_t>(r.origin)].f, r.f, true)
-                                              : !rewrite && At(in_base, r.form) == 0));
-            (there_sorted ? x.anywhere : x.in_place) = may_be;
-            if (r.origin < 0 && At(in_base, r.form) > 0)
-                x.anywhere.insert(r.form);
-            reads.push_back(std::move(x));
-        }
+        // Without the sort it made (below), what stands after the last
+        // equation it kept may have been added there.
+        size_t after_kept = 0;
+        for (size_t j = 0; j < theirs.size(); ++j)
+            if (const Rec& r = theirs[j]; r.origin >= 0 && r.form == base[static_cast<size_t>(r.origin)].form)
+                after_kept = j + 1;
+        auto read_theirs = [&](bool sorted) {
+            reads.clear();
+            for (const Rec& r : theirs) {
+                const bool kept = r.origin >= 0 && r.form == base[static_cast<size_t>(r.origin)].form;
+                std::set<std::string> may_be;
+                if (r.origin >= 0)
+                    may_be.insert(base[static_cast<size_t>(r.origin)].form);
+                if (At(in_base, r.form) > 0)
+                    may_be.insert(r.form);
+                bool rewrite = false;
+                if (!kept)
+                    for (const Rec& b : base)
+                        if (ShareASide(b.f, r.f) || mine[static_cast<size_t>(b.origin)] == r.form ||
+                            At(in_base, r.form) > 0) {
+                            may_be.insert(b.form);
+                            rewrite = rewrite || r.origin < 0 || b.form == base[static_cast<size_t>(r.origin)].form;
+                        }
+                // After a sort only a change that keeps all its species is one.
+                Reading x;
+                x.added = r.origin < 0 ||
+                          (!kept && (sorted ? !ShareASide(base[static_cast<size_t>(r.origin)].f, r.f, true)
+                                            : !rewrite && At(in_base, r.form) == 0));
+                x.added = x.added || (there_sorted && !sorted && reads.size() >= after_kept);
+                (sorted ? x.anywhere : x.in_place) = may_be;
+                if (r.origin < 0 && At(in_base, r.form) > 0)
+                    x.anywhere.insert(r.form);
+                reads.push_back(std::move(x));
+            }
+        };
+        read_theirs(there_sorted);
         // Whether the other window's equation j on base equation b (-1:
         // none there) would meet this window's edit of it.
         auto meets = [&](int j, size_t b) {
@@ -1700,6 +1748,13 @@ public:
             placed[j] = 0;
         };
         place(0, -1);
+        // What a sort left in the base's order the file cannot tell from
+        // what deletions leave: the readings without one are the file's too.
+        if (!found && there_sorted) {
+            read_theirs(false);
+            tried.clear();
+            place(0, -1);
+        }
         if (!found) {
             std::ostringstream promised;
             slots.clear();
