@@ -489,9 +489,11 @@ private:
     // window deleted too, and what it holds as it was on those this window
     // changed. A copy side by side with an identical one, changed into one
     // of identical copies side by side that copy no equation the base
-    // holds, counts only where its change falls: places cannot tell how
-    // many of those copies changed. Ties leave the last equations of the
-    // base unpaired.
+    // holds, counts only where its change falls, unless the change keeps
+    // all its species (then each copy is the change of the one at its
+    // place): places cannot tell how many of those copies changed into
+    // another reaction. Ties leave the last equations of the base
+    // unpaired.
     //
     // Where that reading makes the side's edits meet this window's (a
     // change or deletion there of an equation this window changed or
@@ -684,7 +686,7 @@ private:
                     w = change_falls;
                     if (copies == Copies::kAsCopied && side_copy[j - 1] && h == Here::Kept)
                         w += same_unit + was_unit + pair_unit + keeps_unit;
-                    else if ((!twin || !side_twin[j - 1]) &&
+                    else if ((!twin || !side_twin[j - 1] || kept == 2) &&
                              (copies != Copies::kWhereFalling || kept > 0 || !side_copy[j - 1]))
                         w += pair_unit + (kept == 2 ? keeps_unit : 0);
                 }

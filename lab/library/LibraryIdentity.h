@@ -24,8 +24,9 @@
 // identical copies are told apart by their places, and where places
 // cannot tell them apart (side by side, or after the other window sorted),
 // the other window's change or deletion is taken to fall on a copy this
-// window left alone, while one both windows deleted a copy of is taken for
-// the same copy. A sort is
+// window left alone (but copies side by side changed alike there, keeping
+// their species, are each the change of the copy at its place), while
+// one both windows deleted a copy of is taken for the same copy. A sort is
 // read only where more of the equations the other window kept stand in
 // sort order than in the base's order, each order taking for kept the
 // copies that fit it: a copy it made never stands in for one it kept.

@@ -1036,6 +1036,20 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          [](T& t, auto& e) { t.DeleteAt(e, 4), t.CopyToEnd(e, 1), t.DeleteAt(e, 1); }, false,
          {at(kNaOH), at(kKOH), "1HCl(溶解) == 1Na+(离子) + 1Cl-(离子) @ 4"}, 0, Copies::kOnce, {},
          {at(kHcl, "4"), kNaOH, kKOH, at(kHcl, "3")}},
+        // Copies side by side that the other window changed alike, keeping
+        // their species, are each the change of the copy at its place: where
+        // this window changed or deleted those copies otherwise, each is
+        // asked about.
+        {"three copies: the second changed in both windows, deleted here after it; there that one changed into "
+         "a copy of the second",
+         [](T& t, auto& e) { t.PaceAt(e, 2, "5"), t.DeleteAt(e, 3); },
+         [](T& t, auto& e) { t.PaceAt(e, 2, "7"), t.CopyRowAt(e, 2, 3); }, true, {at(kHno3), at(kHno3, "5")}, 0,
+         Copies::kOnce, {}, {kHno3, kHno3, kHno3}},
+        {"two copies after two others: the first changed in both windows, deleted here after it; there that one "
+         "changed into a copy of the first",
+         [](T& t, auto& e) { t.PaceAt(e, 3, "5"), t.DeleteAt(e, 4); },
+         [](T& t, auto& e) { t.PaceAt(e, 3, "7"), t.CopyRowAt(e, 3, 4); }, true,
+         {at(kNaOH), at(kKOH), at(kHcl, "5")}, 0, Copies::kOnce, {}, {kNaOH, kKOH, kHcl, kHcl}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
