@@ -1036,6 +1036,11 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          [](T& t, auto& e) { t.DeleteAt(e, 4), t.CopyToEnd(e, 1), t.DeleteAt(e, 1); }, false,
          {at(kNaOH), at(kKOH), "1HCl(溶解) == 1Na+(离子) + 1Cl-(离子) @ 4"}, 0, Copies::kOnce, {},
          {at(kHcl, "4"), kNaOH, kKOH, at(kHcl, "3")}},
+        // A rewrite into an exact copy in each window: the other window's
+        // copy stands in the place of the equation it was, and is its change.
+        {"one of two copies after two others rewritten into a copy of the first here, of the second there",
+         [](T& t, auto& e) { t.CopyRowAt(e, 1, 3); }, [](T& t, auto& e) { t.CopyRowAt(e, 2, 3); }, true,
+         {at(kKOH), at(kHcl, "2"), at(kKOH), at(kHcl)}, 0, Copies::kOnce, {}, {kKOH, at(kHcl, "2"), kHcl, kHcl}},
         // Copies side by side that the other window changed alike, keeping
         // their species, are each the change of the copy at its place: where
         // this window changed or deleted those copies otherwise, each is
