@@ -737,7 +737,10 @@ private:
                 const int b = d_[static_cast<size_t>(x)];
                 if (b < 0)
                     continue;
-                if (bk_[static_cast<size_t>(b)].form == form || left[form] == 0) {
+                // One held as it was, or as this window changed it too,
+                // stands in its place.
+                if (bk_[static_cast<size_t>(b)].form == form || here_form_[static_cast<size_t>(b)] == form ||
+                    left[form] == 0) {
                     in_place = true;
                     continue;
                 }

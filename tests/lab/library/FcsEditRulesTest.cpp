@@ -1030,6 +1030,18 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          [](T& t, auto& e) { e.BitBtn8Click(), t.Delete(e, kHcl), t.Delete(e, kHcl); },
          [](T& t, auto& e) { t.CopyToEnd(e, 2), t.DeleteAt(e, 2), t.DeleteAt(e, 3); }, false, {at(kHno3)}, 0,
          Copies::kOnce, {}, {kHcl, kHcl, kHno3, kHno3}},
+        // Copies at the end, one of them held as it was, stand in place:
+        // none is an equation moved there.
+        {"of two copies before the last equation the second changed into a copy of it in both windows; there one "
+         "of three copies before deleted",
+         [](T& t, auto& e) { t.CopyRowAt(e, 1, 5); }, [](T& t, auto& e) { t.CopyRowAt(e, 3, 5), t.DeleteAt(e, 3); },
+         false, {at(kHno3), at(kHno3), at(kNaOH, "2"), at(kHno3), at(kHno3)}, 0, Copies::kOnce, {},
+         {kHno3, kHno3, kHno3, at(kNaOH, "2"), at(kNaOH, "2"), kHno3}},
+        {"two copies apart, two of another between, all but the last two deleted here; there the first moved to "
+         "the end and the first between deleted",
+         [](T& t, auto& e) { t.DeleteAt(e, 1), t.DeleteAt(e, 1); },
+         [](T& t, auto& e) { t.CopyToEnd(e, 1), t.DeleteAt(e, 1), t.DeleteAt(e, 1); }, false, {at(kNaOH), at(kHcl)},
+         0, Copies::kOnce, {}, {kHcl, kNaOH, kNaOH, kHcl}},
         {"one equation at two paces, two others between: the first's products changed here; there the second "
          "deleted and the first moved to the end",
          [](T& t, auto& e) { t.ProductAt(e, 1, "Na+(离子)"); },
