@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 
@@ -181,8 +182,19 @@ public:
         for (const auto& [s, b] : certain)
             pair(b, s);
         const std::vector<Pair> anchors = in_order(certain);
-        if (!sorted)
+        if (!sorted) {
+            const Descent d = d_;
+            const std::vector<int> paired = paired_;
             line_up_between(anchors);
+            // The equations around a moved one are lined up again without
+            // it: read as the change of one of them, it pushed the others'
+            // edits off their places.
+            if (moved_to_the_end()) {
+                d_ = d;
+                paired_ = paired;
+                line_up_between(anchors);
+            }
+        }
         pair_anywhere(sorted);
         return std::move(d_);
     }
@@ -281,13 +293,17 @@ private:
     }
 
     // Unless the other window sorted, of the certain pairs of an equation
-    // the side holds as the base held it only those that stand in a
-    // longest run of equations held in the base's order: the other window
-    // may have made an exact copy of an equation elsewhere and deleted the
-    // equation itself, and that copy, taken for the equation, would push
-    // the equations kept around it out of their places. It is left to the
-    // line-up, which reads it as the change it is where places tell.
-    std::vector<Pair> in_place(std::vector<Pair> certain) const
+    // the side holds as the base held it only those that stand in a best
+    // run of equations in the base's order: the most equations held as
+    // they were or changed keeping all their species where this window
+    // left them alone (a change there meets none of its edits), and of
+    // those runs, the most held as they were. The other window may have
+    // made an exact copy of an equation elsewhere and deleted the equation
+    // itself, and that copy, taken for the equation, would push the
+    // equations kept or changed around it out of their places. It is left
+    // to the line-up, which reads it as the change it is where places
+    // tell.
+    std::vector<Pair> in_place(std::vector<Pair> certain)
     {
         std::vector<size_t> kept_as_was;
         for (size_t k = 0; k < certain.size(); ++k)
@@ -295,13 +311,14 @@ private:
                 kept_as_was.push_back(k);
         if (kept_as_was.empty())
             return certain;
-        std::vector<int> side_forms, base_forms;
-        for (const Keys& k : sk_)
-            side_forms.push_back(k.form);
-        for (const Keys& k : bk_)
-            base_forms.push_back(k.form);
-        const size_t ns = side_forms.size(), nb = base_forms.size();
-        // The longest run before each pair (pairs in side order), then the
+        std::vector<const Keys*> side;
+        std::vector<std::pair<const Keys*, bool>> base; // and whether this window left it alone
+        for (int s = 0; s < ns_; ++s)
+            side.push_back(&side_keys(s));
+        for (int b = 0; b < nb_; ++b)
+            base.emplace_back(&base_keys(b), here(b) == Here::Kept);
+        const size_t ns = side.size(), nb = base.size();
+        // The best run before each pair (pairs in side order), then the
         // whole; after each, read backwards.
         std::vector<std::pair<size_t, size_t>> before, after;
         for (const size_t k : kept_as_was)
@@ -310,19 +327,55 @@ private:
         for (auto k = kept_as_was.rbegin(); k != kept_as_was.rend(); ++k)
             after.emplace_back(ns - 1 - static_cast<size_t>(certain[*k].first),
                                nb - 1 - static_cast<size_t>(certain[*k].second));
-        const std::vector<size_t> runs_before = common_lengths(side_forms, base_forms, before);
-        std::reverse(side_forms.begin(), side_forms.end());
-        std::reverse(base_forms.begin(), base_forms.end());
-        const std::vector<size_t> runs_after = common_lengths(side_forms, base_forms, after);
-        const size_t longest = runs_before.back();
+        const std::vector<uint32_t> runs_before = best_runs(side, base, before);
+        std::reverse(side.begin(), side.end());
+        std::reverse(base.begin(), base.end());
+        const std::vector<uint32_t> runs_after = best_runs(side, base, after);
+        const uint32_t best = runs_before.back();
         std::vector<char> out(certain.size(), 0);
         for (size_t i = 0; i < kept_as_was.size(); ++i)
-            out[kept_as_was[i]] = runs_before[i] + 1 + runs_after[kept_as_was.size() - 1 - i] < longest ? 1 : 0;
+            out[kept_as_was[i]] = runs_before[i] + kRunUnit + 1 + runs_after[kept_as_was.size() - 1 - i] < best ? 1 : 0;
         std::vector<Pair> placed;
         for (size_t k = 0; k < certain.size(); ++k)
             if (!out[k])
                 placed.push_back(certain[k]);
+            else
+                displaced_.insert(certain[k]);
         return placed;
+    }
+
+    // A run's worth: kRunUnit for each equation in it, and one more for
+    // each held as it was.
+    static constexpr uint32_t kRunUnit = kMaxFcs + 1;
+    static_assert(uint64_t{kRunUnit} * (kMaxFcs + 1) < UINT32_MAX, "a run's worth fits its number");
+
+    // For each (i, j) of `at` (by rising i): the worth of the best run in
+    // order in side[0, i) and base[0, j).
+    static std::vector<uint32_t> best_runs(const std::vector<const Keys*>& side,
+                                           const std::vector<std::pair<const Keys*, bool>>& base,
+                                           const std::vector<std::pair<size_t, size_t>>& at)
+    {
+        std::vector<uint32_t> above(base.size() + 1, 0), row(base.size() + 1, 0), worths;
+        size_t next = 0;
+        for (size_t i = 0; i <= side.size(); ++i) {
+            if (i > 0) {
+                const Keys& s = *side[i - 1];
+                row[0] = 0;
+                for (size_t j = 1; j <= base.size(); ++j) {
+                    const auto& [b, alone] = base[j - 1];
+                    uint32_t w = 0;
+                    if (s.form == b->form)
+                        w = kRunUnit + 1;
+                    else if (alone && s.species == b->species)
+                        w = kRunUnit;
+                    row[j] = std::max({above[j], row[j - 1], w > 0 ? above[j - 1] + w : 0});
+                }
+                std::swap(above, row);
+            }
+            for (; next < at.size() && at[next].first == i; ++next)
+                worths.push_back(above[at[next].second]);
+        }
+        return worths;
     }
 
     // 2. The longest run of pairs, in side order, whose base positions rise:
@@ -426,28 +479,37 @@ private:
     // copy of an equation the base holds: the side's copy is that one); of
     // those readings, the most it holds as they were (an equation as the
     // base held it is that one, before it is this window's change made
-    // there too); then the most changes made there: rewrites, exact copies
-    // of an equation the base holds where this window left the equation at
-    // their place alone (where it changed or deleted that one, a copy added
-    // loses nothing), and what this window made of another copy of the
-    // same equation (copies changed alike); of those, the rewrites that
-    // keep the most; of those, the reading in which the side's changes fall
-    // on equations this window left alone, its deletions on those this
+    // there too); then the most changes made there: rewrites, and what this
+    // window made of another copy of the same equation (copies changed
+    // alike), and exact copies of an equation the base holds where this
+    // window left the equation at their place alone (where it changed or
+    // deleted that one, a copy added loses nothing); of those, the rewrites
+    // that keep the most; of those, the reading in which the side's changes
+    // fall on equations this window left alone, its deletions on those this
     // window deleted too, and what it holds as it was on those this window
     // changed. A copy side by side with an identical one, changed into one
-    // of identical copies side by side, counts only where its change falls:
-    // places cannot tell how many of those copies changed. Ties leave the
-    // last equations of the base unpaired.
+    // of identical copies side by side that copy no equation the base
+    // holds, counts only where its change falls, unless the change keeps
+    // all its species (then each copy is the change of the one at its
+    // place): places cannot tell how many of those copies changed into
+    // another reaction. Ties leave the last equations of the base
+    // unpaired.
     //
     // Where that reading makes the side's edits meet this window's (a
     // change or deletion there of an equation this window changed or
-    // deleted otherwise), the reading in which an exact copy of an
-    // equation the base holds, standing in the place of one this window
-    // left alone, is the change of that one counts as much as one in which
-    // it is the equation it copies; it is taken where fewer edits meet:
-    // a copy the other window made there, taken for an equation it kept
-    // elsewhere, would push its change of that equation onto another copy
-    // this window touched, and lose it.
+    // deleted otherwise), two more are tried, each taken where fewer edits
+    // meet and no equation the reading before held as it was is then taken
+    // for deleted. In the first, an exact copy of an equation the base
+    // holds, standing in the place of one this window left alone, counts
+    // as much as the equation it copies: a copy the other window made
+    // there, taken for an equation it kept elsewhere, would push its change
+    // of that equation onto another copy this window touched, and lose it.
+    // In the second, such a copy that shares no side with the equation at
+    // its place counts only where it falls, as one equation more deleted
+    // and one added would: a copy the other window added at the end, taken
+    // for the change of the last equation, would push the equations it
+    // kept before it off their places, and its change of one of them onto
+    // a copy this window deleted.
     void line_up(int b0, int b1, int s0, int s1)
     {
         std::vector<int> rb, rs;
@@ -455,16 +517,25 @@ private:
             if (base_free(b))
                 rb.push_back(b);
         for (int s = s0; s < s1; ++s)
-            if (side_free(s))
+            if (side_free(s) && !moved_.count(s))
                 rs.push_back(s);
         if (rb.empty() || rs.empty())
             return;
-        std::vector<Pair> reading = read_stretch(rb, rs, false);
-        if (const int meet = edits_meeting(rb, reading); meet > 0) {
-            std::vector<Pair> copies_in_place = read_stretch(rb, rs, true);
-            if (edits_meeting(rb, copies_in_place) < meet && deletes_none_kept(reading, copies_in_place) &&
-                copies_were_kept(reading, copies_in_place))
-                reading = std::move(copies_in_place);
+        std::vector<Pair> reading = read_stretch(rb, rs, Copies::kChanges);
+        Meeting meet = edits_meeting(rb, reading);
+        for (const Copies copies : {Copies::kAsCopied, Copies::kWhereFalling}) {
+            if (meet.all() == 0)
+                break;
+            std::vector<Pair> other = read_stretch(rb, rs, copies);
+            const Meeting m = edits_meeting(rb, other);
+            const bool fewer = copies == Copies::kAsCopied
+                                   ? m.changes < meet.changes && m.deletions <= meet.deletions &&
+                                         copies_were_kept(reading, other)
+                                   : m.all() < meet.all();
+            if (fewer && deletes_none_kept(reading, other)) {
+                reading = std::move(other);
+                meet = m;
+            }
         }
         for (const auto& [s, b] : reading)
             pair(b, s);
@@ -514,29 +585,39 @@ private:
     }
 
     // How many of the base equations `rb` the side's edits in `reading`
-    // (its pairs, the rest deleted there) meet this window's edits at.
-    int edits_meeting(const std::vector<int>& rb, const std::vector<Pair>& reading) const
+    // (its pairs, the rest deleted there) meet this window's edits at: its
+    // changes, and its deletions.
+    struct Meeting {
+        int changes = 0, deletions = 0;
+        int all() const { return changes + deletions; }
+    };
+    Meeting edits_meeting(const std::vector<int>& rb, const std::vector<Pair>& reading) const
     {
         const std::unordered_map<int, int> side_of = side_by_base(reading);
-        int meet = 0;
+        Meeting meet;
         for (const int b : rb) {
             const auto it = side_of.find(b);
             if (it == side_of.end()) {
-                meet += here(b) == Here::Changed ? 1 : 0;
+                meet.deletions += here(b) == Here::Changed ? 1 : 0;
                 continue;
             }
             const int form = sk_[static_cast<size_t>(it->second)].form;
             if (form != bk_[static_cast<size_t>(b)].form && form != here_form_[static_cast<size_t>(b)])
-                meet += here(b) == Here::Kept ? 0 : 1;
+                meet.changes += here(b) == Here::Kept ? 0 : 1;
         }
         return meet;
     }
 
+    // How a reading counts an exact copy the side holds of an equation the
+    // base holds, standing in the place of one this window left alone: as
+    // the change of that one, as much as the equation it copies, or (one
+    // that shares no side with it) only where it falls, as one equation
+    // more deleted and one added would.
+    enum class Copies : uint8_t { kChanges, kAsCopied, kWhereFalling };
+
     // The pairs of one reading of a stretch (free equations `rb` of the
-    // base, `rs` of the side); `copies_in_place`: an exact copy standing in
-    // the place of an equation this window left alone counts as much as
-    // the equation it copies.
-    std::vector<Pair> read_stretch(const std::vector<int>& rb, const std::vector<int>& rs, bool copies_in_place)
+    // base, `rs` of the side).
+    std::vector<Pair> read_stretch(const std::vector<int>& rb, const std::vector<int>& rs, Copies copies)
     {
         // (At most the tables' capacity squared: 25 MB of steps.)
         const size_t rows = rb.size(), cols = rs.size();
@@ -561,7 +642,7 @@ private:
         for (size_t j = 0; j < cols; ++j) {
             side_form[j] = sk_[static_cast<size_t>(rs[j])].form;
             side_copy[j] = base_form(side_form[j]);
-            side_twin[j] = beside(sk_, [&](int s) { return side_free(s); }, rs[j]);
+            side_twin[j] = !side_copy[j] && beside(sk_, [&](int s) { return side_free(s); }, rs[j]);
         }
         enum : uint8_t { kSkipBase, kSkipSide, kPairUp };
         std::vector<uint8_t> step(rows * cols);
@@ -582,7 +663,10 @@ private:
             // This window's change into a copy of an equation the base holds:
             // the side's copy is that equation before it is this change.
             const bool now_a_copy = now >= 0 && base_form(now);
-            const bool twin = beside(bk_, [&](int x) { return base_free(x); }, b);
+            // Places tell how many of the copies changed where the side holds
+            // one of them as it was.
+            const bool twin = beside(bk_, [&](int x) { return base_free(x); }, b) &&
+                              std::find(side_form.begin(), side_form.end(), was) == side_form.end();
             row[0] = above[0] + deletion_falls;
             for (size_t j = 1; j <= cols; ++j) {
                 uint64_t best = above[j] + deletion_falls;
@@ -592,16 +676,19 @@ private:
                     how = kSkipSide;
                 }
                 uint64_t w = 0;
-                if (side_form[j - 1] == was) {
+                if (displaced_.count({rs[j - 1], b})) {
+                    // Out of its place: no pair in order.
+                } else if (side_form[j - 1] == was) {
                     w = same + was_unit;
                 } else if (side_form[j - 1] == now) {
                     w = now_a_copy ? pair_unit + keeps_unit + same_falls : same;
                 } else if (const int kept = change_of(b, rs[j - 1], side_copy[j - 1]); kept >= 0) {
                     w = change_falls;
-                    if (!twin || !side_twin[j - 1])
-                        w += copies_in_place && side_copy[j - 1] && h == Here::Kept
-                                 ? same_unit + was_unit + pair_unit + keeps_unit
-                                 : pair_unit + (kept == 2 ? keeps_unit : 0);
+                    if (copies == Copies::kAsCopied && side_copy[j - 1] && h == Here::Kept)
+                        w += same_unit + was_unit + pair_unit + keeps_unit;
+                    else if ((!twin || !side_twin[j - 1] || kept == 2) &&
+                             (copies != Copies::kWhereFalling || kept > 0 || !side_copy[j - 1]))
+                        w += pair_unit + (kept == 2 ? keeps_unit : 0);
                 }
                 if (w > 0 && above[j - 1] + w > best) {
                     best = above[j - 1] + w;
@@ -621,6 +708,52 @@ private:
             j -= how == kSkipBase ? 0 : 1;
         }
         return pairs;
+    }
+
+    // An exact copy of an equation the base holds, read in order as the
+    // change of another, that stands after every other equation the side
+    // holds in order (identical copies side by side count as one), where
+    // an equation of its form is left: that one, moved there (as a user
+    // moves an equation, deleting it and adding it again at the end). What
+    // it was read as the change of is then taken for deleted there.
+    // Whether any was.
+    bool moved_to_the_end()
+    {
+        std::unordered_map<int, int> left; // free base equations by form
+        for (int b = 0; b < nb_; ++b)
+            if (base_free(b))
+                ++left[bk_[static_cast<size_t>(b)].form];
+        for (int s = ns_ - 1; s >= 0;) {
+            if (d_[static_cast<size_t>(s)] < 0) {
+                --s;
+                continue;
+            }
+            const int form = sk_[static_cast<size_t>(s)].form;
+            int lo = s;
+            while (lo > 0 && sk_[static_cast<size_t>(lo - 1)].form == form)
+                --lo;
+            bool in_place = !base_form(form);
+            for (int x = s; x >= lo; --x) {
+                const int b = d_[static_cast<size_t>(x)];
+                if (b < 0)
+                    continue;
+                // One held as it was, or as this window changed it too,
+                // stands in its place.
+                if (bk_[static_cast<size_t>(b)].form == form || here_form_[static_cast<size_t>(b)] == form ||
+                    left[form] == 0) {
+                    in_place = true;
+                    continue;
+                }
+                --left[form];
+                d_[static_cast<size_t>(x)] = kAdded;
+                paired_[static_cast<size_t>(b)] = -1;
+                moved_.insert(x);
+            }
+            if (in_place)
+                break;
+            s = lo - 1;
+        }
+        return !moved_.empty();
     }
 
     // 5. What is left, wherever it stands: all that the side holds after a
@@ -714,6 +847,8 @@ private:
     std::unordered_map<int, std::vector<int>> made_of_;
     Descent d_;
     std::vector<int> paired_; // base → side
+    std::set<Pair> displaced_; // certain pairs out of their places
+    std::set<int> moved_;      // side equations moved to the end
 };
 
 } // namespace

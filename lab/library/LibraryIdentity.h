@@ -12,16 +12,21 @@
 // exact copy of an equation the base holds standing in the place of one
 // this window left alone (taken for that change before the equation it
 // copies where fewer of the two windows' edits then meet, and no equation
-// the other window kept is then taken for deleted), or where it is what
+// the other window kept is then taken for deleted; a copy sharing no side
+// with it is an addition where reading it as that change would leave more
+// edits meeting; one appended after all the side holds in order, of an
+// equation left free, is that one moved to the end), or where it is what
 // this window made of an identical copy (copies changed alike); an
 // equation the other window holds once, as the base held it once, is that
-// one only where it stands in a longest run of equations held in the
-// base's order (else it is a copy made elsewhere of one deleted);
+// one only where it stands in a best run of equations held in the base's
+// order, as they were or changed keeping their species where this window
+// left them alone (else it is a copy made elsewhere of one deleted);
 // identical copies are told apart by their places, and where places
 // cannot tell them apart (side by side, or after the other window sorted),
 // the other window's change or deletion is taken to fall on a copy this
-// window left alone, while one both windows deleted a copy of is taken for
-// the same copy. A sort is
+// window left alone (but copies side by side changed alike there, keeping
+// their species, are each the change of the copy at its place), while
+// one both windows deleted a copy of is taken for the same copy. A sort is
 // read only where more of the equations the other window kept stand in
 // sort order than in the base's order, each order taking for kept the
 // copies that fit it: a copy it made never stands in for one it kept.

@@ -9,9 +9,13 @@
 #include "platform/NumberText.h"
 #include "LibraryKit.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -524,6 +528,17 @@ public: // the case tables reach in
         sink.answers.clear();
     }
 
+    // The first product of the equation in `row` rewritten.
+    void ProductAt(FcsEditRules& e, int row, const char* product)
+    {
+        e.StringGrid1SelectCell(row);
+        e.StringGrid3.set_cell(1, 1, product);
+        sink.answers = {platform::Answer::Ok, platform::Answer::Ok};
+        e.BitBtn5Click();
+        EXPECT_EQ(LastSaid(), "修改完成。");
+        sink.answers.clear();
+    }
+
     // The edit area filled with equation `f`: its species and its pace.
     static void Fill(FcsEditRules& e, const FANGCHENGSHI& f)
     {
@@ -549,6 +564,17 @@ public: // the case tables reach in
     {
         Fill(e, Shipped(text));
         e.Edit1 = condition;
+        AddEditArea(e);
+    }
+    // An exact copy of the equation in `row` added at the end (with a
+    // deletion of that row, how a teacher moves an equation there).
+    void CopyToEnd(FcsEditRules& e, int row)
+    {
+        Exactly(e, FANGCHENGSHI(e.table()[row - 1]));
+        AddEditArea(e);
+    }
+    void AddEditArea(FcsEditRules& e)
+    {
         sink.answers = {platform::Answer::Ok, platform::Answer::Ok};
         e.BitBtn4Click();
         EXPECT_EQ(LastSaid(), "添加完成。");
@@ -707,6 +733,8 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
     hundred_merged.insert(hundred_merged.begin() + 49, at(kHcl, "5"));
     hundred_merged.insert(hundred_merged.begin(), at(kWater));
     hundred_merged.push_back(at(kNaOH));
+    std::vector<std::string> ab(5, kHcl);
+    ab.resize(10, kNaOH);
     const Case cases[] = {
         {"both changed one equation differently", [](T& t, auto& e) { t.Speed(e, kHcl, "5"); },
          [](T& t, auto& e) { t.Speed(e, kHcl, "7"); }, true, {hcl + "5"}, n},
@@ -968,6 +996,77 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          [](T& t, auto& e) { t.DeleteAt(e, 5), t.CopyRowAt(e, 4, 1), t.DeleteAt(e, 4); }, false,
          {at(kNaOH, "2"), at(kKCl, "1"), at(kKCl, "1")}, 0, Copies::kOnce, {},
          {kHcl, at(kKCl, "1"), at(kKCl, "1"), at(kNaOH, "2"), at(kKCl, "3")}},
+        // Copies side by side deleted in both windows: an exact copy the
+        // other window appended, read as the change of the equation at its
+        // place, would push its change of a copy it kept onto one this
+        // window deleted; it is an addition.
+        {"five copies, then five of another: two of those deleted in both windows; there one of the first "
+         "deleted, one appended and the pace of a copy of the other changed",
+         [](T& t, auto& e) { t.DeleteAt(e, 6), t.DeleteAt(e, 6); },
+         [](T& t, auto& e) { t.DeleteAt(e, 6), t.DeleteAt(e, 6), t.DeleteAt(e, 1), t.CopyToEnd(e, 1), t.PaceAt(e, 5, "7"); },
+         false, {at(kHcl), at(kHcl), at(kHcl), at(kHcl), at(kNaOH, "7"), at(kNaOH), at(kNaOH), at(kHcl)}, 0,
+         Copies::kOnce, {}, ab},
+        // A change there into a copy of an equation the base holds, beside
+        // it: the copy beside is that equation, and the copy this window
+        // deleted stays deleted.
+        {"copies beside, one more at another pace after: the first deleted here, the second changed there to "
+         "that pace",
+         [](T& t, auto& e) { t.DeleteAt(e, 1); }, [](T& t, auto& e) { t.PaceAt(e, 2, "1"); }, false,
+         {at(kNaOH, "1"), at(kNaOH, "1")}, 0, Copies::kOnce, {}, {at(kNaOH, "2"), at(kNaOH, "2"), at(kNaOH, "1")}},
+        {"five copies, then five of another: two of those deleted in both windows; there one of the first "
+         "deleted, one appended and the pace of the last copy of the other changed",
+         [](T& t, auto& e) { t.DeleteAt(e, 6), t.DeleteAt(e, 6); },
+         [](T& t, auto& e) { t.DeleteAt(e, 6), t.DeleteAt(e, 6), t.DeleteAt(e, 1), t.CopyToEnd(e, 1), t.PaceAt(e, 7, "7"); },
+         false, {at(kHcl), at(kHcl), at(kHcl), at(kHcl), at(kNaOH), at(kNaOH), at(kNaOH, "7"), at(kHcl)}, 0,
+         Copies::kOnce, {}, ab},
+        // An exact copy the other window appended of an equation it deleted
+        // is that equation moved to the end, not the change of the one
+        // before it.
+        {"two copies deleted here; there the second moved to the end and one of two others deleted",
+         [](T& t, auto& e) { t.DeleteAt(e, 1), t.DeleteAt(e, 1); },
+         [](T& t, auto& e) { t.CopyToEnd(e, 2), t.DeleteAt(e, 2), t.DeleteAt(e, 3); }, false, {at(kHno3)}, 0,
+         Copies::kOnce, {}, {kHcl, kHcl, kHno3, kHno3}},
+        {"two copies deleted after a sort here; there the second moved to the end and one of two others deleted",
+         [](T& t, auto& e) { e.BitBtn8Click(), t.Delete(e, kHcl), t.Delete(e, kHcl); },
+         [](T& t, auto& e) { t.CopyToEnd(e, 2), t.DeleteAt(e, 2), t.DeleteAt(e, 3); }, false, {at(kHno3)}, 0,
+         Copies::kOnce, {}, {kHcl, kHcl, kHno3, kHno3}},
+        // Copies at the end, one of them held as it was, stand in place:
+        // none is an equation moved there.
+        {"of two copies before the last equation the second changed into a copy of it in both windows; there one "
+         "of three copies before deleted",
+         [](T& t, auto& e) { t.CopyRowAt(e, 1, 5); }, [](T& t, auto& e) { t.CopyRowAt(e, 3, 5), t.DeleteAt(e, 3); },
+         false, {at(kHno3), at(kHno3), at(kNaOH, "2"), at(kHno3), at(kHno3)}, 0, Copies::kOnce, {},
+         {kHno3, kHno3, kHno3, at(kNaOH, "2"), at(kNaOH, "2"), kHno3}},
+        {"two copies apart, two of another between, all but the last two deleted here; there the first moved to "
+         "the end and the first between deleted",
+         [](T& t, auto& e) { t.DeleteAt(e, 1), t.DeleteAt(e, 1); },
+         [](T& t, auto& e) { t.CopyToEnd(e, 1), t.DeleteAt(e, 1), t.DeleteAt(e, 1); }, false, {at(kNaOH), at(kHcl)},
+         0, Copies::kOnce, {}, {kHcl, kNaOH, kNaOH, kHcl}},
+        {"one equation at two paces, two others between: the first's products changed here; there the second "
+         "deleted and the first moved to the end",
+         [](T& t, auto& e) { t.ProductAt(e, 1, "Na+(离子)"); },
+         [](T& t, auto& e) { t.DeleteAt(e, 4), t.CopyToEnd(e, 1), t.DeleteAt(e, 1); }, false,
+         {at(kNaOH), at(kKOH), "1HCl(溶解) == 1Na+(离子) + 1Cl-(离子) @ 4"}, 0, Copies::kOnce, {},
+         {at(kHcl, "4"), kNaOH, kKOH, at(kHcl, "3")}},
+        // A rewrite into an exact copy in each window: the other window's
+        // copy stands in the place of the equation it was, and is its change.
+        {"one of two copies after two others rewritten into a copy of the first here, of the second there",
+         [](T& t, auto& e) { t.CopyRowAt(e, 1, 3); }, [](T& t, auto& e) { t.CopyRowAt(e, 2, 3); }, true,
+         {at(kKOH), at(kHcl, "2"), at(kKOH), at(kHcl)}, 0, Copies::kOnce, {}, {kKOH, at(kHcl, "2"), kHcl, kHcl}},
+        // Copies side by side that the other window changed alike, keeping
+        // their species, are each the change of the copy at its place: where
+        // this window changed or deleted those copies otherwise, each is
+        // asked about.
+        {"three copies: the second changed in both windows, deleted here after it; there that one changed into "
+         "a copy of the second",
+         [](T& t, auto& e) { t.PaceAt(e, 2, "5"), t.DeleteAt(e, 3); },
+         [](T& t, auto& e) { t.PaceAt(e, 2, "7"), t.CopyRowAt(e, 2, 3); }, true, {at(kHno3), at(kHno3, "5")}, 0,
+         Copies::kOnce, {}, {kHno3, kHno3, kHno3}},
+        {"two copies after two others: the first changed in both windows, deleted here after it; there that one "
+         "changed into a copy of the first",
+         [](T& t, auto& e) { t.PaceAt(e, 3, "5"), t.DeleteAt(e, 4); },
+         [](T& t, auto& e) { t.PaceAt(e, 3, "7"), t.CopyRowAt(e, 3, 4); }, true,
+         {at(kNaOH), at(kKOH), at(kHcl, "5")}, 0, Copies::kOnce, {}, {kNaOH, kKOH, kHcl, kHcl}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1477,12 +1576,240 @@ public:
         return q;
     }
 
+    // One record of the three-way merge: the form the base held ("" for
+    // an addition) and each window's version of it ("" none).
+    struct Slot {
+        std::string was, mine, other;
+    };
+    // What the merge promises of slots, by form: each record takes the
+    // version of the window that changed it; a record both windows brought
+    // in stands no more often than in either window (the other window's
+    // additions of it give way first, then its changes, but for as many of
+    // those as this window's changes alike, each window changing a record
+    // the other left as it was); of identical copies that each window
+    // deleted one of, keeping the other, one stays.
+    Counts Promised(const std::vector<Slot>& slots) const
+    {
+        Counts in_ours, in_theirs, result, added, changed, alike;
+        for (const Rec& r : ours)
+            ++in_ours[r.form];
+        for (const Rec& r : theirs)
+            ++in_theirs[r.form];
+        std::map<std::string, std::pair<int, int>> deleted_once; // here, there
+        for (const Slot& x : slots) {
+            const bool mine_changed = x.mine != x.was, other_changed = x.other != x.was;
+            if (const std::string& r = other_changed && !mine_changed ? x.other : x.mine; !r.empty())
+                ++result[r];
+            if (other_changed && !mine_changed)
+                ++(x.was.empty() ? added : changed)[x.other];
+            if (x.was.empty())
+                continue;
+            if (mine_changed && !other_changed && !x.mine.empty())
+                ++alike[x.mine];
+            if (x.mine.empty() && x.other == x.was)
+                ++deleted_once[x.was].first;
+            if (x.other.empty() && x.mine == x.was)
+                ++deleted_once[x.was].second;
+        }
+        for (auto& [f, n] : result)
+            if (const int over = n - std::max(At(in_ours, f), At(in_theirs, f)); over > 0)
+                n -= std::min(over, At(added, f) + std::max(0, At(changed, f) - At(alike, f)));
+        for (const auto& [f, once] : deleted_once)
+            result[f] += std::min(once.first, once.second);
+        for (auto it = result.begin(); it != result.end();)
+            it = it->second == 0 ? result.erase(it) : std::next(it);
+        return result;
+    }
+
+    // Where no record has a true conflict (neither window changed or
+    // deleted a record that the other changed otherwise), the file is the
+    // three-way result by record identity, as the generator knows it, in
+    // one of the readings the file cannot tell from it, and the save asks
+    // only where that reading has both windows change or delete one record
+    // differently, counting those records. The readings: the other
+    // window's equation may be another copy of the one it was, an
+    // equation it shares a side with, the one it copies exactly or, an
+    // exact copy, the change of any equation at its place, where the
+    // equations it kept still stand in the base's order (anywhere after it
+    // sorted, and, where the sort left those in the base's order, which the
+    // file cannot tell from what deletions leave, also as without a sort,
+    // what stands after them then possibly added there); one it rewrote
+    // into an equation that shares no side with it, copies no equation of
+    // the base and is nothing this window made of a copy of it (after a
+    // sort: any change that does not keep all the species) may be a
+    // deletion and an addition; and one it added
+    // may be a rewrite of an equation it deleted, or, an exact copy of an
+    // equation of the base, that one moved. False (nothing judged) where a
+    // record has a true conflict.
+    bool JudgedByIdentity(const std::vector<std::string>& merged, const Question& q)
+    {
+        const size_t nb = base.size();
+        std::vector<std::string> mine(nb), other(nb);
+        for (const Rec& r : ours)
+            if (r.origin >= 0)
+                mine[static_cast<size_t>(r.origin)] = r.form;
+        for (const Rec& r : theirs)
+            if (r.origin >= 0)
+                other[static_cast<size_t>(r.origin)] = r.form;
+        Counts in_base;
+        for (size_t b = 0; b < nb; ++b) {
+            const std::string& was = base[b].form;
+            if (mine[b] != was && other[b] != was && mine[b] != other[b])
+                return false;
+            ++in_base[was];
+        }
+        Counts got;
+        for (const std::string& m : merged)
+            ++got[m];
+        // Each of the other window's equations: the base forms of the
+        // equations it may be in its place among those it kept, or anywhere,
+        // and whether it may be an addition.
+        struct Reading {
+            std::set<std::string> in_place, anywhere;
+            bool added = false;
+        };
+        std::vector<Reading> reads;
+        // Without the sort it made (below), what stands after the last
+        // equation it kept may have been added there.
+        size_t after_kept = 0;
+        for (size_t j = 0; j < theirs.size(); ++j)
+            if (const Rec& r = theirs[j]; r.origin >= 0 && r.form == base[static_cast<size_t>(r.origin)].form)
+                after_kept = j + 1;
+        auto read_theirs = [&](bool sorted) {
+            reads.clear();
+            for (const Rec& r : theirs) {
+                const bool kept = r.origin >= 0 && r.form == base[static_cast<size_t>(r.origin)].form;
+                std::set<std::string> may_be;
+                if (r.origin >= 0)
+                    may_be.insert(base[static_cast<size_t>(r.origin)].form);
+                if (At(in_base, r.form) > 0)
+                    may_be.insert(r.form);
+                bool rewrite = false;
+                if (!kept)
+                    for (const Rec& b : base)
+                        if (ShareASide(b.f, r.f) || mine[static_cast<size_t>(b.origin)] == r.form ||
+                            At(in_base, r.form) > 0) {
+                            may_be.insert(b.form);
+                            rewrite = rewrite || r.origin < 0 || b.form == base[static_cast<size_t>(r.origin)].form;
+                        }
+                // After a sort only a change that keeps all its species is one.
+                Reading x;
+                x.added = r.origin < 0 ||
+                          (!kept && (sorted ? !ShareASide(base[static_cast<size_t>(r.origin)].f, r.f, true)
+                                            : !rewrite && At(in_base, r.form) == 0));
+                x.added = x.added || (there_sorted && !sorted && reads.size() >= after_kept);
+                (sorted ? x.anywhere : x.in_place) = may_be;
+                if (r.origin < 0 && At(in_base, r.form) > 0)
+                    x.anywhere.insert(r.form);
+                reads.push_back(std::move(x));
+            }
+        };
+        read_theirs(there_sorted);
+        // Whether the other window's equation j on base equation b (-1:
+        // none there) would meet this window's edit of it.
+        auto meets = [&](int j, size_t b) {
+            const std::string& was = base[b].form;
+            const std::string& now = j < 0 ? std::string() : theirs[static_cast<size_t>(j)].form;
+            return mine[b] != was && now != was && mine[b] != now;
+        };
+        // The readings: the equations that keep their places, each on a
+        // copy after the last one's, then the rest on any copy left (copies
+        // alike tried once); a reading the file may be is kept.
+        std::vector<int> on(nb, -1); // the other window's equation on each base equation
+        std::set<std::pair<size_t, std::string>> tried;
+        std::vector<Slot> slots;
+        bool found = false;
+        auto judge = [&] {
+            slots.clear();
+            int met = 0;
+            for (size_t b = 0; b < nb; ++b) {
+                met += meets(on[b], b) ? 1 : 0;
+                slots.push_back({base[b].form, mine[b], on[b] < 0 ? "" : theirs[static_cast<size_t>(on[b])].form});
+            }
+            if (met != (q.asked ? q.counted : 0))
+                return;
+            for (const Rec& r : ours)
+                if (r.origin < 0)
+                    slots.push_back({"", r.form, ""});
+            for (size_t j = 0; j < theirs.size(); ++j)
+                if (std::find(on.begin(), on.end(), static_cast<int>(j)) == on.end())
+                    slots.push_back({"", "", theirs[j].form});
+            found = Promised(slots) == got;
+        };
+        std::vector<char> placed(theirs.size(), 0);
+        std::function<void(size_t)> float_rest = [&](size_t j) {
+            while (j < reads.size() && placed[j])
+                ++j;
+            if (j == reads.size())
+                return judge();
+            if (reads[j].added)
+                float_rest(j + 1);
+            std::set<std::pair<std::string, std::string>> alike;
+            for (size_t b = 0; b < nb && !found; ++b)
+                if (on[b] < 0 && reads[j].anywhere.count(base[b].form) && alike.emplace(base[b].form, mine[b]).second) {
+                    on[b] = static_cast<int>(j);
+                    float_rest(j + 1);
+                    on[b] = -1;
+                }
+        };
+        std::function<void(size_t, int)> place = [&](size_t j, int last) {
+            while (j < reads.size() && reads[j].in_place.empty())
+                ++j;
+            std::vector<std::string> up_to_last;
+            for (size_t b = 0; static_cast<int>(b) <= last; ++b)
+                up_to_last.push_back(base[b].form + '\1' + mine[b] + '\1' +
+                                     (on[b] < 0 ? "" : theirs[static_cast<size_t>(on[b])].form));
+            std::sort(up_to_last.begin(), up_to_last.end());
+            std::string lined_up = std::to_string(last);
+            for (const std::string& x : up_to_last)
+                lined_up += '\2' + x;
+            if (found || !tried.emplace(j, lined_up).second)
+                return;
+            if (j == reads.size())
+                return float_rest(0);
+            if (reads[j].added || !reads[j].anywhere.empty())
+                place(j + 1, last);
+            placed[j] = 1;
+            for (size_t b = static_cast<size_t>(last + 1); b < nb && !found; ++b)
+                if (reads[j].in_place.count(base[b].form) && (q.asked || !meets(static_cast<int>(j), b))) {
+                    on[b] = static_cast<int>(j);
+                    place(j + 1, static_cast<int>(b));
+                    on[b] = -1;
+                }
+            placed[j] = 0;
+        };
+        place(0, -1);
+        // What a sort left in the base's order the file cannot tell from
+        // what deletions leave: the readings without one are the file's too.
+        if (!found && there_sorted) {
+            read_theirs(false);
+            tried.clear();
+            place(0, -1);
+        }
+        if (!found) {
+            std::ostringstream promised;
+            slots.clear();
+            for (size_t b = 0; b < nb; ++b)
+                slots.push_back({base[b].form, mine[b], other[b]});
+            for (const Window* w : {&ours, &theirs})
+                for (const Rec& r : *w)
+                    if (r.origin < 0)
+                        slots.push_back({"", w == &ours ? r.form : "", w == &ours ? "" : r.form});
+            for (const auto& [f, n] : Promised(slots))
+                promised << " " << n << "x[" << f << "]";
+            ADD_FAILURE() << "the file is no reading of the three-way result by identity:" << promised.str();
+        }
+        return true;
+    }
+
     // The merge's promise, for the file `merged` after "是" or a save without
-    // a question. Identical copies cannot be told apart where they stand
-    // side by side or the other window sorted, so the copies of each base
-    // equation are counted, as each window kept them as they were, changed
-    // them (into what) or deleted them, and each window's equations as it
-    // brought them in (added them, or changed another into them):
+    // a question: by record identity where no record has a true conflict
+    // (above); else by counts. Identical copies cannot be told apart where
+    // they stand side by side or the other window sorted, so the copies of
+    // each base equation are counted, as each window kept them as they
+    // were, changed them (into what) or deleted them, and each window's
+    // equations as it brought them in (added them, or changed another into
+    // them):
     //  - every equation this window added or changed is there, and none it
     //    deleted is back;
     //  - every equation the other window added or changed is there, and
@@ -1506,6 +1833,8 @@ public:
     //    sorted).
     void Judge(const std::vector<std::string>& merged, const Question& q)
     {
+        if (JudgedByIdentity(merged, q))
+            return;
         Counts in_base, got;
         for (const Rec& r : base)
             ++in_base[r.form];
@@ -1713,15 +2042,17 @@ public:
     }
     // Whether two equations share their reactants or their products (the
     // names, whatever the coefficients).
-    static bool ShareASide(const FANGCHENGSHI& a, const FANGCHENGSHI& b)
+    // `both`: whether they share both.
+    static bool ShareASide(const FANGCHENGSHI& a, const FANGCHENGSHI& b, bool both = false)
     {
         auto names = [](const auto& side, int count) {
             std::vector<std::string> n(side.begin(), side.begin() + count);
             std::sort(n.begin(), n.end());
             return n;
         };
-        return names(a.fyw, a.fyw_count) == names(b.fyw, b.fyw_count) ||
-               names(a.scw, a.scw_count) == names(b.scw, b.scw_count);
+        const bool reactants = names(a.fyw, a.fyw_count) == names(b.fyw, b.fyw_count),
+                   products = names(a.scw, a.scw_count) == names(b.scw, b.scw_count);
+        return both ? reactants && products : reactants || products;
     }
 
     // The file's equations, each as Form gives it.
@@ -1787,39 +2118,76 @@ TEST_F(MergeRounds, GeneratedEditsInBothWindowsKeepTheMergesPromise)
 // Many more rounds on the tables the editors hand to the save, each seed
 // a test of its own: where the merge put each equation this window added
 // or changed, it stands as this window left it.
-class MergeSeeds : public MergeRounds, public ::testing::WithParamInterface<unsigned> {};
+class MergeSeeds : public MergeRounds, public ::testing::WithParamInterface<unsigned> {
+public:
+    void RoundOnTables(int round);
+};
 
+// A larger sweep runs by hand: with TESMORA_MERGE_ROUNDS=3000 in the
+// environment each seed runs that many rounds (12,000 in all), goes on past
+// the rounds that break the promise and says how many did, with the first
+// one's story, and the story of each on the standard output, e.g.
+//   TESMORA_MERGE_ROUNDS=3000 build-tests/tests/lab_library_rules_tests --gtest_filter='Seeds/MergeSeeds*'
 TEST_P(MergeSeeds, GeneratedEditsOnTheTablesKeepTheMergesPromise)
 {
     random.seed(GetParam());
-    for (int round = 0; round < 500; ++round) {
-        ASSERT_NO_FATAL_FAILURE(Begin(false));
-        ASSERT_NO_FATAL_FAILURE(EditBoth(false));
-        sink.clear();
-        FcsTable there = TableOf(theirs);
-        std::vector<int> there_origin = OriginsOf(theirs);
-        ASSERT_TRUE(commit_fcs_table(other_lab, there, there_origin));
-        const FcsTable mine = TableOf(ours);
-        FcsTable here = mine.clone();
-        std::vector<int> origin = OriginsOf(ours), now_at;
-        const Saved saved =
-            SaveHere("seed " + std::to_string(GetParam()) + " round " + std::to_string(round),
-                     [&] { return commit_fcs_table(lab, here, origin, &now_at); }, here, mine);
-        SCOPED_TRACE(saved.told);
-        EXPECT_FALSE(differs(here, lab.lib.allfcs)) << "the copy is what was saved";
-        const std::vector<std::string>& merged = saved.merged;
-        ASSERT_EQ(now_at.size(), ours.size());
-        for (size_t i = 0; i < ours.size(); ++i) {
-            const Rec& r = ours[i];
-            if (r.origin >= 0 && r.form == base[static_cast<size_t>(r.origin)].form)
-                continue;
-            const int at = now_at[i];
-            EXPECT_TRUE(at >= 0 && static_cast<size_t>(at) < merged.size() &&
-                        merged[static_cast<size_t>(at)] == r.form)
-                << "this window's equation " << i << " went to " << at;
+    const char* sweep = std::getenv("TESMORA_MERGE_ROUNDS");
+    const int rounds = sweep ? std::atoi(sweep) : 500;
+    int broken = 0;
+    std::map<std::string, int> by_fault;
+    std::string first;
+    for (int round = 0; round < rounds; ++round) {
+        ::testing::TestPartResultArray faults;
+        std::optional<::testing::ScopedFakeTestPartResultReporter> counted;
+        if (sweep)
+            counted.emplace(::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &faults);
+        RoundOnTables(round);
+        counted.reset();
+        if (faults.size() > 0) {
+            ++broken;
+            const std::string said = faults.GetTestPartResult(0).message();
+            ++by_fault[said.substr(0, said.find('\n'))];
+            if (first.empty())
+                first = said;
+            std::cout << "broken round " << round << " of seed " << GetParam() << ":\n" << said << "\n";
         }
         if (HasFailure())
             break;
+    }
+    if (sweep) {
+        std::ostringstream kinds;
+        for (const auto& [fault, n] : by_fault)
+            kinds << "\n  " << n << ": " << fault;
+        EXPECT_EQ(broken, 0) << "of " << rounds << " rounds, by first fault:" << kinds.str() << "\nthe first:\n" << first;
+    }
+}
+
+void MergeSeeds::RoundOnTables(int round)
+{
+    ASSERT_NO_FATAL_FAILURE(Begin(false));
+    ASSERT_NO_FATAL_FAILURE(EditBoth(false));
+    sink.clear();
+    FcsTable there = TableOf(theirs);
+    std::vector<int> there_origin = OriginsOf(theirs);
+    ASSERT_TRUE(commit_fcs_table(other_lab, there, there_origin));
+    const FcsTable mine = TableOf(ours);
+    FcsTable here = mine.clone();
+    std::vector<int> origin = OriginsOf(ours), now_at;
+    const Saved saved =
+        SaveHere("seed " + std::to_string(GetParam()) + " round " + std::to_string(round),
+                 [&] { return commit_fcs_table(lab, here, origin, &now_at); }, here, mine);
+    SCOPED_TRACE(saved.told);
+    EXPECT_FALSE(differs(here, lab.lib.allfcs)) << "the copy is what was saved";
+    const std::vector<std::string>& merged = saved.merged;
+    ASSERT_EQ(now_at.size(), ours.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+        const Rec& r = ours[i];
+        if (r.origin >= 0 && r.form == base[static_cast<size_t>(r.origin)].form)
+            continue;
+        const int at = now_at[i];
+        EXPECT_TRUE(at >= 0 && static_cast<size_t>(at) < merged.size() &&
+                    merged[static_cast<size_t>(at)] == r.form)
+            << "this window's equation " << i << " went to " << at;
     }
 }
 
