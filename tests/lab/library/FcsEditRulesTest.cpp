@@ -1050,6 +1050,11 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          {at(kHcl, "4"), kNaOH, kKOH, at(kHcl, "3")}},
         // A rewrite into an exact copy in each window: the other window's
         // copy stands in the place of the equation it was, and is its change.
+        // A rewrite into an exact copy here, the equation deleted there:
+        // asked about, and "是" keeps the rewrite.
+        {"rewritten into a copy of the next here, deleted there",
+         [](T& t, auto& e) { t.CopyRowAt(e, 3, 2); }, [](T& t, auto& e) { t.DeleteAt(e, 2); }, true,
+         {at(kWater), at(kHno3), at(kHno3), at(kNaOH), at(kKOH)}, 0, Copies::kOnce, {}, five},
         {"one of two copies after two others rewritten into a copy of the first here, of the second there",
          [](T& t, auto& e) { t.CopyRowAt(e, 1, 3); }, [](T& t, auto& e) { t.CopyRowAt(e, 2, 3); }, true,
          {at(kKOH), at(kHcl, "2"), at(kKOH), at(kHcl)}, 0, Copies::kOnce, {}, {kKOH, at(kHcl, "2"), kHcl, kHcl}},
