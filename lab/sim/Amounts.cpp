@@ -131,9 +131,7 @@ void fill_inert_gas(Laboratory& lab)
         return;
     const double inert_mass = lab.lib.allyp[inert].mol_mass;
     for (RONGQI& r : lab.exp.myrq) {
-        int k = find_rq_yp(r, kInertGasName);
-        if (k < 0)
-            k = append_rq_yp(r, kInertGasName);
+        const int k = find_or_append_rq_yp(r, kInertGasName);
         if (k < 0)
             continue; // a full list takes no inert gas
         const size_t kk = static_cast<size_t>(k);

@@ -369,10 +369,7 @@ double debit(Laboratory& lab, RONGQI& o, const IonSalt& salt, double mol, bool i
     for (int j = 0; j < owns; ++j)
         o.yp_mol[static_cast<size_t>(own[static_cast<size_t>(j)].first)] = own[static_cast<size_t>(j)].second;
     auto put = [&](int y, double n) {
-        int to = at(y);
-        if (to < 0)
-            to = append_rq_yp(o, lib.allyp[y].name);
-        if (to >= 0)
+        if (const int to = find_or_append_rq_yp(o, lib.allyp[y].name); to >= 0)
             o.yp_mol[static_cast<size_t>(to)] += n;
     };
     if (water > 0 && idx.water >= 0)
@@ -397,10 +394,7 @@ void boil_off_above_boiling(Laboratory& lab, int i)
     const int steam = idx.water >= 0 ? idx.partner[static_cast<size_t>(idx.water)][kPartnerGas] : -1;
     if (steam < 0)
         return;
-    int to = find_rq_yp(o, lab.lib.allyp[steam].name);
-    if (to < 0)
-        to = append_rq_yp(o, lab.lib.allyp[steam].name);
-    if (to >= 0)
+    if (const int to = find_or_append_rq_yp(o, lab.lib.allyp[steam].name); to >= 0)
         move_mol(o, k, to, o.yp_mol[static_cast<size_t>(k)]);
 }
 

@@ -362,9 +362,7 @@ void vent_rq(Laboratory& lab)
                     const double g = o.yp_g[kk] - o.yp_g[kk] * share;
                     const double mol = o.yp_mol[kk] - o.yp_mol[kk] * share;
                     const bool all = g < 0 || mol < 0;
-                    int j = find_rq_yp(w, o.yp_name[kk]);
-                    if (j < 0)
-                        j = append_rq_yp(w, o.yp_name[kk]);
+                    const int j = find_or_append_rq_yp(w, o.yp_name[kk]);
                     if (j < 0)
                         continue; // the water's list is full: this one stays in the jar
                     const double out = within(all ? o.yp_mol[kk] : o.yp_mol[kk] - mol, o.yp_mol[kk]);

@@ -61,4 +61,10 @@ int find_rq_yp(const RONGQI& r, const std::string& name)
     return -1;
 }
 
+int find_or_append_rq_yp(RONGQI& r, const std::string& name)
+{
+    const int k = find_rq_yp(r, name);
+    return k >= 0 ? k : append_rq_yp(r, name);
+}
+
 } // namespace tesmora::lab

@@ -559,4 +559,8 @@ int append_rq_yp(RONGQI& r, const std::string& name);
 // match), or -1.
 int find_rq_yp(const RONGQI& r, const std::string& name);
 
+// Index of the species `name` in the object's list, appended when missing;
+// -1 when it is missing and the list is full.
+int find_or_append_rq_yp(RONGQI& r, const std::string& name);
+
 } // namespace tesmora::lab
