@@ -170,6 +170,19 @@ struct IonTally {
                 mol[static_cast<size_t>(at)] += amount * d.per_mol[static_cast<size_t>(j)];
         }
     }
+    // Pairs the hydrogen ions (library position `hydrogen`) off with the
+    // hydroxide ions (`hydroxide`) as water: the mol of water.
+    double neutralise(int hydrogen, int hydroxide)
+    {
+        const int h = hydrogen < 0 ? -1 : ions.position(hydrogen);
+        const int oh = hydroxide < 0 ? -1 : ions.position(hydroxide);
+        if (h < 0 || oh < 0)
+            return 0;
+        const double w = std::min(mol[static_cast<size_t>(h)], mol[static_cast<size_t>(oh)]);
+        mol[static_cast<size_t>(h)] -= w;
+        mol[static_cast<size_t>(oh)] -= w;
+        return w;
+    }
     // Forms as much of `salt` as its ions give and takes them: the mol made.
     double form(const IonSalt& salt)
     {
@@ -341,13 +354,8 @@ double debit(Laboratory& lab, RONGQI& o, const IonSalt& salt, double mol, bool i
             t.mol[static_cast<size_t>(k)] = 0;
         }
     });
-    double water = 0;
-    const int h = t.ions.position(idx.hydrogen), oh = t.ions.position(idx.hydroxide);
-    if (h >= count && oh >= count) {
-        water = std::min(t.mol[static_cast<size_t>(h)], t.mol[static_cast<size_t>(oh)]);
-        t.mol[static_cast<size_t>(h)] -= water;
-        t.mol[static_cast<size_t>(oh)] -= water;
-    }
+    // (The ion species' own amounts are out of the tally now.)
+    const double water = t.neutralise(idx.hydrogen, idx.hydroxide);
     std::array<std::pair<int, double>, kRqYpMax> made{};
     int makes = 0;
     auto left_as = [&](const IonSalt& d) {
@@ -632,15 +640,9 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
                 if ((sp.phase == YpPhase::Ion && sp.yp >= 0) || whole_electrolyte(sp) >= 0)
                     o.yp_mol[static_cast<size_t>(k)] = 0;
             }
-            const int h = t.ions.position(idx.hydrogen), oh = t.ions.position(idx.hydroxide);
-            if (h >= 0 && oh >= 0) {
-                const double w = std::min(t.mol[static_cast<size_t>(h)], t.mol[static_cast<size_t>(oh)]);
-                t.mol[static_cast<size_t>(h)] -= w;
-                t.mol[static_cast<size_t>(oh)] -= w;
-                if (steam_yp >= 0 && w > 0)
-                    if (const int to = find_or_append(steam_yp); to >= 0)
-                        o.yp_mol[static_cast<size_t>(to)] += w;
-            }
+            if (const double w = t.neutralise(idx.hydrogen, idx.hydroxide); steam_yp >= 0 && w > 0)
+                if (const int to = find_or_append(steam_yp); to >= 0)
+                    o.yp_mol[static_cast<size_t>(to)] += w;
             auto leave_as = [&](const IonSalt& salt, double made) {
                 if (!(made > 0))
                     return;
@@ -892,11 +894,7 @@ void carry_off_with_steam(Laboratory& lab, int i, double share)
     // those the anions of the acids that do not leave the water hold
     // (hydrochloric acid beside sodium sulfate is held as sodium chloride
     // beside sulfuric acid is).
-    if (const int oh = t.ions.position(idx.hydroxide); oh >= 0) {
-        const double w = std::min(t.mol[static_cast<size_t>(h)], t.mol[static_cast<size_t>(oh)]);
-        t.mol[static_cast<size_t>(h)] -= w;
-        t.mol[static_cast<size_t>(oh)] -= w;
-    }
+    t.neutralise(idx.hydrogen, idx.hydroxide);
     for (const IonSalt& acid : idx.dissociations)
         if (!acid.strong && acid.hydrogen > 0)
             t.form(acid);
