@@ -77,6 +77,9 @@ struct Identity {
     // For a record that theirs added: the record ours added that is the same
     // one (a reagent both windows added), or -1.
     std::vector<int> theirs_as_ours;
+    // For each base record: whether both windows changing or deleting it
+    // differently is asked about (all are where this is empty).
+    std::vector<char> asked;
 };
 
 Identity reagent_identity(const Formed<YpTable>& base, const Formed<YpTable>& ours, const Formed<YpTable>& theirs)
@@ -111,12 +114,14 @@ Identity equation_identity(const Formed<FcsTable>& base, const Formed<FcsTable>&
     };
     Identity id;
     id.ours = tracked && describes(*tracked) ? *tracked
-                                             : match_equations(base.table, base.form, ours.table, ours.form, {});
+                                             : match_equations(base.table, base.form, ours.table, ours.form, {}).theirs;
     std::vector<const std::string*> here(static_cast<size_t>(base.count()), nullptr);
     for (int i = 0; i < ours.count(); ++i)
         if (const int b = id.ours[static_cast<size_t>(i)]; b >= 0)
             here[static_cast<size_t>(b)] = &ours.form[static_cast<size_t>(i)];
-    id.theirs = match_equations(base.table, base.form, theirs.table, theirs.form, here);
+    EquationReading read = match_equations(base.table, base.form, theirs.table, theirs.form, here);
+    id.theirs = std::move(read.theirs);
+    id.asked = std::move(read.asked);
     id.theirs_as_ours.assign(static_cast<size_t>(theirs.count()), -1);
     return id;
 }
@@ -161,9 +166,8 @@ public:
             slots_[k].other = version(theirs, j);
             at_theirs_[static_cast<size_t>(j)] = static_cast<int>(k);
         }
-        take_changes();
+        take_changes(id.asked);
         keep_once();
-        one_deletion_of_copies();
     }
 
     // The merged records. The records follow this editor's order, or, in an
@@ -281,8 +285,9 @@ private:
     }
 
     // Each record takes the version of the side that changed it; where both
-    // changed it differently, this window's, and it is a conflict.
-    void take_changes()
+    // changed it differently, this window's, and it is a conflict unless
+    // the identity says the other window's version stands apart (`asked`).
+    void take_changes(const std::vector<char>& asked)
     {
         result_.assign(slots_.size(), nullptr);
         conflict_.assign(slots_.size(), 0);
@@ -290,7 +295,7 @@ private:
             const Slot& x = slots_[k];
             const bool mine_changed = differ(x.mine, x.was), other_changed = differ(x.other, x.was);
             result_[k] = (other_changed && !mine_changed ? x.other : x.mine).rec;
-            conflict_[k] = mine_changed && other_changed && differ(x.mine, x.other);
+            conflict_[k] = mine_changed && other_changed && differ(x.mine, x.other) && (k >= asked.size() || asked[k]);
         }
     }
 
@@ -336,25 +341,6 @@ private:
                     result_[k] = nullptr;
                 }
             }
-    }
-
-    // Identical copies that each window deleted one of (each keeping the
-    // other): one deletion, one copy stays.
-    void one_deletion_of_copies()
-    {
-        std::unordered_map<std::string_view, std::pair<int, std::vector<size_t>>> deleted; // here; there
-        for (size_t k = 0; k < slots_.size(); ++k) {
-            const Slot& x = slots_[k];
-            if (!x.was.rec)
-                continue;
-            if (!x.mine.rec && x.other.rec && !differ(x.other, x.was))
-                ++deleted[*x.was.form].first;
-            else if (!x.other.rec && x.mine.rec && !differ(x.mine, x.was))
-                deleted[*x.was.form].second.push_back(k);
-        }
-        for (const auto& [form, both] : deleted)
-            for (size_t n = 0; n < std::min(static_cast<size_t>(both.first), both.second.size()); ++n)
-                result_[both.second[n]] = slots_[both.second[n]].mine.rec;
     }
 
     const Formed<Table>&ours_, &theirs_;

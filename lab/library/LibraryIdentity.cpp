@@ -1,11 +1,13 @@
 #include "lab/library/LibraryIdentity.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
+#include <climits>
 #include <cstdint>
+#include <array>
 #include <deque>
-#include <set>
+#include <functional>
+#include <map>
 #include <string_view>
 #include <unordered_map>
 
@@ -39,58 +41,8 @@ Descent reagent_descent(const YpTable& base, const YpTable& side, bool repeats_l
     return d;
 }
 
-namespace {
-
-// What this window made of a base equation.
-enum class Here : uint8_t { Changed, Kept, Deleted };
-
-// An equation's texts as numbers, equal for equal texts on both sides:
-// its file form, and (worked out when first needed) its species and the
-// species of each side (-1: none).
-struct Keys {
-    int form = -1;
-    bool species_known = false;
-    int species = -1, reactants = -1, products = -1;
-};
-
-class KeyNumbers {
-public:
-    int number(const std::string& text)
-    {
-        return ids_.emplace(text, static_cast<int>(ids_.size())).first->second;
-    }
-    void species(const FANGCHENGSHI& f, Keys& k)
-    {
-        if (k.species_known)
-            return;
-        k.species_known = true;
-        const std::string species = species_key(f);
-        const size_t split = species.find('\1');
-        // Each kind of key marked apart from the others and from the forms.
-        auto marked = [](char mark, std::string_view text) {
-            std::string key(1, mark);
-            key.append(text);
-            return key;
-        };
-        k.species = number(marked('\2', species));
-        if (split > 0)
-            k.reactants = number(marked('\3', std::string_view(species).substr(0, split)));
-        if (split + 1 < species.size())
-            k.products = number(marked('\4', std::string_view(species).substr(split + 1)));
-    }
-
-private:
-    std::unordered_map<std::string, int> ids_;
-};
-
-} // namespace
-
-namespace {
-
-// Bit-parallel: each bit of `v` a position of `b`. For each (i, j) of `at`
-// (by rising i): the longest run in order in a[0, i) and b[0, j).
-std::vector<size_t> common_lengths(const std::vector<int>& a, const std::vector<int>& b,
-                                   const std::vector<std::pair<size_t, size_t>>& at)
+// Bit-parallel: each bit of `v` a position of `b`.
+size_t common_length(const std::vector<int>& a, const std::vector<int>& b)
 {
     constexpr size_t kBits = 64;
     const size_t words = (b.size() + kBits - 1) / kBits;
@@ -101,22 +53,8 @@ std::vector<size_t> common_lengths(const std::vector<int>& a, const std::vector<
         w[j / kBits] |= uint64_t{1} << (j % kBits);
     }
     std::vector<uint64_t> v(words, ~uint64_t{0});
-    std::vector<size_t> lengths;
-    size_t next = 0;
-    auto answer = [&](size_t i) {
-        for (; next < at.size() && at[next].first == i; ++next) {
-            const size_t j = at[next].second;
-            size_t ones = 0;
-            for (size_t k = 0; k < j / kBits; ++k)
-                ones += static_cast<size_t>(std::popcount(v[k]));
-            if (j % kBits > 0)
-                ones += static_cast<size_t>(std::popcount(v[j / kBits] & ((uint64_t{1} << (j % kBits)) - 1)));
-            lengths.push_back(j - ones);
-        }
-    };
-    for (size_t i = 0; i < a.size(); ++i) {
-        answer(i);
-        const auto it = where.find(a[i]);
+    for (const int x : a) {
+        const auto it = where.find(x);
         if (it == where.end())
             continue;
         uint64_t carry = 0;
@@ -126,284 +64,150 @@ std::vector<size_t> common_lengths(const std::vector<int>& a, const std::vector<
             v[k] = sum | (v[k] - u);
         }
     }
-    answer(a.size());
-    return lengths;
-}
-
-} // namespace
-
-size_t common_length(const std::vector<int>& a, const std::vector<int>& b)
-{
-    return common_lengths(a, b, {{a.size(), b.size()}}).front();
+    size_t ones = 0;
+    for (size_t k = 0; k < words; ++k)
+        ones += static_cast<size_t>(std::popcount(k + 1 < words || b.size() % kBits == 0
+                                                      ? v[k]
+                                                      : v[k] & ((uint64_t{1} << (b.size() % kBits)) - 1)));
+    return b.size() - ones;
 }
 
 namespace {
+
+// An equation's texts as numbers, equal for equal texts on both sides: its
+// file form, its species and the species of each side (-1: none).
+struct Keys {
+    int form = -1, species = -1, reactants = -1, products = -1;
+};
+
+class KeyNumbers {
+public:
+    int number(std::string text)
+    {
+        return ids_.emplace(std::move(text), static_cast<int>(ids_.size())).first->second;
+    }
+    Keys keys(const std::string& form, const FANGCHENGSHI& f)
+    {
+        Keys k;
+        k.form = number(form);
+        const std::string species = species_key(f);
+        const size_t split = species.find('\1');
+        // Each kind of key marked apart from the others and from the forms.
+        k.species = number('\2' + species);
+        if (split > 0)
+            k.reactants = number('\3' + species.substr(0, split));
+        if (split + 1 < species.size())
+            k.products = number('\4' + species.substr(split + 1));
+        return k;
+    }
+
+    int size() const { return static_cast<int>(ids_.size()); }
+
+private:
+    std::unordered_map<std::string, int> ids_;
+};
+
+// A version of an equation: the number of its form, or none (deleted).
+constexpr int kGone = -1;
+
+// Whether the versions two windows made of one equation of form `was` are
+// changes or deletions that differ.
+bool meet(int was, int here, int there)
+{
+    return here != was && there != was && here != there;
+}
+
+// One equation's copies and what the other window holds of them where
+// places cannot tell them apart: the copies in the base's order, this
+// window's version of each, and the side equations that may fall on them.
+// Without a sort, the copies lie in stretches with nothing the other window
+// kept in order between them; the side equations a stretch holds in order
+// fall on its copies in that order, and those standing out of order (`free`,
+// all exact copies) on any copy left; what no side equation falls on the
+// other window deleted. After a sort (`loose`) any falls on any.
+struct Copies {
+    int form = 0;
+    std::vector<int> base, here;
+    std::vector<size_t> stretch_end; // one past each stretch's last copy
+    std::vector<std::vector<int>> in_order; // each stretch's side equations
+    std::vector<int> free;
+    bool loose = false;
+};
 
 class EquationMatcher {
 public:
     EquationMatcher(const FcsTable& base, const std::vector<std::string>& base_forms, const FcsTable& theirs,
                     const std::vector<std::string>& theirs_forms, const std::vector<const std::string*>& here)
-        : base_(base), theirs_(theirs), nb_(base.count()), ns_(theirs.count())
+        : base_(base), nb_(base.count()), ns_(theirs.count())
     {
-        bk_.resize(static_cast<size_t>(nb_));
         for (int b = 0; b < nb_; ++b)
-            bk_[static_cast<size_t>(b)].form = numbers_.number(base_forms[static_cast<size_t>(b)]);
-        sk_.resize(static_cast<size_t>(ns_));
+            bk_.push_back(numbers_.keys(base_forms[static_cast<size_t>(b)], base[b]));
         for (int s = 0; s < ns_; ++s)
-            sk_[static_cast<size_t>(s)].form = numbers_.number(theirs_forms[static_cast<size_t>(s)]);
-        here_.assign(static_cast<size_t>(nb_), Here::Kept);
-        here_form_.assign(static_cast<size_t>(nb_), -1);
-        for (size_t b = 0; b < here_.size(); ++b) {
-            const std::string* h = b < here.size() ? here[b] : &base_forms[b];
-            if (!h) {
-                here_[b] = Here::Deleted;
-            } else if (*h != base_forms[b]) {
-                here_[b] = Here::Changed;
-                here_form_[b] = numbers_.number(*h);
-            }
+            sk_.push_back(numbers_.keys(theirs_forms[static_cast<size_t>(s)], theirs[s]));
+        for (int b = 0; b < nb_; ++b) {
+            const std::string* h = here.empty() ? &base_forms[static_cast<size_t>(b)] : here[static_cast<size_t>(b)];
+            here_.push_back(!h ? kGone : *h == base_forms[static_cast<size_t>(b)] ? bk_[static_cast<size_t>(b)].form
+                                                                                   : numbers_.number(*h));
         }
-        d_.assign(static_cast<size_t>(ns_), kAdded);
-        paired_.assign(static_cast<size_t>(nb_), -1);
+        in_base_.resize(static_cast<size_t>(numbers_.size()), 0);
+        in_side_.resize(in_base_.size(), 0);
+        made_of_.resize(in_base_.size());
         for (int b = 0; b < nb_; ++b) {
             const int form = bk_[static_cast<size_t>(b)].form;
-            in_base_.resize(std::max(in_base_.size(), static_cast<size_t>(form) + 1), 0);
-            in_base_[static_cast<size_t>(form)] = 1;
-            if (here_[static_cast<size_t>(b)] == Here::Changed)
-                made_of_[form].push_back(here_form_[static_cast<size_t>(b)]);
+            ++in_base_[static_cast<size_t>(form)];
+            if (changed(b))
+                made_of_[static_cast<size_t>(form)].push_back(here_[static_cast<size_t>(b)]);
         }
+        for (const Keys& k : sk_)
+            ++in_side_[static_cast<size_t>(k.form)];
+        d_.assign(static_cast<size_t>(ns_), kAdded);
+        in_order_.assign(static_cast<size_t>(ns_), 0);
+        moved_.assign(static_cast<size_t>(ns_), 0);
+        paired_.assign(static_cast<size_t>(nb_), -1);
+        asked_.assign(static_cast<size_t>(nb_), 1);
     }
 
-    Descent run()
+    EquationReading run()
     {
-        const bool sorted = sorted_there();
-        std::vector<Pair> certain = pair_certain();
-        if (!sorted)
-            certain = in_place(std::move(certain));
-        for (const auto& [s, b] : certain)
-            pair(b, s);
-        const std::vector<Pair> anchors = in_order(certain);
-        if (!sorted) {
-            const Descent d = d_;
-            const std::vector<int> paired = paired_;
-            line_up_between(anchors);
-            // The equations around a moved one are lined up again without
-            // it: read as the change of one of them, it pushed the others'
-            // edits off their places.
+        sorted_ = sorted_there();
+        if (!sorted_) {
+            line_up();
             if (moved_to_the_end()) {
-                d_ = d;
-                paired_ = paired;
-                line_up_between(anchors);
+                std::fill(d_.begin(), d_.end(), kAdded);
+                std::fill(paired_.begin(), paired_.end(), -1);
+                line_up();
             }
+            copies_first();
         }
-        pair_anywhere(sorted);
-        return std::move(d_);
+        pair_left();
+        read_copies();
+        return {std::move(d_), std::move(asked_)};
     }
 
 private:
-    using Pair = std::pair<int, int>; // (side, base)
-
-    void pair(int b, int s)
+    int form(int b) const { return bk_[static_cast<size_t>(b)].form; }
+    int side_form(int s) const { return sk_[static_cast<size_t>(s)].form; }
+    int here(int b) const { return here_[static_cast<size_t>(b)]; }
+    bool kept(int b) const { return here(b) == form(b); }
+    bool changed(int b) const { return here(b) != kGone && !kept(b); }
+    int in_base(int f) const { return in_base_[static_cast<size_t>(f)]; }
+    int in_side(int f) const { return in_side_[static_cast<size_t>(f)]; }
+    bool base_free(int b) const { return paired_[static_cast<size_t>(b)] < 0; }
+    bool side_free(int s) const { return d_[static_cast<size_t>(s)] == kAdded; }
+    void pair(int b, int s, bool in_order)
     {
         d_[static_cast<size_t>(s)] = b;
+        in_order_[static_cast<size_t>(s)] = in_order ? 1 : 0;
         paired_[static_cast<size_t>(b)] = s;
     }
-    bool base_free(int b) const { return paired_[static_cast<size_t>(b)] < 0; }
-    // Whether `form` is that of an equation the base holds.
-    bool base_form(int form) const
+    void unpair(int b)
     {
-        return form >= 0 && static_cast<size_t>(form) < in_base_.size() && in_base_[static_cast<size_t>(form)];
-    }
-    bool side_free(int s) const { return d_[static_cast<size_t>(s)] == kAdded; }
-    Here here(int b) const { return here_[static_cast<size_t>(b)]; }
-    const Keys& base_keys(int b)
-    {
-        numbers_.species(base_[b], bk_[static_cast<size_t>(b)]);
-        return bk_[static_cast<size_t>(b)];
-    }
-    const Keys& side_keys(int s)
-    {
-        numbers_.species(theirs_[s], sk_[static_cast<size_t>(s)]);
-        return sk_[static_cast<size_t>(s)];
+        if (const int s = paired_[static_cast<size_t>(b)]; s >= 0)
+            d_[static_cast<size_t>(s)] = kAdded;
+        paired_[static_cast<size_t>(b)] = -1;
     }
 
-    // What a rewrite of b into s keeps: 2 all species, 1 all the species of
-    // one side, 0 nothing (then it is no rewrite).
-    int likeness(int b, int s)
-    {
-        const Keys &x = base_keys(b), &y = side_keys(s);
-        if (x.species == y.species)
-            return 2;
-        return (x.reactants >= 0 && x.reactants == y.reactants) || (x.products >= 0 && x.products == y.products) ? 1
-                                                                                                                : 0;
-    }
-
-    // Whether the side's equation s, which holds neither b's form nor this
-    // window's version of it, is a change of base equation b made there, and
-    // what it keeps (likeness): a rewrite, an exact copy (`copy`) of an
-    // equation the base holds in place of one this window left alone, or
-    // what this window made of another copy of b (0). -1: none.
-    int change_of(int b, int s, bool copy)
-    {
-        if (const int like = likeness(b, s); like > 0)
-            return like;
-        if (copy && here(b) == Here::Kept)
-            return 0;
-        const auto made = made_of_.find(bk_[static_cast<size_t>(b)].form);
-        const int form = sk_[static_cast<size_t>(s)].form;
-        return made != made_of_.end() && std::find(made->second.begin(), made->second.end(), form) != made->second.end()
-                   ? 0
-                   : -1;
-    }
-
-    // 1. The equations that the side holds once and the base offers once,
-    // as it was or as this window changed it, wherever they stand.
-    std::vector<Pair> pair_certain() const
-    {
-        struct Offer {
-            int in_base = 0, base_at = -1, in_side = 0;
-        };
-        std::unordered_map<int, Offer> offers;
-        auto offer = [&](int key, int b) {
-            Offer& o = offers[key];
-            ++o.in_base;
-            o.base_at = b;
-        };
-        for (int b = 0; b < nb_; ++b) {
-            offer(bk_[static_cast<size_t>(b)].form, b);
-            if (here(b) == Here::Changed)
-                offer(here_form_[static_cast<size_t>(b)], b);
-        }
-        for (int s = 0; s < ns_; ++s)
-            if (const auto it = offers.find(sk_[static_cast<size_t>(s)].form); it != offers.end())
-                ++it->second.in_side;
-        std::vector<Pair> found;
-        for (int s = 0; s < ns_; ++s) {
-            const int form = sk_[static_cast<size_t>(s)].form;
-            const auto it = offers.find(form);
-            if (it == offers.end() || it->second.in_base != 1 || it->second.in_side != 1)
-                continue;
-            // This window's change is no certain pair where the side holds
-            // the equation as the base held it too: it may have kept it
-            // and added the change.
-            const int b = it->second.base_at;
-            if (form == bk_[static_cast<size_t>(b)].form || offers.at(bk_[static_cast<size_t>(b)].form).in_side == 0)
-                found.emplace_back(s, b);
-        }
-        return found;
-    }
-
-    // Unless the other window sorted, of the certain pairs of an equation
-    // the side holds as the base held it only those that stand in a best
-    // run of equations in the base's order: the most equations held as
-    // they were or changed keeping all their species where this window
-    // left them alone (a change there meets none of its edits), and of
-    // those runs, the most held as they were. The other window may have
-    // made an exact copy of an equation elsewhere and deleted the equation
-    // itself, and that copy, taken for the equation, would push the
-    // equations kept or changed around it out of their places. It is left
-    // to the line-up, which reads it as the change it is where places
-    // tell.
-    std::vector<Pair> in_place(std::vector<Pair> certain)
-    {
-        std::vector<size_t> kept_as_was;
-        for (size_t k = 0; k < certain.size(); ++k)
-            if (sk_[static_cast<size_t>(certain[k].first)].form == bk_[static_cast<size_t>(certain[k].second)].form)
-                kept_as_was.push_back(k);
-        if (kept_as_was.empty())
-            return certain;
-        std::vector<const Keys*> side;
-        std::vector<std::pair<const Keys*, bool>> base; // and whether this window left it alone
-        for (int s = 0; s < ns_; ++s)
-            side.push_back(&side_keys(s));
-        for (int b = 0; b < nb_; ++b)
-            base.emplace_back(&base_keys(b), here(b) == Here::Kept);
-        const size_t ns = side.size(), nb = base.size();
-        // The best run before each pair (pairs in side order), then the
-        // whole; after each, read backwards.
-        std::vector<std::pair<size_t, size_t>> before, after;
-        for (const size_t k : kept_as_was)
-            before.emplace_back(certain[k].first, certain[k].second);
-        before.emplace_back(ns, nb);
-        for (auto k = kept_as_was.rbegin(); k != kept_as_was.rend(); ++k)
-            after.emplace_back(ns - 1 - static_cast<size_t>(certain[*k].first),
-                               nb - 1 - static_cast<size_t>(certain[*k].second));
-        const std::vector<uint32_t> runs_before = best_runs(side, base, before);
-        std::reverse(side.begin(), side.end());
-        std::reverse(base.begin(), base.end());
-        const std::vector<uint32_t> runs_after = best_runs(side, base, after);
-        const uint32_t best = runs_before.back();
-        std::vector<char> out(certain.size(), 0);
-        for (size_t i = 0; i < kept_as_was.size(); ++i)
-            out[kept_as_was[i]] = runs_before[i] + kRunUnit + 1 + runs_after[kept_as_was.size() - 1 - i] < best ? 1 : 0;
-        std::vector<Pair> placed;
-        for (size_t k = 0; k < certain.size(); ++k)
-            if (!out[k])
-                placed.push_back(certain[k]);
-            else
-                displaced_.insert(certain[k]);
-        return placed;
-    }
-
-    // A run's worth: kRunUnit for each equation in it, and one more for
-    // each held as it was.
-    static constexpr uint32_t kRunUnit = kMaxFcs + 1;
-    static_assert(uint64_t{kRunUnit} * (kMaxFcs + 1) < UINT32_MAX, "a run's worth fits its number");
-
-    // For each (i, j) of `at` (by rising i): the worth of the best run in
-    // order in side[0, i) and base[0, j).
-    static std::vector<uint32_t> best_runs(const std::vector<const Keys*>& side,
-                                           const std::vector<std::pair<const Keys*, bool>>& base,
-                                           const std::vector<std::pair<size_t, size_t>>& at)
-    {
-        std::vector<uint32_t> above(base.size() + 1, 0), row(base.size() + 1, 0), worths;
-        size_t next = 0;
-        for (size_t i = 0; i <= side.size(); ++i) {
-            if (i > 0) {
-                const Keys& s = *side[i - 1];
-                row[0] = 0;
-                for (size_t j = 1; j <= base.size(); ++j) {
-                    const auto& [b, alone] = base[j - 1];
-                    uint32_t w = 0;
-                    if (s.form == b->form)
-                        w = kRunUnit + 1;
-                    else if (alone && s.species == b->species)
-                        w = kRunUnit;
-                    row[j] = std::max({above[j], row[j - 1], w > 0 ? above[j - 1] + w : 0});
-                }
-                std::swap(above, row);
-            }
-            for (; next < at.size() && at[next].first == i; ++next)
-                worths.push_back(above[at[next].second]);
-        }
-        return worths;
-    }
-
-    // 2. The longest run of pairs, in side order, whose base positions rise:
-    // the equations that kept their order.
-    static std::vector<Pair> in_order(const std::vector<Pair>& pairs)
-    {
-        std::vector<int> tails, link(pairs.size(), -1), tail_at;
-        for (size_t k = 0; k < pairs.size(); ++k) {
-            const int b = pairs[k].second;
-            const size_t l = static_cast<size_t>(std::lower_bound(tails.begin(), tails.end(), b) - tails.begin());
-            if (l > 0)
-                link[k] = tail_at[l - 1];
-            if (l == tails.size()) {
-                tails.push_back(b);
-                tail_at.push_back(static_cast<int>(k));
-            } else {
-                tails[l] = b;
-                tail_at[l] = static_cast<int>(k);
-            }
-        }
-        std::vector<Pair> run;
-        for (int k = tail_at.empty() ? -1 : tail_at.back(); k >= 0; k = link[static_cast<size_t>(k)])
-            run.push_back(pairs[static_cast<size_t>(k)]);
-        std::reverse(run.begin(), run.end());
-        return run;
-    }
-
-    // 3. Whether the other window sorted, so that places say nothing (the
+    // Whether the other window sorted, so that places say nothing (the
     // sort does not keep the order of equal keys). Of the equations it
     // kept (those it holds as the base held them, each no more often than
     // the base holds it), more stand in the editor's sort order than in the
@@ -418,11 +222,11 @@ private:
     bool sorted_there() const
     {
         std::unordered_map<int, int> copies, held;
-        for (const Keys& k : bk_)
-            ++copies[k.form];
         std::vector<int> base_forms, side_forms;
-        for (const Keys& k : bk_)
+        for (const Keys& k : bk_) {
+            ++copies[k.form];
             base_forms.push_back(k.form);
+        }
         for (const Keys& k : sk_) {
             side_forms.push_back(k.form);
             if (copies.count(k.form))
@@ -445,14 +249,12 @@ private:
         std::vector<std::string> ranked = keys;
         std::sort(ranked.begin(), ranked.end());
         ranked.erase(std::unique(ranked.begin(), ranked.end()), ranked.end());
-        auto rank = [&](const std::string& key) {
-            return static_cast<int>(std::lower_bound(ranked.begin(), ranked.end(), key) - ranked.begin());
-        };
         std::unordered_map<int, int> key_of; // form → its key's rank
         std::vector<int> sorted_keys, side_keys;
         for (int b = 0; b < nb_; ++b) {
-            const int r = rank(keys[static_cast<size_t>(b)]);
-            key_of[bk_[static_cast<size_t>(b)].form] = r;
+            const int r = static_cast<int>(std::lower_bound(ranked.begin(), ranked.end(), keys[static_cast<size_t>(b)]) -
+                                           ranked.begin());
+            key_of[form(b)] = r;
             sorted_keys.push_back(r);
         }
         std::sort(sorted_keys.begin(), sorted_keys.end());
@@ -462,399 +264,481 @@ private:
         return common_length(side_keys, sorted_keys) > in_base_order;
     }
 
-    // 4. Between the equations that kept their order, stretch by stretch.
-    void line_up_between(const std::vector<Pair>& anchors)
+    // The reading in order (see the header), over the whole of both tables
+    // but the side's equations moved to the end. Its worth counts, in
+    // levels that never carry into each other: the side's equations not
+    // added between others where they keep all the species of the equation
+    // at their place; pairs as it was or as changed here; pairs as it was;
+    // pairs as it was of equations both hold equally often; pairs; base
+    // equations where the two windows' edits do not meet; pairs keeping all
+    // species.
+    void line_up()
     {
-        int b_from = 0, s_from = 0;
-        for (const auto& [s, b] : anchors) {
-            line_up(b_from, b, s_from, s);
-            b_from = b + 1;
-            s_from = s + 1;
-        }
-        line_up(b_from, nb_, s_from, ns_);
-    }
-
-    // The stretch lined up in order: the most equations the side holds as
-    // they were or as this window changed them (but for a change into a
-    // copy of an equation the base holds: the side's copy is that one); of
-    // those readings, the most it holds as they were (an equation as the
-    // base held it is that one, before it is this window's change made
-    // there too); then the most changes made there: rewrites, and what this
-    // window made of another copy of the same equation (copies changed
-    // alike), and exact copies of an equation the base holds where this
-    // window left the equation at their place alone (where it changed or
-    // deleted that one, a copy added loses nothing); of those, the rewrites
-    // that keep the most; of those, the reading in which the side's changes
-    // fall on equations this window left alone, its deletions on those this
-    // window deleted too, and what it holds as it was on those this window
-    // changed. A copy side by side with an identical one, changed into one
-    // of identical copies side by side that copy no equation the base
-    // holds, counts only where its change falls, unless the change keeps
-    // all its species (then each copy is the change of the one at its
-    // place): places cannot tell how many of those copies changed into
-    // another reaction. Ties leave the last equations of the base
-    // unpaired.
-    //
-    // Where that reading makes the side's edits meet this window's (a
-    // change or deletion there of an equation this window changed or
-    // deleted otherwise), two more are tried, each taken where fewer edits
-    // meet and no equation the reading before held as it was is then taken
-    // for deleted. In the first, an exact copy of an equation the base
-    // holds, standing in the place of one this window left alone, counts
-    // as much as the equation it copies: a copy the other window made
-    // there, taken for an equation it kept elsewhere, would push its change
-    // of that equation onto another copy this window touched, and lose it.
-    // In the second, such a copy that shares no side with the equation at
-    // its place counts only where it falls, as one equation more deleted
-    // and one added would: a copy the other window added at the end, taken
-    // for the change of the last equation, would push the equations it
-    // kept before it off their places, and its change of one of them onto
-    // a copy this window deleted.
-    void line_up(int b0, int b1, int s0, int s1)
-    {
-        std::vector<int> rb, rs;
-        for (int b = b0; b < b1; ++b)
-            if (base_free(b))
-                rb.push_back(b);
-        for (int s = s0; s < s1; ++s)
-            if (side_free(s) && !moved_.count(s))
-                rs.push_back(s);
-        if (rb.empty() || rs.empty())
+        if (nb_ == 0 || ns_ == 0)
             return;
-        std::vector<Pair> reading = read_stretch(rb, rs, Copies::kChanges);
-        Meeting meet = edits_meeting(rb, reading);
-        for (const Copies copies : {Copies::kAsCopied, Copies::kWhereFalling}) {
-            if (meet.all() == 0)
-                break;
-            std::vector<Pair> other = read_stretch(rb, rs, copies);
-            const Meeting m = edits_meeting(rb, other);
-            const bool fewer = copies == Copies::kAsCopied
-                                   ? m.changes < meet.changes && m.deletions <= meet.deletions &&
-                                         copies_were_kept(reading, other)
-                                   : m.all() < meet.all();
-            if (fewer && deletes_none_kept(reading, other)) {
-                reading = std::move(other);
-                meet = m;
-            }
-        }
-        for (const auto& [s, b] : reading)
-            pair(b, s);
-    }
-
-    // Whether `other` pairs every equation that `reading` takes the side
-    // to hold as it was with a side equation too: a copy read as the change
-    // of another equation, where the one it copies is then taken for
-    // deleted there, would bring back that one where this window deleted
-    // it, or stand beside it where it is this window's change.
-    // Of pairs (side, base): the side's equation paired with each base one.
-    static std::unordered_map<int, int> side_by_base(const std::vector<Pair>& pairs)
-    {
-        std::unordered_map<int, int> side_of;
-        for (const auto& [s, b] : pairs)
-            side_of.emplace(b, s);
-        return side_of;
-    }
-
-    bool deletes_none_kept(const std::vector<Pair>& reading, const std::vector<Pair>& other) const
-    {
-        const std::unordered_map<int, int> side_of = side_by_base(other);
-        for (const auto& [s, b] : reading)
-            if (sk_[static_cast<size_t>(s)].form == bk_[static_cast<size_t>(b)].form && !side_of.count(b))
-                return false;
-        return true;
-    }
-
-    // Whether each exact copy that `other` reads as the change of another
-    // equation is one that `reading` takes for the equation it copies, held
-    // as it was: only such copies, pushing a change of that equation away
-    // from it, are read anew; a change read as such stays one.
-    bool copies_were_kept(const std::vector<Pair>& reading, const std::vector<Pair>& other) const
-    {
-        std::unordered_map<int, int> base_of;
-        for (const auto& [s, b] : reading)
-            base_of.emplace(s, b);
-        for (const auto& [s, b] : other) {
-            const int form = sk_[static_cast<size_t>(s)].form;
-            if (form == bk_[static_cast<size_t>(b)].form || !base_form(form))
-                continue;
-            const auto it = base_of.find(s);
-            if (it == base_of.end() || bk_[static_cast<size_t>(it->second)].form != form)
-                return false;
-        }
-        return true;
-    }
-
-    // How many of the base equations `rb` the side's edits in `reading`
-    // (its pairs, the rest deleted there) meet this window's edits at: its
-    // changes, and its deletions.
-    struct Meeting {
-        int changes = 0, deletions = 0;
-        int all() const { return changes + deletions; }
-    };
-    Meeting edits_meeting(const std::vector<int>& rb, const std::vector<Pair>& reading) const
-    {
-        const std::unordered_map<int, int> side_of = side_by_base(reading);
-        Meeting meet;
-        for (const int b : rb) {
-            const auto it = side_of.find(b);
-            if (it == side_of.end()) {
-                meet.deletions += here(b) == Here::Changed ? 1 : 0;
-                continue;
-            }
-            const int form = sk_[static_cast<size_t>(it->second)].form;
-            if (form != bk_[static_cast<size_t>(b)].form && form != here_form_[static_cast<size_t>(b)])
-                meet.changes += here(b) == Here::Kept ? 0 : 1;
-        }
-        return meet;
-    }
-
-    // How a reading counts an exact copy the side holds of an equation the
-    // base holds, standing in the place of one this window left alone: as
-    // the change of that one, as much as the equation it copies, or (one
-    // that shares no side with it) only where it falls, as one equation
-    // more deleted and one added would.
-    enum class Copies : uint8_t { kChanges, kAsCopied, kWhereFalling };
-
-    // The pairs of one reading of a stretch (free equations `rb` of the
-    // base, `rs` of the side).
-    std::vector<Pair> read_stretch(const std::vector<int>& rb, const std::vector<int>& rs, Copies copies)
-    {
-        // (At most the tables' capacity squared: 25 MB of steps.)
-        const size_t rows = rb.size(), cols = rs.size();
-        // A reading's worth in levels that never carry into each other, each
-        // counted over at most `most` pairs: pairs as it was or as changed
-        // here; of those, as it was; any pair; pairs that keep all species;
-        // and where the side's edits fall (0 to 4 an equation of the base).
-        const uint64_t most = std::min(rows, cols), count_unit = most + 1, fall_unit = 4 * rows + 1;
-        const uint64_t keeps_unit = fall_unit, pair_unit = keeps_unit * count_unit,
-                       was_unit = pair_unit * count_unit, same_unit = was_unit * count_unit;
-        static_assert(UINT64_MAX / (4 * uint64_t{kMaxFcs} + 1) / (kMaxFcs + 1) / (kMaxFcs + 1) / (kMaxFcs + 1) >=
-                          kMaxFcs + 1,
-                      "a reading's worth fits its number");
-        // An identical equation free beside it, in the base or on the side.
-        auto beside = [](const std::vector<Keys>& k, auto free, int at) {
-            const int n = static_cast<int>(k.size()), form = k[static_cast<size_t>(at)].form;
-            return (at > 0 && k[static_cast<size_t>(at - 1)].form == form && free(at - 1)) ||
-                   (at + 1 < n && k[static_cast<size_t>(at + 1)].form == form && free(at + 1));
+        using Worth = unsigned __int128;
+        const Worth unit = static_cast<Worth>(std::max(nb_, ns_) + 1);
+        const Worth keeps = 1, apart = unit, any = apart * unit, evenly = any * unit, was = evenly * unit,
+                    held = was * unit, placed = held * unit;
+        static_assert(
+            [] {
+                Worth most = 1; // seven levels, each counting at most the larger table
+                for (int level = 0; level < 7; ++level)
+                    most *= kMaxFcs + 1;
+                return most / (kMaxFcs + 1) < ~Worth{0} / (kMaxFcs + 1);
+            }(),
+            "a reading's worth fits its number");
+        // Deleted there: the edits meet where this window changed it.
+        auto unpaired = [&](int b) { return changed(b) ? Worth{0} : apart; };
+        auto worth = [&](int b, int s) -> Worth {
+            const Keys &x = bk_[static_cast<size_t>(b)], &y = sk_[static_cast<size_t>(s)];
+            if (y.form == x.form)
+                return placed + held + was + (in_base(y.form) == in_side(y.form) ? evenly : 0) + any + keeps + apart;
+            const Worth same_species = y.species == x.species ? keeps : 0;
+            if (y.form == here(b))
+                return placed + held + any + same_species + apart;
+            const bool change =
+                in_base(y.form) > 0 || in_side(y.form) > 1 || same_species ||
+                (x.reactants >= 0 && x.reactants == y.reactants) || (x.products >= 0 && x.products == y.products) ||
+                std::find(made_of_[static_cast<size_t>(x.form)].begin(), made_of_[static_cast<size_t>(x.form)].end(),
+                          y.form) != made_of_[static_cast<size_t>(x.form)].end();
+            return change ? placed + any + same_species + (kept(b) ? apart : 0) : 0;
         };
-        std::vector<int> side_form(cols);
-        std::vector<char> side_copy(cols), side_twin(cols);
-        for (size_t j = 0; j < cols; ++j) {
-            side_form[j] = sk_[static_cast<size_t>(rs[j])].form;
-            side_copy[j] = base_form(side_form[j]);
-            side_twin[j] = !side_copy[j] && beside(sk_, [&](int s) { return side_free(s); }, rs[j]);
-        }
-        enum : uint8_t { kSkipBase, kSkipSide, kPairUp };
-        std::vector<uint8_t> step(rows * cols);
-        std::vector<uint64_t> above(cols + 1, 0), row(cols + 1, 0);
-        for (size_t i = 1; i <= rows; ++i) {
-            const int b = rb[i - 1];
-            const int was = bk_[static_cast<size_t>(b)].form, now = here_form_[static_cast<size_t>(b)];
-            // Where the side's edit falls. What it holds as it was: best on
-            // an equation this window changed, then on one it kept, then on
-            // one it deleted. A change: on one this window left alone (else
-            // a conflict). A deletion: on one this window deleted too, then
-            // on one it kept (else a conflict).
-            const Here h = here(b);
-            const uint64_t same_falls = h == Here::Changed ? 4 : h == Here::Kept ? 3 : 2;
-            const uint64_t change_falls = h == Here::Kept ? 4 : 0;
-            const uint64_t deletion_falls = h == Here::Deleted ? 4 : h == Here::Kept ? 3 : 1;
-            const uint64_t same = same_unit + pair_unit + keeps_unit + same_falls;
-            // This window's change into a copy of an equation the base holds:
-            // the side's copy is that equation before it is this change.
-            const bool now_a_copy = now >= 0 && base_form(now);
-            // Places tell how many of the copies changed where the side holds
-            // one of them as it was.
-            const bool twin = beside(bk_, [&](int x) { return base_free(x); }, b) &&
-                              std::find(side_form.begin(), side_form.end(), was) == side_form.end();
-            row[0] = above[0] + deletion_falls;
-            for (size_t j = 1; j <= cols; ++j) {
-                uint64_t best = above[j] + deletion_falls;
-                uint8_t how = kSkipBase;
-                if (row[j - 1] > best) {
-                    best = row[j - 1];
-                    how = kSkipSide;
-                }
-                uint64_t w = 0;
-                if (displaced_.count({rs[j - 1], b})) {
-                    // Out of its place: no pair in order.
-                } else if (side_form[j - 1] == was) {
-                    w = same + was_unit;
-                } else if (side_form[j - 1] == now) {
-                    w = now_a_copy ? pair_unit + keeps_unit + same_falls : same;
-                } else if (const int kept = change_of(b, rs[j - 1], side_copy[j - 1]); kept >= 0) {
-                    w = change_falls;
-                    if (copies == Copies::kAsCopied && side_copy[j - 1] && h == Here::Kept)
-                        w += same_unit + was_unit + pair_unit + keeps_unit;
-                    else if ((!twin || !side_twin[j - 1] || kept == 2) &&
-                             (copies != Copies::kWhereFalling || kept > 0 || !side_copy[j - 1]))
-                        w += pair_unit + (kept == 2 ? keeps_unit : 0);
-                }
-                if (w > 0 && above[j - 1] + w > best) {
-                    best = above[j - 1] + w;
-                    how = kPairUp;
-                }
-                row[j] = best;
-                step[(i - 1) * cols + (j - 1)] = how;
+        std::vector<int> sides;
+        for (int s = 0; s < ns_; ++s)
+            if (!moved_[static_cast<size_t>(s)])
+                sides.push_back(s);
+        // (At most twice the tables' capacity squared: 50 MB of steps.) Each
+        // state also says whether a base equation the side does not hold
+        // stands since the last pair: an equation of the side left there
+        // may be that one rewritten; one left between two pairs with none
+        // between them is added between others.
+        const size_t cols = sides.size(), width = cols + 1;
+        enum : uint8_t { kSkipBase = 1, kSkipSide = 2, kPairUp = 3, kFromFree = 4 };
+        std::vector<uint8_t> step(static_cast<size_t>(nb_ + 1) * width * 2, 0);
+        constexpr Worth kNone = 0; // below any worth reached (worths start at `placed`)
+        std::vector<Worth> above(width * 2, kNone), row(width * 2, kNone);
+        auto at = [&](size_t j, int free) { return j * 2 + static_cast<size_t>(free); };
+        auto offer = [&](std::vector<Worth>& v, int b, size_t j, int free, Worth w, uint8_t how) {
+            if (w > v[at(j, free)]) {
+                v[at(j, free)] = w;
+                step[(static_cast<size_t>(b + 1) * width + j) * 2 + static_cast<size_t>(free)] = how;
+            }
+        };
+        above[at(0, 0)] = placed; // (every worth reached is at least this)
+        for (size_t j = 1; j <= cols; ++j)
+            offer(above, -1, j, 0, above[at(j - 1, 0)], kSkipSide);
+        for (int b = 0; b < nb_; ++b) {
+            std::fill(row.begin(), row.end(), kNone);
+            for (size_t j = 0; j <= cols; ++j) {
+                for (const int free : {0, 1})
+                    if (above[at(j, free)] != kNone)
+                        offer(row, b, j, 1, above[at(j, free)] + unpaired(b), kSkipBase | (free ? kFromFree : 0));
+                if (j == 0)
+                    continue;
+                for (const int free : {0, 1})
+                    if (row[at(j - 1, free)] != kNone)
+                        offer(row, b, j, free, row[at(j - 1, free)] + (free ? placed : 0), kSkipSide);
+                if (const Worth w = worth(b, sides[j - 1]); w > 0)
+                    for (const int free : {0, 1})
+                        if (above[at(j - 1, free)] != kNone)
+                            offer(row, b, j, 0, above[at(j - 1, free)] + w, kPairUp | (free ? kFromFree : 0));
             }
             std::swap(above, row);
         }
-        std::vector<Pair> pairs;
-        for (size_t i = rows, j = cols; i > 0 && j > 0;) {
-            const uint8_t how = step[(i - 1) * cols + (j - 1)];
-            if (how == kPairUp)
-                pairs.emplace_back(rs[j - 1], rb[i - 1]);
-            i -= how == kSkipSide ? 0 : 1;
-            j -= how == kSkipBase ? 0 : 1;
+        // What follows the last pair is added at the end.
+        size_t j = 0;
+        int free = 0;
+        Worth best = kNone;
+        for (size_t k = 0; k <= cols; ++k)
+            for (const int f : {0, 1})
+                if (above[at(k, f)] != kNone && above[at(k, f)] + (cols - k) * placed > best) {
+                    best = above[at(k, f)] + (cols - k) * placed;
+                    j = k;
+                    free = f;
+                }
+        for (int b = nb_ - 1; b >= 0 || j > 0;) {
+            const uint8_t how = step[(static_cast<size_t>(b + 1) * width + j) * 2 + static_cast<size_t>(free)];
+            const int from = how & kFromFree ? 1 : 0;
+            switch (how & 3) {
+            case kSkipBase: --b, free = from; break;
+            case kSkipSide: --j; break;
+            default: pair(b, sides[j - 1], true), --b, --j, free = from;
+            }
         }
-        return pairs;
     }
 
-    // An exact copy of an equation the base holds, read in order as the
-    // change of another, that stands after every other equation the side
-    // holds in order (identical copies side by side count as one), where
-    // an equation of its form is left: that one, moved there (as a user
-    // moves an equation, deleting it and adding it again at the end). What
-    // it was read as the change of is then taken for deleted there.
-    // Whether any was.
+    // Exact copies of an equation the base holds, read as changes of
+    // others, that stand after every other equation the side holds in
+    // order (identical copies side by side count as one), where equations
+    // of their form are left: those, moved there (as a user moves an
+    // equation, deleting it and adding it again at the end). Whether any
+    // was; the equations they were read as changes of are then free.
     bool moved_to_the_end()
     {
         std::unordered_map<int, int> left; // free base equations by form
         for (int b = 0; b < nb_; ++b)
             if (base_free(b))
-                ++left[bk_[static_cast<size_t>(b)].form];
+                ++left[form(b)];
+        bool any = false;
         for (int s = ns_ - 1; s >= 0;) {
             if (d_[static_cast<size_t>(s)] < 0) {
                 --s;
                 continue;
             }
-            const int form = sk_[static_cast<size_t>(s)].form;
+            const int f = side_form(s);
             int lo = s;
-            while (lo > 0 && sk_[static_cast<size_t>(lo - 1)].form == form)
+            while (lo > 0 && side_form(lo - 1) == f)
                 --lo;
-            bool in_place = !base_form(form);
+            bool stays = !in_base(f);
             for (int x = s; x >= lo; --x) {
                 const int b = d_[static_cast<size_t>(x)];
                 if (b < 0)
                     continue;
                 // One held as it was, or as this window changed it too,
                 // stands in its place.
-                if (bk_[static_cast<size_t>(b)].form == form || here_form_[static_cast<size_t>(b)] == form ||
-                    left[form] == 0) {
-                    in_place = true;
+                if (form(b) == f || here(b) == f || left[f] == 0) {
+                    stays = true;
                     continue;
                 }
-                --left[form];
-                d_[static_cast<size_t>(x)] = kAdded;
-                paired_[static_cast<size_t>(b)] = -1;
-                moved_.insert(x);
+                --left[f];
+                unpair(b);
+                moved_[static_cast<size_t>(x)] = 1;
+                any = true;
             }
-            if (in_place)
+            if (stays)
                 break;
             s = lo - 1;
         }
-        return !moved_.empty();
+        return any;
     }
 
-    // 5. What is left, wherever it stands: all that the side holds after a
-    // sort, else what stands out of the order of the rest. An equation the
-    // side holds as the base held it is a copy of that one, before it is
-    // this window's change made there too; `rewrites` (after a sort): then
-    // rewrites that kept all species. Places cannot tell identical copies
-    // apart here: the other window's changes fall on copies this window
-    // left alone, its deletions on copies this window deleted, and what it
-    // kept as it was on copies this window changed.
-    void pair_anywhere(bool rewrites)
+    // An exact copy of an equation the base holds, which the other window
+    // no longer holds in order, is that one (moved) before it is the change
+    // of another equation with its species, where that leaves fewer of the
+    // two windows' edits meeting.
+    void copies_first()
     {
-        // The free copies of each base form, by what this window made of
-        // them; how many the side holds as they were (claimed); and, by its
-        // species and by this window's change of it, each free equation.
-        struct Copies {
-            std::array<std::deque<int>, 3> by_here;
-            int free = 0, claimed = 0;
-        };
-        std::unordered_map<int, Copies> copies;
-        std::unordered_map<int, std::deque<int>> changed_into;
-        std::unordered_map<int, std::array<std::deque<int>, 2>> of_species;
-        for (int b = 0; b < nb_; ++b) {
-            if (!base_free(b))
-                continue;
-            Copies& c = copies[bk_[static_cast<size_t>(b)].form];
-            c.by_here[static_cast<size_t>(here(b))].push_back(b);
-            ++c.free;
-            if (here(b) == Here::Changed)
-                changed_into[here_form_[static_cast<size_t>(b)]].push_back(b);
-            if (rewrites)
-                of_species[base_keys(b).species][here(b) == Here::Kept ? 0 : 1].push_back(b);
-        }
-        // A copy another side equation holds as it was does not go to a
-        // change: how many of b's form are neither paired nor claimed.
-        auto spare = [&](int b) {
-            const Copies& c = copies.at(bk_[static_cast<size_t>(b)].form);
-            return base_free(b) && c.free > c.claimed;
-        };
+        std::unordered_map<int, std::deque<int>> changes; // by form: side equations read as such changes
+        for (int s = 0; s < ns_; ++s)
+            if (const int b = d_[static_cast<size_t>(s)]; b >= 0 && in_base(side_form(s)) && side_form(s) != form(b) &&
+                                                          side_form(s) != here(b) &&
+                                                          sk_[static_cast<size_t>(s)].species == bk_[static_cast<size_t>(b)].species)
+                changes[side_form(s)].push_back(s);
+        for (int b = 0; b < nb_; ++b)
+            if (const auto it = changes.find(form(b)); base_free(b) && it != changes.end())
+                for (auto s = it->second.begin(); s != it->second.end(); ++s) {
+                    // Read as that change, the equation it copies is deleted
+                    // there; read as that one, the one it changed is.
+                    const int was = d_[static_cast<size_t>(*s)];
+                    if (meet(form(was), here(was), side_form(*s)) + meet(form(b), here(b), kGone) >
+                        meet(form(was), here(was), kGone)) {
+                        unpair(was);
+                        pair(b, *s, false);
+                        it->second.erase(s);
+                        break;
+                    }
+                }
+    }
+
+    // What is left, wherever it stands: an exact copy of an equation the
+    // base holds is a copy of that one, then an equation as this window
+    // changed one is that one; after a sort, then a change keeping all the
+    // species of one, on one this window left alone first.
+    void pair_left()
+    {
+        std::unordered_map<int, std::deque<int>> by_form, by_here;
+        std::unordered_map<int, std::array<std::deque<int>, 2>> by_species;
+        for (int b = 0; b < nb_; ++b)
+            if (base_free(b)) {
+                by_form[form(b)].push_back(b);
+                if (changed(b))
+                    by_here[here(b)].push_back(b);
+                if (sorted_)
+                    by_species[bk_[static_cast<size_t>(b)].species][kept(b) ? 0 : 1].push_back(b);
+            }
         auto take = [&](std::deque<int>& q, int s) {
-            while (!q.empty() && !spare(q.front()))
+            while (!q.empty() && !base_free(q.front()))
                 q.pop_front();
             if (q.empty())
                 return false;
-            --copies.at(bk_[static_cast<size_t>(q.front())].form).free;
-            pair(q.front(), s);
+            pair(q.front(), s, false);
             q.pop_front();
             return true;
         };
-        std::unordered_map<int, std::vector<int>> claims;
-        std::vector<int> rest;
-        for (int s = 0; s < ns_; ++s) {
-            if (!side_free(s))
-                continue;
-            const int form = sk_[static_cast<size_t>(s)].form;
-            if (const auto it = copies.find(form); it != copies.end() && it->second.claimed < it->second.free) {
-                ++it->second.claimed;
-                claims[form].push_back(s);
-            } else {
-                rest.push_back(s);
-            }
-        }
-        for (int s : rest)
-            if (const auto it = changed_into.find(sk_[static_cast<size_t>(s)].form); it != changed_into.end())
+        for (int s = 0; s < ns_; ++s)
+            if (const auto it = by_form.find(side_form(s)); side_free(s) && it != by_form.end())
                 take(it->second, s);
-        if (!of_species.empty())
-            for (int s : rest)
-                if (side_free(s))
-                    if (const auto it = of_species.find(side_keys(s).species); it != of_species.end())
-                        for (std::deque<int>& q : it->second)
-                            if (take(q, s))
-                                break;
-        for (auto& [form, sides] : claims) {
-            const Copies& c = copies.at(form);
-            size_t next = 0;
-            for (const Here h : {Here::Changed, Here::Kept, Here::Deleted})
-                for (int b : c.by_here[static_cast<size_t>(h)])
-                    if (next < sides.size() && base_free(b))
-                        pair(b, sides[next++]);
+        for (int s = 0; s < ns_; ++s)
+            if (const auto it = by_here.find(side_form(s)); side_free(s) && it != by_here.end())
+                take(it->second, s);
+        for (int s = 0; s < ns_; ++s)
+            if (const auto it = by_species.find(sk_[static_cast<size_t>(s)].species); side_free(s) && it != by_species.end())
+                for (std::deque<int>& q : it->second)
+                    if (take(q, s))
+                        break;
+    }
+
+    // The copies of each equation the base holds more than once, read
+    // together: see the header.
+    void read_copies()
+    {
+        std::map<int, std::vector<int>> of_form;
+        for (int b = 0; b < nb_; ++b)
+            of_form[form(b)].push_back(b);
+        // Equations held in order, counted up to each base equation.
+        std::vector<int> in_order_before(static_cast<size_t>(nb_) + 1, 0);
+        for (int b = 0; b < nb_; ++b)
+            in_order_before[static_cast<size_t>(b) + 1] =
+                in_order_before[static_cast<size_t>(b)] +
+                (paired_[static_cast<size_t>(b)] >= 0 && in_order_[static_cast<size_t>(paired_[static_cast<size_t>(b)])]);
+        for (const auto& [f, all] : of_form) {
+            if (all.size() < 2)
+                continue;
+            Copies c;
+            c.form = f;
+            c.loose = sorted_;
+            for (const int b : all) {
+                const int s = paired_[static_cast<size_t>(b)];
+                const bool placed = s >= 0 && in_order_[static_cast<size_t>(s)];
+                if (s >= 0 && !placed && side_form(s) != f && !sorted_)
+                    continue; // this window's change, held out of order: that one
+                if (!c.base.empty() && !sorted_ && in_order_before[static_cast<size_t>(b)] >
+                                                       in_order_before[static_cast<size_t>(c.base.back()) + 1])
+                    c.stretch_end.push_back(c.base.size());
+                if (c.stretch_end.size() == c.in_order.size())
+                    c.in_order.emplace_back();
+                c.base.push_back(b);
+                c.here.push_back(here(b));
+                if (s >= 0)
+                    (placed || sorted_ ? c.in_order.back() : c.free).push_back(s);
+            }
+            c.stretch_end.push_back(c.base.size());
+            read(c);
         }
     }
 
-    const FcsTable &base_, &theirs_;
+    // One equation's copies: the reading that leaves the most copies as
+    // both windows held them (then the fewest edits meeting) decides which
+    // side equation falls on which copy; a change there that some reading
+    // puts on a copy this window left alone is kept besides, as an equation
+    // of its own; a question counts the edits meeting in every reading.
+    void read(const Copies& c)
+    {
+        const size_t n = c.base.size();
+        auto all_alike = [](const std::vector<int>& v) {
+            return std::all_of(v.begin(), v.end(), [&](int x) { return x == v.front(); });
+        };
+        if (all_alike(c.here))
+            return;
+        auto apart = [&](size_t i, int v) { return meet(c.form, c.here[i], v) ? 0L : 1L; };
+        std::vector<int> reading;
+        long unmet = 0;
+        std::function<long(int)> most_alone; // of a change there
+        std::map<int, std::pair<long, long>> versions; // after a sort: copies by version here, there
+        if (c.loose) {
+            std::vector<int> tokens(n, kGone);
+            std::transform(c.in_order[0].begin(), c.in_order[0].end(), tokens.begin(), [&](int s) { return side_form(s); });
+            if (all_alike(tokens))
+                return;
+            reading = loose_reading(c);
+            // The edits meeting at least: this window's, less those the
+            // other window made alike, less the copies it held as they were.
+            for (size_t i = 0; i < n; ++i) {
+                ++versions[c.here[i]].first;
+                ++versions[tokens[i]].second;
+            }
+            long alike = 0;
+            for (const auto& [v, k] : versions)
+                alike += v == c.form ? 0 : std::min(k.first, k.second);
+            const long left = versions[c.form].first, held = versions[c.form].second;
+            unmet = static_cast<long>(n) - std::max(0L, static_cast<long>(n) - left - alike - held);
+            most_alone = [&versions, left](int z) { return std::min(left, versions[z].second); };
+        } else {
+            const long best = best_in_order(
+                c, [&](size_t i, int v) { return (c.here[i] == c.form && v == c.form ? static_cast<long>(n) + 1 : 0) + apart(i, v); },
+                &reading);
+            if (best == kNever)
+                return; // a single reading: nothing to choose
+            unmet = best_in_order(c, apart, nullptr);
+            most_alone = [&](int z) {
+                return best_in_order(c, [&](size_t i, int v) { return c.here[i] == c.form && v == z ? 1L : 0L; }, nullptr);
+            };
+        }
+        // Each change there: how often this reading puts it on a copy this
+        // window left alone, and how often a reading does at most.
+        std::map<int, std::pair<long, long>> alone;
+        for (size_t i = 0; i < n; ++i)
+            if (const int s = reading[i]; s >= 0 && side_form(s) != c.form)
+                alone[side_form(s)].first += c.here[i] == c.form ? 1 : 0;
+        for (auto& [z, k] : alone)
+            k.second = most_alone(z);
+        for (size_t i = 0; i < n; ++i)
+            unpair(c.base[i]);
+        long asked = static_cast<long>(n) - unmet;
+        for (size_t i = 0; i < n; ++i) {
+            int s = reading[i];
+            if (s >= 0 && side_form(s) != c.form && c.here[i] != c.form) {
+                auto& [k, most] = alone[side_form(s)];
+                if (k < most) {
+                    ++k; // kept as an equation of its own
+                    s = -1;
+                }
+            }
+            if (s >= 0)
+                pair(c.base[i], s, true);
+            const bool meets = meet(c.form, c.here[i], s >= 0 ? side_form(s) : kGone);
+            asked_[static_cast<size_t>(c.base[i])] = meets && asked > 0 ? 1 : 0;
+            asked -= meets ? 1 : 0;
+        }
+    }
+
+    static constexpr long kNever = LONG_MIN / 4;
+
+    // The worth of the reading of copies `c` in order that is worth the
+    // most, each copy i worth `worth(i, v)` with version v on it; kNever
+    // where there is but one reading. Copy by copy, each stretch's side
+    // equations are placed in turn, the free ones and deletions on the
+    // copies between. `reading` receives the side equation on each copy,
+    // or -1.
+    template <class Worth>
+    long best_in_order(const Copies& c, Worth worth, std::vector<int>* reading) const
+    {
+        const size_t n = c.base.size(), frees = c.free.size();
+        std::vector<size_t> slack(c.stretch_end.size());
+        for (size_t g = 0, from = 0; g < slack.size(); from = c.stretch_end[g++])
+            slack[g] = c.stretch_end[g] - from - c.in_order[g].size();
+        if (frees == 0 && std::all_of(slack.begin(), slack.end(), [](size_t k) { return k == 0; }))
+            return kNever;
+        enum : uint8_t { kInOrder, kDeleted, kFree };
+        // Per copy and state (copies without a side equation of the stretch
+        // so far, free ones used so far): the step into it.
+        std::vector<std::vector<uint8_t>> steps(n);
+        std::vector<long> carried(frees + 1, kNever);
+        carried[0] = 0;
+        for (size_t g = 0, from = 0; g < slack.size(); from = c.stretch_end[g++]) {
+            const std::vector<int>& sides = c.in_order[g];
+            const size_t width = (slack[g] + 1) * (frees + 1);
+            std::vector<long> now(width, kNever), next;
+            std::copy(carried.begin(), carried.end(), now.begin());
+            for (size_t i = from; i < c.stretch_end[g]; ++i) {
+                next.assign(width, kNever);
+                steps[i].assign(width, 0);
+                auto offer = [&](size_t at, long v, uint8_t how) {
+                    if (v > next[at]) {
+                        next[at] = v;
+                        steps[i][at] = how;
+                    }
+                };
+                for (size_t d = 0; d <= std::min(slack[g], i - from); ++d)
+                    for (size_t t = 0; t <= frees; ++t) {
+                        const long v = now[d * (frees + 1) + t];
+                        if (v == kNever)
+                            continue;
+                        if (const size_t j = i - from - d; j < sides.size())
+                            offer(d * (frees + 1) + t, v + worth(i, side_form(sides[j])), kInOrder);
+                        if (d < slack[g]) {
+                            offer((d + 1) * (frees + 1) + t, v + worth(i, kGone), kDeleted);
+                            if (t < frees)
+                                offer((d + 1) * (frees + 1) + t + 1, v + worth(i, c.form), kFree);
+                        }
+                    }
+                now.swap(next);
+            }
+            for (size_t t = 0; t <= frees; ++t)
+                carried[t] = now[slack[g] * (frees + 1) + t];
+        }
+        if (reading) {
+            reading->assign(n, -1);
+            size_t t = frees;
+            for (size_t g = slack.size(); g-- > 0;) {
+                const size_t from = g == 0 ? 0 : c.stretch_end[g - 1];
+                size_t d = slack[g];
+                for (size_t i = c.stretch_end[g]; i-- > from;) {
+                    const uint8_t how = steps[i][d * (frees + 1) + t];
+                    if (how == kInOrder) {
+                        (*reading)[i] = c.in_order[g][i - from - d];
+                        continue;
+                    }
+                    --d;
+                    if (how == kFree)
+                        (*reading)[i] = c.free[--t];
+                }
+            }
+        }
+        return carried[frees];
+    }
+
+    // After a sort any side equation may fall on any copy. The reading
+    // that leaves the most copies as both windows held them, then the
+    // fewest edits meeting: the other window's copies as they were on
+    // those this window left alone, its changes and deletions alike on
+    // this window's, its copies as they were on the rest of this window's
+    // changes and deletions, its changes on copies this window left alone.
+    std::vector<int> loose_reading(const Copies& c) const
+    {
+        const size_t n = c.base.size();
+        std::map<int, std::deque<int>> sides; // by version
+        for (const int s : c.in_order[0])
+            sides[side_form(s)].push_back(s);
+        size_t deleted = n - c.in_order[0].size();
+        std::vector<int> reading(n, -1);
+        std::vector<char> given(n, 0);
+        auto give = [&](size_t i, int version) {
+            if (given[i])
+                return;
+            if (version == kGone) {
+                if (deleted > 0) {
+                    --deleted;
+                    given[i] = 1;
+                }
+            } else if (auto& q = sides[version]; !q.empty()) {
+                reading[i] = q.front();
+                q.pop_front();
+                given[i] = 1;
+            }
+        };
+        for (size_t i = 0; i < n; ++i)
+            if (c.here[i] == c.form)
+                give(i, c.form);
+        for (size_t i = 0; i < n; ++i)
+            if (c.here[i] != c.form)
+                give(i, c.here[i]);
+        for (const bool gone : {false, true})
+            for (size_t i = 0; i < n; ++i)
+                if ((c.here[i] == kGone) == gone)
+                    give(i, c.form);
+        for (const bool left_alone : {true, false})
+            for (size_t i = 0; i < n; ++i)
+                if ((c.here[i] == c.form) == left_alone) {
+                    for (auto& [version, q] : sides)
+                        give(i, version);
+                    give(i, kGone);
+                }
+        return reading;
+    }
+
+    const FcsTable& base_;
     const int nb_, ns_;
     KeyNumbers numbers_;
     std::vector<Keys> bk_, sk_;
-    std::vector<Here> here_;
-    std::vector<int> here_form_; // this window's version, where it changed the equation
-    std::vector<char> in_base_;  // by form: whether the base holds an equation of it
-    // What this window changed equations into, by the form they had.
-    std::unordered_map<int, std::vector<int>> made_of_;
+    std::vector<int> here_;     // this window's version of each base equation
+    std::vector<int> in_base_, in_side_; // by form: how many equations of it each table holds
+    // By form: what this window changed equations of that form into.
+    std::vector<std::vector<int>> made_of_;
+    bool sorted_ = false;
     Descent d_;
-    std::vector<int> paired_; // base → side
-    std::set<Pair> displaced_; // certain pairs out of their places
-    std::set<int> moved_;      // side equations moved to the end
+    std::vector<char> in_order_; // by side equation: whether its pair stands in the base's order
+    std::vector<char> moved_;    // by side equation: moved to the end
+    std::vector<int> paired_;    // base → side
+    std::vector<char> asked_;
 };
 
 } // namespace
 
-Descent match_equations(const FcsTable& base, const std::vector<std::string>& base_forms, const FcsTable& theirs,
-                        const std::vector<std::string>& theirs_forms, const std::vector<const std::string*>& here)
+EquationReading match_equations(const FcsTable& base, const std::vector<std::string>& base_forms,
+                                const FcsTable& theirs, const std::vector<std::string>& theirs_forms,
+                                const std::vector<const std::string*>& here)
 {
     return EquationMatcher(base, base_forms, theirs, theirs_forms, here).run();
 }

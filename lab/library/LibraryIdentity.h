@@ -4,32 +4,29 @@
 //
 // A reagent is its name. An equation has no name of its own (the file
 // numbers equations by position), so the other window's equations are
-// known by what they hold and where they stand. The readings chosen are
-// those that lose nothing: an equation the other window holds as the base
-// held it is that one, before it is this window's change made there too;
-// an equation is a change of another only where the two share something
-// (all their species, or all the species of one side), where it is an
-// exact copy of an equation the base holds standing in the place of one
-// this window left alone (taken for that change before the equation it
-// copies where fewer of the two windows' edits then meet, and no equation
-// the other window kept is then taken for deleted; a copy sharing no side
-// with it is an addition where reading it as that change would leave more
-// edits meeting; one appended after all the side holds in order, of an
-// equation left free, is that one moved to the end), or where it is what
-// this window made of an identical copy (copies changed alike); an
-// equation the other window holds once, as the base held it once, is that
-// one only where it stands in a best run of equations held in the base's
-// order, as they were or changed keeping their species where this window
-// left them alone (else it is a copy made elsewhere of one deleted);
-// identical copies are told apart by their places, and where places
-// cannot tell them apart (side by side, or after the other window sorted),
-// the other window's change or deletion is taken to fall on a copy this
-// window left alone (but copies side by side changed alike there, keeping
-// their species, are each the change of the copy at its place), while
-// one both windows deleted a copy of is taken for the same copy. A sort is
-// read only where more of the equations the other window kept stand in
-// sort order than in the base's order, each order taking for kept the
-// copies that fit it: a copy it made never stands in for one it kept.
+// known by what they hold and where they stand. The equation editor keeps
+// the library's order and adds at the end, so unless the other window
+// sorted, the equations it kept or changed stand in the base's order before
+// those it added. The reading taken is the one that leaves the fewest of
+// its equations added in between, then takes the most for held as the base
+// held them or as this window changed them, then the most for held as they
+// were, then the most for changes, then the most for changes that keep all
+// species, then the fewest for changes or deletions meeting this window's
+// differently. An equation is a change of another only where it keeps all
+// of that one's species or one side of it, where it is an exact copy of an
+// equation the base holds with other species, or where it is what this
+// window made of another copy of it; an exact copy of an equation of the
+// base, left free, is that one before it is the change of another with its
+// species, and one standing out of order is that one moved. After a sort
+// equations are known by what they hold alone.
+//
+// Identical copies are the one thing places may leave open: which copies
+// the other window deleted where copies stand with nothing it kept between
+// them, and which was which after it sorted. Where the readings of that
+// give different libraries, the merge keeps every equation some reading
+// keeps (as many copies of each as the reading that keeps the most) and
+// asks only where every reading has both windows change or delete a copy
+// differently.
 #pragma once
 
 #include <string>
@@ -58,12 +55,23 @@ Descent reagent_descent(const YpTable& base, const YpTable& side, bool repeats_l
 // and `b`.
 size_t common_length(const std::vector<int>& a, const std::vector<int>& b);
 
+// The other window's equations read against the base.
+struct EquationReading {
+    Descent theirs;
+    // For each base equation: whether both windows changing or deleting it
+    // differently is asked about. Not where some reading of identical
+    // copies has them meet nowhere: the merge then keeps this window's
+    // version, and the other window's as an equation of its own.
+    std::vector<char> asked;
+};
+
 // Which equation of `theirs` (the file as the other window saved it) is
 // which of `base`. `forms` are the equations as the file holds them (all
 // but the name), one per equation of each table; `here[b]` is this
 // window's version of base equation b in that form, or null where this
-// window deleted it.
-Descent match_equations(const FcsTable& base, const std::vector<std::string>& base_forms, const FcsTable& theirs,
-                        const std::vector<std::string>& theirs_forms, const std::vector<const std::string*>& here);
+// window deleted it (all kept where `here` is empty).
+EquationReading match_equations(const FcsTable& base, const std::vector<std::string>& base_forms,
+                                const FcsTable& theirs, const std::vector<std::string>& theirs_forms,
+                                const std::vector<const std::string*>& here);
 
 } // namespace tesmora::lab

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -20,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <tuple>
+#include <unordered_set>
 
 namespace tesmora {
 namespace {
@@ -406,6 +408,10 @@ public: // the case tables reach in
     static constexpr const char* kBoil = "1H2O(液体) == 1H2O(气体)";
     static constexpr const char* kSalAmmoniac = "1NH4Cl(固体) == 1NH3(气体) + 1HCl(气体)";
     static constexpr const char* kSalFromAcid = "1CH3COOH(溶解) == 1NH3(气体) + 1HCl(气体)";
+    // A salt's reaction with acid and an ion's hydrolysis, far on.
+    static constexpr const char* kMagnesite =
+        "1MgCO3(溶解) + 2CH3COOH(溶解) == 1(CH3COO)2Mg(溶解) + 1H2O(液体) + 1CO2(气体)";
+    static constexpr const char* kIronHydrolysis = "1Fe3+(离子) + 1H2O(液体) == 1Fe(OH)2+(离子) + 1H+(离子)";
 
     static constexpr int kCount = 30;
 
@@ -610,6 +616,24 @@ public: // the case tables reach in
     void CopyRowAt(FcsEditRules& e, int from, int to)
     {
         RewriteAt(e, to, FANGCHENGSHI(e.table()[from - 1]), true);
+    }
+    // The shipped equation `text` at pace `pace`.
+    FANGCHENGSHI Paced(const char* text, const char* pace) const
+    {
+        FANGCHENGSHI f = Shipped(text);
+        f.speed = platform::ParseReal(pace).value_or(0);
+        return f;
+    }
+    // The equation in `row` rewritten into an exact copy of `text` at
+    // `pace`; the same added at the end.
+    void RewriteAt(FcsEditRules& e, int row, const char* text, const char* pace)
+    {
+        RewriteAt(e, row, Paced(text, pace), true);
+    }
+    void AppendAt(FcsEditRules& e, const char* text, const char* pace)
+    {
+        Exactly(e, Paced(text, pace));
+        AddEditArea(e);
     }
     // A library of the shipped equations `texts`, in this order; a text
     // may end in " @ " and the pace to give it.
@@ -1072,8 +1096,57 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          [](T& t, auto& e) { t.PaceAt(e, 3, "5"), t.DeleteAt(e, 4); },
          [](T& t, auto& e) { t.PaceAt(e, 3, "7"), t.CopyRowAt(e, 3, 4); }, true,
          {at(kNaOH), at(kKOH), at(kHcl, "5")}, 0, Copies::kOnce, {}, {kNaOH, kKOH, kHcl, kHcl}},
+
+        // A copy this window deleted stays deleted where the other window
+        // kept it beside copies it left, rewrote the equation between and
+        // appended that one again.
+        {"three copies, two of them last: the first deleted here; there the last deleted, the one after the first "
+         "rewritten into another reaction and appended again",
+         [](T& t, auto& e) { t.DeleteAt(e, 1); },
+         [](T& t, auto& e) { t.DeleteAt(e, 5), t.RewriteAt(e, 2, kKOH, "1"), t.AppendAt(e, kNaOH, "1"); }, false,
+         {at(kKOH, "1"), at(kHno3, "1"), at(kHcl, "1"), at(kNaOH, "1")}, 0, Copies::kOnce, {},
+         {at(kHcl, "1"), at(kNaOH, "1"), at(kHno3, "1"), at(kHcl, "1"), at(kHcl, "1")}},
+        // An equation the other window rewrote into an exact copy of
+        // another, which this window deleted, is its change: kept, and no
+        // question about an equation this window never touched.
+        {"rewritten there into a copy of the one before, which is deleted here with the two copies after; one of "
+         "those deleted there, the first rewritten here",
+         [](T& t, auto& e) { t.RewriteAt(e, 1, kKOH, "2"), t.DeleteAt(e, 2), t.DeleteAt(e, 3), t.DeleteAt(e, 3); },
+         [](T& t, auto& e) { t.DeleteAt(e, 4), t.CopyRowAt(e, 2, 3); }, false, {at(kKOH, "2"), at(kNaOH, "2")}, 0,
+         Copies::kOnce, {}, {at(kHcl, "2"), at(kNaOH, "2"), at(kMagnesite, "1"), at(kNaOH, "1"), at(kNaOH, "1")}},
+        {"rewritten there into a copy of the one before, the last deleted there; both of those deleted here",
+         [](T& t, auto& e) { t.DeleteAt(e, 3), t.DeleteAt(e, 1); },
+         [](T& t, auto& e) { t.CopyRowAt(e, 1, 2), t.DeleteAt(e, 3); }, false, {at(kHcl, "2")}, 0, Copies::kOnce,
+         {}, {at(kHcl, "2"), at(kNaOH, "1"), at(kHcl, "1")}},
+        // An exact copy of an equation of the library is that equation
+        // before it is the change of another with the same species.
+        {"one equation at two paces, another between: the second rewritten here; there the first two deleted and "
+         "the one between appended again",
+         [](T& t, auto& e) { t.RewriteAt(e, 3, kKOH, "2"); },
+         [](T& t, auto& e) { t.DeleteAt(e, 1), t.DeleteAt(e, 1), t.AppendAt(e, kWater, "1"); }, false,
+         {at(kKOH, "2"), at(kWater, "1")}, 0, Copies::kOnce, {},
+         {at(kIronHydrolysis, "2"), at(kWater, "1"), at(kIronHydrolysis, "1")}},
+        // Both windows changed one equation; the other window rewrote the
+        // next, which this window deleted, into an exact copy of it: both
+        // asked about, and nothing of the other window's kept after 是.
+        {"changed in both windows; the next deleted here, rewritten there into a copy of the first as it was",
+         [](T& t, auto& e) { t.PaceAt(e, 3, "5"), t.DeleteAt(e, 4); },
+         [](T& t, auto& e) { t.PaceAt(e, 3, "7"), t.RewriteAt(e, 4, kHno3); }, true,
+         {at(kWater), at(kHcl), at(kHno3, "5"), at(kKOH)}, 0, Copies::kOnce, {}, five},
+        // What the other window appended stays, beside the copy both
+        // windows changed.
+        {"two copies: the first changed in both windows, the second deleted here; a copy appended there",
+         [](T& t, auto& e) { t.PaceAt(e, 1, "5"), t.DeleteAt(e, 2); },
+         [](T& t, auto& e) { t.PaceAt(e, 1, "7"), t.AppendAt(e, kHcl, "2"); }, true, {at(kHcl, "5"), at(kHcl, "2")},
+         0, Copies::kOnce, {}, {at(kHcl, "2"), at(kHcl, "2")}},
+        // One equation rewritten into copies of different equations: one
+        // version stands after 是, this window's.
+        {"rewritten here into a copy of the next, there into a copy of the last", [](T& t, auto& e) { t.CopyRowAt(e, 3, 2); },
+         [](T& t, auto& e) { t.CopyRowAt(e, 5, 2); }, true, {at(kWater), at(kHno3), at(kHno3), at(kNaOH), at(kKOH)}, 0,
+         Copies::kOnce, {}, five},
     };
     for (const Case& c : cases) {
+        if (std::getenv("ZZROW") && std::string(c.what).find(std::getenv("ZZROW")) == std::string::npos) continue; // ZZDEBUG
         SCOPED_TRACE(c.what);
         Open(c.base.empty() ? LibraryWith(c.copies) : LibraryOf(c.base));
         const int opened = lab.lib.allfcs_count();
@@ -1099,6 +1172,11 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
         } else {
             EXPECT_TRUE(saved);
         }
+        if (std::getenv("ZZDEBUG")) { // ZZDEBUG
+            std::cout << "ROW " << c.what << (Asked() ? " ASKED" : "") << ":"; // ZZDEBUG
+            for (auto& r : c.base.empty() ? Touched(FileEquations(), c.also) : FileRecords()) std::cout << " [" << r.substr(0, r.find('(')) << r.substr(r.find(" @ ") + 1) << "]"; // ZZDEBUG
+            std::cout << " n=" << FileEquations().size() << "\n"; // ZZDEBUG
+        } // ZZDEBUG
         if (!c.base.empty()) {
             EXPECT_EQ(FileRecords(), c.touched);
         } else {
@@ -1581,423 +1659,388 @@ public:
         return q;
     }
 
-    // One record of the three-way merge: the form the base held ("" for
-    // an addition) and each window's version of it ("" none).
-    struct Slot {
-        std::string was, mine, other;
-    };
-    // What the merge promises of slots, by form: each record takes the
-    // version of the window that changed it; a record both windows brought
-    // in stands no more often than in either window (the other window's
-    // additions of it give way first, then its changes, but for as many of
-    // those as this window's changes alike, each window changing a record
-    // the other left as it was); of identical copies that each window
-    // deleted one of, keeping the other, one stays.
-    Counts Promised(const std::vector<Slot>& slots) const
+    // What a save promises, by record: each record takes the version of the
+    // window that changed it, this window's where both changed or deleted it
+    // differently ("是"), and the question counts those. Identical copies
+    // are told apart by places only: where the other window's equations
+    // may fall on other copies, the file keeps every equation some of those
+    // readings keeps (as many of each as the reading that keeps the most)
+    // and asks only where every one of them has edits meeting.
+    static std::string Taken(const std::string& was, const std::string& mine, const std::string& other)
     {
-        Counts in_ours, in_theirs, result, added, changed, alike;
-        for (const Rec& r : ours)
-            ++in_ours[r.form];
-        for (const Rec& r : theirs)
-            ++in_theirs[r.form];
-        std::map<std::string, std::pair<int, int>> deleted_once; // here, there
-        for (const Slot& x : slots) {
-            const bool mine_changed = x.mine != x.was, other_changed = x.other != x.was;
-            if (const std::string& r = other_changed && !mine_changed ? x.other : x.mine; !r.empty())
-                ++result[r];
-            if (other_changed && !mine_changed)
-                ++(x.was.empty() ? added : changed)[x.other];
-            if (x.was.empty())
-                continue;
-            if (mine_changed && !other_changed && !x.mine.empty())
-                ++alike[x.mine];
-            if (x.mine.empty() && x.other == x.was)
-                ++deleted_once[x.was].first;
-            if (x.other.empty() && x.mine == x.was)
-                ++deleted_once[x.was].second;
-        }
-        for (auto& [f, n] : result)
-            if (const int over = n - std::max(At(in_ours, f), At(in_theirs, f)); over > 0)
-                n -= std::min(over, At(added, f) + std::max(0, At(changed, f) - At(alike, f)));
-        for (const auto& [f, once] : deleted_once)
-            result[f] += std::min(once.first, once.second);
-        for (auto it = result.begin(); it != result.end();)
-            it = it->second == 0 ? result.erase(it) : std::next(it);
-        return result;
+        return other != was && mine == was ? other : mine;
     }
+    static bool Meet(const std::string& was, const std::string& mine, const std::string& other)
+    {
+        return mine != was && other != was && mine != other;
+    }
+    static std::string TextOf(const std::string& form) { return form.substr(0, form.find(" @ ")); }
 
-    // Where no record has a true conflict (neither window changed or
-    // deleted a record that the other changed otherwise), the file is the
-    // three-way result by record identity, as the generator knows it, in
-    // one of the readings the file cannot tell from it, and the save asks
-    // only where that reading has both windows change or delete one record
-    // differently, counting those records. The readings: the other
-    // window's equation may be another copy of the one it was, an
-    // equation it shares a side with, the one it copies exactly or, an
-    // exact copy, the change of any equation at its place, where the
-    // equations it kept still stand in the base's order (anywhere after it
-    // sorted, and, where the sort left those in the base's order, which the
-    // file cannot tell from what deletions leave, also as without a sort,
-    // what stands after them then possibly added there); one it rewrote
-    // into an equation that shares no side with it, copies no equation of
-    // the base and is nothing this window made of a copy of it (after a
-    // sort: any change that does not keep all the species) may be a
-    // deletion and an addition; and one it added
-    // may be a rewrite of an equation it deleted, or, an exact copy of an
-    // equation of the base, that one moved. False (nothing judged) where a
-    // record has a true conflict.
-    bool JudgedByIdentity(const std::vector<std::string>& merged, const Question& q)
+    // One reading of the other window's equations: the one on each base
+    // equation (-1: none, deleted there), and for each of its equations
+    // whether it stands in order among those it holds in order.
+    struct Reading {
+        std::vector<int> on;
+        std::vector<char> in_order;
+        bool sorted = false;
+    };
+    struct Promise {
+        Counts result;
+        int meeting = 0;             // in every reading of the copies
+        std::set<std::string> named; // what a question may name
+    };
+    Promise Promised(const Reading& r, const std::vector<std::string>& mine) const
     {
         const size_t nb = base.size();
-        std::vector<std::string> mine(nb), other(nb);
+        Promise p;
+        // For the rule of records both brought in: the other window's
+        // additions and changes taken, this window's changes of records the
+        // other kept, by what they became.
+        Counts added_there, changed_there, alike, in_ours, in_theirs;
+        for (const Rec& x : ours) {
+            ++in_ours[x.form];
+            if (x.origin < 0)
+                ++p.result[x.form];
+        }
+        for (const Rec& x : theirs)
+            ++in_theirs[x.form];
+        std::vector<char> on_base(theirs.size(), 0);
+        for (int j : r.on)
+            if (j >= 0)
+                on_base[static_cast<size_t>(j)] = 1;
+        for (size_t j = 0; j < theirs.size(); ++j)
+            if (!on_base[j]) {
+                ++p.result[theirs[j].form];
+                ++added_there[theirs[j].form];
+            }
+        std::map<std::string, std::vector<size_t>> of_form;
+        for (size_t b = 0; b < nb; ++b)
+            of_form[base[b].form].push_back(b);
+        for (const auto& [f, all] : of_form) {
+            // Copies whose equation there stands out of order and is no
+            // copy of them keep it; the others may take each other's.
+            std::vector<size_t> copies;
+            std::vector<std::vector<int>> stretches(1); // in-order equations there, by stretch
+            std::vector<size_t> stretch_end;
+            std::vector<int> free;
+            for (size_t b : all) {
+                const int j = r.on[b];
+                const bool in_order = j >= 0 && r.in_order[static_cast<size_t>(j)] && !r.sorted;
+                if (j >= 0 && !in_order && theirs[static_cast<size_t>(j)].form != f && !r.sorted) {
+                    const std::string& other = theirs[static_cast<size_t>(j)].form;
+                    if (const std::string t = Taken(f, mine[b], other); !t.empty())
+                        ++p.result[t];
+                    changed_there[other] += mine[b] == f ? 1 : 0;
+                    if (Meet(f, mine[b], other)) {
+                        ++p.meeting;
+                        p.named.insert({TextOf(mine[b].empty() ? other : mine[b])});
+                    }
+                    continue;
+                }
+                if (!copies.empty())
+                    for (size_t x = copies.back() + 1; x < b; ++x)
+                        if (r.on[x] >= 0 && r.in_order[static_cast<size_t>(r.on[x])] && !r.sorted) {
+                            stretch_end.push_back(copies.size());
+                            stretches.emplace_back();
+                            break;
+                        }
+                copies.push_back(b);
+                if (j >= 0)
+                    (in_order ? stretches.back() : free).push_back(j);
+            }
+            stretch_end.push_back(copies.size());
+            // Every reading of the copies: each stretch's equations in
+            // order on its copies, the free ones, by what they hold, on any
+            // copy left, the rest deleted there.
+            std::map<std::string, int> most, most_there, most_alike;
+            int least = INT_MAX;
+            std::set<std::string> meeting_texts;
+            std::vector<std::string> version(copies.size()); // the other window's on each copy
+            std::vector<char> given(copies.size(), 0);
+            std::map<std::string, int> left; // free ones by form
+            for (int j : free)
+                ++left[theirs[static_cast<size_t>(j)].form];
+            int deleted = static_cast<int>(copies.size() - free.size());
+            for (const std::vector<int>& g : stretches)
+                deleted -= static_cast<int>(g.size());
+            auto tally = [&] {
+                Counts counts, there, alikes;
+                int meets = 0;
+                std::set<std::string> texts;
+                for (size_t i = 0; i < copies.size(); ++i) {
+                    const std::string& h = mine[copies[i]];
+                    if (const std::string t = Taken(f, h, version[i]); !t.empty())
+                        ++counts[t];
+                    if (h == f && !version[i].empty() && version[i] != f)
+                        ++there[version[i]];
+                    if (h != f && !h.empty() && version[i] == f)
+                        ++alikes[h];
+                    if (Meet(f, h, version[i])) {
+                        ++meets;
+                        texts.insert(TextOf(h.empty() ? version[i] : h));
+                    }
+                }
+                for (const auto& [t, n] : counts)
+                    most[t] = std::max(most[t], n);
+                for (const auto& [t, n] : there)
+                    most_there[t] = std::max(most_there[t], n);
+                for (const auto& [t, n] : alikes)
+                    most_alike[t] = std::max(most_alike[t], n);
+                if (meets < least)
+                    meeting_texts.clear();
+                if (meets <= least)
+                    meeting_texts.insert(texts.begin(), texts.end());
+                least = std::min(least, meets);
+            };
+            std::function<void(size_t)> loose = [&](size_t i) {
+                while (i < copies.size() && given[i])
+                    ++i;
+                if (i == copies.size())
+                    return tally();
+                if (deleted > 0) {
+                    --deleted;
+                    version[i] = "";
+                    loose(i + 1);
+                    ++deleted;
+                }
+                for (auto& [form, n] : left)
+                    if (n > 0) {
+                        --n;
+                        version[i] = form;
+                        loose(i + 1);
+                        ++n;
+                    }
+            };
+            std::function<void(size_t, size_t, size_t)> fill = [&](size_t g, size_t k, size_t from) {
+                if (g == stretches.size())
+                    return loose(0);
+                const size_t end = stretch_end[g];
+                if (k == stretches[g].size())
+                    return fill(g + 1, 0, end);
+                for (size_t i = from; i + (stretches[g].size() - k) <= end; ++i) {
+                    version[i] = theirs[static_cast<size_t>(stretches[g][k])].form;
+                    given[i] = 1;
+                    fill(g, k + 1, i + 1);
+                    given[i] = 0;
+                }
+            };
+            fill(0, 0, 0);
+            for (const auto& [t, n] : most)
+                p.result[t] += n;
+            p.meeting += least;
+            p.named.insert(meeting_texts.begin(), meeting_texts.end());
+            for (const auto& [t, n] : most_there)
+                changed_there[t] += n;
+            for (const auto& [t, n] : most_alike)
+                alike[t] += n;
+        }
+        // A record both windows brought in stands no more often than in
+        // either window: the other window's additions and changes give way,
+        // but for as many of its changes as this window's changes alike.
+        for (auto& [f, n] : p.result)
+            if (const int over = n - std::max(At(in_ours, f), At(in_theirs, f)); over > 0)
+                n -= std::min(over, At(added_there, f) + std::max(0, At(changed_there, f) - At(alike, f)));
+        for (auto it = p.result.begin(); it != p.result.end();)
+            it = it->second == 0 ? p.result.erase(it) : std::next(it);
+        return p;
+    }
+
+    // The file after the save (`merged`, after "是" where asked) is what the
+    // merge promises for one reading of the other window's equations that
+    // the file cannot tell from the generator's, and the question counts
+    // and names the edits meeting in it. The readings: the other window's
+    // equation may be the one it was, another copy of it, one it shares a
+    // side with, one this window changed (into it or another copy into it),
+    // or, an exact copy of an equation of the base or of another of its
+    // own, the change of any equation, where the equations it holds in order
+    // stand in the base's order (anywhere after it sorted, and, where the
+    // sort left those in the base's order, also as without a sort); an
+    // exact copy of an equation of the base, or one as this window changed
+    // one, may stand anywhere (moved); any it changed or added may be an
+    // addition.
+    void Judge(const std::vector<std::string>& merged, const Question& q)
+    {
+        const size_t nb = base.size(), ns = theirs.size();
+        std::vector<std::string> mine(nb);
         for (const Rec& r : ours)
             if (r.origin >= 0)
                 mine[static_cast<size_t>(r.origin)] = r.form;
-        for (const Rec& r : theirs)
-            if (r.origin >= 0)
-                other[static_cast<size_t>(r.origin)] = r.form;
-        Counts in_base;
-        for (size_t b = 0; b < nb; ++b) {
-            const std::string& was = base[b].form;
-            if (mine[b] != was && other[b] != was && mine[b] != other[b])
-                return false;
-            ++in_base[was];
-        }
-        Counts got;
-        for (const std::string& m : merged)
-            ++got[m];
-        // Each of the other window's equations: the base forms of the
-        // equations it may be in its place among those it kept, or anywhere,
-        // and whether it may be an addition.
-        struct Reading {
-            std::set<std::string> in_place, anywhere;
-            bool added = false;
-        };
-        std::vector<Reading> reads;
-        // Without the sort it made (below), what stands after the last
-        // equation it kept may have been added there.
-        size_t after_kept = 0;
-        for (size_t j = 0; j < theirs.size(); ++j)
-            if (const Rec& r = theirs[j]; r.origin >= 0 && r.form == base[static_cast<size_t>(r.origin)].form)
-                after_kept = j + 1;
-        auto read_theirs = [&](bool sorted) {
-            reads.clear();
-            for (const Rec& r : theirs) {
-                const bool kept = r.origin >= 0 && r.form == base[static_cast<size_t>(r.origin)].form;
-                std::set<std::string> may_be;
-                if (r.origin >= 0)
-                    may_be.insert(base[static_cast<size_t>(r.origin)].form);
-                if (At(in_base, r.form) > 0)
-                    may_be.insert(r.form);
-                bool rewrite = false;
-                if (!kept)
-                    for (const Rec& b : base)
-                        if (ShareASide(b.f, r.f) || mine[static_cast<size_t>(b.origin)] == r.form ||
-                            At(in_base, r.form) > 0) {
-                            may_be.insert(b.form);
-                            rewrite = rewrite || r.origin < 0 || b.form == base[static_cast<size_t>(r.origin)].form;
-                        }
-                // After a sort only a change that keeps all its species is one.
-                Reading x;
-                x.added = r.origin < 0 ||
-                          (!kept && (sorted ? !ShareASide(base[static_cast<size_t>(r.origin)].f, r.f, true)
-                                            : !rewrite && At(in_base, r.form) == 0));
-                x.added = x.added || (there_sorted && !sorted && reads.size() >= after_kept);
-                (sorted ? x.anywhere : x.in_place) = may_be;
-                if (r.origin < 0 && At(in_base, r.form) > 0)
-                    x.anywhere.insert(r.form);
-                reads.push_back(std::move(x));
-            }
-        };
-        read_theirs(there_sorted);
-        // Whether the other window's equation j on base equation b (-1:
-        // none there) would meet this window's edit of it.
-        auto meets = [&](int j, size_t b) {
-            const std::string& was = base[b].form;
-            const std::string& now = j < 0 ? std::string() : theirs[static_cast<size_t>(j)].form;
-            return mine[b] != was && now != was && mine[b] != now;
-        };
-        // The readings: the equations that keep their places, each on a
-        // copy after the last one's, then the rest on any copy left (copies
-        // alike tried once); a reading the file may be is kept.
-        std::vector<int> on(nb, -1); // the other window's equation on each base equation
-        std::set<std::pair<size_t, std::string>> tried;
-        std::vector<Slot> slots;
-        bool found = false;
-        auto judge = [&] {
-            slots.clear();
-            int met = 0;
-            for (size_t b = 0; b < nb; ++b) {
-                met += meets(on[b], b) ? 1 : 0;
-                slots.push_back({base[b].form, mine[b], on[b] < 0 ? "" : theirs[static_cast<size_t>(on[b])].form});
-            }
-            if (met != (q.asked ? q.counted : 0))
-                return;
-            for (const Rec& r : ours)
-                if (r.origin < 0)
-                    slots.push_back({"", r.form, ""});
-            for (size_t j = 0; j < theirs.size(); ++j)
-                if (std::find(on.begin(), on.end(), static_cast<int>(j)) == on.end())
-                    slots.push_back({"", "", theirs[j].form});
-            found = Promised(slots) == got;
-        };
-        std::vector<char> placed(theirs.size(), 0);
-        std::function<void(size_t)> float_rest = [&](size_t j) {
-            while (j < reads.size() && placed[j])
-                ++j;
-            if (j == reads.size())
-                return judge();
-            if (reads[j].added)
-                float_rest(j + 1);
-            std::set<std::pair<std::string, std::string>> alike;
-            for (size_t b = 0; b < nb && !found; ++b)
-                if (on[b] < 0 && reads[j].anywhere.count(base[b].form) && alike.emplace(base[b].form, mine[b]).second) {
-                    on[b] = static_cast<int>(j);
-                    float_rest(j + 1);
-                    on[b] = -1;
-                }
-        };
-        std::function<void(size_t, int)> place = [&](size_t j, int last) {
-            while (j < reads.size() && reads[j].in_place.empty())
-                ++j;
-            std::vector<std::string> up_to_last;
-            for (size_t b = 0; static_cast<int>(b) <= last; ++b)
-                up_to_last.push_back(base[b].form + '\1' + mine[b] + '\1' +
-                                     (on[b] < 0 ? "" : theirs[static_cast<size_t>(on[b])].form));
-            std::sort(up_to_last.begin(), up_to_last.end());
-            std::string lined_up = std::to_string(last);
-            for (const std::string& x : up_to_last)
-                lined_up += '\2' + x;
-            if (found || !tried.emplace(j, lined_up).second)
-                return;
-            if (j == reads.size())
-                return float_rest(0);
-            if (reads[j].added || !reads[j].anywhere.empty())
-                place(j + 1, last);
-            placed[j] = 1;
-            for (size_t b = static_cast<size_t>(last + 1); b < nb && !found; ++b)
-                if (reads[j].in_place.count(base[b].form) && (q.asked || !meets(static_cast<int>(j), b))) {
-                    on[b] = static_cast<int>(j);
-                    place(j + 1, static_cast<int>(b));
-                    on[b] = -1;
-                }
-            placed[j] = 0;
-        };
-        place(0, -1);
-        // What a sort left in the base's order the file cannot tell from
-        // what deletions leave: the readings without one are the file's too.
-        if (!found && there_sorted) {
-            read_theirs(false);
-            tried.clear();
-            place(0, -1);
-        }
-        if (!found) {
-            std::ostringstream promised;
-            slots.clear();
-            for (size_t b = 0; b < nb; ++b)
-                slots.push_back({base[b].form, mine[b], other[b]});
-            for (const Window* w : {&ours, &theirs})
-                for (const Rec& r : *w)
-                    if (r.origin < 0)
-                        slots.push_back({"", w == &ours ? r.form : "", w == &ours ? "" : r.form});
-            for (const auto& [f, n] : Promised(slots))
-                promised << " " << n << "x[" << f << "]";
-            ADD_FAILURE() << "the file is no reading of the three-way result by identity:" << promised.str();
-        }
-        return true;
-    }
-
-    // The merge's promise, for the file `merged` after "是" or a save without
-    // a question: by record identity where no record has a true conflict
-    // (above); else by counts. Identical copies cannot be told apart where
-    // they stand side by side or the other window sorted, so the copies of
-    // each base equation are counted, as each window kept them as they
-    // were, changed them (into what) or deleted them, and each window's
-    // equations as it brought them in (added them, or changed another into
-    // them):
-    //  - every equation this window added or changed is there, and none it
-    //    deleted is back;
-    //  - every equation the other window added or changed is there, and
-    //    none it deleted is back, unless the question counted it: no more
-    //    of them are missing than the question counts, and each missing one
-    //    answers an equation this window changed or deleted too: a change
-    //    of a base equation's copy where this window touched that copy, or
-    //    beyond the copies of it this window left alone (where places
-    //    cannot tell them apart, the other window's changes fall on those;
-    //    after it sorted, on any), or (read as a rewrite) any with which it
-    //    shares a side, reactants or products; the question names an
-    //    equation both windows touched;
-    //  - the copies neither window touched are there: of a base
-    //    equation's copies, at least as many as both windows kept, counted
-    //    as if the other window's edits fell on copies this window left
-    //    alone;
-    //  - no equation stands more often than in either window, but for
-    //    copies of one base equation each changed alike by one window, the
-    //    other leaving it as it was: those are so many equations, each
-    //    there where places tell them apart (unless the other window
-    //    sorted).
-    void Judge(const std::vector<std::string>& merged, const Question& q)
-    {
-        if (JudgedByIdentity(merged, q))
-            return;
-        Counts in_base, got;
+        Counts in_base, in_side, got;
         for (const Rec& r : base)
             ++in_base[r.form];
+        for (const Rec& r : theirs)
+            ++in_side[r.form];
         for (const std::string& m : merged)
             ++got[m];
-        // What a window made of each base equation ("" deleted, its form
-        // where kept) and its equations by form: all, those it brought in,
-        // and the base copies of each form it touched (changed or deleted).
-        struct Made {
-            std::vector<std::string> of;
-            Counts in, news, touched;
+        struct Options {
+            std::set<std::string> in_order, anywhere;
+            bool added = false;
         };
-        auto made = [&](const Window& w) {
-            Made m;
-            m.of.assign(base.size(), std::string());
-            for (const Rec& r : w) {
-                ++m.in[r.form];
-                if (r.origin >= 0)
-                    m.of[static_cast<size_t>(r.origin)] = r.form;
-                if (r.origin < 0 || r.form != base[static_cast<size_t>(r.origin)].form)
-                    ++m.news[r.form];
-            }
-            for (size_t b = 0; b < base.size(); ++b)
-                if (m.of[b] != base[b].form)
-                    ++m.touched[base[b].form];
-            return m;
-        };
-        const Made here = made(ours), there = made(theirs);
-        // Per base form and form it became: this window's changes of copies
-        // the other kept, and the other's of copies this window kept.
-        std::map<std::pair<std::string, std::string>, std::pair<int, int>> alone_changed;
-        // Per base form: the other window's changes of its copies, of those
-        // the changes of copies this window changed or deleted too, and the
-        // copies this window kept.
-        Counts there_changed, changed_both, here_kept;
-        for (size_t b = 0; b < base.size(); ++b) {
-            const std::string& was = base[b].form;
-            const bool here_kept_it = here.of[b] == was, there_kept_it = there.of[b] == was;
-            here_kept[was] += here_kept_it ? 1 : 0;
-            if (!there.of[b].empty() && !there_kept_it) {
-                ++there_changed[was];
-                changed_both[was] += here_kept_it ? 0 : 1;
-            }
-            if (there_kept_it && !here.of[b].empty() && !here_kept_it)
-                ++alone_changed[{was, here.of[b]}].first;
-            if (here_kept_it && !there.of[b].empty() && !there_kept_it)
-                ++alone_changed[{was, there.of[b]}].second;
+        std::vector<Options> options(ns);
+        // The search tries the identity unit's reading first (only the
+        // order of the search: what is accepted is the judge's own).
+        std::vector<int> guide;
+        {
+            FcsTable b_table = TableOf(base), t_table = TableOf(theirs);
+            std::vector<const std::string*> here(nb, nullptr);
+            for (size_t b = 0; b < nb; ++b)
+                if (!mine[b].empty())
+                    here[b] = &mine[b];
+            guide = match_equations(b_table, Forms(base), t_table, Forms(theirs), here).theirs;
         }
-        // Equations changed alike, each by one window, the other leaving
-        // it as it was, are so many equations, also where they were other
-        // equations of the base. Where the other window added one that it
-        // could have made of an equation it deleted that this window kept
-        // (they share a side, or it is an exact copy of an equation of the
-        // base), the file also allows that reading: such additions may
-        // stand beside this window's changes alike.
-        // The other window's change counts where the file tells it for one:
-        // it shares a side with what it was, it is an exact copy of an
-        // equation of the base, or this window changed a copy of the same
-        // equation alike (else it reads as a deletion and an addition).
-        auto form_of = [&](const Window& w, const std::string& f) -> const FANGCHENGSHI& {
-            return std::find_if(w.begin(), w.end(), [&](const Rec& r) { return r.form == f; })->f;
-        };
-        Counts here_alone, there_alone, alike, maybe_alike;
-        for (const auto& [change, times] : alone_changed) {
-            here_alone[change.second] += times.first;
-            if (times.second > 0 &&
-                (times.first > 0 || At(in_base, change.second) > 0 ||
-                 ShareASide(form_of(base, change.first), form_of(theirs, change.second))))
-                there_alone[change.second] += times.second;
-        }
-        for (const auto& [f, n] : here_alone)
-            alike[f] = std::min(n, At(there_alone, f));
-        // Its changes of equations this window changed or deleted too read
-        // the same way.
-        auto loose = [&](const Rec& r) {
-            return r.origin < 0 || (r.form != base[static_cast<size_t>(r.origin)].form &&
-                                    here.of[static_cast<size_t>(r.origin)] != base[static_cast<size_t>(r.origin)].form);
-        };
-        for (const auto& [f, n] : here_alone) {
-            int added = 0, deleted = 0;
-            const Rec* as = nullptr;
-            for (const Rec& r : theirs)
-                if (r.form == f && loose(r)) {
-                    ++added;
-                    as = &r;
+        auto read_theirs = [&](bool sorted) {
+            for (size_t j = 0; j < ns; ++j) {
+                const Rec& r = theirs[j];
+                Options& o = options[j];
+                o = {};
+                // Read without the sort it made, where it kept an equation
+                // the file cannot tell.
+                const bool kept = r.origin >= 0 && r.form == base[static_cast<size_t>(r.origin)].form &&
+                                  sorted == there_sorted;
+                const bool copy = At(in_base, r.form) > 0 || At(in_side, r.form) > 1;
+                for (size_t b = 0; b < nb; ++b) {
+                    bool made = mine[b] == r.form;
+                    for (size_t x = 0; x < nb && !made; ++x)
+                        made = base[x].form == base[b].form && mine[x] == r.form;
+                    if (r.form == base[b].form || (!kept && (made || copy || ShareASide(base[b].f, r.f))))
+                        (sorted ? o.anywhere : o.in_order).insert(base[b].form);
+                    if (!sorted && (r.form == base[b].form || mine[b] == r.form))
+                        o.anywhere.insert(base[b].form);
                 }
-            for (size_t b = 0; as && b < base.size(); ++b)
-                deleted += there.of[b].empty() && here.of[b] == base[b].form &&
-                                   (ShareASide(base[b].f, as->f) || At(in_base, f) > 0)
-                               ? 1
-                               : 0;
-            maybe_alike[f] = std::min(n - At(alike, f), At(there_alone, f) - At(alike, f) + std::min(added, deleted));
-        }
-        // What the question may answer for the other window.
-        Counts answerable;
-        std::map<std::pair<std::string, std::string>, int> own; // its changes of copies, by base form, form
-        for (const Rec& r : theirs) {
-            const std::string& f = r.form;
-            const std::string from = r.origin >= 0 ? base[static_cast<size_t>(r.origin)].form : std::string();
-            if (f == from)
-                continue;
-            const bool rewrite = std::any_of(base.begin(), base.end(), [&](const Rec& b) {
-                return b.form != from && At(here.touched, b.form) > 0 && At(there.touched, b.form) > 0 &&
-                       ShareASide(b.f, r.f);
-            });
-            if (rewrite)
-                ++answerable[f];
-            else if (!from.empty())
-                ++own[{from, f}];
-        }
-        for (const auto& [change, n] : own) {
-            const std::string& was = change.first;
-            answerable[change.second] += std::min(
-                n, there_sorted ? n : std::max(At(changed_both, was), At(there_changed, was) - At(here_kept, was)));
-        }
-        std::set<std::string> all_forms;
-        for (const Counts* c : {&std::as_const(in_base), &here.in, &there.in, &std::as_const(got)})
-            for (const auto& [f, k] : *c)
-                all_forms.insert(f);
-        // An equation the other window added that is identical to a copy
-        // it changed or deleted cannot be told from that copy, kept: each
-        // equation is judged by the reading that the file allows, of the
-        // other window's additions of it, `k` taken for such copies.
-        int missing = 0; // of the other window's changes
-        for (const std::string& f : all_forms) {
-            const int r = At(got, f), o = At(here.in, f), t = At(there.in, f), both = At(alike, f);
-            const int at_most = std::max(o, t) + both + At(maybe_alike, f);
-            const int ours_new = At(here.news, f);
-            std::string fault = "?";
-            int lost = 0;
-            for (int k = std::min(At(there.news, f), At(there.touched, f)); k >= 0 && !fault.empty(); --k) {
-                const int added = At(there.news, f) - k;
-                const int alone = std::max(0, At(in_base, f) - At(here.touched, f) - (At(there.touched, f) - k));
-                lost = std::max({0, alone + added - r, alone + ours_new + (there_sorted ? 0 : both) - r});
-                fault = r > at_most                                ? "more often than in either window"
-                        : r < alone + ours_new                     ? "this window's change, or one neither touched, lost"
-                        : lost > (q.asked ? At(answerable, f) : 0) ? "the other window's change lost unnamed"
-                        : r > t + ours_new                         ? "the other window's deletion undone"
-                        : r > o + added                            ? "this window's deletion undone"
-                                                                   : "";
+                o.added = true;
             }
-            EXPECT_EQ(fault, "") << f;
-            missing += lost;
+            // Identical equations of the other window are read alike: the
+            // file cannot tell the one it kept from a copy it made.
+            std::map<std::string, Options> alike;
+            for (size_t j = 0; j < ns; ++j) {
+                Options& o = alike[theirs[j].form];
+                o.in_order.insert(options[j].in_order.begin(), options[j].in_order.end());
+                o.anywhere.insert(options[j].anywhere.begin(), options[j].anywhere.end());
+                o.added = o.added || options[j].added;
+            }
+            for (size_t j = 0; j < ns; ++j)
+                options[j] = alike[theirs[j].form];
+        };
+        Reading reading;
+        std::set<std::vector<int>> seen;
+        bool found = false;
+        std::string tried_last;
+        // The search gives up after so many steps (a round it cannot judge
+        // breaks the promise).
+        long steps = 0;
+        bool gave_up = false;
+        auto judge = [&] {
+            if (!seen.insert(reading.on).second)
+                return;
+            const Promise p = Promised(reading, mine);
+            if (p.result != got || (p.meeting > 0) != q.asked || (q.asked && p.meeting != q.counted))
+                return;
+            found = !q.asked || p.named.count(q.named) > 0;
+        };
+        // The equations that keep their places, each on an equation after
+        // the last one's, then the rest on any equation left.
+        std::vector<char> placed(ns, 0);
+        std::function<void(size_t)> float_rest = [&](size_t j) {
+            if (++steps > 200000)
+                found = gave_up = true;
+            if (found)
+                return;
+            while (j < ns && placed[j])
+                ++j;
+            if (j == ns)
+                return judge();
+            const int g = guide[j];
+            if (options[j].added && g < 0)
+                float_rest(j + 1);
+            std::set<std::pair<std::string, std::string>> alike;
+            for (int k = -1; k < static_cast<int>(nb) && !found; ++k) {
+                const int b = k < 0 ? g : k;
+                if (b >= 0 && reading.on[static_cast<size_t>(b)] < 0 &&
+                    options[j].anywhere.count(base[static_cast<size_t>(b)].form) &&
+                    alike.emplace(base[static_cast<size_t>(b)].form, mine[static_cast<size_t>(b)]).second) {
+                    reading.on[static_cast<size_t>(b)] = static_cast<int>(j);
+                    reading.in_order[j] = 0;
+                    float_rest(j + 1);
+                    reading.on[static_cast<size_t>(b)] = -1;
+                }
+            }
+            if (options[j].added && g >= 0 && !found)
+                float_rest(j + 1);
+        };
+        std::unordered_set<size_t> tried; // hashes of the states tried
+        std::function<void(size_t, int)> place = [&](size_t j, int last) {
+            while (j < ns && options[j].in_order.empty())
+                ++j;
+            std::string lined_up = std::to_string(last) + '\3';
+            for (size_t x = 0; x < j; ++x)
+                lined_up += placed[x] ? '1' : '0';
+            for (size_t b = 0; static_cast<int>(b) <= last; ++b)
+                lined_up += '\2' + base[b].form + '\1' + mine[b] + '\1' +
+                            (reading.on[b] < 0 ? "" : theirs[static_cast<size_t>(reading.on[b])].form);
+            if (++steps > 200000)
+                found = gave_up = true;
+            if (found || !tried.insert(std::hash<std::string>()(std::to_string(j) + '\4' + lined_up)).second)
+                return;
+            if (j == ns)
+                return float_rest(0);
+            const int g = guide[j];
+            if (g <= last)
+                place(j + 1, last);
+            placed[j] = 1;
+            for (int k = -1; k < static_cast<int>(nb) && !found; ++k) {
+                const int b = k < 0 ? g : k;
+                if (b > last && (k < 0 || b != g) && options[j].in_order.count(base[static_cast<size_t>(b)].form)) {
+                    reading.on[static_cast<size_t>(b)] = static_cast<int>(j);
+                    reading.in_order[j] = 1;
+                    place(j + 1, b);
+                    reading.on[static_cast<size_t>(b)] = -1;
+                }
+            }
+            placed[j] = 0;
+            if (g > last)
+                place(j + 1, last);
+        };
+        if (std::getenv("ZZROUND")) { // ZZDEBUG
+            Reading truth{std::vector<int>(nb, -1), std::vector<char>(ns, 1), there_sorted}; // ZZDEBUG
+            for (size_t j = 0; j < ns; ++j) if (theirs[j].origin >= 0) truth.on[static_cast<size_t>(theirs[j].origin)] = static_cast<int>(j); // ZZDEBUG
+            const Promise p = Promised(truth, mine); // ZZDEBUG
+            std::cerr << "truth meeting " << p.meeting << " asked " << q.asked << " " << q.counted << "\n"; // ZZDEBUG
+            for (const auto& [f, n] : p.result) if (At(got, f) != n) std::cerr << "  promised " << n << " got " << At(got, f) << " " << f << "\n"; // ZZDEBUG
+            for (const auto& [f, n] : got) if (!p.result.count(f)) std::cerr << "  promised 0 got " << n << " " << f << "\n"; // ZZDEBUG
+            for (auto& t : p.named) std::cerr << "  may name " << t << "\n"; // ZZDEBUG
+        } // ZZDEBUG
+        // The generator's own reading first.
+        reading = {std::vector<int>(nb, -1), std::vector<char>(ns, 1), there_sorted};
+        for (size_t j = 0; j < ns; ++j)
+            if (theirs[j].origin >= 0)
+                reading.on[static_cast<size_t>(theirs[j].origin)] = static_cast<int>(j);
+        judge();
+        if (found)
+            return;
+        for (const bool sorted : {there_sorted, !there_sorted}) {
+            read_theirs(sorted);
+            reading = {std::vector<int>(nb, -1), std::vector<char>(ns, 0), sorted};
+            seen.clear();
+            tried.clear();
+            place(0, -1);
+            if (found && !gave_up)
+                return;
+            if (gave_up)
+                break;
         }
-        EXPECT_LE(missing, q.counted) << "more of the other window's changes lost than the question counts";
-        if (q.asked) {
-            // The question names one that both windows changed or deleted.
-            auto text_of = [](const std::string& f) { return f.substr(0, f.find(" @ ")); };
-            bool touched_both = false;
-            for (const Counts* c : {&here.news, &there.news})
-                for (const auto& [f, k] : *c)
-                    touched_both = touched_both || text_of(f) == q.named;
-            for (const Rec& b : base)
-                touched_both = touched_both || (text_of(b.form) == q.named && At(here.touched, b.form) > 0 &&
-                                                At(there.touched, b.form) > 0);
-            EXPECT_TRUE(touched_both) << "the question names " << q.named;
-            EXPECT_GE(q.counted, 1);
-        }
+        if (std::getenv("ZZROUND")) for (const bool sorted : {false, true}) { // ZZDEBUG
+            Reading g{std::vector<int>(nb, -1), std::vector<char>(ns, 0), sorted}; // ZZDEBUG
+            int lastb = -1; // ZZDEBUG
+            for (size_t j = 0; j < ns; ++j) if (guide[j] >= 0) { g.on[static_cast<size_t>(guide[j])] = static_cast<int>(j); if (guide[j] > lastb) { g.in_order[j] = 1; lastb = guide[j]; } } // ZZDEBUG
+            const Promise p = Promised(g, mine); // ZZDEBUG
+            std::cerr << "guide sorted=" << sorted << " meeting " << p.meeting << " asked " << q.asked << " " << q.counted << " descent:"; // ZZDEBUG
+            for (int x : guide) std::cerr << " " << x; // ZZDEBUG
+            std::cerr << "\n"; // ZZDEBUG
+            for (const auto& [f, n] : p.result) if (At(got, f) != n) std::cerr << "  promised " << n << " got " << At(got, f) << " " << f << "\n"; // ZZDEBUG
+            for (const auto& [f, n] : got) if (!p.result.count(f)) std::cerr << "  promised 0 got " << n << " " << f << "\n"; // ZZDEBUG
+            for (size_t j = 0; j < ns; ++j) if (guide[j] >= 0 && !options[j].in_order.count(base[static_cast<size_t>(guide[j])].form) && !options[j].anywhere.count(base[static_cast<size_t>(guide[j])].form)) std::cerr << "  not an option: " << j << " on " << guide[j] << "\n"; // ZZDEBUG
+        } // ZZDEBUG
+        ADD_FAILURE() << (gave_up ? "too many readings" : "the file is no reading of the three-way result by identity");
     }
 
     // This window saves after the other window (`save`), answering "否"
@@ -2032,10 +2075,17 @@ public:
             EXPECT_TRUE(saved);
         }
         const std::vector<std::string> merged = FileForms();
+        if (const char* log = std::getenv("ZZLOG")) { // ZZDEBUG
+            std::ofstream out(log, std::ios::app); // ZZDEBUG
+            out << round << "|" << (q.asked ? std::to_string(q.counted) + " " + q.named : "-") << "|"; // ZZDEBUG
+            for (const std::string& m : merged) out << m << " ; "; // ZZDEBUG
+            out << "\n"; // ZZDEBUG
+        } // ZZDEBUG
         told += "\nmerged:";
         for (const std::string& m : merged)
             told += " [" + m + "]";
         SCOPED_TRACE(told.substr(told.rfind('\n')));
+        if (std::getenv("ZZROUND")) std::cerr << told << "\n"; // ZZDEBUG
         Judge(merged, q);
         return {told, merged};
     }
@@ -2126,6 +2176,7 @@ TEST_F(MergeRounds, GeneratedEditsInBothWindowsKeepTheMergesPromise)
 class MergeSeeds : public MergeRounds, public ::testing::WithParamInterface<unsigned> {
 public:
     void RoundOnTables(int round);
+    unsigned seed = 0;
 };
 
 // A larger sweep runs by hand: with TESMORA_MERGE_ROUNDS=3000 in the
@@ -2133,9 +2184,12 @@ public:
 // the rounds that break the promise and says how many did, with the first
 // one's story, and the story of each on the standard output, e.g.
 //   TESMORA_MERGE_ROUNDS=3000 build-tests/tests/lab_library_rules_tests --gtest_filter='Seeds/MergeSeeds*'
+// TESMORA_MERGE_SEED=n runs seed n in place of each.
 TEST_P(MergeSeeds, GeneratedEditsOnTheTablesKeepTheMergesPromise)
 {
-    random.seed(GetParam());
+    const char* chosen = std::getenv("TESMORA_MERGE_SEED");
+    seed = chosen ? static_cast<unsigned>(std::atoi(chosen)) : GetParam();
+    random.seed(seed);
     const char* sweep = std::getenv("TESMORA_MERGE_ROUNDS");
     const int rounds = sweep ? std::atoi(sweep) : 500;
     int broken = 0;
@@ -2154,7 +2208,7 @@ TEST_P(MergeSeeds, GeneratedEditsOnTheTablesKeepTheMergesPromise)
             ++by_fault[said.substr(0, said.find('\n'))];
             if (first.empty())
                 first = said;
-            std::cout << "broken round " << round << " of seed " << GetParam() << ":\n" << said << "\n";
+            std::cout << "broken round " << round << " of seed " << seed << ":\n" << said << "\n";
         }
         if (HasFailure())
             break;
@@ -2169,6 +2223,7 @@ TEST_P(MergeSeeds, GeneratedEditsOnTheTablesKeepTheMergesPromise)
 
 void MergeSeeds::RoundOnTables(int round)
 {
+    if (std::getenv("ZZROUND")) std::cerr << "round " << round << "\n"; // ZZDEBUG
     ASSERT_NO_FATAL_FAILURE(Begin(false));
     ASSERT_NO_FATAL_FAILURE(EditBoth(false));
     sink.clear();
@@ -2179,7 +2234,7 @@ void MergeSeeds::RoundOnTables(int round)
     FcsTable here = mine.clone();
     std::vector<int> origin = OriginsOf(ours), now_at;
     const Saved saved =
-        SaveHere("seed " + std::to_string(GetParam()) + " round " + std::to_string(round),
+        SaveHere("seed " + std::to_string(seed) + " round " + std::to_string(round),
                  [&] { return commit_fcs_table(lab, here, origin, &now_at); }, here, mine);
     SCOPED_TRACE(saved.told);
     EXPECT_FALSE(differs(here, lab.lib.allfcs)) << "the copy is what was saved";
