@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -751,7 +750,7 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
     // The small libraries: each equation at the shipped pace, or at `pace`.
     const auto at = [](const char* text, const char* pace = "100000000") { return std::string(text) + " @ " + pace; };
     const std::vector<std::string> acids = {kWater, kHcl, kHno3}, five = {kWater, kHcl, kHno3, kNaOH, kKOH};
-    std::vector<std::string> hundred(100, kHcl), hundred_merged(89, at(kHcl));
+    std::vector<std::string> hundred(100, kHcl), hundred_merged(90, at(kHcl));
     hundred.insert(hundred.begin(), kWater);
     hundred.push_back(kNaOH);
     hundred_merged.insert(hundred_merged.begin() + 49, at(kHcl, "5"));
@@ -801,19 +800,22 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
         {"copies apart: both made the same change to the first", [](T& t, auto& e) { t.PaceAt(e, 3, "5"); },
          [&](T& t, auto& e) { t.PaceAt(e, 3, "5"), between(t, e); }, false, {hcl + "5", hcl + "100000000"}, n + 1,
          apart},
+        // Side by side the file cannot tell which copy the other window
+        // deleted: one reading has the deletion meet this window's change,
+        // the other not, so nothing is asked and the file keeps what either
+        // keeps.
         {"copies beside: the first changed here, deleted there", [](T& t, auto& e) { t.PaceAt(e, 3, "5"); },
-         [](T& t, auto& e) { t.DeleteAt(e, 3); }, false, {hcl + "5"}, n, beside},
+         [](T& t, auto& e) { t.DeleteAt(e, 3); }, false, {hcl + "5", hcl + "100000000"}, n + 1, beside},
         {"copies apart: the first changed here, deleted there", [](T& t, auto& e) { t.PaceAt(e, 3, "5"); },
          [&](T& t, auto& e) { t.DeleteAt(e, 3), t.PaceAt(e, 3, "9"); }, true, {hcl + "5", hcl + "100000000"},
          n + 1, apart},
-        // Side by side the file cannot tell which copy the other window
-        // deleted: it is taken to be the one this window left alone.
         {"copies beside: the first changed here, the second deleted there", [](T& t, auto& e) { t.PaceAt(e, 3, "5"); },
-         [](T& t, auto& e) { t.DeleteAt(e, 4); }, false, {hcl + "5"}, n, beside},
+         [](T& t, auto& e) { t.DeleteAt(e, 4); }, false, {hcl + "5", hcl + "100000000"}, n + 1, beside},
         {"copies beside: each window deleted another copy", [](T& t, auto& e) { t.DeleteAt(e, 3); },
          [](T& t, auto& e) { t.DeleteAt(e, 4); }, false, {hcl + "100000000"}, n, beside},
+        // Apart, the equation between tells the copies: both are gone.
         {"copies apart: each window deleted another copy", [](T& t, auto& e) { t.DeleteAt(e, 3); },
-         [&](T& t, auto& e) { t.DeleteAt(e, 5), between(t, e); }, false, {hcl + "100000000"}, n, apart},
+         [&](T& t, auto& e) { t.DeleteAt(e, 5), between(t, e); }, false, {}, n - 1, apart},
 
         // Equations rewritten in place (new species) are the ones they were.
         {"both made the same rewrite of the last equation", [](T& t, auto& e) { t.ReactantAt(e, n, "Na2SO3(固体)"); },
@@ -864,14 +866,17 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          [](T& t, auto& e) { t.PaceAt(e, 2, "5"); },
          [](T& t, auto& e) { t.RewriteAt(e, 2, kKOH), t.DeleteAt(e, 3); }, true,
          {at(kWater), at(kHcl, "5"), at(kKOH), at(kNaOH)}, 0, Copies::kOnce, {}, {kWater, kHcl, kHno3, kNaOH}},
-        // Of identical copies, the other window's edit falls on one this
-        // window left alone.
+        // Of identical copies the other window's edit may fall on the one
+        // this window changed or on another: not every reading has the
+        // edits meet, so nothing is asked and the file keeps what some
+        // reading keeps.
         {"three copies: the first changed here, the third deleted there", [](T& t, auto& e) { t.PaceAt(e, 2, "5"); },
-         [](T& t, auto& e) { t.DeleteAt(e, 4); }, false, {at(kWater), at(kHcl, "5"), at(kHcl), at(kNaOH)}, 0,
+         [](T& t, auto& e) { t.DeleteAt(e, 4); }, false,
+         {at(kWater), at(kHcl, "5"), at(kHcl), at(kHcl), at(kNaOH)}, 0,
          Copies::kOnce, {}, {kWater, kHcl, kHcl, kHcl, kNaOH}},
         {"two copies: the first changed here, the second there, which sorted them the other way round",
          [](T& t, auto& e) { t.PaceAt(e, 1, "5"); }, [](T& t, auto& e) { t.PaceAt(e, 2, "7"), e.BitBtn8Click(); },
-         false, {at(kWater), at(kHcl, "7"), at(kHcl, "5"), at(kNaOH)}, 0, Copies::kOnce, {},
+         false, {at(kHcl, "5"), at(kWater), at(kHcl, "7"), at(kHcl), at(kNaOH)}, 0, Copies::kOnce, {},
          {kHcl, kHcl, kWater, kNaOH}},
         {"a hundred copies: one changed here, the last ten deleted there",
          [](T& t, auto& e) { t.PaceAt(e, 51, "5"); },
@@ -916,14 +921,15 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          [](T& t, auto& e) { t.PaceAt(e, 1, "5"); }, [](T& t, auto& e) { t.ReactantAt(e, 1, "HBr(溶解)"); }, true,
          {at(kHno3, "5"), at(kHcl), at(kNaOH)}, 0, Copies::kOnce, {}, {kHno3, kHcl, kNaOH}},
         // After a sort places say nothing of copies: the other window's
-        // change falls on the copy this window left alone.
+        // change may fall on the copy this window deleted or on the other,
+        // and the file keeps what either reading keeps.
         {"of two copies one deleted here, sorted there and a copy's pace changed",
          [](T& t, auto& e) { t.DeleteAt(e, 3); }, [](T& t, auto& e) { e.BitBtn8Click(), t.PaceAt(e, 1, "7"); }, false,
-         {at(kHcl, "7"), at(kNaOH)}, 0, Copies::kOnce, {},
+         {at(kHcl, "7"), at(kHcl, "2"), at(kNaOH)}, 0, Copies::kOnce, {},
          {kNaOH, std::string(kHcl) + " @ 2", std::string(kHcl) + " @ 2"}},
         {"of two copies one deleted here, sorted there and the other copy's pace changed",
          [](T& t, auto& e) { t.DeleteAt(e, 3); }, [](T& t, auto& e) { e.BitBtn8Click(), t.PaceAt(e, 2, "7"); }, false,
-         {at(kHcl, "7"), at(kNaOH)}, 0, Copies::kOnce, {},
+         {at(kHcl, "2"), at(kHcl, "7"), at(kNaOH)}, 0, Copies::kOnce, {},
          {kNaOH, std::string(kHcl) + " @ 2", std::string(kHcl) + " @ 2"}},
         // Copies with another equation between them are told apart by place.
         {"copies apart: the first changed in both windows, the one between there",
@@ -1001,15 +1007,14 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          [](T& t, auto& e) { t.PaceAt(e, 4, "5"); },
          [](T& t, auto& e) { t.DeleteAt(e, 5), t.DeleteAt(e, 4), t.RewriteAt(e, 2, kHcl, true); }, true,
          {at(kHno3), at(kHcl), at(kKOH), at(kHcl, "5")}, 0, Copies::kOnce, {}, {kHno3, kNaOH, kKOH, kHcl, kHcl}},
-        // A copy the other window made of an equation in the place of one
-        // this window left alone is the change of that one: taken for the
-        // equation it copies, it would push the other window's change of
-        // that equation onto the copy this window deleted, and lose it.
+        // A copy the other window made of an equation, read first as that
+        // equation as it was: the other window's change then falls on the
+        // copy this window deleted, which the question counts.
         {"rewritten there into a copy of the next, which it changed, the one after deleted; that changed here, the "
          "last deleted in both windows",
          [](T& t, auto& e) { t.PaceAt(e, 3, "5"), t.DeleteAt(e, 4); },
          [](T& t, auto& e) { t.RewriteAt(e, 1, kHcl, true), t.PaceAt(e, 2, "7"), t.DeleteAt(e, 4), t.DeleteAt(e, 3); },
-         true, {at(kHcl), at(kHcl, "7"), at(kHno3, "5")}, 0, Copies::kOnce, {}, {kNaOH, kHcl, kHno3, kHcl}},
+         true, {at(kHcl), at(kHno3, "5")}, 0, Copies::kOnce, {}, {kNaOH, kHcl, kHno3, kHcl}},
         // An exact copy the other window made of an equation it then
         // deleted holds that equation's text, not its place: the equations
         // it kept between stay where they were, none taken for a change of
@@ -1146,7 +1151,6 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          Copies::kOnce, {}, five},
     };
     for (const Case& c : cases) {
-        if (std::getenv("ZZROW") && std::string(c.what).find(std::getenv("ZZROW")) == std::string::npos) continue; // ZZDEBUG
         SCOPED_TRACE(c.what);
         Open(c.base.empty() ? LibraryWith(c.copies) : LibraryOf(c.base));
         const int opened = lab.lib.allfcs_count();
@@ -1172,11 +1176,6 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
         } else {
             EXPECT_TRUE(saved);
         }
-        if (std::getenv("ZZDEBUG")) { // ZZDEBUG
-            std::cout << "ROW " << c.what << (Asked() ? " ASKED" : "") << ":"; // ZZDEBUG
-            for (auto& r : c.base.empty() ? Touched(FileEquations(), c.also) : FileRecords()) std::cout << " [" << r.substr(0, r.find('(')) << r.substr(r.find(" @ ") + 1) << "]"; // ZZDEBUG
-            std::cout << " n=" << FileEquations().size() << "\n"; // ZZDEBUG
-        } // ZZDEBUG
         if (!c.base.empty()) {
             EXPECT_EQ(FileRecords(), c.touched);
         } else {
@@ -2000,15 +1999,6 @@ public:
             if (g > last)
                 place(j + 1, last);
         };
-        if (std::getenv("ZZROUND")) { // ZZDEBUG
-            Reading truth{std::vector<int>(nb, -1), std::vector<char>(ns, 1), there_sorted}; // ZZDEBUG
-            for (size_t j = 0; j < ns; ++j) if (theirs[j].origin >= 0) truth.on[static_cast<size_t>(theirs[j].origin)] = static_cast<int>(j); // ZZDEBUG
-            const Promise p = Promised(truth, mine); // ZZDEBUG
-            std::cerr << "truth meeting " << p.meeting << " asked " << q.asked << " " << q.counted << "\n"; // ZZDEBUG
-            for (const auto& [f, n] : p.result) if (At(got, f) != n) std::cerr << "  promised " << n << " got " << At(got, f) << " " << f << "\n"; // ZZDEBUG
-            for (const auto& [f, n] : got) if (!p.result.count(f)) std::cerr << "  promised 0 got " << n << " " << f << "\n"; // ZZDEBUG
-            for (auto& t : p.named) std::cerr << "  may name " << t << "\n"; // ZZDEBUG
-        } // ZZDEBUG
         // The generator's own reading first.
         reading = {std::vector<int>(nb, -1), std::vector<char>(ns, 1), there_sorted};
         for (size_t j = 0; j < ns; ++j)
@@ -2028,18 +2018,6 @@ public:
             if (gave_up)
                 break;
         }
-        if (std::getenv("ZZROUND")) for (const bool sorted : {false, true}) { // ZZDEBUG
-            Reading g{std::vector<int>(nb, -1), std::vector<char>(ns, 0), sorted}; // ZZDEBUG
-            int lastb = -1; // ZZDEBUG
-            for (size_t j = 0; j < ns; ++j) if (guide[j] >= 0) { g.on[static_cast<size_t>(guide[j])] = static_cast<int>(j); if (guide[j] > lastb) { g.in_order[j] = 1; lastb = guide[j]; } } // ZZDEBUG
-            const Promise p = Promised(g, mine); // ZZDEBUG
-            std::cerr << "guide sorted=" << sorted << " meeting " << p.meeting << " asked " << q.asked << " " << q.counted << " descent:"; // ZZDEBUG
-            for (int x : guide) std::cerr << " " << x; // ZZDEBUG
-            std::cerr << "\n"; // ZZDEBUG
-            for (const auto& [f, n] : p.result) if (At(got, f) != n) std::cerr << "  promised " << n << " got " << At(got, f) << " " << f << "\n"; // ZZDEBUG
-            for (const auto& [f, n] : got) if (!p.result.count(f)) std::cerr << "  promised 0 got " << n << " " << f << "\n"; // ZZDEBUG
-            for (size_t j = 0; j < ns; ++j) if (guide[j] >= 0 && !options[j].in_order.count(base[static_cast<size_t>(guide[j])].form) && !options[j].anywhere.count(base[static_cast<size_t>(guide[j])].form)) std::cerr << "  not an option: " << j << " on " << guide[j] << "\n"; // ZZDEBUG
-        } // ZZDEBUG
         ADD_FAILURE() << (gave_up ? "too many readings" : "the file is no reading of the three-way result by identity");
     }
 
@@ -2075,17 +2053,10 @@ public:
             EXPECT_TRUE(saved);
         }
         const std::vector<std::string> merged = FileForms();
-        if (const char* log = std::getenv("ZZLOG")) { // ZZDEBUG
-            std::ofstream out(log, std::ios::app); // ZZDEBUG
-            out << round << "|" << (q.asked ? std::to_string(q.counted) + " " + q.named : "-") << "|"; // ZZDEBUG
-            for (const std::string& m : merged) out << m << " ; "; // ZZDEBUG
-            out << "\n"; // ZZDEBUG
-        } // ZZDEBUG
         told += "\nmerged:";
         for (const std::string& m : merged)
             told += " [" + m + "]";
         SCOPED_TRACE(told.substr(told.rfind('\n')));
-        if (std::getenv("ZZROUND")) std::cerr << told << "\n"; // ZZDEBUG
         Judge(merged, q);
         return {told, merged};
     }
@@ -2223,7 +2194,6 @@ TEST_P(MergeSeeds, GeneratedEditsOnTheTablesKeepTheMergesPromise)
 
 void MergeSeeds::RoundOnTables(int round)
 {
-    if (std::getenv("ZZROUND")) std::cerr << "round " << round << "\n"; // ZZDEBUG
     ASSERT_NO_FATAL_FAILURE(Begin(false));
     ASSERT_NO_FATAL_FAILURE(EditBoth(false));
     sink.clear();
