@@ -1131,6 +1131,18 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          [](T& t, auto& e) { t.DeleteAt(e, 1), t.DeleteAt(e, 1), t.AppendAt(e, kWater, "1"); }, false,
          {at(kKOH, "2"), at(kWater, "1")}, 0, Copies::kOnce, {},
          {at(kIronHydrolysis, "2"), at(kWater, "1"), at(kIronHydrolysis, "1")}},
+        // Both copies deleted here after a sort; the other window rewrote
+        // one into another reaction and appended one: no copy comes back.
+        {"two copies deleted after a sort here; there the first rewritten into another reaction and one appended",
+         [](T& t, auto& e) { e.BitBtn8Click(), t.Delete(e, kHcl), t.Delete(e, kHcl); },
+         [](T& t, auto& e) { t.RewriteAt(e, 2, kHno3), t.Append(e, kWater); }, false,
+         {at(kKOH), at(kWater), at(kNaOH), at(kHno3)}, 0,
+         Copies::kOnce, {}, {kNaOH, kHcl, kHcl, kKOH}},
+        {"two copies deleted after a sort here; there the second rewritten into another reaction and one appended",
+         [](T& t, auto& e) { e.BitBtn8Click(), t.Delete(e, kHcl), t.Delete(e, kHcl); },
+         [](T& t, auto& e) { t.RewriteAt(e, 3, kHno3), t.Append(e, kWater); }, false,
+         {at(kKOH), at(kWater), at(kNaOH), at(kHno3)}, 0,
+         Copies::kOnce, {}, {kNaOH, kHcl, kHcl, kKOH}},
         // Both windows changed one equation; the other window rewrote the
         // next, which this window deleted, into an exact copy of it: both
         // asked about, and nothing of the other window's kept after 是.
