@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -931,6 +932,50 @@ TEST(FactshelfProgram, StartsFromAnotherWorkingFolder)
     EXPECT_EQ(report.find("message:"), std::string::npos) << report;
     std::filesystem::copy_file(work / "report.png", std::string(TESMORA_TEST_SHOT_DIR) + "/factshelf-program.png",
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// A classmate took the name of the pupil's private temporary folder first
+// (where XDG_RUNTIME_DIR is not set), and the pupil's cache folder cannot
+// be had: his ~/.cache is group-writable (as a program run with umask 002
+// makes it), or he has no HOME. factshelf still starts, in a fresh folder of
+// its own in the temporary folder, and leaves nothing there when it ends.
+TEST(FactshelfProgram, StartsWhereAClassmateTookThePrivateFoldersName)
+{
+    ScratchDir work("fsclass");
+    const std::string tmp = work / "tmp", home = work / "home", taken = tmp + "/tesmora-" + std::to_string(::geteuid());
+    std::filesystem::create_directories(home + "/.cache");
+    std::filesystem::create_directories(taken);
+    ::chmod(tmp.c_str(), 01777);
+    ::chmod((home + "/.cache").c_str(), 0775);
+    // The classmate's, where the test may give it away; else open to others.
+    if (::geteuid() != 0 || ::chown(taken.c_str(), 41003, 41003) != 0)
+        ::chmod(taken.c_str(), 0755);
+    for (const bool has_home : {true, false}) {
+        SCOPED_TRACE(has_home ? "a group-writable ~/.cache" : "no HOME");
+        QProcess p;
+        p.setWorkingDirectory(QString::fromStdString(work.path().string()));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TESMORA_FACTSHELF_SELFTEST", QString::fromStdString(work / "report"));
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        env.insert("TMPDIR", QString::fromStdString(tmp));
+        env.remove("XDG_RUNTIME_DIR");
+        env.remove("XDG_CACHE_HOME");
+        if (has_home)
+            env.insert("HOME", QString::fromStdString(home));
+        else
+            env.remove("HOME");
+        p.setProcessEnvironment(env);
+        p.start(QString::fromStdString(test::BinDir() + "/factshelf"), {});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const std::string report = test::ReadBytes(work / "report");
+        EXPECT_NE(report.find("元素名称：氢"), std::string::npos) << report;
+        EXPECT_EQ(report.find("message:"), std::string::npos) << report;
+        std::set<std::string> left = test::FolderNames(tmp);
+        std::erase_if(left, [](const std::string& n) { return n.starts_with("runtime-"); }); // Qt's own
+        EXPECT_EQ(left, std::set<std::string>{"tesmora-" + std::to_string(::geteuid())});
+        EXPECT_EQ(test::FolderNames(home + "/.cache"), std::set<std::string>{});
+    }
 }
 
 } // namespace
