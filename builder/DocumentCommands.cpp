@@ -101,20 +101,25 @@ bool DocumentCommands::StartupLoad(const std::string& commandLine)
     return ReadFile(commandLine, false);
 }
 
-bool DocumentCommands::SaveTo(const std::string& path)
+bool DocumentCommands::SaveTo(const std::string& path, const platform::KnownFile* chosen)
 {
     bool takingAsked = false;
     if (!platform::MayTakeFile(path, takingAsked))
         return false; // the file stays its owner's
     // No other save of the file lands between the look at it and the rename.
     platform::SaveLock lock(path);
-    const std::optional<platform::TextResult> written = platform::WriteIfMayReplace(file_, path, lock, [&] {
+    const platform::KnownFile& known = chosen ? *chosen : file_;
+    const std::optional<platform::TextResult> written = platform::WriteIfMayReplace(known, path, lock, [&] {
         if (hooks.storeWindowState)
             hooks.storeWindowState(doc_);
         return SaveModelFile(doc_, path);
     });
     if (!lock.ok()) {
-        platform::CurrentMessageSink().Error(kMsgCannotSaveModel + platform::ShownName(path) + "\n" + lock.why(), "");
+        // Nothing more to say where the user chose not to save over a lock
+        // he could not wait out.
+        if (!lock.why().empty())
+            platform::CurrentMessageSink().Error(kMsgCannotSaveModel + platform::ShownName(path) + "\n" + lock.why(),
+                                                 "");
         return false;
     }
     if (!written)
@@ -145,7 +150,10 @@ bool DocumentCommands::SaveAs()
     const std::optional<std::string> path = Choose(FileDialogKind::Save);
     if (!path)
         return false;
-    if (!SaveTo(*path))
+    // What the dialog found there: a file another window saved there since
+    // is asked about.
+    const platform::KnownFile found = platform::ChosenFile(*path);
+    if (!SaveTo(*path, &found))
         return false;
     f_.currentFileName = *path;
     return true;

@@ -503,6 +503,44 @@ TEST_F(Documents, ASaveOverAnotherWindowsSaveAsksFirst)
     EXPECT_EQ(sink.unscriptedAsks, 0);
 }
 
+// Save As under a name no file had when the save dialog looked: where another
+// window saved a model there before this one's save, it is asked about, and
+// "否" keeps it; without one the model is saved unasked. A file the dialog
+// found there (the user agreed to replace it) is replaced unasked.
+TEST_F(Documents, ASaveUnderAChosenNameAsksAboutAFileSavedThereSince)
+{
+    PutMethane();
+    for (const bool found : {false, true})
+        for (const bool meanwhile : {false, true}) {
+            SCOPED_TRACE(std::string(found ? "a file found there" : "no file there") +
+                         (meanwhile ? ", another window saves" : ""));
+            const std::string path = folder / "new.mq3";
+            std::filesystem::remove(path);
+            if (found) {
+                std::ofstream(path) << "the model the user agreed to replace";
+            }
+            const platform::KnownFile chosen = platform::ChosenFile(path);
+            if (meanwhile) {
+                ModelDocument otherDoc;
+                std::string otherCurrent, otherLast;
+                int otherEdits = 0;
+                DocumentCommands other(otherDoc, {otherCurrent, otherLast, otherEdits}, folder.dir());
+                ASSERT_TRUE(other.SaveTo(path));
+            }
+            const std::string before = FileBytes(path);
+            sink.clear();
+            sink.answers = {platform::Answer::No};
+            EXPECT_EQ(commands.SaveTo(path, &chosen), !meanwhile);
+            EXPECT_EQ(sink.entries.size(), meanwhile ? 1u : 0u);
+            if (meanwhile) {
+                EXPECT_EQ(sink.entries[0].text, platform::ChangedOnDiskQuestion(path));
+                EXPECT_EQ(FileBytes(path), before);
+            } else {
+                EXPECT_NE(FileBytes(path), before);
+            }
+        }
+}
+
 // A teacher's model in the staff's shared folder: the document commands'
 // save by a colleague asks before it makes the model the colleague's.
 TEST_F(Documents, ASaveThatWouldTakeAColleaguesFileAsksFirst)
