@@ -50,8 +50,8 @@ inline constexpr const char* kCondConcBelow = "浓度<";
 inline constexpr const char* kCondAbsent = "无";
 inline constexpr double kAbsentTrace = 1e-10;
 // "或" between tokens: the condition passes when the tokens before it all
-// pass or the tokens after it do ("浓度H+>0.1 或 浓度OH->0.1"); each run of
-// tokens between two "或" is tested as a condition without one is, and one
+// pass or the tokens after it do ("浓度H+>0.1 或 浓度OH->0.1"); a run of
+// tokens between two "或" passes when each of its tokens passes, and one
 // that is empty passes. A condition with "或" is tested token by token in
 // every step, as one that names a concentration is.
 inline constexpr const char* kCondOr = "或";
