@@ -21,6 +21,11 @@ std::string WithModelExtension(const std::string& path)
     return path + kModelFileExtension;
 }
 
+std::string ReplaceModelQuestion(const std::string& path)
+{
+    return "文件“" + platform::ShownName(path) + "”已经存在。要替换它吗？";
+}
+
 DocumentCommands::DocumentCommands(ModelDocument& doc, DocumentFields fields, std::string programDir)
     : doc_(doc), f_(fields), programDir_(std::move(programDir))
 {
@@ -42,8 +47,18 @@ std::optional<std::string> DocumentCommands::Choose(FileDialogKind kind)
         cancelled_ = true;
         return std::nullopt;
     }
-    if (kind == FileDialogKind::Save)
-        return WithModelExtension(*path);
+    if (kind == FileDialogKind::Save) {
+        // The dialog asked about the name as typed; a model under that name
+        // with the extension added is a file it never showed, asked about here.
+        const std::string model = WithModelExtension(*path);
+        if (model != *path && platform::StampOf(model).exists &&
+            platform::CurrentMessageSink().Ask(ReplaceModelQuestion(model), "保存", platform::AskButtons::YesNo) !=
+                platform::Answer::Yes) {
+            cancelled_ = true;
+            return std::nullopt;
+        }
+        return model;
+    }
     return path;
 }
 

@@ -30,6 +30,9 @@ std::string SavedCaption(const std::string& path);
 
 // A name chosen in the save dialog gets ".mq3" when it has no extension.
 std::string WithModelExtension(const std::string& path);
+// The question before a save replaces the model `path` that the save dialog
+// did not show (the user typed its name without the extension).
+std::string ReplaceModelQuestion(const std::string& path);
 
 enum class FileDialogKind { Open, Save };
 struct FileDialogRequest {

@@ -507,6 +507,32 @@ TEST_F(Documents, ASaveOverAnotherWindowsSaveAsksFirst)
 // window saved a model there before this one's save, it is asked about, and
 // "否" keeps it; without one the model is saved unasked. A file the dialog
 // found there (the user agreed to replace it) is replaced unasked.
+// A name typed without the extension: the dialog asked about that name, not
+// about the model the save then replaces, so the save asks; "否" keeps it.
+TEST_F(Documents, AModelTheDialogDidNotShowIsAskedAboutBeforeItIsReplaced)
+{
+    PutMethane();
+    const std::string typed = folder / "x", model = typed + ".mq3";
+    for (const int answer : {platform::Answer::No, platform::Answer::Yes}) {
+        SCOPED_TRACE(answer == platform::Answer::Yes ? "是" : "否");
+        std::ofstream(model, std::ios::trunc) << "the model already there";
+        current.clear();
+        sink.clear();
+        sink.answers = {answer};
+        answers = {typed};
+        EXPECT_EQ(commands.Save(), answer == platform::Answer::Yes);
+        ASSERT_EQ(sink.entries.size(), 1u);
+        EXPECT_EQ(sink.entries[0].text, ReplaceModelQuestion(model));
+        EXPECT_EQ(FileBytes(model) == "the model already there", answer == platform::Answer::No);
+    }
+    // A name typed whole was asked about by the dialog itself.
+    sink.clear();
+    current.clear();
+    answers = {model};
+    EXPECT_TRUE(commands.Save());
+    EXPECT_TRUE(sink.entries.empty());
+}
+
 TEST_F(Documents, ASaveUnderAChosenNameAsksAboutAFileSavedThereSince)
 {
     PutMethane();
