@@ -42,40 +42,31 @@ bool only_moistens(Laboratory& lab, int i);
 // solubility (at most 0.1 mol per second per species and call; a gas only
 // up to its share at the object's temperature, so that warm water takes up
 // less and boiling water none, and none while the object's liquid only
-// moistens its solids) and lets dissolved species beyond the solubility
-// crystallise (or escape as gas) at once, appending the forms it needs. A
-// gas dissolves in the water that the other solutes leave it
-// (water_for_gas); a strong acid is held as its ions, as a salt is, and a
-// liquid of its own (LibIndex::pure_liquid) mixes with the water whatever
-// else it holds. A dissolved gas counts what its hydrated forms hold
-// (H2SO3 of SO2, H2CO3 of CO2, NH3·H2O of NH3) against its solubility, and
-// such a gas leaves warm water down to its share at the temperature, so
-// that boiled SO2 water, soda water and ammonia water lose their gas;
-// other dissolved gases above their warm share stay (boiled hydrochloric
-// acid keeps its acid, but for what the steam of an open vessel carries
-// off: carry_off_with_steam). A species the library states no solubility
-// for (known only from reactions) is held by any water. The crystals of a
-// salt that hydrolyse with water (LibIndex::crystal_hydrolysis: iron(III)
-// and aluminium chloride and nitrate, above 99 °C) do so as they come out
-// of it, with what of the water has just boiled off as steam, then with
-// the liquid: none of them is left unhydrolysed by the last drop, whatever
-// the amount or the step.
-// Without water nothing stays dissolved, with the ionic option on and off
-// alike: the ions, and the salts, acids and bases dissolved whole, are read
-// as the ions they are; the hydrogen ions leave with the anions of the
-// acids that boil off, the most volatile first, as their gas; the other
-// ions form their salts, the least soluble first; what hydrogen ions are
-// left form their acids, to their gas (sulfuric acid fumes off); salts
-// with no solid of their own stay dissolved for the step below. A
-// dissolved species that has no solid or gas form becomes what the
-// library makes of it alone (LibIndex::dry_form: the iron(III) hydroxide
-// colloid dried is the coagulated precipitate, hydrogen peroxide dried is
-// water and oxygen), and nothing dissolved stays beyond the rounding of the
-// amounts. A species or form the library lacks, or whose molar mass is not
-// above 0, is passed over. The
-// result: the mol of gas that left the liquid; `gas_in`, when given, gains
-// the mol of gas that dissolved. `after_reactions`: the call that follows
-// the step's reactions, where the salts, acids and bases dissolved whole
+// moistens its solids; a solid no further than its dissolved form's own
+// solubility, so none of it where that is 0) and lets dissolved species
+// beyond the solubility crystallise (or escape as gas) at once, appending
+// the forms it needs. A gas dissolves in the water that the other solutes
+// leave it (water_for_gas), and what of it is beyond that leaves after the
+// reactions it takes part in have had their turn (the call with
+// `after_reactions`); a strong acid is held as its ions, as a salt is, and
+// a liquid of its own (LibIndex::pure_liquid) mixes with the water
+// whatever else it holds. A dissolved gas counts what its hydrated forms
+// hold (H2SO3 of SO2, H2CO3 of CO2, NH3·H2O of NH3) against its
+// solubility, and such a gas leaves warm water down to its share at the
+// temperature, so that boiled SO2 water, soda water and ammonia water lose
+// their gas; other dissolved gases above their warm share stay (boiled
+// hydrochloric acid keeps its acid, but for what the steam of an open
+// vessel carries off: carry_off_with_steam). The crystals of a salt that
+// hydrolyse with water (LibIndex::crystal_hydrolysis: iron(III) and
+// aluminium chloride and nitrate, above 99 °C) do so as they come out of
+// it, with what of the water has just boiled off as steam, then with the
+// liquid: none of them is left unhydrolysed by the last drop, whatever the
+// amount or the step. A vessel without water, or whose last water the
+// crystals took, goes on as dry_rq says. A species or form the library
+// lacks, or whose molar mass is not above 0, is passed over. The result:
+// the mol of gas that left the liquid; `gas_in`, when given, gains the mol
+// of gas that dissolved. `after_reactions`: the call that follows the
+// step's reactions, where the salts, acids and bases dissolved whole
 // crystallise as the ions they are, as with the ionic option on, whose
 // reactions have split them by then: what crystallises is the same with
 // the option on and off. Before the reactions (what was just added) each
@@ -83,6 +74,34 @@ bool only_moistens(Laboratory& lab, int i);
 // first (calcium hypochlorite and sodium sulfite react before calcium
 // sulfite could form of them).
 double dissolve_rq(Laboratory& lab, int i, double* gas_in = nullptr, bool after_reactions = false);
+
+// What object i does without water: nothing is held dissolved but by
+// another liquid. Its ions pair off as the species the library's
+// dissociations make of them, so that every ion finds a partner where the
+// library gives it one (pair_ions): the hydrogen and hydroxide ions as
+// water, an acid that leaves boiling water first, then the least soluble
+// salt. Then each dissolved species goes as what it is, with its partners
+// as they were (the ionic option off, nothing is read as ions):
+// - one with a solid form crystallises (a salt, a base, sulfur), and
+//   crystals that hydrolyse with water do so with the last of it;
+// - a gas held in a hydrated form (NH3·H2O, H2CO3, H2SO3) leaves as the
+//   gas, the water it holds as steam;
+// - a liquid of its own (sulfuric acid, acetic acid) is still a liquid: it
+//   stays mixed with another liquid (ethanol), or becomes its own liquid,
+//   which boils at the temperature the library names for it; one the
+//   library says boils without water at a temperature (bromine, nitric
+//   acid) stays until the library's equation takes it to its gas there;
+// - a gas leaves (hydrogen chloride, ammonia);
+// - one that has none of these becomes what the library makes of it alone
+//   (LibIndex::dry_form) once its equation's condition holds, at the
+//   temperature it names (the colloid dried is the coagulated precipitate;
+//   hydrogen peroxide decomposes at its boiling point).
+// Solids and gases go on reacting by the library's equations, and each
+// solid decomposes at its own temperature, in the reaction step. What an
+// equilibrium leaves of an ion or a dissolved species beyond that is the
+// rounding of the amounts (below 1e-12 mol), which goes. The result: the
+// mol of gas that left.
+double dry_rq(Laboratory& lab, int i);
 
 // What the steam of object i's boiling water carries off when it leaves the
 // open vessel, `share` being the share of the water that left as the

@@ -495,6 +495,7 @@ bool Deriver::derive(const IonPair& p, FANGCHENGSHI& out, std::string& fault) co
             seen.insert(name);
     }
     const Amount trace(1, 1000);
+    bool unsalted = false; // a ratio reacts completely but leaves ions that make no salt
     for (int total = 2; total < kMostUnits; ++total) {
         for (int a = 1; a < total; ++a) {
             const int b = total - a;
@@ -517,8 +518,12 @@ bool Deriver::derive(const IonPair& p, FANGCHENGSHI& out, std::string& fault) co
                     complete = false;
             }
             Terms salt_terms;
-            if (!complete || !salts(pool, salt_terms))
+            if (!complete)
                 continue;
+            if (!salts(pool, salt_terms)) {
+                unsalted = true;
+                continue;
+            }
 
             Terms reactants = {{p.first, Amount(a)}, {p.second, Amount(b)}};
             // What a concentration condition that names nothing reads is the
@@ -584,7 +589,7 @@ bool Deriver::derive(const IonPair& p, FANGCHENGSHI& out, std::string& fault) co
             return true;
         }
     }
-    fault = "找不到两种药品完全反应的比例，或者剩下的离子不能组成药品库中的盐";
+    fault = unsalted ? kLeftUnsalted : "找不到两种药品完全反应的比例";
     return false;
 }
 
@@ -617,7 +622,7 @@ std::vector<FANGCHENGSHI> derive_molecular_forms(const ChemLibrary& lib, SourceF
             std::string fault;
             if (deriver.derive(p, f, fault))
                 out.push_back(std::move(f));
-            else
+            else if (fault != kLeftUnsalted)
                 faults.lines.push_back(p.first + " + " + p.second +
                                        (p.requirement.empty() ? "" : "（" + p.requirement + "）") + "：" + fault);
         }
