@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "lab/sim/Amounts.h"
 #include "lab/sim/Heating.h"
 #include "lab/sim/Reaction.h"
 #include "lab/sim/ReagentNames.h"
@@ -618,7 +619,14 @@ public:
     template <class Amounts>
     double most_leaving_partners(const Held& ions, const Amounts& mol, const IonSalt& d, int p, double most) const
     {
-        const double e = charge_of(p);
+        return most_leaving_partners(ions, mol, d, most, charge_of(p));
+    }
+    // The same for species of d that pair off `e` of charge a mol, d no
+    // dissociation of the pairs (the water the hydrogen and hydroxide ions
+    // make); where e is 0, `most`.
+    template <class Amounts>
+    double most_leaving_partners(const Held& ions, const Amounts& mol, const IonSalt& d, double most, double e) const
+    {
         if (!(e > 0) || !(most > 0))
             return most;
         const double all = paired(mol);
@@ -660,28 +668,55 @@ private:
     int edges_ = 0;
 };
 
-// Without water no ion stands alone: the hydrogen ions pair off with the
-// hydroxide ions as water (steam), and the other ions as the species the
-// library's dissociations make of them, in the order of LibIndex::dry_pairs
-// (an acid that leaves boiling water first, then the least soluble salt),
-// each only so far as it leaves every other ion a partner (sodium, ammonium,
-// chloride and hydrogen sulfide ions pair off as ammonium chloride and
-// sodium hydrogen sulfide, not as sodium chloride beside ions that have no
-// salt); an ion that no dissociation gives a partner stays. The ions'
-// positions in the object's list; the species they make are appended.
+// Without water no ion stands alone. The ions, and the salts, acids and
+// bases dissolved whole, read as the ions they are, with the ionic option
+// on and off alike, pair off: the hydrogen ions with the hydroxide ions as
+// water (steam), the other ions as the species the library's dissociations
+// make of them, in the order of LibIndex::dry_pairs (an acid that leaves
+// boiling water first, then the least soluble salt), each only so far as
+// it leaves every other ion a partner. Hydrochloric acid and sodium
+// nitrate thus leave sodium nitrate and hydrogen chloride in both modes,
+// while sodium, ammonium, chloride and hydrogen sulfide ions pair off as
+// ammonium chloride and sodium hydrogen sulfide, not as sodium chloride
+// beside ions that make no salt: a pair with no salt of its own stays the
+// salts it came from. An ion that no dissociation gives a partner stays
+// (none does with the ionic option off, where the salts dissolved whole
+// always find their own partners again). The ions' positions in the
+// object's list; the species they make are appended.
 void pair_ions(Vessel& v)
 {
     const LibIndex& idx = v.idx;
     IonTally t(v.known);
+    auto whole = [&](int k) {
+        const int d =
+            v.phase(k) == YpPhase::Dissolved && v.yp(k) >= 0 ? idx.dissociation_of[static_cast<size_t>(v.yp(k))] : -1;
+        return d >= 0 && idx.dissociations[static_cast<size_t>(d)].strong ? d : -1;
+    };
     for (int k = 0; k < v.known; ++k)
         if (v.phase(k) == YpPhase::Ion && v.yp(k) >= 0)
             t.own(v.yp(k), k, std::max(0.0, v.mol(k)));
+    for (int k = 0; k < v.known; ++k)
+        if (const int d = whole(k); d >= 0)
+            t.add(idx.dissociations[static_cast<size_t>(d)], std::max(0.0, v.mol(k)));
     if (t.ions.empty() || t.lost)
         return;
-    if (const double w = t.neutralise(idx.hydrogen, idx.hydroxide); w > 0 && v.usable(v.steam()))
-        if (const int to = v.find_or_append(v.steam()); to >= 0)
-            v.mol(to) += w;
+    for (int k = 0; k < t.n; ++k)
+        if (whole(k) >= 0)
+            v.mol(k) = 0;
     const IonNetwork net(idx, t, idx.dry_pairs);
+    IonSalt water; // the hydrogen and hydroxide ions as water
+    water.n = 2;
+    water.ion = {idx.hydrogen, idx.hydroxide};
+    water.per_mol = {1, 1};
+    if (idx.hydrogen >= 0 && idx.hydroxide >= 0 && t.ions.position(idx.hydrogen) >= 0 &&
+        t.ions.position(idx.hydroxide) >= 0) {
+        const double w = net.most_leaving_partners(t.ions, t.mol, water, t.ions.salt_mol(t.mol, water), 1.0);
+        if (w > 0 && v.usable(v.steam()))
+            if (const int to = v.find_or_append(v.steam()); to >= 0) {
+                t.ions.take(t.mol, water, w);
+                v.mol(to) += w;
+            }
+    }
     for (size_t p = 0; p < idx.dry_pairs.size(); ++p) {
         const IonSalt& d = idx.dry_pairs[p];
         const double made =
@@ -697,10 +732,62 @@ void pair_ions(Vessel& v)
     for (int k = 0; k < t.n; ++k)
         if (v.phase(k) == YpPhase::Ion && v.yp(k) >= 0)
             v.mol(k) = 0;
-    t.ions.each([&](int, int k) {
-        if (const double left = t.mol[static_cast<size_t>(k)]; k < t.n && left > kDryResidue)
+    t.ions.each([&](int y, int k) {
+        const double left = t.mol[static_cast<size_t>(k)];
+        if (!(left > kDryResidue))
+            return;
+        if (k < t.n)
             v.mol(k) = left;
+        else if (const int to = v.find_or_append(y); to >= 0)
+            v.mol(to) += left;
     });
+}
+
+// Every solid decomposes at its own temperature, by the library's
+// equation (LibIndex::decompositions) at its pace, once its condition
+// holds: one that the object's list holds runs in the reaction step; one
+// that a full list keeps out (50 equations) runs here, so that ammonium
+// chloride dried beside many other salts still gives off ammonia and
+// hydrogen chloride.
+void decompose_solids(Vessel& v)
+{
+    const LibIndex& idx = v.idx;
+    RONGQI& o = v.o;
+    const double pace = v.lab.exp.sim_dt * speed_factor(o.speed);
+    auto listed = [&](const FANGCHENGSHI& e) {
+        for (int j = 0; j < equation_count(o.fcs_count); ++j)
+            if (same_fcs(o.fcs[static_cast<size_t>(j)], e) && same_fcs(e, o.fcs[static_cast<size_t>(j)]))
+                return true;
+        return false;
+    };
+    const int solids = v.known;
+    for (int k = 0; k < solids; ++k) {
+        const int y = v.yp(k);
+        if (v.phase(k) != YpPhase::Solid || !v.usable(y) || !(v.mol(k) > 0))
+            continue;
+        for (const int f : idx.decompositions[static_cast<size_t>(y)]) {
+            const FANGCHENGSHI& e = v.lib.allfcs[f];
+            if (listed(e) || test_library_condition(v.lab, idx, o, f) != CondResult::Pass)
+                continue;
+            const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
+            const double coef = terms.reactants.term[0].coef;
+            const double extent = std::min(v.mol(k) / coef, e.speed * pace);
+            if (!(extent > 0))
+                continue;
+            std::array<int, kFcsSideMax> to{};
+            bool room = true;
+            for (int j = 0; j < terms.products.n && room; ++j) {
+                const Term& t = terms.products.term[static_cast<size_t>(j)];
+                to[static_cast<size_t>(j)] = v.usable(t.yp) ? v.find_or_append(t.yp) : -1;
+                room = to[static_cast<size_t>(j)] >= 0;
+            }
+            if (!room)
+                continue;
+            v.mol(k) -= coef * extent;
+            for (int j = 0; j < terms.products.n; ++j)
+                v.mol(to[static_cast<size_t>(j)]) += terms.products.term[static_cast<size_t>(j)].coef * extent;
+        }
+    }
 }
 
 // Whether object v holds a liquid other than the reagent y and water.
@@ -724,6 +811,11 @@ double dry_rq(Laboratory& lab, int i)
     for (int k = 0; k < v.known; ++k) {
         const int y = v.yp(k);
         const double mol = v.mol(k);
+        // A solid or a gas has its dissolved form listed, as in water,
+        // where none of it dissolves.
+        if ((v.phase(k) == YpPhase::Solid || v.phase(k) == YpPhase::Gas) && v.usable(y) &&
+            v.usable(idx.partner[static_cast<size_t>(y)][kPartnerDissolved]))
+            v.find_or_append(idx.partner[static_cast<size_t>(y)][kPartnerDissolved]);
         if (v.phase(k) != YpPhase::Dissolved || !v.usable(y) || !(mol > 0))
             continue;
         const auto& partner = idx.partner[static_cast<size_t>(y)];
@@ -754,13 +846,14 @@ double dry_rq(Laboratory& lab, int i)
             }
         } else if (v.usable(partner[kPartnerGas])) {
             // A liquid of its own is still a liquid: another liquid holds
-            // it, or it is its own liquid, which boils by the library's
-            // equation. One the library says boils without water at a
+            // it below its boiling point, or it is its own liquid, which
+            // boils by the library's equation. One the library says boils without water at a
             // temperature stays below it and leaves as its gas there. A gas
             // leaves.
             const double boils = idx.boils_at[static_cast<size_t>(y)];
             if (idx.pure_liquid[static_cast<size_t>(y)]) {
-                if (!holds_other_liquid(v, partner[kPartnerLiquid]))
+                const double liquid_boils = idx.boils_at[static_cast<size_t>(partner[kPartnerLiquid])];
+                if (!holds_other_liquid(v, partner[kPartnerLiquid]) || (liquid_boils > 0 && !(v.o.wendu < liquid_boils)))
                     v.turn_into(k, partner[kPartnerLiquid], mol);
             } else if (!(v.o.wendu < boils) && v.turn_into(k, partner[kPartnerGas], mol)) {
                 left += mol;
@@ -776,6 +869,7 @@ double dry_rq(Laboratory& lab, int i)
             v.mol(k) -= mol;
         }
     }
+    decompose_solids(v);
     // What an equilibrium leaves of an ion or a dissolved species is the
     // rounding of the amounts.
     for (int k = 0; k < v.known; ++k) {
@@ -837,21 +931,30 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
     // ions first. The salts, acids and bases dissolved whole count as
     // their ions too, so that what crystallises is the same with the
     // ionic option on and off. The pass below notes the ions and those
-    // dissolved species as it goes; a salt that dissolves before it has
-    // seen them all looks at every ion.
+    // dissolved species as it goes. A salt that dissolves looks at every
+    // ion and at every other salt dissolved whole: potassium chloride does
+    // not dissolve in water whose potassium hydroxide and sodium chloride
+    // already hold it to its solubility.
     Held ions, whole;
-    std::optional<Held> all_ions;
     auto as_ions = [&](int y) {
         const int s = y >= 0 && static_cast<size_t>(y) < idx.salt_of.size() ? idx.salt_of[static_cast<size_t>(y)] : -1;
         if (s < 0)
             return 0.0;
-        if (!all_ions) {
-            all_ions.emplace();
-            for (int k = 0; k < known; ++k)
-                if (salt_ion(idx, slots[static_cast<size_t>(k)].phase, slots[static_cast<size_t>(k)].yp))
-                    all_ions->add(slots[static_cast<size_t>(k)].yp, k);
+        IonTally held(known);
+        for (int k = 0; k < known; ++k) {
+            const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
+            if (sp.phase == YpPhase::Ion && sp.yp >= 0)
+                held.own(sp.yp, k, std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
         }
-        return all_ions->salt_mol(o, idx.ion_salts[static_cast<size_t>(s)]);
+        for (int k = 0; k < known; ++k) {
+            const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
+            const int d = sp.phase == YpPhase::Dissolved && sp.yp >= 0 && sp.yp != y
+                              ? idx.dissociation_of[static_cast<size_t>(sp.yp)]
+                              : -1;
+            if (d >= 0 && idx.dissociations[static_cast<size_t>(d)].strong)
+                held.add(idx.dissociations[static_cast<size_t>(d)], std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
+        }
+        return held.ions.salt_mol(held.mol, idx.ion_salts[static_cast<size_t>(s)]);
     };
 
     // What a dissolved gas holds in its hydrated forms (H2SO3 of SO2), as
@@ -949,8 +1052,11 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
             // share at the temperature. A gas leaves after the reactions it
             // takes part in have had their turn.
             const bool solid = usable(partner[kPartnerSolid]);
-            const int form = solid ? partner[kPartnerSolid] : partner[kPartnerGas];
-            if (!usable(form) || (!solid && !after_reactions))
+            // A liquid of its own beyond what the water holds is its own
+            // liquid, which boils at its boiling point.
+            const bool liquid = !solid && idx.pure_liquid[static_cast<size_t>(y)];
+            const int form = solid ? partner[kPartnerSolid] : liquid ? partner[kPartnerLiquid] : partner[kPartnerGas];
+            if (!usable(form) || (!solid && !liquid && !after_reactions))
                 continue;
             double held = limit;
             // A gas is held by what water the other solutes leave it; a
@@ -973,10 +1079,10 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
             const int to = v.find_or_append(form);
             if (to >= 0) {
                 move_mol(o, k, to, excess);
-                if (!solid)
-                    left += excess;
-                else
+                if (solid)
                     v.hydrolyse_crystals(to, excess);
+                else if (!liquid)
+                    left += excess;
             }
             continue;
         }
@@ -1018,6 +1124,9 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
         whole.each([&](int d, int k) {
             t.add(idx.dissociations[static_cast<size_t>(d)], std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
         });
+        // The ions as they pair off, the water's own hydrogen and hydroxide
+        // ions as water (IonNetwork).
+        std::optional<IonTally> free;
         std::optional<IonNetwork> net;
         t.ions.for_each_salt(idx, [&](const IonSalt& salt) {
             const double n = t.ions.salt_mol(t.mol, salt);
@@ -1043,10 +1152,13 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
             // from (potassium sulfate does not come out of potassium iodide
             // and magnesium sulfate, which would leave magnesium and iodide
             // ions).
-            if (!net)
-                net.emplace(idx, t, idx.dry_pairs);
-            excess = net->most_leaving_partners(t.ions, t.mol, salt, idx.dry_pair_of[static_cast<size_t>(salt.dissolved)],
-                                                excess);
+            if (!net) {
+                free.emplace(t);
+                free->neutralise(idx.hydrogen, idx.hydroxide);
+                net.emplace(idx, *free, idx.dry_pairs);
+            }
+            excess = net->most_leaving_partners(free->ions, free->mol, salt,
+                                                idx.dry_pair_of[static_cast<size_t>(salt.dissolved)], excess);
             if (!(excess > 0))
                 return;
             const int to = v.find_or_append(salt.form);
@@ -1055,10 +1167,11 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
             const double took = debit(lab, o, salt, excess, true);
             v.look_up();
             t.ions.take(t.mol, salt, took);
+            free->ions.take(free->mol, salt, took);
             o.yp_mol[static_cast<size_t>(to)] += took;
             if (salt.form == idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerSolid])
                 v.hydrolyse_crystals(to, took);
-            else
+            else if (salt.form == idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerGas])
                 left += took;
         });
     }

@@ -63,8 +63,14 @@ void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
         salt.dissolved = find_yp(lib, salt_term.name);
         if (!usable(salt.dissolved) || idx.dissociation_of[static_cast<size_t>(salt.dissolved)] >= 0)
             continue;
+        // A liquid of its own (sulfuric acid) leaves the water as that
+        // liquid, which boils at its boiling point.
         const auto& partner = idx.partner[static_cast<size_t>(salt.dissolved)];
+        const int liquid = partner[kPartnerLiquid];
+        const bool own_liquid =
+            usable(liquid) && std::fabs(lib.allyp[liquid].mol_mass - lib.allyp[salt.dissolved].mol_mass) < 1e-6;
         salt.form = usable(partner[kPartnerSolid]) ? partner[kPartnerSolid]
+                    : own_liquid                   ? liquid
                     : usable(partner[kPartnerGas]) ? partner[kPartnerGas]
                                                    : -1;
         bool ions = true;
@@ -231,9 +237,10 @@ std::vector<std::pair<const Term*, double>> net_change(const EquationTerms& term
     return net;
 }
 
-// dry_form: for each one-way equation whose one reactant is a dissolved
-// species without a solid or gas form (what it becomes by itself, no
-// catalyst or water taking part), and that is no dissociation.
+// dry_form: for each one-way equation that, taken as its net change,
+// consumes one dissolved species without a solid or gas form, and nothing
+// else, whose other reactants are water at most (what it becomes by
+// itself: no catalyst takes part), and that is no dissociation.
 // crystal_hydrolysis: for each one-way
 // equation whose reactants are the solid form of a dissolved salt and
 // water only.
@@ -264,7 +271,12 @@ void build_dry_forms(LibIndex& idx, const ChemLibrary& lib)
                 other = true;
             }
         }
-        if (!other && from >= 0 && terms.reactants.n == 1) {
+        bool alone = true; // it and water at most: no catalyst takes part
+        for (int j = 0; j < terms.reactants.n; ++j) {
+            const Term& t = terms.reactants.term[static_cast<size_t>(j)];
+            alone = alone && (t.yp == from || (t.yp >= 0 && t.yp == idx.water));
+        }
+        if (!other && from >= 0 && alone) {
             const auto& partner = idx.partner[static_cast<size_t>(from)];
             MadeOf& dry = idx.dry_form[static_cast<size_t>(from)];
             if (partner[kPartnerSolid] < 0 && partner[kPartnerGas] < 0 && dry.equation < 0) {
@@ -335,8 +347,8 @@ void build_held_as_molecules(LibIndex& idx, const ChemLibrary& lib)
 }
 
 // boils_at: the "温度>" of each one-way equation that takes a liquid, or
-// a dissolved substance where the equation asks for no water, alone to its
-// own gas.
+// a dissolved substance where the equation asks for no water or the
+// library holds its liquid too, alone to its own gas.
 void build_boiling_points(LibIndex& idx, const ChemLibrary& lib)
 {
     idx.boils_at.assign(static_cast<size_t>(lib.allyp_count()), 0.0);
@@ -359,9 +371,29 @@ void build_boiling_points(LibIndex& idx, const ChemLibrary& lib)
                 above = std::max(above, t.x);
             dry = dry || (t.kind == Condition::Kind::Absent && t.absent == kWaterName);
         }
+        // A dissolved acid that the library also holds as a liquid (its
+        // concentrated acid) leaves as its gas no sooner without water than
+        // with it.
+        const bool has_liquid = idx.partner[static_cast<size_t>(from.yp)][kPartnerLiquid] >= 0;
         double& at = idx.boils_at[static_cast<size_t>(from.yp)];
-        if (above > 0 && (ph == YpPhase::Liquid || dry) && (at == 0 || above < at))
+        if (above > 0 && (ph == YpPhase::Liquid || dry || has_liquid) && (at == 0 || above < at))
             at = above;
+    }
+}
+
+// decompositions: the one-way molecular equations of one solid reactant.
+void build_decompositions(LibIndex& idx, const ChemLibrary& lib)
+{
+    idx.decompositions.assign(static_cast<size_t>(lib.allyp_count()), {});
+    for (int f = 0; f < lib.allfcs_count(); ++f) {
+        const FANGCHENGSHI& e = lib.allfcs[f];
+        const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
+        if (e.type == kTypeIonic || !equation_passes(e).one_way || equation_passes(e).equilibrium() ||
+            idx.hydrolysis[static_cast<size_t>(f)] || terms.reactants.n != 1)
+            continue;
+        const Term& t = terms.reactants.term[0];
+        if (t.yp >= 0 && t.coef > 0 && yp_phase(t.name) == YpPhase::Solid)
+            idx.decompositions[static_cast<size_t>(t.yp)].push_back(f);
     }
 }
 
@@ -439,6 +471,7 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
     build_held_as_molecules(idx, lib);
     build_acid_liquids(idx, lib);
     build_boiling_points(idx, lib);
+    build_decompositions(idx, lib);
     build_dry_pairs(idx, lib);
     idx.ion_carriers = ion_carriers(lib);
 }

@@ -42,7 +42,8 @@ enum PartnerForm { kPartnerSolid = 0, kPartnerDissolved = 1, kPartnerGas = 2, kP
 // What ions form when they leave the water: a salt (or an acid) whose
 // library dissociation "S(溶解) => ions" gives its dissolved form, with the
 // ions per mol of it and the form it leaves the water in: its solid, else
-// its gas (-1: none).
+// its own liquid (a liquid of its own, at the same molar mass: sulfuric
+// acid), else its gas (-1: none).
 struct IonSalt {
     int dissolved = -1;
     int form = -1;
@@ -132,11 +133,17 @@ struct LibIndex {
     // Per reagent: the temperature at which the library lets it boil, by a
     // one-way equation that takes it alone to its own gas under "温度>":
     // for a liquid ("H2SO4(液体) == H2SO4(气体)" under "温度>338"), and for
-    // a dissolved substance the temperature at which it boils without
-    // water ("Br2(溶解) == Br2(气体)" under "温度>59 无H2O(液体)"; the
-    // steam levels of the acids, which ask for water, are no boiling
-    // point). The lowest such temperature; 0 where the library names none.
+    // a dissolved substance the temperature at which it leaves as its gas
+    // without water: named for that ("Br2(溶解) == Br2(气体)" under
+    // "温度>59 无H2O(液体)"), or, for an acid the library holds as a liquid
+    // too, the temperature from which it leaves boiling water
+    // ("HNO3(溶解) == HNO3(气体)" under "温度>99 浓度>33"). The lowest such
+    // temperature; 0 where the library names none (a gas).
     std::vector<double> boils_at;
+    // Per solid: the library's decompositions of it, the one-way molecular
+    // equations that take it alone ("NH4Cl(固体) == NH3(气体) + HCl(气体)"
+    // under "温度>340"), ascending.
+    std::vector<std::vector<int>> decompositions;
     // Per ion: its charge, the library's 化合价 of its record.
     std::vector<double> charge;
     // The dissociations in the order in which ions left without water pair
@@ -147,7 +154,8 @@ struct LibIndex {
     std::vector<int> dry_pair_of; // per dissolved reagent, its place there, or -1
     // Per reagent: what a dissolved species that has no solid or gas form
     // of its own becomes where no water holds it, by the first one-way
-    // library equation that takes it alone (no catalyst, no water) and is
+    // library equation that, taken as its net change, consumes it and
+    // nothing else, with no other reactant but water (no catalyst), and is
     // no dissociation into ions (the colloid dried gives the coagulated
     // precipitate; hydrogen peroxide dried decomposes at its boiling
     // point).
