@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -194,6 +195,32 @@ struct IonTally {
         return made;
     }
 };
+
+// The dissociation by which a dissolved reagent y is read as its ions: a
+// strong electrolyte's (a salt, acid or base dissolved whole), or -1.
+int whole_dissociation(const LibIndex& idx, YpPhase phase, int y)
+{
+    const int d = phase == YpPhase::Dissolved && y >= 0 ? idx.dissociation_of[static_cast<size_t>(y)] : -1;
+    return d >= 0 && idx.dissociations[static_cast<size_t>(d)].strong ? d : -1;
+}
+
+// Object o's water read as the ions it holds, with the ionic option on and
+// off alike: its ion species at their own positions (of its first n
+// species, `slots`), and the ions of every salt, acid and base dissolved
+// whole but the reagent `except`.
+void read_as_ions(IonTally& t, const LibIndex& idx, const RONGQI& o, const SpeciesInfos& slots, int n, int except = -1)
+{
+    for (int k = 0; k < n; ++k) {
+        const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
+        if (sp.phase == YpPhase::Ion && sp.yp >= 0)
+            t.own(sp.yp, k, std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
+    }
+    for (int k = 0; k < n; ++k) {
+        const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
+        if (const int d = whole_dissociation(idx, sp.phase, sp.yp); d >= 0 && sp.yp != except)
+            t.add(idx.dissociations[static_cast<size_t>(d)], std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
+    }
+}
 
 // Whether a species is an ion that some salt is made of.
 bool salt_ion(const LibIndex& idx, YpPhase phase, int yp)
@@ -520,8 +547,8 @@ public:
 // cation and one anion whose charges balance takes no part.
 class IonNetwork {
 public:
-    // The ions of `t` (at most kMaxIons) and the dissociations of `pairs`
-    // whose ions it holds.
+    // The ions of `t` (at most kMaxIons, those with a charge) and the
+    // dissociations of `pairs` whose ions it holds.
     IonNetwork(const LibIndex& idx, const IonTally& t, const std::vector<IonSalt>& pairs)
     {
         t.ions.each([&](int y, int k) {
@@ -532,32 +559,24 @@ public:
                 z_[static_cast<size_t>(ions_++)] = z;
             }
         });
-        for (size_t p = 0; p < pairs.size() && edges_ < kMaxEdges; ++p) {
-            const IonSalt& d = pairs[p];
-            if (d.n != 2)
-                continue;
-            const int a = node(d.ion[0]), b = node(d.ion[1]);
-            if (a < 0 || b < 0 || z_[static_cast<size_t>(a)] * z_[static_cast<size_t>(b)] >= 0)
-                continue;
-            const bool a_cation = z_[static_cast<size_t>(a)] > 0;
-            const int c = a_cation ? a : b, n = a_cation ? b : a;
-            const double per_c = d.per_mol[a_cation ? 0 : 1], per_n = d.per_mol[a_cation ? 1 : 0];
-            const double e = per_c * z_[static_cast<size_t>(c)];
-            if (!(e > 0) || std::fabs(e + per_n * z_[static_cast<size_t>(n)]) > 1e-9 * e)
-                continue;
-            edge_[static_cast<size_t>(edges_++)] = {static_cast<int>(p), c, n, e};
+        for (size_t p = 0; p < pairs.size(); ++p) {
+            int c = -1, a = -1;
+            if (charge_of(pairs[p], &c, &a) > 0)
+                joined_[static_cast<size_t>(c)].set(static_cast<size_t>(a));
         }
     }
     // The charge of the ions of amounts `mol` (by the tally's positions)
-    // that can be paired off, the dissociation `without` (a position in
-    // `pairs`, or -1) left out.
+    // that can be paired off.
     template <class Amounts>
-    double paired(const Amounts& mol, int without = -1) const
+    double paired(const Amounts& mol) const
     {
-        // Nodes: 0 the source, 1 the sink, 2 + j the ion j.
+        // Nodes: 0 the source, 1 the sink, 2 + j the ion j (only those of
+        // the ions held are set).
         constexpr int kNodes = kMaxIons + 2;
-        std::array<std::array<double, kNodes>, kNodes> cap{};
+        std::array<std::array<double, kNodes>, kNodes> cap;
         const int n = ions_ + 2;
+        for (int u = 0; u < n; ++u)
+            std::fill_n(cap[static_cast<size_t>(u)].begin(), n, 0.0);
         for (int j = 0; j < ions_; ++j) {
             const double q = std::max(0.0, mol[static_cast<size_t>(at_[static_cast<size_t>(j)])]) *
                              std::fabs(z_[static_cast<size_t>(j)]);
@@ -565,20 +584,17 @@ public:
                 cap[0][static_cast<size_t>(2 + j)] = q;
             else
                 cap[static_cast<size_t>(2 + j)][1] = q;
-        }
-        for (int e = 0; e < edges_; ++e) {
-            const Edge& g = edge_[static_cast<size_t>(e)];
-            if (g.pair != without)
-                cap[static_cast<size_t>(2 + g.cation)][static_cast<size_t>(2 + g.anion)] =
-                    std::numeric_limits<double>::infinity();
+            for (int a = 0; a < ions_; ++a)
+                if (joined_[static_cast<size_t>(j)].test(static_cast<size_t>(a)))
+                    cap[static_cast<size_t>(2 + j)][static_cast<size_t>(2 + a)] = std::numeric_limits<double>::infinity();
         }
         // Augmenting paths, the shortest first.
         double flow = 0;
         for (;;) {
             std::array<int, kNodes> from;
-            from.fill(-1);
+            std::fill_n(from.begin(), n, -1);
             from[0] = 0;
-            std::array<int, kNodes> queue{};
+            std::array<int, kNodes> queue;
             int head = 0, tail = 0;
             queue[static_cast<size_t>(tail++)] = 0;
             while (head < tail && from[1] < 0) {
@@ -604,29 +620,38 @@ public:
             flow += push;
         }
     }
-    // The charge a mol of dissociation p pairs off, 0 when it takes no part.
-    double charge_of(int p) const
+    // The charge a mol of the species of dissociation d pairs off, with its
+    // cation and anion among the network's ions; 0 when it takes no part.
+    double charge_of(const IonSalt& d, int* cation = nullptr, int* anion = nullptr) const
     {
-        for (int e = 0; e < edges_; ++e)
-            if (edge_[static_cast<size_t>(e)].pair == p)
-                return edge_[static_cast<size_t>(e)].charge;
-        return 0;
+        if (d.n != 2)
+            return 0;
+        const int a = node(d.ion[0]), b = node(d.ion[1]);
+        if (a < 0 || b < 0 || z_[static_cast<size_t>(a)] * z_[static_cast<size_t>(b)] >= 0)
+            return 0;
+        const bool a_cation = z_[static_cast<size_t>(a)] > 0;
+        const int c = a_cation ? a : b, n = a_cation ? b : a;
+        const double per_c = d.per_mol[a_cation ? 0 : 1], per_n = d.per_mol[a_cation ? 1 : 0];
+        const double e = per_c * z_[static_cast<size_t>(c)];
+        if (!(e > 0) || std::fabs(e + per_n * z_[static_cast<size_t>(n)]) > 1e-9 * e)
+            return 0;
+        if (cation)
+            *cation = c;
+        if (anion)
+            *anion = n;
+        return e;
     }
     // Of the ions `ions` of amounts `mol`, the most mol of the species of
-    // dissociation d (position p in the pairs), up to `most`, that forms
-    // while every other ion still finds a partner as far as it does now: a
-    // bisection, the rest read with d still there to form more of it.
+    // dissociation d, up to `most`, that forms while every other ion still
+    // finds a partner as far as it does now: a bisection, the rest read with
+    // d still there to form more of it. `e`: the charge a mol of it pairs
+    // off, for one that is no dissociation of the network (the water that
+    // hydrogen and hydroxide ions make).
     template <class Amounts>
-    double most_leaving_partners(const Held& ions, const Amounts& mol, const IonSalt& d, int p, double most) const
+    double most_leaving_partners(const Held& ions, const Amounts& mol, const IonSalt& d, double most, double e = 0) const
     {
-        return most_leaving_partners(ions, mol, d, most, charge_of(p));
-    }
-    // The same for species of d that pair off `e` of charge a mol, d no
-    // dissociation of the pairs (the water the hydrogen and hydroxide ions
-    // make); where e is 0, `most`.
-    template <class Amounts>
-    double most_leaving_partners(const Held& ions, const Amounts& mol, const IonSalt& d, double most, double e) const
-    {
+        if (!(e > 0))
+            e = charge_of(d);
         if (!(e > 0) || !(most > 0))
             return most;
         const double all = paired(mol);
@@ -647,12 +672,6 @@ public:
 
 private:
     static constexpr int kMaxIons = 24;
-    static constexpr int kMaxEdges = 4 * kRqYpMax;
-    struct Edge {
-        int pair = -1;
-        int cation = -1, anion = -1;
-        double charge = 0; // per mol of the species
-    };
     int node(int y) const
     {
         for (int j = 0; j < ions_; ++j)
@@ -660,12 +679,12 @@ private:
                 return j;
         return -1;
     }
-    std::array<int, kMaxIons> ion_{};
-    std::array<int, kMaxIons> at_{};
-    std::array<double, kMaxIons> z_{};
+    // Left uninitialised beyond ions_.
+    std::array<int, kMaxIons> ion_;
+    std::array<int, kMaxIons> at_;
+    std::array<double, kMaxIons> z_;
     int ions_ = 0;
-    std::array<Edge, kMaxEdges> edge_{};
-    int edges_ = 0;
+    std::array<std::bitset<kMaxIons>, kMaxIons> joined_{}; // cation j, anion a
 };
 
 // Without water no ion stands alone. The ions, and the salts, acids and
@@ -687,21 +706,11 @@ void pair_ions(Vessel& v)
 {
     const LibIndex& idx = v.idx;
     IonTally t(v.known);
-    auto whole = [&](int k) {
-        const int d =
-            v.phase(k) == YpPhase::Dissolved && v.yp(k) >= 0 ? idx.dissociation_of[static_cast<size_t>(v.yp(k))] : -1;
-        return d >= 0 && idx.dissociations[static_cast<size_t>(d)].strong ? d : -1;
-    };
-    for (int k = 0; k < v.known; ++k)
-        if (v.phase(k) == YpPhase::Ion && v.yp(k) >= 0)
-            t.own(v.yp(k), k, std::max(0.0, v.mol(k)));
-    for (int k = 0; k < v.known; ++k)
-        if (const int d = whole(k); d >= 0)
-            t.add(idx.dissociations[static_cast<size_t>(d)], std::max(0.0, v.mol(k)));
+    read_as_ions(t, idx, v.o, v.slots, v.known);
     if (t.ions.empty() || t.lost)
         return;
     for (int k = 0; k < t.n; ++k)
-        if (whole(k) >= 0)
+        if (whole_dissociation(idx, v.phase(k), v.yp(k)) >= 0)
             v.mol(k) = 0;
     const IonNetwork net(idx, t, idx.dry_pairs);
     IonSalt water; // the hydrogen and hydroxide ions as water
@@ -719,8 +728,7 @@ void pair_ions(Vessel& v)
     }
     for (size_t p = 0; p < idx.dry_pairs.size(); ++p) {
         const IonSalt& d = idx.dry_pairs[p];
-        const double made =
-            net.most_leaving_partners(t.ions, t.mol, d, static_cast<int>(p), t.ions.salt_mol(t.mol, d));
+        const double made = net.most_leaving_partners(t.ions, t.mol, d, t.ions.salt_mol(t.mol, d));
         if (!(made > 0))
             continue;
         t.ions.take(t.mol, d, made);
@@ -941,19 +949,7 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
         if (s < 0)
             return 0.0;
         IonTally held(known);
-        for (int k = 0; k < known; ++k) {
-            const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
-            if (sp.phase == YpPhase::Ion && sp.yp >= 0)
-                held.own(sp.yp, k, std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
-        }
-        for (int k = 0; k < known; ++k) {
-            const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
-            const int d = sp.phase == YpPhase::Dissolved && sp.yp >= 0 && sp.yp != y
-                              ? idx.dissociation_of[static_cast<size_t>(sp.yp)]
-                              : -1;
-            if (d >= 0 && idx.dissociations[static_cast<size_t>(d)].strong)
-                held.add(idx.dissociations[static_cast<size_t>(d)], std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
-        }
+        read_as_ions(held, idx, o, slots, known, y);
         return held.ions.salt_mol(held.mol, idx.ion_salts[static_cast<size_t>(s)]);
     };
 
@@ -1157,8 +1153,7 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
                 free->neutralise(idx.hydrogen, idx.hydroxide);
                 net.emplace(idx, *free, idx.dry_pairs);
             }
-            excess = net->most_leaving_partners(free->ions, free->mol, salt,
-                                                idx.dry_pair_of[static_cast<size_t>(salt.dissolved)], excess);
+            excess = net->most_leaving_partners(free->ions, free->mol, salt, excess);
             if (!(excess > 0))
                 return;
             const int to = v.find_or_append(salt.form);
@@ -1198,38 +1193,38 @@ void carry_off_with_steam(Laboratory& lab, int i, double share)
     // A dissolved gas held as its molecules leaves at kSteamAcidShare
     // times its concentration in the water, whatever stands beside it.
     const double gas_share = std::min(kSteamAcidShare * share, 1.0);
-    // The water read as the ions it holds, with the ionic option on and off
-    // alike: the ions themselves, and those of every salt, acid and base
-    // dissolved whole.
-    IonTally t(n);
-    for (int k = 0; k < n; ++k) {
-        const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
-        if (sp.phase == YpPhase::Ion && sp.yp >= 0)
-            t.own(sp.yp, k, std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
-    }
     for (int k = 0; k < n; ++k) {
         const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
         const double mol = std::max(0.0, o.yp_mol[static_cast<size_t>(k)]);
-        if (sp.phase == YpPhase::Dissolved && sp.yp >= 0 && mol > 0) {
-            if (idx.molecular_gas[static_cast<size_t>(sp.yp)]) {
-                o.yp_mol[static_cast<size_t>(k)] -= gas_share * mol;
-                continue;
-            }
-            const int d = idx.dissociation_of[static_cast<size_t>(sp.yp)];
-            if (d >= 0 && idx.dissociations[static_cast<size_t>(d)].strong)
-                t.add(idx.dissociations[static_cast<size_t>(d)], mol);
-        }
+        if (sp.phase == YpPhase::Dissolved && sp.yp >= 0 && mol > 0 && idx.molecular_gas[static_cast<size_t>(sp.yp)])
+            o.yp_mol[static_cast<size_t>(k)] -= gas_share * mol;
     }
+    // The water read as the ions it holds.
+    IonTally t(n);
+    read_as_ions(t, idx, o, slots, n);
     const int h = t.ions.position(idx.hydrogen);
     if (h < 0 || !(liquid_ml > 0))
         return;
-    // The water's ions as they pair off (IonNetwork): an acid leaves only
-    // so far as the ions it leaves all still find partners (hydrobromic
-    // acid leaves copper(II) chloride, not hydrochloric acid copper and
-    // bromide ions, which make no salt of the library).
-    IonTally paired = t;
-    paired.neutralise(idx.hydrogen, idx.hydroxide);
-    const IonNetwork net(idx, paired, idx.dry_pairs);
+    // The water's ions as they pair off (IonNetwork), read before the
+    // hydrogen ions are told: an acid leaves only so far as the ions it
+    // leaves all still find partners (hydrobromic acid leaves copper(II)
+    // chloride, not hydrochloric acid copper and bromide ions, which make
+    // no salt of the library).
+    std::optional<IonTally> paired;
+    std::optional<IonNetwork> net;
+    auto leaving = [&](const IonSalt& acid, double most) {
+        if (!net) {
+            paired.emplace(n);
+            read_as_ions(*paired, idx, o, slots, n);
+            paired->neutralise(idx.hydrogen, idx.hydroxide);
+            net.emplace(idx, *paired, idx.dry_pairs);
+        }
+        const double leaves = net->most_leaving_partners(paired->ions, paired->mol, acid,
+                                                         std::min(most, paired->ions.salt_mol(paired->mol, acid)));
+        if (leaves > 0)
+            paired->ions.take(paired->mol, acid, leaves);
+        return leaves;
+    };
     // The hydrogen ions that drive an acid off: those beyond the hydroxide
     // ions (a neutral salt solution holds none), beyond those the anions of
     // the weak acids take back (their acids stand as molecules) and beyond
@@ -1271,16 +1266,10 @@ void carry_off_with_steam(Laboratory& lab, int i, double share)
         need_h += out[a] * acid.hydrogen;
     }
     const double scale = need_h > free_h ? free_h / need_h : 1.0;
-    for (size_t a = 0; a < idx.volatile_acids.size() && a < out.size(); ++a) {
-        const IonSalt& acid = idx.volatile_acids[a];
-        const double leaves = net.most_leaving_partners(paired.ions, paired.mol, acid,
-                                                        idx.dry_pair_of[static_cast<size_t>(acid.dissolved)],
-                                                        std::min(out[a] * scale, paired.ions.salt_mol(paired.mol, acid)));
-        if (leaves > 0) {
-            paired.ions.take(paired.mol, acid, leaves);
-            debit(lab, o, acid, leaves, false);
-        }
-    }
+    for (size_t a = 0; a < idx.volatile_acids.size() && a < out.size(); ++a)
+        if (out[a] > 0)
+            if (const double leaves = leaving(idx.volatile_acids[a], out[a] * scale); leaves > 0)
+                debit(lab, o, idx.volatile_acids[a], leaves, false);
 }
 
 void step_rq(Laboratory& lab, int i)

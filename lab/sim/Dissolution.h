@@ -69,35 +69,45 @@ bool only_moistens(Laboratory& lab, int i);
 // step's reactions, where the salts, acids and bases dissolved whole
 // crystallise as the ions they are, as with the ionic option on, whose
 // reactions have split them by then: what crystallises is the same with
-// the option on and off. Before the reactions (what was just added) each
+// the option on and off. A salt crystallises out of other salts' ions only
+// so far as the ions it leaves all keep partners among the library's
+// salts (potassium sulfate does not come out of potassium iodide beside
+// magnesium sulfate), and a solid dissolves no further than the water
+// holds it counting the ions of the other salts dissolved whole. Before the reactions (what was just added) each
 // crystallises as itself, so that the reactions it takes part in come
 // first (calcium hypochlorite and sodium sulfite react before calcium
 // sulfite could form of them).
 double dissolve_rq(Laboratory& lab, int i, double* gas_in = nullptr, bool after_reactions = false);
 
 // What object i does without water: nothing is held dissolved but by
-// another liquid. Its ions pair off as the species the library's
-// dissociations make of them, so that every ion finds a partner where the
-// library gives it one (pair_ions): the hydrogen and hydroxide ions as
+// another liquid. Its ions, and the salts, acids and bases dissolved whole
+// (read as their ions with the ionic option on and off alike), pair off as
+// the species the library's dissociations make of them, each only so far
+// as every other ion keeps a partner: the hydrogen and hydroxide ions as
 // water, an acid that leaves boiling water first, then the least soluble
-// salt. Then each dissolved species goes as what it is, with its partners
-// as they were (the ionic option off, nothing is read as ions):
+// salt; a pair with no salt of its own stays the salts it came from, so
+// that with the ionic option off no ion appears. Then each dissolved
+// species goes as what it is:
 // - one with a solid form crystallises (a salt, a base, sulfur), and
 //   crystals that hydrolyse with water do so with the last of it;
 // - a gas held in a hydrated form (NH3·H2O, H2CO3, H2SO3) leaves as the
 //   gas, the water it holds as steam;
 // - a liquid of its own (sulfuric acid, acetic acid) is still a liquid: it
-//   stays mixed with another liquid (ethanol), or becomes its own liquid,
-//   which boils at the temperature the library names for it; one the
-//   library says boils without water at a temperature (bromine, nitric
-//   acid) stays until the library's equation takes it to its gas there;
-// - a gas leaves (hydrogen chloride, ammonia);
+//   stays mixed with another liquid (ethanol) below its boiling point, or
+//   becomes its own liquid, which boils at the temperature the library
+//   names for it; one the library says leaves as its gas without water at
+//   a temperature (LibIndex::boils_at: bromine; an acid the library also
+//   holds as a liquid, nitric or hydrochloric acid, at the temperature from
+//   which it leaves boiling water) stays below it and leaves as its gas
+//   there;
+// - a gas leaves (ammonia, hydrogen bromide);
 // - one that has none of these becomes what the library makes of it alone
 //   (LibIndex::dry_form) once its equation's condition holds, at the
 //   temperature it names (the colloid dried is the coagulated precipitate;
 //   hydrogen peroxide decomposes at its boiling point).
-// Solids and gases go on reacting by the library's equations, and each
-// solid decomposes at its own temperature, in the reaction step. What an
+// Solids and gases go on reacting by the library's equations, and every
+// solid decomposes at its own temperature (LibIndex::decompositions), also
+// where a full equation list (50) keeps its decomposition out. What an
 // equilibrium leaves of an ion or a dissolved species beyond that is the
 // rounding of the amounts (below 1e-12 mol), which goes. The result: the
 // mol of gas that left.
@@ -114,12 +124,14 @@ double dry_rq(Laboratory& lab, int i);
 // the strong acids that boil off (LibIndex::volatile_acids): the steam
 // holds each, for each mol of its anion, at the product of those hydrogen
 // ions' and its anion's concentrations over the square of its steam level,
-// its azeotrope. A dilute acid thus boils down more concentrated, one at
+// its azeotrope, but only so far as the ions it leaves all keep partners
+// among the library's salts (hydrobromic acid leaves copper(II) chloride
+// rather than hydrochloric acid copper and bromide ions). A dilute acid thus boils down more concentrated, one at
 // its azeotrope boils off as it is, and of two the more volatile goes
 // first; what leaves is taken from the dissolved acid, its ions, or the
 // salts and acids that hold them (hydrochloric acid beside sodium nitrate
 // losing nitric acid leaves sodium chloride). A dissolved gas held as its
-// molecules (LibIndex::molecular_gas: hydrogen sulfide) leaves at
+// molecules (LibIndex::molecular_gas: hydrogen sulfide, chlorine) leaves at
 // kSteamAcidShare times its concentration, whatever salt stands beside it.
 // Amounts only.
 inline constexpr double kSteamAcidShare = 2;

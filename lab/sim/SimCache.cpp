@@ -405,10 +405,10 @@ void build_dry_pairs(LibIndex& idx, const ChemLibrary& lib)
         if (yp_phase(lib.allyp[y].name) == YpPhase::Ion && std::isfinite(lib.allyp[y].valence))
             idx.charge[static_cast<size_t>(y)] = lib.allyp[y].valence;
     idx.dry_pairs.clear();
-    idx.dry_pair_of.assign(static_cast<size_t>(lib.allyp_count()), -1);
+    std::vector<char> taken(static_cast<size_t>(lib.allyp_count()), 0);
     auto add = [&](const IonSalt& d) {
-        if (idx.dry_pair_of[static_cast<size_t>(d.dissolved)] < 0) {
-            idx.dry_pair_of[static_cast<size_t>(d.dissolved)] = static_cast<int>(idx.dry_pairs.size());
+        if (!taken[static_cast<size_t>(d.dissolved)]) {
+            taken[static_cast<size_t>(d.dissolved)] = 1;
             idx.dry_pairs.push_back(d);
         }
     };

@@ -151,7 +151,6 @@ struct LibIndex {
     // the most volatile first; the salts with a solid or a gas, the least
     // soluble first; the other acids; the rest.
     std::vector<IonSalt> dry_pairs;
-    std::vector<int> dry_pair_of; // per dissolved reagent, its place there, or -1
     // Per reagent: what a dissolved species that has no solid or gas form
     // of its own becomes where no water holds it, by the first one-way
     // library equation that, taken as its net change, consumes it and

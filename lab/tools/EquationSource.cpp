@@ -622,8 +622,8 @@ std::vector<FANGCHENGSHI> derive_molecular_forms(const ChemLibrary& lib, SourceF
             std::string fault;
             if (deriver.derive(p, f, fault))
                 out.push_back(std::move(f));
-            else if (fault != kLeftUnsalted)
-                faults.lines.push_back(p.first + " + " + p.second +
+            else
+                (fault == kLeftUnsalted ? faults.notes : faults.lines).push_back(p.first + " + " + p.second +
                                        (p.requirement.empty() ? "" : "（" + p.requirement + "）") + "：" + fault);
         }
     return out;

@@ -36,9 +36,12 @@ inline constexpr const char* kEquationSourceRelPath = "source";
 
 // What keeps the source from making a library, one line each: the file and
 // line of a line that is no equation, or the pair whose molecular form
-// cannot be derived.
+// cannot be derived. And what the library is made without (`notes`, which
+// keep nothing from being made): the pairs whose reaction leaves ions that
+// make no salt of the library, which have no molecular form.
 struct SourceFaults {
     std::vector<std::string> lines;
+    std::vector<std::string> notes;
     bool empty() const { return lines.empty(); }
 };
 
@@ -62,8 +65,8 @@ bool derive_molecular_form(const ChemLibrary& lib, const IonPair& p, FANGCHENGSH
 // condition standing for those of the same two reagents that ask one. The
 // forms that ask nothing come first, then those that do, each in the order
 // of their pairs. A pair whose reaction leaves ions that make no salt of
-// the library has none: without ions the two stay the salts they came
-// from. Any other pair whose form cannot be derived is a fault.
+// the library has none (a note): without ions the two stay the salts they
+// came from. Any other pair whose form cannot be derived is a fault.
 std::vector<FANGCHENGSHI> derive_molecular_forms(const ChemLibrary& lib, SourceFaults& faults);
 
 // Fills lib.allfcs with the equations of the source folder and the derived
