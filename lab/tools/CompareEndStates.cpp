@@ -4,7 +4,7 @@
 //
 // - every reagent a class puts in (lab::vessels::reagent_pool) alone, in
 //   10 ml of water and without water;
-// - every pair of them, in 10 ml of water;
+// - every pair of them, in 10 ml of water and without water;
 // - the iron(III) hydroxide sol at 0.002 to 0.1 mol/L (in 10 ml of water)
 //   with every acid and salt of the library (the dissolved reagents whose
 //   library dissociation gives no hydroxide ions) at 0.01, 0.1 and 1 mol/L,
@@ -23,11 +23,12 @@
 //
 //   reactbench_end_states [--shard i/n] [--match text] [--list] <data folder>
 //
-// --shard i/n runs the runs whose place in the list is i modulo n;
+// --shard i/n runs the i-th of n shares of the list (by a hash of the key);
 // --match only those whose key holds the text; --list prints the keys
 // without running them.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,7 +133,9 @@ std::vector<Run> run_list(const ChemLibrary& lib)
         for (size_t b = a + 1; b < pool.size(); ++b) {
             const YAOPIN& ra = lib.allyp[pool[a]];
             const YAOPIN& rb = lib.allyp[pool[b]];
-            add("pair|" + ra.name + "+" + rb.name, kWaterMl, {{ra.name, amount_of(ra)}, {rb.name, amount_of(rb)}});
+            const std::vector<Put> put = {{ra.name, amount_of(ra)}, {rb.name, amount_of(rb)}};
+            add("pair|" + ra.name + "+" + rb.name + "|water", kWaterMl, put);
+            add("pair|" + ra.name + "+" + rb.name + "|dry", 0, put);
         }
     const char* const sol = "Fe(OH)3胶体(溶解)";
     if (find_yp(lib, sol) >= 0) {
@@ -180,6 +183,16 @@ std::string end_state(const Laboratory& lab, const platform::RecordingMessageSin
     return line;
 }
 
+// A run's shard by its key (FNV-1a), so that every shard takes its share of
+// each program: the list's order repeats the programs with a short period.
+uint64_t shard_of(const std::string& key)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (const unsigned char c : key)
+        h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: reactbench_end_states [--shard i/n] [--match text] [--list] <data folder>\n");
@@ -225,7 +238,7 @@ int main(int argc, char** argv)
     }
     const std::vector<Run> runs = run_list(lab.lib);
     for (size_t r = 0; r < runs.size(); ++r) {
-        if (static_cast<long>(r % static_cast<size_t>(shards)) != shard ||
+        if (static_cast<long>(shard_of(runs[r].key) % static_cast<uint64_t>(shards)) != shard ||
             (!match.empty() && runs[r].key.find(match) == std::string::npos))
             continue;
         if (list) {

@@ -11,7 +11,7 @@
 // - mass: a stoppered vessel keeps its mass, the sum of each species'
 //   amount times its molar mass, the inert gas with the rest. The library's
 //   equations balance their two sides' masses only to the rounding of the
-//   molar masses (H2O2 = H2O + ½O2 reads 34.01 against 34.02), so every step
+//   molar masses (2H2O2 = 2H2O + O2 reads 68.02 against 68.04), so every step
 //   may change the mass by that share (the largest of any library equation,
 //   read from the library, twice over) of the mass it turned over (half
 //   the sum of every species' change, in grams), and by 1e-9 of the mass
@@ -21,33 +21,33 @@
 // - gas below its boiling point: nothing that is a liquid or dissolved
 //   becomes its gas below its own boiling point, but a dissolved gas that
 //   leaves by its solubility. A reagent boils where the library says so: at
-//   the lowest T of its equations that turn X(液体) or X(溶解) into
-//   X(气体) under a condition "温度>T" (one without such a token lets it
-//   boil at any temperature). A reagent the library gives no such equation
-//   has no boiling point here and never becomes its gas, unless it is a
-//   dissolved gas. A dissolved gas is the library's record of a substance
-//   that is a gas at room temperature: a "(气体)" record and neither a
-//   "(液体)" nor a "(固体)" one (carbon dioxide, ammonia, chlorine,
-//   hydrogen sulfide, hydrogen bromide; bromine too, whose water gives off
-//   bromine above about 0.15 mol/L). It leaves a vessel that holds no
-//   liquid at all, and water that holds more of it than its solubility:
-//   the library's grams per 100 g of water at 20 °C, less as the water
-//   warms, down to none at 100 °C, counting what its hydrated forms hold
-//   (H2CO3 of CO2, by the library's "X(溶解) + H2O(液体) <=> Y(溶解)"),
-//   with a margin of half of it for the step's own equilibria; in water
-//   whose solutes weigh more than 40 % of it (beyond a saturated salt
-//   solution, towards a concentrated acid) a gas dissolves less, and it may
-//   leave whatever it holds. A liquid without water (ethanol, glacial
-//   acetic acid, concentrated sulfuric acid) holds it: the library gives no
-//   solubility in them. The strong acids that the steam of boiling water
-//   carries off boil where the library says (hydrochloric, nitric and
-//   hydrobromic acid at 99 °C). X becomes its gas in a step when X(气体)
-//   grows and X(液体) with X(溶解) shrink, each by more than 1e-10 mol,
-//   unless an equation the vessel lists makes X(气体) of other reactants,
-//   all of which it held: then the step cannot tell which made the gas,
-//   and it is passed over. (In an open vessel the gases lighter than the
-//   air leave in the step they form: a light gas that forms below its
-//   boiling point is seen only in a stoppered vessel.)
+//   the lowest T of its equations that turn X(液体) or X(溶解) into X(气体) under
+//   a condition "温度>T" (one without such a token lets it boil at any
+//   temperature). A reagent the library gives no such equation has no
+//   boiling point here and never becomes its gas, unless it is a dissolved
+//   gas. A dissolved gas is the library's record of a substance that is a
+//   gas at room temperature: a "(气体)" record and neither a "(液体)" nor a
+//   "(固体)" one (carbon dioxide, ammonia, chlorine, hydrogen sulfide,
+//   hydrogen bromide; bromine too, whose water gives off bromine above
+//   about 0.15 mol/L). It leaves a vessel that holds no liquid at all, and
+//   water that holds more of it than its solubility: the library's grams
+//   per 100 g of water at 20 °C, less as the water warms, down to none at
+//   100 °C, counting what its hydrated forms hold (H2CO3 of CO2, as the
+//   library's "X(溶解) + H2O(液体) <=> Y(溶解)" gives them), with a margin of
+//   half of it for the step's own equilibria; in water whose solutes weigh
+//   more than 40 % of it (beyond a saturated salt solution, towards a
+//   concentrated acid) a gas dissolves less, and it may leave whatever it
+//   holds. A liquid without water (ethanol, glacial acetic acid,
+//   concentrated sulfuric acid) holds it: the library gives no solubility
+//   in them. The strong acids that the steam of boiling water carries off
+//   boil where the library says (hydrochloric, nitric and hydrobromic acid
+//   at 99 °C). X becomes its gas in a step when X(气体) grows and X(液体) with
+//   X(溶解) shrink, each by more than 1e-10 mol, unless an equation the
+//   vessel lists makes X(气体) of other reactants, all of which it held or
+//   made in the step: then the step cannot tell which made the gas, and it
+//   is passed over. (In an open vessel the gases lighter than the air leave
+//   in the step they form: a light gas that forms below its boiling point
+//   is seen only in a stoppered vessel.)
 // - dry: a vessel above 150 °C holds nothing dissolved, no ion and no
 //   liquid water beyond 1e-10 mol.
 //
@@ -69,6 +69,8 @@
 // prints beside it a smaller vessel that breaks the rule alike (fewer
 // reagents, no water, open, a shorter heating, rounder amounts) and how.
 #include "lab/sim/ReagentNames.h"
+#include "lab/sim/Reaction.h"
+#include "lab/sim/SimCache.h"
 #include "lab/tools/VesselRuns.h"
 #include "platform/Messages.h"
 
@@ -82,7 +84,6 @@
 #include <limits>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,7 @@ using namespace lab::vessels;
 // Amounts within this of 0 are the rounding of the simulation's reals.
 constexpr double kRounding = 1e-10;
 constexpr double kDryAbove = 150;
-constexpr int kCiSeedsPerPart = 6;
+constexpr int kCiSeedsPerPart = 10;
 constexpr int kParts = 4;
 
 enum Rule { kFinite, kMessage, kMass, kIon, kGasBelowBoiling, kDry, kRuleCount };
@@ -107,9 +108,6 @@ struct LibraryRules {
     // liquid or dissolved form become its gas (-infinity: at any).
     std::map<std::string, double> boils_at;
     std::set<std::string> dissolved_gas;
-    // Per dissolved gas's formula: its hydrated forms, with the mol of the
-    // gas each mol holds.
-    std::map<std::string, std::vector<std::pair<std::string, double>>> hydrates;
     // The largest share by which the masses of an equation's two sides
     // differ.
     double imbalance = 0;
@@ -134,10 +132,6 @@ struct LibraryRules {
                 p += f.scw_xs[static_cast<size_t>(j)] * mass_of(f.scw[static_cast<size_t>(j)]);
             if (std::isfinite(r) && std::isfinite(p) && std::max(r, p) > 0)
                 imbalance = std::max(imbalance, std::fabs(r - p) / std::max(r, p));
-            if (f.mode == kModeReversible && f.fyw_count == 2 && f.scw_count == 1 && f.fyw[1] == kWaterName &&
-                yp_phase(f.fyw[0]) == YpPhase::Dissolved && yp_phase(f.scw[0]) == YpPhase::Dissolved &&
-                f.scw_xs[0] > 0)
-                hydrates[get_yp_formula(f.fyw[0])].emplace_back(f.scw[0], double(f.fyw_xs[0]) / f.scw_xs[0]);
             // Reactants to products; a reversible equation both ways.
             note_boiling(f, f.fyw, f.fyw_count, f.scw, f.scw_count);
             if (f.mode == kModeReversible)
@@ -158,10 +152,11 @@ struct LibraryRules {
                 if (to[static_cast<size_t>(k)] != formula + kGas)
                     continue;
                 double t = -std::numeric_limits<double>::infinity();
-                std::istringstream tokens(f.condition);
-                for (std::string tok; tokens >> tok;)
-                    if (tok.rfind("温度>", 0) == 0)
-                        t = std::max(t, std::strtod(tok.c_str() + std::string("温度>").size(), nullptr));
+                const CondTokens tokens = split_condition(f.condition);
+                for (int c = 0; c < tokens.count; ++c)
+                    if (const Condition cond = parse_condition_token(tokens.token[static_cast<size_t>(c)]);
+                        cond.kind == Condition::Kind::Above)
+                        t = std::max(t, cond.x);
                 auto [it, fresh] = boils_at.emplace(formula, t);
                 if (!fresh)
                     it->second = std::min(it->second, t);
@@ -261,7 +256,7 @@ public:
             double turned = 0;
             for (int k = 0; k < n; ++k)
                 turned += std::fabs(now[k] - (k < static_cast<int>(last_.size()) ? last_[k] : 0.0)) * molar_mass_[k];
-            allowed_ += 2 * rules_.imbalance * 0.5 * turned;
+            allowed_ += rules_.imbalance * turned; // twice the share, of half the sum
             if (v_.stopper == Stopper::In && std::isfinite(mass) &&
                 !(std::fabs(mass - mass0_) <= allowed_ + 1e-9 * mass0_))
                 note(kMass,
@@ -293,8 +288,11 @@ private:
         }
     }
 
-    // Whether an equation the vessel lists makes `gas` of other reactants,
-    // all held before the step.
+    // Whether an equation the vessel lists makes X(气体) of reactants other
+    // than X's liquid and dissolved forms, each held before the step or
+    // made in it by a listed equation of reactants held before it (calcium
+    // oxide slakes and the hydroxide takes hydrogen chloride, giving steam,
+    // in one step).
     bool made_by_reaction(const RONGQI& o, const std::string& formula) const
     {
         const std::string gas = formula + kGas;
@@ -302,27 +300,37 @@ private:
             const int k = find_rq_yp(o, name);
             return k >= 0 && k < static_cast<int>(last_.size()) && last_[k] > kRounding;
         };
-        auto makes = [&](const std::array<std::string, kFcsSideMax>& from, int nf,
-                         const std::array<std::string, kFcsSideMax>& to, int nt) {
+        // Each listed equation, and a reversible one backwards too, as
+        // f(from, n from, to, n to).
+        auto each_way = [&](auto f) {
+            for (int e = 0; e < equation_count(o.fcs_count); ++e) {
+                const FANGCHENGSHI& q = o.fcs[static_cast<size_t>(e)];
+                f(q.fyw, q.fyw_count, q.scw, q.scw_count);
+                if (q.mode == kModeReversible)
+                    f(q.scw, q.scw_count, q.fyw, q.fyw_count);
+            }
+        };
+        using Side = std::array<std::string, kFcsSideMax>;
+        std::set<std::string> made;
+        each_way([&](const Side& from, int nf, const Side& to, int nt) {
+            bool all = true;
+            for (int j = 0; j < side_count(nf); ++j)
+                all = all && held(from[static_cast<size_t>(j)]);
+            for (int j = 0; all && j < side_count(nt); ++j)
+                made.insert(to[static_cast<size_t>(j)]);
+        });
+        bool makes = false;
+        each_way([&](const Side& from, int nf, const Side& to, int nt) {
             bool gives = false;
             for (int j = 0; j < side_count(nt); ++j)
                 gives = gives || to[static_cast<size_t>(j)] == gas;
-            if (!gives)
-                return false;
-            for (int j = 0; j < side_count(nf); ++j) {
+            for (int j = 0; gives && j < side_count(nf); ++j) {
                 const std::string& a = from[static_cast<size_t>(j)];
-                if (a == formula + kLiquid || a == formula + kDissolved || !held(a))
-                    return false;
+                gives = a != formula + kLiquid && a != formula + kDissolved && (held(a) || made.count(a));
             }
-            return true;
-        };
-        for (int e = 0; e < equation_count(o.fcs_count); ++e) {
-            const FANGCHENGSHI& f = o.fcs[static_cast<size_t>(e)];
-            if (makes(f.fyw, f.fyw_count, f.scw, f.scw_count) ||
-                (f.mode == kModeReversible && makes(f.scw, f.scw_count, f.fyw, f.fyw_count)))
-                return true;
-        }
-        return false;
+            makes = makes || gives;
+        });
+        return makes;
     }
 
     template <class Note>
@@ -397,9 +405,8 @@ private:
         if (y < 0 || solutes > 0.4 * water)
             return std::numeric_limits<double>::infinity();
         double held = before(formula + kDissolved);
-        if (const auto h = rules_.hydrates.find(formula); h != rules_.hydrates.end())
-            for (const auto& [name, per] : h->second)
-                held += per * before(name);
+        for (const Hydrate& h : lib_index(lab_).hydrates[static_cast<size_t>(y)])
+            held += h.per_mol * before(lab_.lib.allyp[h.form].name);
         const double share = std::clamp((100 - o.wendu) / 80, 0.0, 1.0);
         const double limit = 0.01 * water * lab_.lib.allyp[y].solubility * share / lab_.lib.allyp[y].mol_mass;
         return limit > 0 ? held / limit : std::numeric_limits<double>::infinity();
