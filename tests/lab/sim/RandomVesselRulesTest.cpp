@@ -27,9 +27,11 @@
 //   boiling point here and never becomes its gas, unless it is a dissolved
 //   gas. A dissolved gas is the library's record of a substance that is a
 //   gas at room temperature: a "(气体)" record and neither a "(液体)" nor a
-//   "(固体)" one (carbon dioxide, ammonia, chlorine, hydrogen sulfide,
-//   hydrogen bromide; bromine too, whose water gives off bromine above
-//   about 0.15 mol/L). It leaves a vessel that holds no liquid at all, and
+//   "(固体)" one of the same substance, of the gas's molar mass (carbon
+//   dioxide, ammonia, chlorine, hydrogen sulfide, hydrogen chloride and
+//   bromide, whose "(液体)" records are their concentrated solutions; nitric
+//   acid likewise, its liquid being the 68 % acid; bromine too, whose water
+//   gives off bromine above about 0.15 mol/L). It leaves a vessel that holds no liquid at all, and
 //   water that holds more of it than its solubility: the library's grams
 //   per 100 g of water at 20 °C, less as the water warms, down to none at
 //   100 °C, counting what its hydrated forms hold (H2CO3 of CO2, as the
@@ -114,9 +116,23 @@ struct LibraryRules {
 
     explicit LibraryRules(const ChemLibrary& lib)
     {
-        std::map<std::string, std::set<std::string>> states;
+        // Each formula's states, a liquid or solid only where it is the
+        // substance itself: of the gas's molar mass (the library's
+        // concentrated hydrochloric acid, HCl·3.5H2O, is a solution of the
+        // gas, not its liquid).
+        std::map<std::string, double> gas_mass;
         for (const YAOPIN& y : lib.allyp)
-            states[get_yp_formula(y.name)].insert(get_yp_state(y.name));
+            if (get_yp_state(y.name) == kGas)
+                gas_mass[get_yp_formula(y.name)] = y.mol_mass;
+        std::map<std::string, std::set<std::string>> states;
+        for (const YAOPIN& y : lib.allyp) {
+            const std::string formula = get_yp_formula(y.name), state = get_yp_state(y.name);
+            const auto gas = gas_mass.find(formula);
+            if ((state == kLiquid || state == kSolid) && gas != gas_mass.end() &&
+                std::fabs(gas->second - y.mol_mass) > 0.01)
+                continue;
+            states[formula].insert(state);
+        }
         for (const auto& [formula, has] : states)
             if (has.count(kGas) && !has.count(kLiquid) && !has.count(kSolid))
                 dissolved_gas.insert(formula);
