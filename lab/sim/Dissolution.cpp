@@ -415,13 +415,13 @@ double debit(Laboratory& lab, RONGQI& o, const IonSalt& salt, double mol, bool i
     return mol;
 }
 
-// A vessel the lamp heats beyond the boiling point (its liquid only
-// moistens its solids, and it heats as a dry one) holds no liquid water:
-// the water boils off at once, as steam.
+// A vessel hotter than the boiling point (the lamp heats it as a dry one
+// while its liquid only moistens its solids, or water forms in it) holds
+// no liquid water: the water boils off at once, as steam.
 void boil_off_above_boiling(Laboratory& lab, int i)
 {
     RONGQI& o = lab.exp.myrq[i];
-    if (o.heated != 1 || !(o.wendu > kMaxLiquidTemperature))
+    if (!(o.wendu > kMaxLiquidTemperature))
         return;
     const int k = find_rq_yp(o, kWaterName);
     if (k < 0 || !(o.yp_mol[static_cast<size_t>(k)] > 0))
@@ -798,12 +798,22 @@ void decompose_solids(Vessel& v)
     }
 }
 
-// Whether object v holds a liquid other than the reagent y and water.
+// Whether object v holds a liquid other than the reagent y and water, no
+// hotter than that liquid's boiling point (the library's,
+// kMaxLiquidTemperature where it names none): a liquid that holds what it
+// has dissolved. (A liquid is hotter than its boiling point where it only
+// moistens the solids, heated as a dry vessel.)
 bool holds_other_liquid(Vessel& v, int y)
 {
-    for (int k = 0; k < v.known; ++k)
-        if (v.phase(k) == YpPhase::Liquid && v.yp(k) != y && v.yp(k) != v.idx.water && v.mol(k) > 0)
+    for (int k = 0; k < v.known; ++k) {
+        const int l = v.yp(k);
+        if (v.phase(k) != YpPhase::Liquid || l == y || l == v.idx.water || !(v.mol(k) > 0))
+            continue;
+        const double boils = l >= 0 && v.idx.boils_at[static_cast<size_t>(l)] > 0 ? v.idx.boils_at[static_cast<size_t>(l)]
+                                                                                : kMaxLiquidTemperature;
+        if (!(v.o.wendu > boils))
             return true;
+    }
     return false;
 }
 
@@ -855,15 +865,19 @@ double dry_rq(Laboratory& lab, int i)
         } else if (v.usable(partner[kPartnerGas])) {
             // A liquid of its own is still a liquid: another liquid holds
             // it below its boiling point, or it is its own liquid, which
-            // boils by the library's equation. One the library says boils without water at a
-            // temperature stays below it and leaves as its gas there. A gas
-            // leaves.
+            // boils by the library's equation. A gas is held by another
+            // liquid below the temperature at which the library lets it
+            // leave one (none named: at any); it leaves a vessel without
+            // liquid, but where the library says at what temperature it
+            // boils without water (bromine): there.
             const double boils = idx.boils_at[static_cast<size_t>(y)];
+            const bool hot = boils > 0 && !(v.o.wendu < boils);
             if (idx.pure_liquid[static_cast<size_t>(y)]) {
                 const double liquid_boils = idx.boils_at[static_cast<size_t>(partner[kPartnerLiquid])];
                 if (!holds_other_liquid(v, partner[kPartnerLiquid]) || (liquid_boils > 0 && !(v.o.wendu < liquid_boils)))
                     v.turn_into(k, partner[kPartnerLiquid], mol);
-            } else if (!(v.o.wendu < boils) && v.turn_into(k, partner[kPartnerGas], mol)) {
+            } else if ((holds_other_liquid(v, -1) ? hot : hot || !idx.boils_dry[static_cast<size_t>(y)]) &&
+                       v.turn_into(k, partner[kPartnerGas], mol)) {
                 left += mol;
             }
         } else if (const MadeOf& dry = idx.dry_form[static_cast<size_t>(y)];
@@ -878,6 +892,10 @@ double dry_rq(Laboratory& lab, int i)
         }
     }
     decompose_solids(v);
+    // Water that the decompositions give off is steam in a vessel hotter
+    // than the boiling point.
+    boil_off_above_boiling(lab, i);
+    v.look_up();
     // What an equilibrium leaves of an ion or a dissolved species is the
     // rounding of the amounts.
     for (int k = 0; k < v.known; ++k) {
@@ -921,6 +939,7 @@ double water_for_gas(double water_g, double solutes_g)
 
 double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
 {
+    boil_off_above_boiling(lab, i);
     Vessel v(lab, i);
     const double water = v.water_g();
     if (!(water > 0))

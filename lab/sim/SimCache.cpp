@@ -346,12 +346,13 @@ void build_held_as_molecules(LibIndex& idx, const ChemLibrary& lib)
     }
 }
 
-// boils_at: the "温度>" of each one-way equation that takes a liquid, or
-// a dissolved substance where the equation asks for no water or the
-// library holds its liquid too, alone to its own gas.
+// boils_at and boils_dry: the "温度>" of each one-way equation that takes a
+// liquid or a dissolved substance alone to its own gas, and whether it asks
+// for no water.
 void build_boiling_points(LibIndex& idx, const ChemLibrary& lib)
 {
     idx.boils_at.assign(static_cast<size_t>(lib.allyp_count()), 0.0);
+    idx.boils_dry.assign(static_cast<size_t>(lib.allyp_count()), 0);
     for (int f = 0; f < lib.allfcs_count(); ++f) {
         const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
         if (equation_passes(lib.allfcs[f]).equilibrium() || terms.reactants.n != 1 || terms.products.n != 1)
@@ -371,13 +372,11 @@ void build_boiling_points(LibIndex& idx, const ChemLibrary& lib)
                 above = std::max(above, t.x);
             dry = dry || (t.kind == Condition::Kind::Absent && t.absent == kWaterName);
         }
-        // A dissolved acid that the library also holds as a liquid (its
-        // concentrated acid) leaves as its gas no sooner without water than
-        // with it.
-        const bool has_liquid = idx.partner[static_cast<size_t>(from.yp)][kPartnerLiquid] >= 0;
         double& at = idx.boils_at[static_cast<size_t>(from.yp)];
-        if (above > 0 && (ph == YpPhase::Liquid || dry || has_liquid) && (at == 0 || above < at))
+        if (above > 0 && (at == 0 || above < at)) {
             at = above;
+            idx.boils_dry[static_cast<size_t>(from.yp)] = dry ? 1 : 0;
+        }
     }
 }
 

@@ -131,15 +131,16 @@ struct LibIndex {
     // whatever else the water holds; its gas is its vapour.
     std::vector<char> pure_liquid;
     // Per reagent: the temperature at which the library lets it boil, by a
-    // one-way equation that takes it alone to its own gas under "温度>":
-    // for a liquid ("H2SO4(液体) == H2SO4(气体)" under "温度>338"), and for
-    // a dissolved substance the temperature at which it leaves as its gas
-    // without water: named for that ("Br2(溶解) == Br2(气体)" under
-    // "温度>59 无H2O(液体)"), or, for an acid the library holds as a liquid
-    // too, the temperature from which it leaves boiling water
-    // ("HNO3(溶解) == HNO3(气体)" under "温度>99 浓度>33"). The lowest such
-    // temperature; 0 where the library names none (a gas).
+    // one-way equation that takes it alone to its own gas under "温度>",
+    // the lowest of them; 0 where the library names none. For a liquid, its
+    // boiling point ("H2SO4(液体) == H2SO4(气体)" under "温度>338"); for a
+    // dissolved substance, where it leaves the liquid it is in as its gas
+    // (bromine at 59 °C, "Br2(溶解) == Br2(气体)" under "温度>59 无H2O(液体)";
+    // the acids that the steam takes from 99 °C, carbon dioxide from 50 °C),
+    // and boils_dry says whether that equation asks for no water: where the
+    // library says that the substance boils without water.
     std::vector<double> boils_at;
+    std::vector<char> boils_dry;
     // Per solid: the library's decompositions of it, the one-way molecular
     // equations that take it alone ("NH4Cl(固体) == NH3(气体) + HCl(气体)"
     // under "温度>340"), ascending.

@@ -314,7 +314,12 @@ public:
             }
             if (f.mode != kModeOneWay || f.extra[2] == kWaterIonisationTag)
                 continue;
-            PoolEquation e{i, condition_requirement(f.condition), condition_absences(f.condition),
+            // What runs only without water (what the ions left in a dried
+            // vessel become) takes no part in a reaction in solution.
+            const std::vector<std::string> absent = condition_absences(f.condition);
+            if (std::find(absent.begin(), absent.end(), kWaterName) != absent.end())
+                continue;
+            PoolEquation e{i, condition_requirement(f.condition), absent,
                            amount_terms(terms.reactants), amount_terms(terms.products), true};
             for (const auto& [name, c] : e.reactants)
                 e.ions_only = e.ions_only && (name == kWaterName || yp_phase(name) == YpPhase::Ion);

@@ -330,15 +330,16 @@ TEST(LabDissolution, ASolidDissolvesNoFurtherThanItsDissolvedFormHolds)
     }
 }
 
-// Without water nothing is held dissolved but by another liquid, and each
-// dissolved species goes as what it is, at the temperature the library
-// names for it: a salt crystallises; a liquid of its own (V, which boils
-// at 300 °C) stays mixed with another liquid below its boiling point, else
-// it is its own liquid, never its gas below it; one the library says
-// boils without water at 59 °C (B) stays below that and leaves as its gas
-// there; a gas leaves, and one held in a hydrated form leaves with its
-// water as steam; what has none of these becomes what its equation makes
-// of it, at the temperature that equation names (P, at 150 °C).
+// Without water nothing is held dissolved but by another liquid (no hotter
+// than that liquid boils), and each dissolved species goes as what it is,
+// at the temperature the library names for it: a salt crystallises; a
+// liquid of its own (V, which boils at 300 °C) stays mixed with another
+// liquid below its boiling point, else it is its own liquid, never its gas
+// below it; one the library says boils without water at 59 °C (B) stays
+// below that and leaves as its gas there; a gas leaves, and one held in a
+// hydrated form leaves with its water as steam; what has none of these
+// becomes what its equation makes of it, at the temperature that equation
+// names (P, at 150 °C).
 TEST(LabDissolution, AVesselWithoutWaterKeepsEachDissolvedSpeciesAsWhatItIs)
 {
     std::vector<YAOPIN> reagents = simkit::FixtureReagents();
@@ -369,6 +370,9 @@ TEST(LabDissolution, AVesselWithoutWaterKeepsEachDissolvedSpeciesAsWhatItIs)
         {"... beside another liquid", "B(溶解)", 58.9, true, {{"B(溶解)", 0.01}, {"B(气体)", 0}}},
         {"... at it", "B(溶解)", 59, false, {{"B(气体)", 0.01}, {"B(溶解)", 0}}},
         {"a gas leaves", "NH3(溶解)", 20, false, {{"NH3(气体)", 0.01}, {"NH3(溶解)", 0}}},
+        {"... but another liquid holds it", "NH3(溶解)", 100, true, {{"NH3(溶解)", 0.01}, {"NH3(气体)", 0}}},
+        {"... no hotter than that liquid boils (100 °C, named by no equation)", "NH3(溶解)", 100.1, true,
+         {{"NH3(气体)", 0.01}, {"NH3(溶解)", 0}}},
         {"a gas in a hydrated form leaves with its water as steam", "NH3·H2O(溶解)", 20, false,
          {{"NH3(气体)", 0.01}, {"H2O(气体)", 0.01}, {"NH3·H2O(溶解)", 0}}},
         {"what has neither, below its equation's temperature", "P(溶解)", 149.9, false,
