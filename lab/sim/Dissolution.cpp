@@ -561,7 +561,7 @@ public:
         });
         for (size_t p = 0; p < pairs.size(); ++p) {
             int c = -1, a = -1;
-            if (charge_of(pairs[p], &c, &a) > 0)
+            if (charge_of(pairs[p], &c, &a) > 0 && c >= 0 && c < kMaxIons && a >= 0 && a < kMaxIons)
                 joined_[static_cast<size_t>(c)].set(static_cast<size_t>(a));
         }
     }
@@ -909,11 +909,21 @@ double dry_rq(Laboratory& lab, int i)
 
 bool only_moistens(Laboratory& lab, int i)
 {
-    const LibIndex& idx = lib_index(lab);
-    const RONGQI& o = lab.exp.myrq[i];
-    SpeciesInfos slots;
-    const int n = species_infos(lab, o, slots);
-    return moistens(idx, lab.lib, o, slots, n);
+    const Vessel v(lab, i);
+    return moistens(v.idx, v.lib, v.o, v.slots, v.known);
+}
+
+double boiling_point(Laboratory& lab, int i)
+{
+    const Vessel v(lab, i);
+    double at = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < v.known; ++k) {
+        if (v.phase(k) != YpPhase::Liquid || !(v.o.yp_mol[static_cast<size_t>(k)] > 0))
+            continue;
+        const double t = v.yp(k) >= 0 ? v.idx.boils_at[static_cast<size_t>(v.yp(k))] : 0.0;
+        at = std::min(at, t > 0 ? t : kMaxLiquidTemperature);
+    }
+    return std::isfinite(at) ? at : kMaxLiquidTemperature;
 }
 
 double gas_solubility_share(double wendu)

@@ -38,6 +38,13 @@ double water_for_gas(double water_g, double solutes_g);
 // is liquid. False when the object holds no liquid.
 bool only_moistens(Laboratory& lab, int i);
 
+// The temperature at which object i's liquid boils: the lowest that the
+// library names for a liquid it holds (LibIndex::boils_at: water at 100 °C,
+// concentrated sulfuric acid at 338 °C), kMaxLiquidTemperature for a liquid
+// whose boiling point the library does not name; kMaxLiquidTemperature
+// without liquid.
+double boiling_point(Laboratory& lab, int i);
+
 // Dissolves object i's solids and gases in its water up to their
 // solubility (at most 0.1 mol per second per species and call; a gas only
 // up to its share at the object's temperature, so that warm water takes up

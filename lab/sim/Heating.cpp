@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "lab/sim/Dissolution.h"
 #include "lab/sim/Reaction.h"
 #include "lab/sim/SafeTrunc.h"
-#include "lab/sim/SimCache.h"
 
 namespace tesmora::lab {
 
@@ -101,27 +99,6 @@ bool heat_over_lamp(RONGQI& lamp, RONGQI& o, const HeatWindow& w, double z)
         lamp.flame_w() = 36;
     o.heated = 1;
     return true;
-}
-
-// The temperature at which object i's liquid boils: the lowest that the
-// library names for a liquid it holds (LibIndex::boils_at: water at 100,
-// concentrated sulfuric acid at 338), kMaxLiquidTemperature for a liquid
-// whose boiling point the library does not name.
-double boiling_point(Laboratory& lab, int i)
-{
-    const LibIndex& idx = lib_index(lab);
-    const RONGQI& o = lab.exp.myrq[i];
-    SpeciesInfos slots;
-    const int n = species_infos(lab, o, slots);
-    double at = std::numeric_limits<double>::infinity();
-    for (int k = 0; k < n; ++k) {
-        const SpeciesInfo& s = slots[static_cast<size_t>(k)];
-        if (s.phase != YpPhase::Liquid || !(o.yp_mol[static_cast<size_t>(k)] > 0))
-            continue;
-        const double t = s.yp >= 0 ? idx.boils_at[static_cast<size_t>(s.yp)] : 0.0;
-        at = std::min(at, t > 0 ? t : kMaxLiquidTemperature);
-    }
-    return std::isfinite(at) ? at : kMaxLiquidTemperature;
 }
 
 } // namespace

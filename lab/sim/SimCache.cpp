@@ -12,6 +12,20 @@ namespace tesmora::lab {
 
 namespace {
 
+// The reagent that library equation f takes alone to its own gas, one way
+// ("HCl(溶解) == HCl(气体)"), or -1.
+int own_gas_of(const LibIndex& idx, const ChemLibrary& lib, int f)
+{
+    const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
+    if (equation_passes(lib.allfcs[f]).equilibrium() || terms.reactants.n != 1 || terms.products.n != 1)
+        return -1;
+    const Term& from = terms.reactants.term[0];
+    const Term& to = terms.products.term[0];
+    if (from.yp < 0 || to.yp < 0 || idx.partner[static_cast<size_t>(from.yp)][kPartnerGas] != to.yp)
+        return -1;
+    return from.yp;
+}
+
 // The steam levels of the strong acids that leave boiling water: per
 // dissolved reagent, the concentration a one-way library equation that
 // takes it alone to its own gas reads from ("HCl(溶解) == HCl(气体)" under
@@ -20,19 +34,14 @@ std::vector<double> steam_levels(const LibIndex& idx, const ChemLibrary& lib)
 {
     std::vector<double> level(static_cast<size_t>(lib.allyp_count()), 0.0);
     for (int f = 0; f < lib.allfcs_count(); ++f) {
-        const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
-        if (equation_passes(lib.allfcs[f]).equilibrium() || terms.reactants.n != 1 || terms.products.n != 1)
-            continue;
-        const Term& from = terms.reactants.term[0];
-        const Term& to = terms.products.term[0];
-        if (yp_phase(from.name) != YpPhase::Dissolved || from.yp < 0 || to.yp < 0 ||
-            idx.partner[static_cast<size_t>(from.yp)][kPartnerGas] != to.yp || level[static_cast<size_t>(from.yp)] > 0)
+        const int y = own_gas_of(idx, lib, f);
+        if (y < 0 || yp_phase(lib.allyp[y].name) != YpPhase::Dissolved || level[static_cast<size_t>(y)] > 0)
             continue;
         const StepCondition& c = idx.conditions[static_cast<size_t>(f)].tokens;
         for (int k = 0; k < c.count; ++k) {
             const Condition& t = c.token[static_cast<size_t>(k)];
             if (t.kind == Condition::Kind::ConcAbove && t.of.empty() && t.x > 0 && std::isfinite(t.x))
-                level[static_cast<size_t>(from.yp)] = t.x;
+                level[static_cast<size_t>(y)] = t.x;
         }
     }
     return level;
@@ -354,14 +363,9 @@ void build_boiling_points(LibIndex& idx, const ChemLibrary& lib)
     idx.boils_at.assign(static_cast<size_t>(lib.allyp_count()), 0.0);
     idx.boils_dry.assign(static_cast<size_t>(lib.allyp_count()), 0);
     for (int f = 0; f < lib.allfcs_count(); ++f) {
-        const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
-        if (equation_passes(lib.allfcs[f]).equilibrium() || terms.reactants.n != 1 || terms.products.n != 1)
-            continue;
-        const Term& from = terms.reactants.term[0];
-        const Term& to = terms.products.term[0];
-        const YpPhase ph = yp_phase(from.name);
-        if ((ph != YpPhase::Liquid && ph != YpPhase::Dissolved) || from.yp < 0 || to.yp < 0 ||
-            idx.partner[static_cast<size_t>(from.yp)][kPartnerGas] != to.yp)
+        const int y = own_gas_of(idx, lib, f);
+        const YpPhase ph = y < 0 ? YpPhase::Other : yp_phase(lib.allyp[y].name);
+        if (ph != YpPhase::Liquid && ph != YpPhase::Dissolved)
             continue;
         double above = 0;
         bool dry = false;
@@ -372,10 +376,10 @@ void build_boiling_points(LibIndex& idx, const ChemLibrary& lib)
                 above = std::max(above, t.x);
             dry = dry || (t.kind == Condition::Kind::Absent && t.absent == kWaterName);
         }
-        double& at = idx.boils_at[static_cast<size_t>(from.yp)];
+        double& at = idx.boils_at[static_cast<size_t>(y)];
         if (above > 0 && (at == 0 || above < at)) {
             at = above;
-            idx.boils_dry[static_cast<size_t>(from.yp)] = dry ? 1 : 0;
+            idx.boils_dry[static_cast<size_t>(y)] = dry ? 1 : 0;
         }
     }
 }
