@@ -80,10 +80,12 @@ double boiling_point(Laboratory& lab, int i);
 // so far as the ions it leaves all keep partners among the library's
 // salts (potassium sulfate does not come out of potassium iodide beside
 // magnesium sulfate), and a solid dissolves no further than the water
-// holds it counting the ions of the other salts dissolved whole. Before the reactions (what was just added) each
-// crystallises as itself, so that the reactions it takes part in come
-// first (calcium hypochlorite and sodium sulfite react before calcium
-// sulfite could form of them).
+// holds it counting the ions of the other salts dissolved whole. Before
+// the reactions (what was just added) each crystallises as itself, so that
+// the reactions it takes part in come first (calcium hypochlorite and
+// sodium sulfite react before calcium sulfite could form of them). A
+// vessel hotter than the boiling point holds no liquid water: it boils off
+// as steam first.
 double dissolve_rq(Laboratory& lab, int i, double* gas_in = nullptr, bool after_reactions = false);
 
 // What object i does without water: nothing is held dissolved but by
@@ -102,12 +104,15 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in = nullptr, bool after_
 // - a liquid of its own (sulfuric acid, acetic acid) is still a liquid: it
 //   stays mixed with another liquid (ethanol) below its boiling point, or
 //   becomes its own liquid, which boils at the temperature the library
-//   names for it; one the library says leaves as its gas without water at
-//   a temperature (LibIndex::boils_at: bromine; an acid the library also
-//   holds as a liquid, nitric or hydrochloric acid, at the temperature from
-//   which it leaves boiling water) stays below it and leaves as its gas
-//   there;
-// - a gas leaves (ammonia, hydrogen bromide);
+//   names for it;
+// - a gas stays in another liquid that is no hotter than its own boiling
+//   point (the library's, 100 °C where it names none) below the
+//   temperature at which the library lets the gas leave a liquid
+//   (LibIndex::boils_at: the acids that the steam takes, from 99 °C;
+//   carbon dioxide from 50 °C; none named: at any), and leaves a vessel
+//   without such a liquid (ammonia, hydrogen chloride), but for one the
+//   library says boils without water at a temperature (bromine, 59 °C),
+//   which stays below it;
 // - one that has none of these becomes what the library makes of it alone
 //   (LibIndex::dry_form) once its equation's condition holds, at the
 //   temperature it names (the colloid dried is the coagulated precipitate;
