@@ -415,13 +415,13 @@ double debit(Laboratory& lab, RONGQI& o, const IonSalt& salt, double mol, bool i
     return mol;
 }
 
-// A vessel hotter than the boiling point (the lamp heats it as a dry one
-// while its liquid only moistens its solids, or water forms in it) holds
-// no liquid water: the water boils off at once, as steam.
+// A vessel the lamp heats beyond the boiling point (its liquid only
+// moistens its solids, and it heats as a dry one, or water forms in it)
+// holds no liquid water: the water boils off at once, as steam.
 void boil_off_above_boiling(Laboratory& lab, int i)
 {
     RONGQI& o = lab.exp.myrq[i];
-    if (!(o.wendu > kMaxLiquidTemperature))
+    if (o.heated != 1 || !(o.wendu > kMaxLiquidTemperature))
         return;
     const int k = find_rq_yp(o, kWaterName);
     if (k < 0 || !(o.yp_mol[static_cast<size_t>(k)] > 0))

@@ -84,8 +84,8 @@ double boiling_point(Laboratory& lab, int i);
 // the reactions (what was just added) each crystallises as itself, so that
 // the reactions it takes part in come first (calcium hypochlorite and
 // sodium sulfite react before calcium sulfite could form of them). A
-// vessel hotter than the boiling point holds no liquid water: it boils off
-// as steam first.
+// vessel the lamp heats beyond the boiling point holds no liquid water: it
+// boils off as steam first.
 double dissolve_rq(Laboratory& lab, int i, double* gas_in = nullptr, bool after_reactions = false);
 
 // What object i does without water: nothing is held dissolved but by

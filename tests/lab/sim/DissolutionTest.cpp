@@ -330,26 +330,29 @@ TEST(LabDissolution, ASolidDissolvesNoFurtherThanItsDissolvedFormHolds)
     }
 }
 
-// Without water nothing is held dissolved but by another liquid (no hotter
-// than that liquid boils), and each dissolved species goes as what it is,
+// Without water nothing is held dissolved but by another liquid no hotter
+// than that liquid boils (M at 400 °C; L, whose boiling point the library
+// does not name, at 100 °C), and each dissolved species goes as what it is,
 // at the temperature the library names for it: a salt crystallises; a
 // liquid of its own (V, which boils at 300 °C) stays mixed with another
 // liquid below its boiling point, else it is its own liquid, never its gas
 // below it; one the library says boils without water at 59 °C (B) stays
-// below that and leaves as its gas there; a gas leaves, and one held in a
-// hydrated form leaves with its water as steam; what has none of these
-// becomes what its equation makes of it, at the temperature that equation
-// names (P, at 150 °C).
+// below that and leaves as its gas there; a gas leaves but where another
+// liquid holds it, and one held in a hydrated form leaves with its water as
+// steam; what has none of these becomes what its equation makes of it, at
+// the temperature that equation names (P, at 150 °C).
 TEST(LabDissolution, AVesselWithoutWaterKeepsEachDissolvedSpeciesAsWhatItIs)
 {
     std::vector<YAOPIN> reagents = simkit::FixtureReagents();
     for (YAOPIN y : {simkit::Reagent("V(液体)", 100, 1.8, 1e6), simkit::Reagent("V(溶解)", 100, 0, 1e6),
                      simkit::Reagent("V(气体)", 100, 0.004, 1e6), simkit::Reagent("B(溶解)", 160, 0, 3.4),
                      simkit::Reagent("B(气体)", 160, 0.007, 3.4), simkit::Reagent("NH3·H2O(溶解)", 35, 0, 0),
-                     simkit::Reagent("P(溶解)", 20, 0, 1e6)})
+                     simkit::Reagent("P(溶解)", 20, 0, 1e6), simkit::Reagent("M(液体)", 50, 1.0, 0),
+                     simkit::Reagent("M(气体)", 50, 0.002, 0)})
         reagents.push_back(y);
     const std::vector<FANGCHENGSHI> equations = {
         simkit::Equation({{"V(液体)", 1}}, {{"V(气体)", 1}}, "单向", "温度>300"),
+        simkit::Equation({{"M(液体)", 1}}, {{"M(气体)", 1}}, "单向", "温度>400"),
         simkit::Equation({{"B(溶解)", 1}}, {{"B(气体)", 1}}, "单向", "温度>59 无H2O(液体)"),
         simkit::Reversible({{"NH3(溶解)", 1}, {"H2O(液体)", 1}}, {{"NH3·H2O(溶解)", 1}}, 1),
         simkit::Equation({{"P(溶解)", 1}}, {{"G(气体)", 1}}, "单向", "无H2O(液体) 温度>150"),
@@ -358,26 +361,30 @@ TEST(LabDissolution, AVesselWithoutWaterKeepsEachDissolvedSpeciesAsWhatItIs)
         const char* what;
         const char* put;
         double wendu;
-        bool other_liquid;
+        const char* other_liquid; // or nullptr
         std::vector<std::pair<const char*, double>> after; // of 0.01 mol put
     } const rows[] = {
-        {"a salt crystallises", "NaCl(溶解)", 20, false, {{"NaCl(固体)", 0.01}, {"NaCl(溶解)", 0}}},
-        {"a liquid of its own is its liquid", "V(溶解)", 20, false, {{"V(液体)", 0.01}, {"V(气体)", 0}}},
-        {"... and hot, still its liquid", "V(溶解)", 299.9, false, {{"V(液体)", 0.01}, {"V(气体)", 0}}},
-        {"... beside another liquid, held by it", "V(溶解)", 299.9, true, {{"V(溶解)", 0.01}, {"V(液体)", 0}}},
-        {"... at its boiling point, its liquid", "V(溶解)", 300, true, {{"V(液体)", 0.01}, {"V(溶解)", 0}}},
-        {"one that boils at 59 °C without water, below it", "B(溶解)", 58.9, false, {{"B(溶解)", 0.01}, {"B(气体)", 0}}},
-        {"... beside another liquid", "B(溶解)", 58.9, true, {{"B(溶解)", 0.01}, {"B(气体)", 0}}},
-        {"... at it", "B(溶解)", 59, false, {{"B(气体)", 0.01}, {"B(溶解)", 0}}},
-        {"a gas leaves", "NH3(溶解)", 20, false, {{"NH3(气体)", 0.01}, {"NH3(溶解)", 0}}},
-        {"... but another liquid holds it", "NH3(溶解)", 100, true, {{"NH3(溶解)", 0.01}, {"NH3(气体)", 0}}},
-        {"... no hotter than that liquid boils (100 °C, named by no equation)", "NH3(溶解)", 100.1, true,
-         {{"NH3(气体)", 0.01}, {"NH3(溶解)", 0}}},
-        {"a gas in a hydrated form leaves with its water as steam", "NH3·H2O(溶解)", 20, false,
+        {"a salt crystallises", "NaCl(溶解)", 20, nullptr, {{"NaCl(固体)", 0.01}, {"NaCl(溶解)", 0}}},
+        {"a liquid of its own is its liquid", "V(溶解)", 20, nullptr, {{"V(液体)", 0.01}, {"V(气体)", 0}}},
+        {"... and hot, still its liquid", "V(溶解)", 299.9, nullptr, {{"V(液体)", 0.01}, {"V(气体)", 0}}},
+        {"... beside another liquid, held by it", "V(溶解)", 299.9, "M(液体)", {{"V(溶解)", 0.01}, {"V(液体)", 0}}},
+        {"... at its boiling point, its liquid", "V(溶解)", 300, "M(液体)", {{"V(液体)", 0.01}, {"V(溶解)", 0}}},
+        {"... beside a liquid no hotter than it boils (100 °C, named by no equation)", "V(溶解)", 100, "L(液体)",
+         {{"V(溶解)", 0.01}, {"V(液体)", 0}}},
+        {"... beside one hotter than it boils", "V(溶解)", 100.1, "L(液体)", {{"V(液体)", 0.01}, {"V(溶解)", 0}}},
+        {"one that boils at 59 °C without water, below it", "B(溶解)", 58.9, nullptr,
+         {{"B(溶解)", 0.01}, {"B(气体)", 0}}},
+        {"... beside another liquid", "B(溶解)", 58.9, "L(液体)", {{"B(溶解)", 0.01}, {"B(气体)", 0}}},
+        {"... at it", "B(溶解)", 59, nullptr, {{"B(气体)", 0.01}, {"B(溶解)", 0}}},
+        {"... at it beside another liquid", "B(溶解)", 59, "L(液体)", {{"B(气体)", 0.01}, {"B(溶解)", 0}}},
+        {"a gas leaves", "NH3(溶解)", 20, nullptr, {{"NH3(气体)", 0.01}, {"NH3(溶解)", 0}}},
+        {"... but another liquid holds it", "NH3(溶解)", 100, "L(液体)", {{"NH3(溶解)", 0.01}, {"NH3(气体)", 0}}},
+        {"... no hotter than that liquid boils", "NH3(溶解)", 100.1, "L(液体)", {{"NH3(气体)", 0.01}, {"NH3(溶解)", 0}}},
+        {"a gas in a hydrated form leaves with its water as steam", "NH3·H2O(溶解)", 20, nullptr,
          {{"NH3(气体)", 0.01}, {"H2O(气体)", 0.01}, {"NH3·H2O(溶解)", 0}}},
-        {"what has neither, below its equation's temperature", "P(溶解)", 149.9, false,
+        {"what has neither, below its equation's temperature", "P(溶解)", 149.9, nullptr,
          {{"P(溶解)", 0.01}, {"G(气体)", 0}}},
-        {"... at it", "P(溶解)", 150, false, {{"G(气体)", 0.01}, {"P(溶解)", 0}}},
+        {"... at it", "P(溶解)", 150, nullptr, {{"G(气体)", 0.01}, {"P(溶解)", 0}}},
     };
     SimLab s(equations, reagents);
     for (const Row& row : rows) {
@@ -385,7 +392,7 @@ TEST(LabDissolution, AVesselWithoutWaterKeepsEachDissolvedSpeciesAsWhatItIs)
         s.Reset(equations);
         const int v = s.Vessel(RQ_SB, 200, {{row.put, 0.01}});
         if (row.other_liquid)
-            s.SetMol(v, "L(液体)", 0.1);
+            s.SetMol(v, row.other_liquid, 0.1);
         s.Rq(v).wendu = row.wendu;
         for (const bool after_reactions : {false, true})
             dissolve_rq(s.lab, v, nullptr, after_reactions);
