@@ -3285,6 +3285,246 @@ TEST_F(SchoolCourse, EveryDissolvedReagentBoiledDryLeavesNothingDissolvedAndNoWa
     }
 }
 
+// A substance becomes its gas at its own boiling point, by the library's
+// equation at the temperature it names, and a liquid without water is
+// still a liquid. Cold, with ions as without, none of these gives its gas:
+// concentrated sulfuric acid with ethanol and glacial acetic acid (the
+// ester's preparation), open or stoppered; sulfuric acid or hydrogen
+// peroxide alone in a dry test tube; bromine in ethanol. Heated alone in a
+// test tube, concentrated sulfuric acid and glacial acetic acid warm past
+// 100 °C, give no gas below their boiling points (338 °C, 118 °C) and are
+// never hotter than them while any of the liquid is left.
+TEST_F(SchoolCourse, NothingLiquidOrDissolvedBecomesItsGasBelowItsBoilingPoint)
+{
+    struct Row {
+        const char* what;
+        bool open, heated;
+        std::vector<std::pair<const char*, double>> put;
+        const char* formula; // what stays a liquid or dissolved
+        double mol;
+        double boils; // its boiling point, for the heated rows
+    } const rows[] = {
+        {"the ester's mixture", true, false,
+         {{"H2SO4(液体)", 0.001}, {"C2H5OH(液体)", 0.01}, {"CH3COOH(液体)", 0.01}}, "H2SO4", 0.001, 0},
+        {"concentrated sulfuric acid and ethanol, stoppered", false, false,
+         {{"H2SO4(液体)", 0.005}, {"C2H5OH(液体)", 0.02}}, "H2SO4", 0.005, 0},
+        {"sulfuric acid alone", true, false, {{"H2SO4(溶解)", 0.001}}, "H2SO4", 0.001, 0},
+        {"hydrogen peroxide alone", true, false, {{"H2O2(溶解)", 0.001}}, "H2O2", 0.001, 0},
+        {"bromine in ethanol", true, false, {{"Br2(溶解)", 0.0005}, {"C2H5OH(液体)", 0.02}}, "Br2", 0.0005, 0},
+        {"concentrated sulfuric acid heated", true, true, {{"H2SO4(液体)", 0.001}}, "H2SO4", 0.001, 338},
+        {"glacial acetic acid heated", true, true, {{"CH3COOH(液体)", 0.005}}, "CH3COOH", 0.005, 118},
+    };
+    for (const Row& row : rows)
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(std::string(row.what) + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const int b = Fill(options | (row.open ? kOpen : 0) | (row.heated ? kHeat : 0), 0, row.put);
+            MakeTestTube(b);
+            const RONGQI& o = lab.exp.myrq[b];
+            const std::string gas = std::string(row.formula) + "(气体)";
+            // The substance as a liquid or dissolved, and as the ions it
+            // gives.
+            auto kept = [&] {
+                double n = Mol(o, std::string(row.formula) + "(液体)") + Mol(o, std::string(row.formula) + "(溶解)");
+                if (std::string(row.formula) == "H2SO4")
+                    n += Mol(o, "SO42-(离子)");
+                return n;
+            };
+            lab_begin_run(lab, {});
+            bool boiled = false;
+            for (int s = 0; s < (row.heated ? 1200 : 300); ++s) {
+                const double before = o.wendu;
+                lab_step(lab, 0.1, {});
+                if (!row.heated || o.wendu < row.boils - 1e-9) {
+                    ASSERT_EQ(Mol(o, gas), 0) << "at " << o.wendu << " °C";
+                    ASSERT_NEAR(kept(), row.mol, 1e-9) << "at " << o.wendu << " °C";
+                }
+                if (row.heated && kept() > 1e-9) {
+                    ASSERT_LE(o.wendu, row.boils) << "a liquid no hotter than its boiling point";
+                }
+                boiled = boiled || (before > 100 && Mol(o, gas) > 0);
+            }
+            if (row.heated) {
+                EXPECT_TRUE(boiled) << "warmed past 100 °C and boiled";
+                EXPECT_LT(kept(), 1e-9) << "boiled off";
+            }
+            EXPECT_TRUE(sink.texts().empty());
+        }
+}
+
+// Where the library gives a solid a solubility, it dissolves as that says,
+// and so does what a dish boiled dry leaves: each solid record that a
+// dried solution leaves, put into 20 ml of water at a quarter of what the
+// water holds of it, dissolves within ten seconds, with ions as without;
+// and manganese(II) sulfate solution boiled dry, then given water again,
+// dissolves again.
+TEST_F(SchoolCourse, WhatADishBoiledDryLeavesDissolvesAgainAsItsSolubilitySays)
+{
+    const char* const solids[] = {"MnSO4(固体)", "K2S(固体)", "CaS(固体)", "BaS(固体)", "(CH3COO)2Cu(固体)",
+                                  "(CH3COO)2Ba(固体)", "(CH3COO)3Al(固体)", "(CH3COO)3Fe(固体)", "Ca(AlO2)2(固体)",
+                                  "Ba(AlO2)2(固体)", "Fe(SCN)3(固体)", "品红(固体)", "淀粉(固体)", "褪色品红(固体)",
+                                  "褪色石蕊(固体)", "褪色甲基橙(固体)", "褪色酚酞(固体)"};
+    for (const char* name : solids)
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(std::string(name) + (options == kIonic ? ", ionic" : ""));
+            const YAOPIN& y = lab.lib.allyp[find_yp(lab.lib, name)];
+            ASSERT_GT(y.solubility, 0) << "a solubility of its own";
+            clear_lab(lab);
+            const double mol = 0.25 * 0.01 * 20 * y.solubility / y.mol_mass;
+            const int b = Fill(options, 20, {{name, mol}});
+            RunFor(10);
+            EXPECT_LT(Mol(lab.exp.myrq[b], name), 1e-3 * mol) << "dissolved";
+        }
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(options == kIonic ? "MnSO4 boiled dry, ionic" : "MnSO4 boiled dry");
+        clear_lab(lab);
+        const int b = Fill(options | kHeat | kOpen, 5, {{"MnSO4(溶解)", 0.001}});
+        const RONGQI& o = lab.exp.myrq[b];
+        lab_begin_run(lab, {});
+        for (int s = 0; s < 3000 && o.all_yeti_ml > 0.001; ++s)
+            lab_step(lab, 0.1, {});
+        ASSERT_NEAR(Mol(o, "MnSO4(固体)"), 0.001, 1e-9) << "boiled dry";
+        // The lamp capped and the dish cooled, water is poured in.
+        lab.exp.myrq[b + 1].capped = 1;
+        lab.exp.myrq[b].wendu = kRoomTemperature;
+        Add(b, "H2O(液体)", 5 / kWaterMolarMass);
+        Step(10);
+        EXPECT_LT(Mol(o, "MnSO4(固体)"), 1e-9) << "dissolved again";
+        EXPECT_TRUE(sink.texts().empty());
+    }
+}
+
+// Without water, solids and gases still react as the library's equations
+// say: ammonium hydrogen carbonate and sodium hydroxide heated in a
+// stoppered test tube lying over the lamp give sodium carbonate, the
+// carbon dioxide of the bicarbonate's own decomposition taken up by the
+// hot alkali, with ions as without. And every solid decomposes at its own
+// temperature, however many equations the vessel has listed: ammonium
+// chloride crystallised beside sodium hypochlorite and carbon dioxide and
+// heated on gives off ammonia and hydrogen chloride.
+TEST_F(SchoolCourse, WithoutWaterSolidsAndGasesStillReactAndEachSolidDecomposes)
+{
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(options == kIonic ? "ionic" : "plain");
+        clear_lab(lab);
+        const int b = Fill(options | kHeat, 0, {{"NH4HCO3(固体)", 0.002}, {"NaOH(固体)", 0.004}});
+        RONGQI& tube = lab.exp.myrq[b];
+        tube.kind = RQ_SG;
+        tube.variant = 97; // lying, its hot spot 15 to the left of its centre
+        tube.capacity = 20;
+        tube.pic_w = 100;
+        tube.pic_h = 20;
+        RONGQI& lamp = lab.exp.myrq[b + 1];
+        lamp.x = 85;
+        lamp.y = 280;
+        RunFor(300);
+        const RONGQI& o = lab.exp.myrq[b];
+        EXPECT_EQ(o.heated, 1);
+        EXPECT_NEAR(o.wendu, kMaxDryTemperature, 1e-9);
+        EXPECT_NEAR(Mol(o, "Na2CO3(固体)"), 0.002, 1e-9);
+        EXPECT_LT(Mol(o, "NaOH(固体)") + Mol(o, "NaHCO3(固体)") + Mol(o, "CO2(气体)"), 1e-9);
+        EXPECT_NEAR(Mol(o, "NH3(气体)"), 0.002, 1e-9);
+    }
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(options == kIonic ? "NH4Cl, ionic" : "NH4Cl");
+        clear_lab(lab);
+        const int b = Fill(options | kHeat | kOpen, 2,
+                           {{"NH4Cl(溶解)", 0.002}, {"NaClO(溶解)", 0.001}, {"CO2(溶解)", 0.001}});
+        const RONGQI& o = lab.exp.myrq[b];
+        lab_begin_run(lab, {});
+        double t = 0;
+        while (o.wendu < kMaxDryTemperature && t < 600) {
+            lab_step(lab, 0.1, {});
+            t += 0.1;
+        }
+        Step(60);
+        EXPECT_LT(Mol(o, "NH4Cl(固体)"), 1e-9) << "decomposed";
+        EXPECT_LT(Mol(o, "NaHCO3(固体)"), 1e-9) << "decomposed";
+        EXPECT_TRUE(sink.texts().empty());
+    }
+}
+
+// Salts dried out of a mixture keep their partners where the ions would
+// otherwise make no salt of the library: iron(II) chloride and potassium
+// acetate, sodium hydrogen sulfide and ammonium chloride, sodium nitrate
+// and potassium iodide, potassium iodide and magnesium sulfate, barium
+// chloride and potassium triiodide, manganese(II) sulfate and sodium
+// sulfite, zinc sulfate and potassium sulfite, copper(II) sulfate and
+// potassium triiodide boiled dry in an open dish and heated on. With the
+// ionic option off no ion appears at any step; above 150 °C the dish holds
+// nothing dissolved and no ion, with it on as off; and each salt that
+// stays dry is the one it came as, with ions as without.
+TEST_F(SchoolCourse, MixturesBoiledDryKeepTheirSaltsWhereTheIonsWouldMakeNone)
+{
+    struct Row {
+        std::vector<std::pair<const char*, double>> put;
+        std::vector<const char*> stay; // solids, at the amounts put
+    } const rows[] = {
+        {{{"FeCl2(溶解)", 0.0002}, {"CH3COOK(溶解)", 0.0002}}, {"FeCl2(固体)", "CH3COOK(固体)"}},
+        {{{"NaHS(溶解)", 0.0002}, {"NH4Cl(溶解)", 0.0002}}, {"NaHS(固体)"}},
+        {{{"NaNO3(溶解)", 0.0002}, {"KI(溶解)", 0.0002}}, {"NaNO3(固体)", "KI(固体)"}},
+        {{{"KI(溶解)", 0.0003}, {"MgSO4(溶解)", 0.00016}}, {"KI(固体)", "MgSO4(固体)"}},
+        {{{"BaCl2(溶解)", 0.0001}, {"KI3(溶解)", 0.00023}}, {"BaCl2(固体)"}},
+        {{{"MnSO4(溶解)", 0.0002}, {"Na2SO3(溶解)", 0.0002}}, {"MnSO4(固体)", "Na2SO3(固体)"}},
+        {{{"ZnSO4(溶解)", 0.0002}, {"K2SO3(溶解)", 0.0002}}, {"ZnSO4(固体)", "K2SO3(固体)"}},
+        {{{"CuSO4(溶解)", 0.0002}, {"KI3(溶解)", 0.0002}}, {"CuSO4(固体)"}},
+    };
+    for (const Row& row : rows)
+        for (const int options : {kPlain, kIonic}) {
+            std::string what = row.put[0].first + std::string(" and ") + row.put[1].first;
+            SCOPED_TRACE(what + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const int b = Fill(options | kHeat | kOpen, 2, row.put);
+            const RONGQI& o = lab.exp.myrq[b];
+            lab_begin_run(lab, {});
+            double t = 0;
+            while ((o.wendu < kMaxDryTemperature || t < 400) && t < 600) {
+                lab_step(lab, 0.1, {});
+                t += 0.1;
+                for (int k = 0; k < o.yp_count; ++k) {
+                    const std::string& name = o.yp_name[static_cast<size_t>(k)];
+                    const YpPhase ph = yp_phase(name);
+                    const double mol = o.yp_mol[static_cast<size_t>(k)];
+                    if (options == kPlain && ph == YpPhase::Ion) {
+                        ASSERT_EQ(mol, 0) << name << " at " << t << " s";
+                    }
+                    if (o.wendu > 150 && (ph == YpPhase::Ion || ph == YpPhase::Dissolved)) {
+                        ASSERT_EQ(mol, 0) << name << " at " << o.wendu << " °C";
+                    }
+                }
+            }
+            ASSERT_EQ(o.wendu, kMaxDryTemperature);
+            for (const char* solid : row.stay) {
+                const char* formula_of = solid;
+                double put = 0;
+                for (const auto& [name, mol] : row.put)
+                    if (get_yp_formula(name) == get_yp_formula(formula_of))
+                        put = mol;
+                EXPECT_NEAR(Mol(o, solid), put, 1e-9) << solid;
+            }
+            EXPECT_TRUE(sink.texts().empty());
+        }
+}
+
+// A dissolved gas leaves by its own solubility after the reactions it
+// takes part in have had their turn: bromine dropped into potassium
+// triiodide solution oxidises it, however concentrated the solution (one
+// that leaves no water for a gas, 0.06 mol in 16 ml, and one that leaves it
+// all, 0.01 mol), with ions as without; none of it leaves as its gas.
+TEST_F(SchoolCourse, AGasLeavesAfterTheReactionsItTakesPartIn)
+{
+    for (const double ki3 : {0.01, 0.06})
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(std::to_string(ki3) + " mol KI3" + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const int b = Fill(options, 16, {{"KI3(溶解)", ki3}, {"Br2(溶解)", 0.0001}});
+            RunFor(5);
+            const RONGQI& o = lab.exp.myrq[b];
+            EXPECT_EQ(Mol(o, "Br2(气体)"), 0);
+            EXPECT_NEAR(Mol(o, "KBr(溶解)") + Mol(o, "Br-(离子)"), 0.0002, 1e-9);
+        }
+}
+
 // Concentrated nitric acid heated in an open test tube decomposes,
 // 4HNO3 =△= 4NO2↑ + O2↑ + 2H2O. Its steam takes the acid at about its own
 // concentration (it stands at its azeotrope) and the acid thinned by its
@@ -3324,7 +3564,8 @@ TEST_F(SchoolCourse, ConcentratedNitricAcidHeatedInAnOpenTubeGivesBrownGasForAsL
 // - A dissolved gas (hydrogen sulfide) leaves boiling water beside any
 //   neutral salt as it leaves it alone: only a strong acid's hydrogen ions
 //   hold anions back. In the preparation, iron(II) sulfide and dilute
-//   sulfuric acid let it go as hydrochloric acid does.
+//   sulfuric acid let it go as hydrochloric acid does. Chlorine leaves
+//   boiling chlorine water as hydrogen sulfide does; stoppered, both stay.
 // - A dilute acid below its azeotrope gets more concentrated as it boils:
 //   the steam is mostly water (1 mol/L nitric or hydrochloric acid boiled
 //   down to half its volume reads about 2 mol/L). Sodium chloride beside
@@ -3358,6 +3599,9 @@ TEST_F(SchoolCourse, TheSteamTakesVolatileAcidsAndDissolvedGasesAlikeWithIonsAnd
     const std::vector<std::string> nitric = {"HNO3(溶解)", "H+(离子)"};
     const std::vector<std::string> hydrochloric = {"HCl(溶解)", "H+(离子)"};
     const Share most_h2s_gone = {h2s, 0.001, 0.1, 0.35};
+    // Chlorine's atoms in the water and its gas.
+    const std::vector<std::string> chlorine = {"Cl2(溶解)", "Cl2(溶解)", "Cl2(气体)", "Cl2(气体)", "HCl(溶解)",
+                                              "HClO(溶解)", "Cl-(离子)", "ClO-(离子)"};
     // FeCl3 counts its chloride three times, CuCl2 twice: see below.
     const Row rows[] = {
         {"H2S water boiled 10 minutes", kOpenBeaker, 20, {{"H2S(溶解)", 0.001}}, 100, kSeconds, 600, {most_h2s_gone}},
@@ -3371,6 +3615,10 @@ TEST_F(SchoolCourse, TheSteamTakesVolatileAcidsAndDissolvedGasesAlikeWithIonsAnd
          {most_h2s_gone}},
         {"H2S water boiled stoppered", kStopperedBeaker, 20, {{"H2S(溶解)", 0.001}}, 100, kSeconds, 600,
          {{h2s, 0.001, 0.999, 1 + 1e-9}}},
+        {"chlorine water boiled 10 minutes", kOpenBeaker, 20, {{"Cl2(溶解)", 0.001}}, 100, kSeconds, 600,
+         {{{"Cl2(溶解)"}, 0.001, 0.1, 0.35}}},
+        {"chlorine water boiled stoppered", kStopperedBeaker, 20, {{"Cl2(溶解)", 0.001}}, 100, kSeconds, 600,
+         {{chlorine, 0.002, 0.999, 1 + 1e-9}}},
         {"FeS and dilute H2SO4 warmed a minute", kOpenBeaker, 10, {{"FeS(固体)", 0.002}, {"H2SO4(溶解)", 0.005}},
          kRoomTemperature, kSeconds, 60, {{h2s, 0.002, 0.3, 0.42}}},
         {"FeS and dilute HCl warmed a minute", kOpenBeaker, 10, {{"FeS(固体)", 0.002}, {"HCl(溶解)", 0.01}},
