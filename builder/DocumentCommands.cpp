@@ -21,6 +21,11 @@ std::string WithModelExtension(const std::string& path)
     return path + kModelFileExtension;
 }
 
+std::string ReplaceModelQuestion(const std::string& path)
+{
+    return "文件“" + platform::ShownName(path) + "”已经存在。要替换它吗？";
+}
+
 DocumentCommands::DocumentCommands(ModelDocument& doc, DocumentFields fields, std::string programDir)
     : doc_(doc), f_(fields), programDir_(std::move(programDir))
 {
@@ -42,8 +47,18 @@ std::optional<std::string> DocumentCommands::Choose(FileDialogKind kind)
         cancelled_ = true;
         return std::nullopt;
     }
-    if (kind == FileDialogKind::Save)
-        return WithModelExtension(*path);
+    if (kind == FileDialogKind::Save) {
+        // The dialog asked about the name as typed; a model under that name
+        // with the extension added is a file it never showed, asked about here.
+        const std::string model = WithModelExtension(*path);
+        if (model != *path && platform::StampOf(model).exists &&
+            platform::CurrentMessageSink().Ask(ReplaceModelQuestion(model), "保存", platform::AskButtons::YesNo) !=
+                platform::Answer::Yes) {
+            cancelled_ = true;
+            return std::nullopt;
+        }
+        return model;
+    }
     return path;
 }
 
@@ -101,20 +116,25 @@ bool DocumentCommands::StartupLoad(const std::string& commandLine)
     return ReadFile(commandLine, false);
 }
 
-bool DocumentCommands::SaveTo(const std::string& path)
+bool DocumentCommands::SaveTo(const std::string& path, const platform::KnownFile* chosen)
 {
     bool takingAsked = false;
     if (!platform::MayTakeFile(path, takingAsked))
         return false; // the file stays its owner's
     // No other save of the file lands between the look at it and the rename.
     platform::SaveLock lock(path);
-    const std::optional<platform::TextResult> written = platform::WriteIfMayReplace(file_, path, lock, [&] {
+    const platform::KnownFile& known = chosen ? *chosen : file_;
+    const std::optional<platform::TextResult> written = platform::WriteIfMayReplace(known, path, lock, [&] {
         if (hooks.storeWindowState)
             hooks.storeWindowState(doc_);
         return SaveModelFile(doc_, path);
     });
     if (!lock.ok()) {
-        platform::CurrentMessageSink().Error(kMsgCannotSaveModel + platform::ShownName(path) + "\n" + lock.why(), "");
+        // Nothing more to say where the user chose not to save over a lock
+        // he could not wait out.
+        if (!lock.why().empty())
+            platform::CurrentMessageSink().Error(kMsgCannotSaveModel + platform::ShownName(path) + "\n" + lock.why(),
+                                                 "");
         return false;
     }
     if (!written)
@@ -145,7 +165,10 @@ bool DocumentCommands::SaveAs()
     const std::optional<std::string> path = Choose(FileDialogKind::Save);
     if (!path)
         return false;
-    if (!SaveTo(*path))
+    // What the dialog found there: a file another window saved there since
+    // is asked about.
+    const platform::KnownFile found = platform::ChosenFile(*path);
+    if (!SaveTo(*path, &found))
         return false;
     f_.currentFileName = *path;
     return true;

@@ -30,6 +30,9 @@ std::string SavedCaption(const std::string& path);
 
 // A name chosen in the save dialog gets ".mq3" when it has no extension.
 std::string WithModelExtension(const std::string& path);
+// The question before a save replaces the model `path` that the save dialog
+// did not show (the user typed its name without the extension).
+std::string ReplaceModelQuestion(const std::string& path);
 
 enum class FileDialogKind { Open, Save };
 struct FileDialogRequest {
@@ -97,8 +100,10 @@ public:
     // hyphen and EditCount is 0. A failure is reported and changes nothing.
     // When `path` is the file last read or saved here and another window or
     // program saved it since, the user is asked first; "否" keeps that file
-    // and the save fails.
-    bool SaveTo(const std::string& path);
+    // and the save fails. A name chosen in the save dialog is given with
+    // `chosen`, what the dialog found there (platform::ChosenFile): a file
+    // another window or program saved or made there since is asked about.
+    bool SaveTo(const std::string& path, const platform::KnownFile* chosen = nullptr);
     // Reads `path` with the given caption style (Open: two hyphens).
     bool ReadFile(const std::string& path, bool opened);
 

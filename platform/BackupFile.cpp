@@ -78,8 +78,14 @@ TextResult WriteBackup(const std::string& path, const std::string& bytes, std::s
             ::unlink(temp.c_str());
             return CannotWriteBackup(name, failed, err, kept);
         }
-        int err = RenameWithoutReplacing(temp, name);
-        ::unlink(temp.c_str()); // gone already when it has the name
+        int left = 0;
+        int err = RenameWithoutReplacing(temp, name, &left);
+        // Gone already when it has the name, unless its removal failed then:
+        // tried once more, and where it stays, said.
+        if (::unlink(temp.c_str()) == 0 || errno == ENOENT)
+            left = 0;
+        else if (left != 0)
+            left = errno;
         if (err == ENOTSUP) {
             // Neither works there (some network file systems): the backup is
             // made under its name by a create that fails when a file has the
@@ -100,7 +106,10 @@ TextResult WriteBackup(const std::string& path, const std::string& bytes, std::s
         if (err != 0)
             return CannotWriteBackup(name, "无法建立文件", err, kept);
         kept = name;
-        return {};
+        TextResult done;
+        if (left != 0)
+            done.left_names.push_back({name, temp, left});
+        return done;
     }
     // Every name is taken: none of them is the backup that failed.
     TextResult r = CannotWriteBackup({}, {}, 0, kept);

@@ -33,6 +33,17 @@ struct OwnerChange {
     unsigned new_owner = 0, new_group = 0; // after it
 };
 
+// A second name a save left on the file it saved: the file was put in place
+// by a link (where the file system has no rename that refuses to replace),
+// and its temporary name could not be removed afterwards. Nothing is lost:
+// the file is in place under its own name, and the name left is the same
+// file.
+struct LeftName {
+    std::string path; // the file, as the caller named it
+    std::string left; // the name left on it
+    int error = 0;    // why it could not be removed
+};
+
 struct TextResult {
     TextStatus status = TextStatus::Ok;
     std::string detail; // file name and what went wrong, for the caller's message
@@ -40,6 +51,7 @@ struct TextResult {
     int error = 0; // the system's error number behind Missing or CannotOpen
     std::string reason = {}; // why a file could not be read or written, without its name
     std::vector<OwnerChange> owner_changes = {}; // files a save gave to the saver
+    std::vector<LeftName> left_names = {};       // names a save could not remove
     // The file a read opened, as it was before it was read, from the open
     // file itself; or the one a save wrote (of several, the last), as it was
     // before it was renamed into place, with the change time the rename gave

@@ -53,11 +53,13 @@ void KnownFile::Remember(const std::string& path, const FileStamp& stamp)
 
 bool KnownFile::ChangedOnDisk(const std::string& path) const
 {
-    if (path.empty() || path != path_ || !stamp_.exists)
+    if (path.empty() || path != path_)
         return false;
     const FileStamp now = StampOf(path);
     if (!now.exists)
         return false;
+    if (!stamp_.exists)
+        return true; // made since
     if (!now.SameFileAs(stamp_))
         return true;
     if (now.changed_ns == stamp_.changed_ns || !stamp_.fingerprint)
@@ -67,6 +69,13 @@ bool KnownFile::ChangedOnDisk(const std::string& path) const
     // (a file whose bytes were never read is judged by the rest alone).
     std::string bytes;
     return !ReadFileBytes(path, bytes).ok() || Fingerprint(bytes) != *stamp_.fingerprint;
+}
+
+KnownFile ChosenFile(const std::string& path)
+{
+    KnownFile chosen;
+    chosen.Remember(path, StampOf(path));
+    return chosen;
 }
 
 std::string ChangedOnDiskQuestion(const std::string& path)

@@ -58,17 +58,26 @@ public:
     const std::string& path() const { return path_; }
 
     // Whether writing `path` would replace what someone else saved: it is
-    // the file remembered, it was there then and is there now, but it is no
-    // longer the file remembered (another inode, size or modification time,
-    // or, where only the change time moved, other bytes than the fingerprint
-    // remembered: a chmod alone is no change). A file deleted meanwhile, or
-    // one this window never read or wrote, is no such change.
+    // the file remembered and is there now, but it is no longer the file
+    // remembered (another inode, size or modification time, or, where only
+    // the change time moved, other bytes than the fingerprint remembered: a
+    // chmod alone is no change), or no file had the name then (another
+    // window or program made it since). A file deleted meanwhile, or one
+    // this window never read or wrote, is no such change.
     bool ChangedOnDisk(const std::string& path) const;
 
 private:
     std::string path_;
     FileStamp stamp_;
 };
+
+// What a save dialog found under the name the user chose, remembered as a
+// file read is: the file he agreed to replace there, or none. A save under
+// that name replaces it without asking only while it is still that file (or
+// gone); one that another window or program saved or made there since the
+// dialog is asked about, or merged with, like any file saved since it was
+// read.
+KnownFile ChosenFile(const std::string& path);
 
 // The question before replacing a file that another window or program saved
 // since it was read or last saved here (Yes replaces, No keeps the file).

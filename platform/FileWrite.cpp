@@ -244,6 +244,7 @@ struct SavePart {
     struct stat old{};
     std::optional<OwnerChange> ownerChange; // the saver could not keep the owner or group
     FileStamp written; // the temporary, complete, before its rename
+    std::optional<LeftName> leftName; // the temporary's name stayed on the file put in place
 };
 
 TextResult CannotWrite(const std::string& path, const std::string& what, int err = 0)
@@ -404,9 +405,12 @@ TextResult MovedMeanwhile(const std::string& path)
 
 // Gives the part's temporary a name where none was when its save looked
 // (SaveLock::Placing::AsNew): 0, EEXIST where a file has it now, or why not.
-int PlaceAsNew(const SavePart& p)
+int PlaceAsNew(SavePart& p)
 {
-    const int err = RenameWithoutReplacing(p.temp, p.target);
+    int left = 0;
+    const int err = RenameWithoutReplacing(p.temp, p.target, &left);
+    if (err == 0 && left != 0)
+        p.leftName = LeftName{p.path, p.temp, left};
     if (err != ENOTSUP)
         return err;
     // A file system with neither: looked at once more right before.
@@ -472,6 +476,8 @@ TextResult SaveParts(std::vector<SavePart>& parts)
     for (const SavePart& p : parts) {
         if (p.ownerChange)
             done.owner_changes.push_back(*p.ownerChange);
+        if (p.leftName)
+            done.left_names.push_back(*p.leftName);
         // Make the rename itself durable; a failure here loses nothing.
         const int dirFd = ::open(DirectoryOf(p.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dirFd >= 0) {
@@ -589,6 +595,12 @@ std::string OwnerChangeText(const TextResult& saved, bool taking_asked)
         else
             text += "这个文件原来属于" + group + "，现在属于" + newGroup + "。";
     }
+    for (const LeftName& l : saved.left_names) {
+        if (!text.empty())
+            text += "\n\n";
+        text += "已保存：" + ShownName(l.path) + "\n保存时用的临时文件“" + ShownName(l.left) + "”没能删除（" +
+                SystemErrorText(l.error) + "）。它和保存好的文件是同一个文件的两个名字，可以删除它。";
+    }
     return text;
 }
 
@@ -628,7 +640,7 @@ std::optional<std::string> SaveTarget(const std::string& path)
     return target;
 }
 
-int RenameWithoutReplacing(const std::string& from, const std::string& to)
+int RenameWithoutReplacing(const std::string& from, const std::string& to, int* left)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
@@ -637,7 +649,10 @@ int RenameWithoutReplacing(const std::string& from, const std::string& to)
     // A file system without such a rename (some network file systems): a
     // link, which fails where the name is taken.
     if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
+        // The file is in place under its name; where `from` cannot be
+        // removed, it stays a second name of it, and the caller says so.
+        if (::unlink(from.c_str()) != 0 && errno != ENOENT && left)
+            *left = errno;
         return 0;
     }
     if (errno == EEXIST)

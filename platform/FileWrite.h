@@ -93,9 +93,11 @@ std::optional<std::string> SaveTarget(const std::string& path);
 
 // Gives the complete file `from` the name `to` unless something has that
 // name, by a rename that refuses to replace, else by a link and the removal
-// of `from`: 0 (`from` is gone then), EEXIST when the name is taken, ENOTSUP
-// when the file system can do neither, or the system's error.
-int RenameWithoutReplacing(const std::string& from, const std::string& to);
+// of `from`: 0 (`from` is gone then, unless its removal after the link
+// failed: `left` then gets why, and the file has both names), EEXIST when the
+// name is taken, ENOTSUP when the file system can do neither, or the
+// system's error.
+int RenameWithoutReplacing(const std::string& from, const std::string& to, int* left = nullptr);
 
 // Before a save of `path` that would give another user's file to the saver:
 // the file is there, it is another user's, and the saver may replace it but
@@ -112,8 +114,10 @@ std::string TakeFileQuestion(const std::string& path, unsigned owner);
 inline constexpr const char* kTakeFileCaption = "文件属于别的用户";
 
 // What a caller tells the saver after a save that gave files to the saver
-// ("已保存：<file>" and who it belonged to before and belongs to now), one
-// paragraph per file; empty when every file kept its owner and group. With
+// ("已保存：<file>" and who it belonged to before and belongs to now), or
+// left a second name on a file it saved (LeftName: which, and that it may
+// be deleted), one paragraph per file; empty when every file kept its owner
+// and group and no name was left. With
 // `taking_asked` (the user agreed to take the file before the save) the
 // change of owner is not said again: only a change of its group is, also
 // for a file that changed its owner.

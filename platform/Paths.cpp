@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +82,26 @@ std::string TrimSlash(std::string s)
 
 std::mutex gTempMutex;
 
+// The fresh private folders this process made where no folder its user's
+// programs share could be had (one for each temporary folder it was asked
+// for, the latest last); removed with what is in them when the program ends,
+// by the process that made them, not by a child forked from it.
+struct FreshFolders {
+    struct Made {
+        std::string path;
+        pid_t maker;
+    };
+    std::vector<Made> made;
+    ~FreshFolders()
+    {
+        std::error_code ec;
+        for (const Made& m : made)
+            if (m.maker == ::getpid())
+                std::filesystem::remove_all(m.path, ec);
+    }
+};
+FreshFolders gFresh;
+
 // The user's own cache folder ($XDG_CACHE_HOME, else ~/.cache, made where
 // missing), where nobody else may put anything; empty when there is none
 // to be had.
@@ -130,7 +152,22 @@ std::string PrivateTempDir()
     const std::string cache = UserCacheDir();
     if (!cache.empty() && MakePrivateDir(cache + "/tesmora"))
         return cache + "/tesmora/";
-    return {};
+
+    // No cache folder to be had either (one others may write in, as a umask
+    // of 002 leaves it, or no home of the user's own): a fresh folder of this
+    // process in the temporary folder, which mkdtemp makes of mode 0700
+    // under a name nobody had; in a sticky folder only its maker may rename
+    // or remove it there.
+    const std::string stem = dir + "-";
+    for (auto it = gFresh.made.rbegin(); it != gFresh.made.rend(); ++it)
+        if (it->maker == ::getpid() && it->path.size() == stem.size() + 6 && it->path.rfind(stem, 0) == 0 &&
+            IsPrivateDir(it->path))
+            return it->path + "/";
+    std::string fresh = stem + "XXXXXX";
+    if (::mkdtemp(fresh.data()) == nullptr)
+        return {};
+    gFresh.made.push_back({fresh, ::getpid()});
+    return fresh + "/";
 }
 
 unsigned ProcessUmask()

@@ -18,7 +18,11 @@ std::string ExecutablePath();
 // usable, else <tmp>/tesmora-<uid>/ ($TMPDIR or /tmp), else, where another
 // user took that name, tesmora/ in the user's cache folder ($XDG_CACHE_HOME
 // or ~/.cache). An existing folder is used only when it is a real folder
-// owned by this user with mode 0700. Empty when none can be had.
+// owned by this user with mode 0700. Where the cache folder cannot be had
+// either (others may write in it, or the user has no home of his own), a
+// fresh folder of this process only, <tmp>/tesmora-<uid>-XXXXXX/ made by
+// mkdtemp, removed with what it holds when the program ends. Empty when
+// none can be had.
 std::string PrivateTempDir();
 
 // The process's umask: the permissions the user's new files go without.

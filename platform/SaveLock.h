@@ -29,9 +29,20 @@
 // anew.
 //
 // Anyone who may read the file may hold a lock on it from outside (advisory
-// locks cannot stop him): a save then waits for it, shows that it waits
-// (SaveWaitView) and gives up after kSaveLockWait, saying that the file is
-// locked. Where no lock can be had (the system fails to look at or open the
+// locks cannot stop him), but someone who may not write the file cannot keep
+// its writers from saving it. Where the system tells who holds the lock
+// (/proc/locks names the holding process, its status its user and groups)
+// and none of them may write the file, the save does not wait for them: it
+// goes on without the lock, and the look right before the rename guards what
+// another save wrote meanwhile. A holder who may write it (another window's
+// save, or a program of a user who may write it) is waited for: the save
+// shows that it waits (SaveWaitView) and gives up after kSaveLockWait,
+// saying that the file is locked. Where the holder cannot be told (the
+// system does not list him, his status cannot be read, an access list may
+// let him write), the user is asked after the wait whether to save anyway
+// (SaveAnywayQuestion): "是" goes on without the lock, as above, for the rest
+// of the save; "否" writes nothing and says nothing more (ok() false, why()
+// empty). Where no lock can be had (the system fails to look at or open the
 // file for a reason that would not stop the save itself, such as a read
 // error), the save is not done, and why() says so; only where the file
 // system offers no locks at all (flock answers that it cannot lock there),
@@ -95,9 +106,12 @@ private:
     Shown* shown_ = nullptr;
 };
 
-// What a save of `file` that waits is shown; why it gave up.
+// What a save of `file` that waits is shown; why it gave up; what it asks
+// when it cannot tell whether the holder may write the file.
 std::string SaveWaitText(const std::string& file, std::chrono::milliseconds limit);
 std::string SaveBusyText(const std::string& file, std::chrono::milliseconds limit);
+std::string SaveAnywayQuestion(const std::string& file, std::chrono::milliseconds limit);
+inline constexpr const char* kSaveAnywayCaption = "文件被锁住了";
 
 // How long saves wait from now on (kSaveLockWait unless set): for tests
 // that must see a save give up. Returns the wait it replaced.
@@ -115,11 +129,13 @@ public:
     // False when the lock could not be had: it was held for the whole wait,
     // or there is none to be had here. The save must not go on; why() says
     // why (to follow "不能保存…：<file>" on a line of its own): that nothing
-    // was written and the user's changes are still in the window.
+    // was written and the user's changes are still in the window. Empty
+    // where the user chose not to save anyway: nothing more is said then.
     bool ok() const { return ok_; }
     const std::string& why() const { return why_; }
     // Whether the lock is held (false also where the save goes on without,
-    // and where no file has the name).
+    // as past a holder who may not write the file, and where no file has
+    // the name).
     bool held() const { return fd_ >= 0; }
     // Whether the file is there now and was not when this save first looked:
     // another save made it meanwhile.
@@ -155,6 +171,9 @@ private:
     bool looked_ = false; // the last look saw the file as `stamp_` (none: not there)
     FileStamp stamp_;
     bool new_at_first_ = false; // the first look found no file
+    // The user agreed to save without waiting for a holder who cannot be
+    // told: not waited for again during this save.
+    bool anyway_ = false;
     // When the writer first found the file changed (Retake).
     std::optional<std::chrono::steady_clock::time_point> moving_since_;
 };

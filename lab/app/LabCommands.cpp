@@ -415,9 +415,9 @@ void LabCommands::browse_open()
     restore_lines(backup);
 }
 
-bool LabCommands::save_to(const std::string& path)
+bool LabCommands::save_to(const std::string& path, const platform::KnownFile* chosen)
 {
-    if (!doc_.save_file(path, 1).ok())
+    if (!doc_.save_file(path, 1, DocMessages::Show, chosen).ok())
         return false;
     doc_.doc_path = path;
     mark_saved();
@@ -436,7 +436,11 @@ bool LabCommands::save_as()
     const auto chosen = dialogs_.choose_file(request(FileDialogUse::SaveDocument));
     if (!chosen)
         return false;
-    return save_to(absolute_path(with_default_extension(*chosen, kDocExtension)));
+    const std::string path = absolute_path(with_default_extension(*chosen, kDocExtension));
+    // What the dialog found there: a file another window saved there since
+    // is asked about.
+    const platform::KnownFile found = platform::ChosenFile(path);
+    return save_to(path, &found);
 }
 
 bool LabCommands::OpenFile_By_Name(const std::string& name)

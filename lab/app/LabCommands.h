@@ -241,7 +241,7 @@ public:
 
 private:
     FileDialogRequest request(FileDialogUse use) const;
-    bool save_to(const std::string& path);
+    bool save_to(const std::string& path, const platform::KnownFile* chosen = nullptr);
     bool open_into_bench(const std::string& path, DocMessages messages);
     void restore_lines(const std::vector<std::string>& lines);
     std::optional<QImage> band_picture();

@@ -32,7 +32,8 @@ std::string LabDocument::source_name(const std::string& path) const
     return doc_path.empty() ? std::string(kUntitledDocName) : doc_path;
 }
 
-DocResult LabDocument::save_file(const std::string& path, int mode, DocMessages messages)
+DocResult LabDocument::save_file(const std::string& path, int mode, DocMessages messages,
+                                 const platform::KnownFile* chosen)
 {
     DocResult r = experiment_lines(lab_.exp, doc_lines);
     if (mode != 1)
@@ -52,13 +53,16 @@ DocResult LabDocument::save_file(const std::string& path, int mode, DocMessages 
     std::optional<platform::TextResult> written;
     if (r.ok()) {
         lock.emplace(path);
-        written = platform::WriteIfMayReplace(disk_file, path, *lock,
+        written = platform::WriteIfMayReplace(chosen ? *chosen : disk_file, path, *lock,
                                               [&] { return platform::WriteFileAtomically(path, bytes); });
         if (!lock->ok()) {
-            // The file was locked all the while, or no lock could be had.
+            // The file was locked all the while, or no lock could be had; or
+            // the user chose not to save over a lock he could not wait out.
             r.status = DocStatus::CannotSave;
             r.detail = platform::ShownName(path) + "：" + lock->why();
             r.message = lock->why();
+            if (lock->why().empty())
+                return r;
         } else if (!written) {
             // The other window's save stays; this document is not written.
             r.status = DocStatus::CannotSave;

@@ -74,9 +74,13 @@ public:
     // doc_lines holding the document. When `path` is the file last read or
     // saved here and another window or program saved it since, the user is
     // asked first; "否" keeps that file and fails (CannotSave, nothing more
-    // shown). With mode 0 the result says whether doc_lines can be read back
+    // shown). A name chosen in the save dialog is given with `chosen`, what
+    // the dialog found there (platform::ChosenFile): a file another window
+    // or program saved or made there since is asked about the same way.
+    // With mode 0 the result says whether doc_lines can be read back
     // (nothing is shown).
-    DocResult save_file(const std::string& path, int mode, DocMessages messages = DocMessages::Show);
+    DocResult save_file(const std::string& path, int mode, DocMessages messages = DocMessages::Show,
+                        const platform::KnownFile* chosen = nullptr);
 
     // Rebuilds the experiment from doc_lines (mode 0) or from the file at
     // `path` (mode 1). Messages: "不能打开这个版本的文件。" for a header it

@@ -537,9 +537,11 @@ bool commit(Laboratory& lab, Table& work, const Descent* tracked = nullptr, std:
     LibReport rep;
     for (;;) {
         if (!lock.ok()) {
-            platform::CurrentMessageSink().Error(std::string("不能保存") + S::library + "文件：" +
-                                                     platform::ShownName(path) + "\n" + lock.why(),
-                                                 "");
+            // Nothing more to say where the user chose not to save anyway.
+            if (!lock.why().empty())
+                platform::CurrentMessageSink().Error(std::string("不能保存") + S::library + "文件：" +
+                                                         platform::ShownName(path) + "\n" + lock.why(),
+                                                     "");
             return false;
         }
         S::table(trial) = work.clone();

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <optional>
 
+#include "lab/sim/Amounts.h"
 #include "lab/sim/Heating.h"
 #include "lab/sim/Reaction.h"
 #include "lab/sim/ReagentNames.h"
@@ -193,6 +195,32 @@ struct IonTally {
         return made;
     }
 };
+
+// The dissociation by which a dissolved reagent y is read as its ions: a
+// strong electrolyte's (a salt, acid or base dissolved whole), or -1.
+int whole_dissociation(const LibIndex& idx, YpPhase phase, int y)
+{
+    const int d = phase == YpPhase::Dissolved && y >= 0 ? idx.dissociation_of[static_cast<size_t>(y)] : -1;
+    return d >= 0 && idx.dissociations[static_cast<size_t>(d)].strong ? d : -1;
+}
+
+// Object o's water read as the ions it holds, with the ionic option on and
+// off alike: its ion species at their own positions (of its first n
+// species, `slots`), and the ions of every salt, acid and base dissolved
+// whole but the reagent `except`.
+void read_as_ions(IonTally& t, const LibIndex& idx, const RONGQI& o, const SpeciesInfos& slots, int n, int except = -1)
+{
+    for (int k = 0; k < n; ++k) {
+        const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
+        if (sp.phase == YpPhase::Ion && sp.yp >= 0)
+            t.own(sp.yp, k, std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
+    }
+    for (int k = 0; k < n; ++k) {
+        const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
+        if (const int d = whole_dissociation(idx, sp.phase, sp.yp); d >= 0 && sp.yp != except)
+            t.add(idx.dissociations[static_cast<size_t>(d)], std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
+    }
+}
 
 // Whether a species is an ion that some salt is made of.
 bool salt_ion(const LibIndex& idx, YpPhase phase, int yp)
@@ -388,8 +416,8 @@ double debit(Laboratory& lab, RONGQI& o, const IonSalt& salt, double mol, bool i
 }
 
 // A vessel the lamp heats beyond the boiling point (its liquid only
-// moistens its solids, and it heats as a dry one) holds no liquid water:
-// the water boils off at once, as steam.
+// moistens its solids, and it heats as a dry one, or water forms in it)
+// holds no liquid water: the water boils off at once, as steam.
 void boil_off_above_boiling(Laboratory& lab, int i)
 {
     RONGQI& o = lab.exp.myrq[i];
@@ -406,15 +434,496 @@ void boil_off_above_boiling(Laboratory& lab, int i)
         move_mol(o, k, to, o.yp_mol[static_cast<size_t>(k)]);
 }
 
+// The species of object i as a dissolution pass reads and changes them:
+// each species' library position and state, looked up once (only the pass
+// changes the list, by appending).
+class Vessel {
+public:
+    Vessel(Laboratory& lab, int i)
+        : lab(lab), idx(lib_index(lab)), lib(lab.lib), o(lab.exp.myrq[i]), known(species_infos(lab, o, slots))
+    {
+    }
+    bool usable(int y) const { return y >= 0 && lib.allyp[y].mol_mass > 0; }
+    void look_up() { known = species_infos(lab, o, slots, known); }
+    int yp(int k) const { return slots[static_cast<size_t>(k)].yp; }
+    YpPhase phase(int k) const { return slots[static_cast<size_t>(k)].phase; }
+    double& mol(int k) { return o.yp_mol[static_cast<size_t>(k)]; }
+    // The first species of the object that is the reagent y, appended when
+    // missing; -1 when the list is full. A name the library holds is that
+    // reagent exactly when their positions agree.
+    int find_or_append(int y)
+    {
+        for (int k = 0; k < known; ++k)
+            if (yp(k) == y)
+                return k;
+        const int k = append_rq_yp(o, lib.allyp[y].name);
+        look_up();
+        return k;
+    }
+    // The mol of the object's water (H2O(液体)) and of its steam.
+    double of(int y) const
+    {
+        double n = 0;
+        for (int k = 0; k < known && y >= 0; ++k)
+            if (slots[static_cast<size_t>(k)].yp == y)
+                n += std::max(0.0, o.yp_mol[static_cast<size_t>(k)]);
+        return n;
+    }
+    int steam() const { return idx.water >= 0 ? idx.partner[static_cast<size_t>(idx.water)][kPartnerGas] : -1; }
+    // The grams of the object's water.
+    double water_g() const
+    {
+        for (int k = 0; k < known && usable(idx.water); ++k)
+            if (yp(k) == idx.water)
+                return o.yp_mol[static_cast<size_t>(k)] * lib.allyp[idx.water].mol_mass;
+        return 0;
+    }
+    // Adds `amount` times what `m` makes to the object; false (and nothing
+    // added) when the list has no room for one of them.
+    bool make(const MadeOf& m, double amount)
+    {
+        std::array<int, kFcsSideMax * 2> at{};
+        size_t j = 0;
+        for (const auto& [y, per] : m.made) {
+            if (j >= at.size() || (at[j] = find_or_append(y)) < 0)
+                return false;
+            ++j;
+        }
+        j = 0;
+        for (const auto& [y, per] : m.made)
+            o.yp_mol[static_cast<size_t>(at[j++])] += per * amount;
+        return true;
+    }
+    // Moves `amount` of species k into the reagent y (appended when
+    // missing); false when the list has no room for it.
+    bool turn_into(int k, int y, double amount)
+    {
+        const int to = find_or_append(y);
+        if (to < 0)
+            return false;
+        move_mol(o, k, to, amount);
+        return true;
+    }
+    // The crystals of a salt that hydrolyse with water do so as they come
+    // out of it: the `n` mol of solid at position k that have just
+    // crystallised take the water they need (their water of
+    // crystallisation) from what of it has just boiled off as steam, then
+    // from the liquid, whose solution they leave as it was.
+    void hydrolyse_crystals(int k, double n)
+    {
+        const LibIndex::CrystalWater& c = idx.crystal_hydrolysis[static_cast<size_t>(yp(k))];
+        if (c.made.equation < 0 || !(n > 0) ||
+            test_search_condition(idx.conditions[static_cast<size_t>(c.made.equation)], o, 0) != CondResult::Pass)
+            return;
+        const int steam_yp = steam();
+        const double have = of(idx.water) + of(steam_yp);
+        const double a = std::min({n, o.yp_mol[static_cast<size_t>(k)], have / c.water});
+        if (!(a > 0) || !make(c.made, a))
+            return;
+        o.yp_mol[static_cast<size_t>(k)] -= a;
+        double need = a * c.water;
+        for (const int w : {steam_yp, idx.water})
+            for (int j = 0; j < known && need > 0 && w >= 0; ++j)
+                if (yp(j) == w && o.yp_mol[static_cast<size_t>(j)] > 0) {
+                    const double take = std::min(need, o.yp_mol[static_cast<size_t>(j)]);
+                    o.yp_mol[static_cast<size_t>(j)] -= take;
+                    need -= take;
+                }
+    }
+
+    Laboratory& lab;
+    const LibIndex& idx;
+    const ChemLibrary& lib;
+    RONGQI& o;
+    SpeciesInfos slots;
+    int known;
+};
+
+// How far ions can all find partners: a network of the ions a vessel holds,
+// each cation joined to each anion that a dissociation of the library makes
+// a species of, through which their charges flow (the cations' from a
+// source, the anions' to a sink). Its greatest flow is the charge of the
+// ions that can be paired off at once; a dissociation that is not one
+// cation and one anion whose charges balance takes no part.
+class IonNetwork {
+public:
+    // The ions of `t` (at most kMaxIons, those with a charge) and the
+    // dissociations of `pairs` whose ions it holds.
+    IonNetwork(const LibIndex& idx, const IonTally& t, const std::vector<IonSalt>& pairs)
+    {
+        t.ions.each([&](int y, int k) {
+            const double z = idx.charge[static_cast<size_t>(y)];
+            if (ions_ < kMaxIons && z != 0 && std::isfinite(z)) {
+                ion_[static_cast<size_t>(ions_)] = y;
+                at_[static_cast<size_t>(ions_)] = k;
+                z_[static_cast<size_t>(ions_++)] = z;
+            }
+        });
+        for (size_t p = 0; p < pairs.size(); ++p) {
+            int c = -1, a = -1;
+            if (charge_of(pairs[p], &c, &a) > 0 && c >= 0 && c < kMaxIons && a >= 0 && a < kMaxIons)
+                joined_[static_cast<size_t>(c)].set(static_cast<size_t>(a));
+        }
+    }
+    // The charge of the ions of amounts `mol` (by the tally's positions)
+    // that can be paired off.
+    template <class Amounts>
+    double paired(const Amounts& mol) const
+    {
+        // Nodes: 0 the source, 1 the sink, 2 + j the ion j (only those of
+        // the ions held are set).
+        constexpr int kNodes = kMaxIons + 2;
+        std::array<std::array<double, kNodes>, kNodes> cap;
+        const int n = ions_ + 2;
+        for (int u = 0; u < n; ++u)
+            std::fill_n(cap[static_cast<size_t>(u)].begin(), n, 0.0);
+        for (int j = 0; j < ions_; ++j) {
+            const double q = std::max(0.0, mol[static_cast<size_t>(at_[static_cast<size_t>(j)])]) *
+                             std::fabs(z_[static_cast<size_t>(j)]);
+            if (z_[static_cast<size_t>(j)] > 0)
+                cap[0][static_cast<size_t>(2 + j)] = q;
+            else
+                cap[static_cast<size_t>(2 + j)][1] = q;
+            for (int a = 0; a < ions_; ++a)
+                if (joined_[static_cast<size_t>(j)].test(static_cast<size_t>(a)))
+                    cap[static_cast<size_t>(2 + j)][static_cast<size_t>(2 + a)] = std::numeric_limits<double>::infinity();
+        }
+        // Augmenting paths, the shortest first.
+        double flow = 0;
+        for (;;) {
+            std::array<int, kNodes> from;
+            std::fill_n(from.begin(), n, -1);
+            from[0] = 0;
+            std::array<int, kNodes> queue;
+            int head = 0, tail = 0;
+            queue[static_cast<size_t>(tail++)] = 0;
+            while (head < tail && from[1] < 0) {
+                const int u = queue[static_cast<size_t>(head++)];
+                for (int v = 0; v < n; ++v)
+                    if (from[static_cast<size_t>(v)] < 0 && cap[static_cast<size_t>(u)][static_cast<size_t>(v)] > 0) {
+                        from[static_cast<size_t>(v)] = u;
+                        queue[static_cast<size_t>(tail++)] = v;
+                    }
+            }
+            if (from[1] < 0)
+                return flow;
+            double push = std::numeric_limits<double>::infinity();
+            for (int v = 1; v != 0; v = from[static_cast<size_t>(v)])
+                push = std::min(push, cap[static_cast<size_t>(from[static_cast<size_t>(v)])][static_cast<size_t>(v)]);
+            if (!(push > 0) || !std::isfinite(push))
+                return flow;
+            for (int v = 1; v != 0; v = from[static_cast<size_t>(v)]) {
+                const int u = from[static_cast<size_t>(v)];
+                cap[static_cast<size_t>(u)][static_cast<size_t>(v)] -= push;
+                cap[static_cast<size_t>(v)][static_cast<size_t>(u)] += push;
+            }
+            flow += push;
+        }
+    }
+    // The charge a mol of the species of dissociation d pairs off, with its
+    // cation and anion among the network's ions; 0 when it takes no part.
+    double charge_of(const IonSalt& d, int* cation = nullptr, int* anion = nullptr) const
+    {
+        if (d.n != 2)
+            return 0;
+        const int a = node(d.ion[0]), b = node(d.ion[1]);
+        if (a < 0 || b < 0 || z_[static_cast<size_t>(a)] * z_[static_cast<size_t>(b)] >= 0)
+            return 0;
+        const bool a_cation = z_[static_cast<size_t>(a)] > 0;
+        const int c = a_cation ? a : b, n = a_cation ? b : a;
+        const double per_c = d.per_mol[a_cation ? 0 : 1], per_n = d.per_mol[a_cation ? 1 : 0];
+        const double e = per_c * z_[static_cast<size_t>(c)];
+        if (!(e > 0) || std::fabs(e + per_n * z_[static_cast<size_t>(n)]) > 1e-9 * e)
+            return 0;
+        if (cation)
+            *cation = c;
+        if (anion)
+            *anion = n;
+        return e;
+    }
+    // Of the ions `ions` of amounts `mol`, the most mol of the species of
+    // dissociation d, up to `most`, that forms while every other ion still
+    // finds a partner as far as it does now: a bisection, the rest read with
+    // d still there to form more of it. `e`: the charge a mol of it pairs
+    // off, for one that is no dissociation of the network (the water that
+    // hydrogen and hydroxide ions make).
+    template <class Amounts>
+    double most_leaving_partners(const Held& ions, const Amounts& mol, const IonSalt& d, double most, double e = 0) const
+    {
+        if (!(e > 0))
+            e = charge_of(d);
+        if (!(e > 0) || !(most > 0))
+            return most;
+        const double all = paired(mol);
+        auto leaves_all = [&](double x) {
+            Amounts rest = mol;
+            ions.take(rest, d, x);
+            return x * e + paired(rest) >= all * (1 - 1e-14);
+        };
+        if (leaves_all(most))
+            return most;
+        double lo = 0, hi = most;
+        for (int it = 0; it < 60 && hi - lo > 1e-15 * most; ++it) {
+            const double mid = 0.5 * (lo + hi);
+            (leaves_all(mid) ? lo : hi) = mid;
+        }
+        return lo;
+    }
+
+private:
+    static constexpr int kMaxIons = 24;
+    int node(int y) const
+    {
+        for (int j = 0; j < ions_; ++j)
+            if (ion_[static_cast<size_t>(j)] == y)
+                return j;
+        return -1;
+    }
+    // Left uninitialised beyond ions_.
+    std::array<int, kMaxIons> ion_;
+    std::array<int, kMaxIons> at_;
+    std::array<double, kMaxIons> z_;
+    int ions_ = 0;
+    std::array<std::bitset<kMaxIons>, kMaxIons> joined_{}; // cation j, anion a
+};
+
+// Without water no ion stands alone. The ions, and the salts, acids and
+// bases dissolved whole, read as the ions they are, with the ionic option
+// on and off alike, pair off: the hydrogen ions with the hydroxide ions as
+// water (steam), the other ions as the species the library's dissociations
+// make of them, in the order of LibIndex::dry_pairs (an acid that leaves
+// boiling water first, then the least soluble salt), each only so far as
+// it leaves every other ion a partner. Hydrochloric acid and sodium
+// nitrate thus leave sodium nitrate and hydrogen chloride in both modes,
+// while sodium, ammonium, chloride and hydrogen sulfide ions pair off as
+// ammonium chloride and sodium hydrogen sulfide, not as sodium chloride
+// beside ions that make no salt: a pair with no salt of its own stays the
+// salts it came from. An ion that no dissociation gives a partner stays
+// (none does with the ionic option off, where the salts dissolved whole
+// always find their own partners again). The ions' positions in the
+// object's list; the species they make are appended.
+void pair_ions(Vessel& v)
+{
+    const LibIndex& idx = v.idx;
+    IonTally t(v.known);
+    read_as_ions(t, idx, v.o, v.slots, v.known);
+    if (t.ions.empty() || t.lost)
+        return;
+    for (int k = 0; k < t.n; ++k)
+        if (whole_dissociation(idx, v.phase(k), v.yp(k)) >= 0)
+            v.mol(k) = 0;
+    const IonNetwork net(idx, t, idx.dry_pairs);
+    IonSalt water; // the hydrogen and hydroxide ions as water
+    water.n = 2;
+    water.ion = {idx.hydrogen, idx.hydroxide};
+    water.per_mol = {1, 1};
+    if (idx.hydrogen >= 0 && idx.hydroxide >= 0 && t.ions.position(idx.hydrogen) >= 0 &&
+        t.ions.position(idx.hydroxide) >= 0) {
+        const double w = net.most_leaving_partners(t.ions, t.mol, water, t.ions.salt_mol(t.mol, water), 1.0);
+        if (w > 0 && v.usable(v.steam()))
+            if (const int to = v.find_or_append(v.steam()); to >= 0) {
+                t.ions.take(t.mol, water, w);
+                v.mol(to) += w;
+            }
+    }
+    for (size_t p = 0; p < idx.dry_pairs.size(); ++p) {
+        const IonSalt& d = idx.dry_pairs[p];
+        const double made = net.most_leaving_partners(t.ions, t.mol, d, t.ions.salt_mol(t.mol, d));
+        if (!(made > 0))
+            continue;
+        t.ions.take(t.mol, d, made);
+        if (const int to = v.find_or_append(d.dissolved); to >= 0)
+            v.mol(to) += made;
+    }
+    // What no dissociation pairs off stays as its ion, but for the rounding
+    // of the amounts.
+    for (int k = 0; k < t.n; ++k)
+        if (v.phase(k) == YpPhase::Ion && v.yp(k) >= 0)
+            v.mol(k) = 0;
+    t.ions.each([&](int y, int k) {
+        const double left = t.mol[static_cast<size_t>(k)];
+        if (!(left > kDryResidue))
+            return;
+        if (k < t.n)
+            v.mol(k) = left;
+        else if (const int to = v.find_or_append(y); to >= 0)
+            v.mol(to) += left;
+    });
+}
+
+// Every solid decomposes at its own temperature, by the library's
+// equation (LibIndex::decompositions) at its pace, once its condition
+// holds: one that the object's list holds runs in the reaction step; one
+// that a full list keeps out (50 equations) runs here, so that ammonium
+// chloride dried beside many other salts still gives off ammonia and
+// hydrogen chloride.
+void decompose_solids(Vessel& v)
+{
+    const LibIndex& idx = v.idx;
+    RONGQI& o = v.o;
+    const double pace = v.lab.exp.sim_dt * speed_factor(o.speed);
+    auto listed = [&](const FANGCHENGSHI& e) {
+        for (int j = 0; j < equation_count(o.fcs_count); ++j)
+            if (same_fcs(o.fcs[static_cast<size_t>(j)], e) && same_fcs(e, o.fcs[static_cast<size_t>(j)]))
+                return true;
+        return false;
+    };
+    const int solids = v.known;
+    for (int k = 0; k < solids; ++k) {
+        const int y = v.yp(k);
+        if (v.phase(k) != YpPhase::Solid || !v.usable(y) || !(v.mol(k) > 0))
+            continue;
+        for (const int f : idx.decompositions[static_cast<size_t>(y)]) {
+            const FANGCHENGSHI& e = v.lib.allfcs[f];
+            if (listed(e) || test_library_condition(v.lab, idx, o, f) != CondResult::Pass)
+                continue;
+            const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
+            const double coef = terms.reactants.term[0].coef;
+            const double extent = std::min(v.mol(k) / coef, e.speed * pace);
+            if (!(extent > 0))
+                continue;
+            std::array<int, kFcsSideMax> to{};
+            bool room = true;
+            for (int j = 0; j < terms.products.n && room; ++j) {
+                const Term& t = terms.products.term[static_cast<size_t>(j)];
+                to[static_cast<size_t>(j)] = v.usable(t.yp) ? v.find_or_append(t.yp) : -1;
+                room = to[static_cast<size_t>(j)] >= 0;
+            }
+            if (!room)
+                continue;
+            v.mol(k) -= coef * extent;
+            for (int j = 0; j < terms.products.n; ++j)
+                v.mol(to[static_cast<size_t>(j)]) += terms.products.term[static_cast<size_t>(j)].coef * extent;
+        }
+    }
+}
+
+// Whether object v holds a liquid other than the reagent y and water, no
+// hotter than that liquid's boiling point (the library's,
+// kMaxLiquidTemperature where it names none): a liquid that holds what it
+// has dissolved. (A liquid is hotter than its boiling point where it only
+// moistens the solids, heated as a dry vessel.)
+bool holds_other_liquid(Vessel& v, int y)
+{
+    for (int k = 0; k < v.known; ++k) {
+        const int l = v.yp(k);
+        if (v.phase(k) != YpPhase::Liquid || l == y || l == v.idx.water || !(v.mol(k) > 0))
+            continue;
+        const double boils = l >= 0 && v.idx.boils_at[static_cast<size_t>(l)] > 0 ? v.idx.boils_at[static_cast<size_t>(l)]
+                                                                                : kMaxLiquidTemperature;
+        if (!(v.o.wendu > boils))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+double dry_rq(Laboratory& lab, int i)
+{
+    Vessel v(lab, i);
+    const LibIndex& idx = v.idx;
+    pair_ions(v);
+    double left = 0; // gas out of the vessel's liquid
+    // The count is read afresh: species appended here are visited too.
+    for (int k = 0; k < v.known; ++k) {
+        const int y = v.yp(k);
+        const double mol = v.mol(k);
+        // A solid or a gas has its dissolved form listed, as in water,
+        // where none of it dissolves.
+        if ((v.phase(k) == YpPhase::Solid || v.phase(k) == YpPhase::Gas) && v.usable(y) &&
+            v.usable(idx.partner[static_cast<size_t>(y)][kPartnerDissolved]))
+            v.find_or_append(idx.partner[static_cast<size_t>(y)][kPartnerDissolved]);
+        if (v.phase(k) != YpPhase::Dissolved || !v.usable(y) || !(mol > 0))
+            continue;
+        const auto& partner = idx.partner[static_cast<size_t>(y)];
+        const auto [gas, per_gas] = idx.held_gas[static_cast<size_t>(y)];
+        if (v.usable(partner[kPartnerSolid])) {
+            // A salt, a base or any substance with a solid crystallises.
+            const int to = v.find_or_append(partner[kPartnerSolid]);
+            if (to >= 0) {
+                move_mol(v.o, k, to, mol);
+                v.hydrolyse_crystals(to, mol);
+            }
+        } else if (gas >= 0 && partner[kPartnerGas] < 0) {
+            // A gas held in a hydrated form leaves as the gas, and the water
+            // that held it as steam.
+            const int d = idx.partner[static_cast<size_t>(gas)][kPartnerDissolved];
+            double water = 0;
+            for (const Hydrate& h : d < 0 ? std::vector<Hydrate>{} : idx.hydrates[static_cast<size_t>(d)])
+                if (h.form == y)
+                    water = h.water;
+            const int to = v.find_or_append(gas);
+            const int steam = water > 0 && v.usable(v.steam()) ? v.find_or_append(v.steam()) : -1;
+            if (to >= 0 && (steam >= 0 || !(water > 0))) {
+                v.mol(k) -= mol;
+                v.mol(to) += per_gas * mol;
+                if (steam >= 0)
+                    v.mol(steam) += water * mol;
+                left += per_gas * mol;
+            }
+        } else if (v.usable(partner[kPartnerGas])) {
+            // A liquid of its own is still a liquid: another liquid holds
+            // it below its boiling point, or it is its own liquid, which
+            // boils by the library's equation. A gas is held by another
+            // liquid below the temperature at which the library lets it
+            // leave one (none named: at any); it leaves a vessel without
+            // liquid, but where the library says at what temperature it
+            // boils without water (bromine): there.
+            const double boils = idx.boils_at[static_cast<size_t>(y)];
+            const bool hot = boils > 0 && !(v.o.wendu < boils);
+            if (idx.pure_liquid[static_cast<size_t>(y)]) {
+                const double liquid_boils = idx.boils_at[static_cast<size_t>(partner[kPartnerLiquid])];
+                if (!holds_other_liquid(v, partner[kPartnerLiquid]) || (liquid_boils > 0 && !(v.o.wendu < liquid_boils)))
+                    v.turn_into(k, partner[kPartnerLiquid], mol);
+            } else if ((holds_other_liquid(v, -1) ? hot : hot || !idx.boils_dry[static_cast<size_t>(y)]) &&
+                       v.turn_into(k, partner[kPartnerGas], mol)) {
+                left += mol;
+            }
+        } else if (const MadeOf& dry = idx.dry_form[static_cast<size_t>(y)];
+                   dry.equation >= 0 &&
+                   test_search_condition(idx.conditions[static_cast<size_t>(dry.equation)], v.o, 0) ==
+                       CondResult::Pass &&
+                   v.make(dry, mol)) {
+            // What has neither becomes what the library makes of it alone,
+            // at the temperature its equation names (the colloid dried, the
+            // coagulated precipitate; hydrogen peroxide, water and oxygen).
+            v.mol(k) -= mol;
+        }
+    }
+    decompose_solids(v);
+    // Water that the decompositions give off is steam in a vessel hotter
+    // than the boiling point.
+    boil_off_above_boiling(lab, i);
+    v.look_up();
+    // What an equilibrium leaves of an ion or a dissolved species is the
+    // rounding of the amounts.
+    for (int k = 0; k < v.known; ++k) {
+        const YpPhase ph = v.phase(k);
+        if ((ph == YpPhase::Ion || ph == YpPhase::Dissolved) && v.mol(k) > 0 && v.mol(k) < kDryResidue)
+            v.mol(k) = 0;
+    }
+    return left;
+}
+
 
 bool only_moistens(Laboratory& lab, int i)
 {
-    const LibIndex& idx = lib_index(lab);
-    const RONGQI& o = lab.exp.myrq[i];
-    SpeciesInfos slots;
-    const int n = species_infos(lab, o, slots);
-    return moistens(idx, lab.lib, o, slots, n);
+    const Vessel v(lab, i);
+    return moistens(v.idx, v.lib, v.o, v.slots, v.known);
+}
+
+double boiling_point(Laboratory& lab, int i)
+{
+    const Vessel v(lab, i);
+    double at = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < v.known; ++k) {
+        if (v.phase(k) != YpPhase::Liquid || !(v.o.yp_mol[static_cast<size_t>(k)] > 0))
+            continue;
+        const double t = v.yp(k) >= 0 ? v.idx.boils_at[static_cast<size_t>(v.yp(k))] : 0.0;
+        at = std::min(at, t > 0 ? t : kMaxLiquidTemperature);
+    }
+    return std::isfinite(at) ? at : kMaxLiquidTemperature;
 }
 
 double gas_solubility_share(double wendu)
@@ -440,75 +949,17 @@ double water_for_gas(double water_g, double solutes_g)
 
 double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
 {
-    const LibIndex& idx = lib_index(lab);
-    const ChemLibrary& lib = lab.lib;
-    RONGQI& o = lab.exp.myrq[i];
-    auto usable = [&](int y) { return y >= 0 && lib.allyp[y].mol_mass > 0; };
-
-    // Each species' library position and state, looked up once (only this
-    // pass changes the list, by appending).
-    SpeciesInfos slots;
-    int known = species_infos(lab, o, slots);
-    auto look_up = [&] { known = species_infos(lab, o, slots, known); };
-
-    // The first species of the object that is the reagent y, appended when
-    // missing; -1 when the list is full. A name the library holds is that
-    // reagent exactly when their positions agree.
-    auto find_or_append = [&](int y) {
-        for (int k = 0; k < known; ++k)
-            if (slots[static_cast<size_t>(k)].yp == y)
-                return k;
-        const int k = append_rq_yp(o, lib.allyp[y].name);
-        look_up();
-        return k;
-    };
-
-    // Adds `amount` times what `m` makes to the object; false (and nothing
-    // added) when the list has no room for one of them.
-    auto make = [&](const MadeOf& m, double amount) {
-        std::array<int, kFcsSideMax * 2> at{};
-        size_t j = 0;
-        for (const auto& [y, per] : m.made) {
-            if (j >= at.size() || (at[j] = find_or_append(y)) < 0)
-                return false;
-            ++j;
-        }
-        j = 0;
-        for (const auto& [y, per] : m.made)
-            o.yp_mol[static_cast<size_t>(at[j++])] += per * amount;
-        return true;
-    };
-    // The crystals of a salt that hydrolyse with water do so as they come
-    // out of it: the `n` mol of solid at position k that have just
-    // crystallised take the water they need (their water of
-    // crystallisation) from what of it has just boiled off as steam, then
-    // from the liquid, whose solution they leave as it was.
-    const int steam_yp = idx.water >= 0 ? idx.partner[static_cast<size_t>(idx.water)][kPartnerGas] : -1;
-    auto hydrolyse_crystals = [&](int k, double n) {
-        const int y = slots[static_cast<size_t>(k)].yp;
-        const LibIndex::CrystalWater& c = idx.crystal_hydrolysis[static_cast<size_t>(y)];
-        if (c.made.equation < 0 || !(n > 0) ||
-            test_search_condition(idx.conditions[static_cast<size_t>(c.made.equation)], o, 0) != CondResult::Pass)
-            return;
-        double have = 0;
-        for (int j = 0; j < known; ++j) {
-            const int w = slots[static_cast<size_t>(j)].yp;
-            if (w >= 0 && (w == idx.water || w == steam_yp))
-                have += std::max(0.0, o.yp_mol[static_cast<size_t>(j)]);
-        }
-        const double a = std::min({n, o.yp_mol[static_cast<size_t>(k)], have / c.water});
-        if (!(a > 0) || !make(c.made, a))
-            return;
-        o.yp_mol[static_cast<size_t>(k)] -= a;
-        double need = a * c.water;
-        for (const int w : {steam_yp, idx.water})
-            for (int j = 0; j < known && need > 0 && w >= 0; ++j)
-                if (slots[static_cast<size_t>(j)].yp == w && o.yp_mol[static_cast<size_t>(j)] > 0) {
-                    const double take = std::min(need, o.yp_mol[static_cast<size_t>(j)]);
-                    o.yp_mol[static_cast<size_t>(j)] -= take;
-                    need -= take;
-                }
-    };
+    boil_off_above_boiling(lab, i);
+    Vessel v(lab, i);
+    const double water = v.water_g();
+    if (!(water > 0))
+        return dry_rq(lab, i);
+    const LibIndex& idx = v.idx;
+    const ChemLibrary& lib = v.lib;
+    RONGQI& o = v.o;
+    const SpeciesInfos& slots = v.slots;
+    const int& known = v.known;
+    auto usable = [&](int y) { return v.usable(y); };
 
     // Ions count as the salt they form: a solution holds no more of a salt
     // as ions than its solubility allows, and what its ions hold beyond
@@ -517,21 +968,18 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
     // ions first. The salts, acids and bases dissolved whole count as
     // their ions too, so that what crystallises is the same with the
     // ionic option on and off. The pass below notes the ions and those
-    // dissolved species as it goes; a salt that dissolves before it has
-    // seen them all looks at every ion.
+    // dissolved species as it goes. A salt that dissolves looks at every
+    // ion and at every other salt dissolved whole: potassium chloride does
+    // not dissolve in water whose potassium hydroxide and sodium chloride
+    // already hold it to its solubility.
     Held ions, whole;
-    std::optional<Held> all_ions;
     auto as_ions = [&](int y) {
         const int s = y >= 0 && static_cast<size_t>(y) < idx.salt_of.size() ? idx.salt_of[static_cast<size_t>(y)] : -1;
         if (s < 0)
             return 0.0;
-        if (!all_ions) {
-            all_ions.emplace();
-            for (int k = 0; k < known; ++k)
-                if (salt_ion(idx, slots[static_cast<size_t>(k)].phase, slots[static_cast<size_t>(k)].yp))
-                    all_ions->add(slots[static_cast<size_t>(k)].yp, k);
-        }
-        return all_ions->salt_mol(o, idx.ion_salts[static_cast<size_t>(s)]);
+        IonTally held(known);
+        read_as_ions(held, idx, o, slots, known, y);
+        return held.ions.salt_mol(held.mol, idx.ion_salts[static_cast<size_t>(s)]);
     };
 
     // What a dissolved gas holds in its hydrated forms (H2SO3 of SO2), as
@@ -577,16 +1025,6 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
         return *solutes;
     };
 
-    double water = 0;
-    if (usable(idx.water)) {
-        for (int k = 0; k < known; ++k) {
-            if (slots[static_cast<size_t>(k)].yp == idx.water) {
-                water = o.yp_mol[static_cast<size_t>(k)] * lib.allyp[idx.water].mol_mass;
-                break;
-            }
-        }
-    }
-
     // No gas dissolves in a liquid that only moistens the solids. Told
     // once, when the first gas is met, from the amounts as they are.
     std::optional<bool> moisture;
@@ -601,84 +1039,12 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
     // While all the solutes together leave it the whole water, so do the
     // others.
     auto gas_water = [&](int d) {
-        if (water > 0 && !(solutes_g() / water > kDiluteSolutes))
+        if (!(solutes_g() / water > kDiluteSolutes))
             return water;
         return water_for_gas(water, solutes_g() - own_g(d));
     };
 
     double left = 0; // gas out of the liquid
-
-    if (!(water > 0)) {
-        // Without water the ions, and the salts, acids and bases dissolved
-        // whole, are read as the ions they are, with the ionic option on
-        // and off alike, and leave as what those ions make: the water's own
-        // ions water (as steam); the hydrogen ions with the anions of the
-        // acids that leave boiling water, the most volatile first, as their
-        // gas; the other ions as their salts, the least soluble first, whose
-        // crystals hydrolyse with the last water where theirs do; what
-        // hydrogen ions are left with what anions are left as their acids,
-        // to their gas (sulfuric acid fumes off) or dissolved, to go as the
-        // loop below lets a dissolved species go; and so do salts that have
-        // no solid of their own. Sodium chloride beside sulfuric acid thus
-        // gives sodium sulfate and hydrogen chloride in both modes.
-        IonTally t(known);
-        auto whole_electrolyte = [&](const SpeciesInfo& sp) {
-            const int d = sp.phase == YpPhase::Dissolved && sp.yp >= 0 ? idx.dissociation_of[static_cast<size_t>(sp.yp)] : -1;
-            return d >= 0 && idx.dissociations[static_cast<size_t>(d)].strong ? d : -1;
-        };
-        for (int k = 0; k < known; ++k) {
-            const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
-            if (sp.phase == YpPhase::Ion && sp.yp >= 0)
-                t.own(sp.yp, k, std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
-        }
-        for (int k = 0; k < known; ++k)
-            if (const int d = whole_electrolyte(slots[static_cast<size_t>(k)]); d >= 0)
-                t.add(idx.dissociations[static_cast<size_t>(d)], std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
-        if (!t.ions.empty() && !t.lost) {
-            for (int k = 0; k < t.n; ++k) {
-                const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
-                if ((sp.phase == YpPhase::Ion && sp.yp >= 0) || whole_electrolyte(sp) >= 0)
-                    o.yp_mol[static_cast<size_t>(k)] = 0;
-            }
-            if (const double w = t.neutralise(idx.hydrogen, idx.hydroxide); steam_yp >= 0 && w > 0)
-                if (const int to = find_or_append(steam_yp); to >= 0)
-                    o.yp_mol[static_cast<size_t>(to)] += w;
-            auto leave_as = [&](const IonSalt& salt, double made) {
-                if (!(made > 0))
-                    return;
-                const int to = find_or_append(salt.form >= 0 ? salt.form : salt.dissolved);
-                if (to < 0)
-                    return;
-                o.yp_mol[static_cast<size_t>(to)] += made;
-                if (salt.form >= 0 && salt.form == idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerSolid])
-                    hydrolyse_crystals(to, made);
-            };
-            for (const IonSalt& acid : idx.volatile_acids)
-                if (acid.form >= 0)
-                    leave_as(acid, t.form(acid));
-            for (const IonSalt& salt : idx.ion_salts)
-                if (!(salt.hydrogen > 0))
-                    leave_as(salt, t.form(salt));
-            for (const IonSalt& acid : idx.dissociations)
-                if (acid.hydrogen > 0)
-                    leave_as(acid, t.form(acid));
-            for (const IonSalt& salt : idx.dissociations)
-                if (salt.form < 0)
-                    leave_as(salt, t.form(salt));
-            // What no salt takes stays as its ion, but for the rounding of
-            // the amounts.
-            t.ions.each([&](int y, int k) {
-                const double mol = t.mol[static_cast<size_t>(k)];
-                if (!(mol > kDryResidue))
-                    return;
-                if (k < t.n) {
-                    o.yp_mol[static_cast<size_t>(k)] = mol;
-                } else if (const int to = find_or_append(y); to >= 0) {
-                    o.yp_mol[static_cast<size_t>(to)] += mol;
-                }
-            });
-        }
-    }
 
     // The count is read afresh: species appended here are visited too.
     for (int k = 0; k < known; ++k) {
@@ -691,7 +1057,7 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
         const int y = slots[kk].yp;
         if (!usable(y))
             continue;
-        if (ph == YpPhase::Dissolved && water > 0 && after_reactions) {
+        if (ph == YpPhase::Dissolved && after_reactions) {
             const int d = idx.dissociation_of[static_cast<size_t>(y)];
             if (d >= 0 && idx.dissociations[static_cast<size_t>(d)].strong) {
                 whole.add(d, k); // crystallises below, as its ions
@@ -708,24 +1074,14 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
             // in its hydrated forms too leaves what exceeds its solubility
             // of its own dissolved form. A gas is held by the water the other
             // solutes leave it; one held in hydrated forms too only up to its
-            // share at the temperature.
+            // share at the temperature. A gas leaves after the reactions it
+            // takes part in have had their turn.
             const bool solid = usable(partner[kPartnerSolid]);
-            const int form = solid ? partner[kPartnerSolid] : partner[kPartnerGas];
-            if (!usable(form)) {
-                // Without water nothing stays dissolved: a species that
-                // has no solid or gas form becomes what the library makes
-                // of it alone (the colloid dried, the coagulated
-                // precipitate; hydrogen peroxide dried, water and oxygen).
-                const MadeOf& dry = idx.dry_form[static_cast<size_t>(y)];
-                const double mol = o.yp_mol[kk];
-                if (!(water > 0) && dry.equation >= 0 && mol > 0 && make(dry, mol))
-                    o.yp_mol[kk] -= mol;
-                continue;
-            }
-            // A species the library states no solubility for (0: known only
-            // from reactions) is held by any water; what it leaves as is
-            // what it dries to.
-            if (!(rec.solubility > 0) && water > 0)
+            // A liquid of its own beyond what the water holds is its own
+            // liquid, which boils at its boiling point.
+            const bool liquid = !solid && idx.pure_liquid[static_cast<size_t>(y)];
+            const int form = solid ? partner[kPartnerSolid] : liquid ? partner[kPartnerLiquid] : partner[kPartnerGas];
+            if (!usable(form) || (!solid && !liquid && !after_reactions))
                 continue;
             double held = limit;
             // A gas is held by what water the other solutes leave it; a
@@ -733,8 +1089,8 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
             // whatever else it holds, and a strong acid is held as its ions,
             // as a salt is.
             const int d = idx.dissociation_of[static_cast<size_t>(y)];
-            const bool ions = d >= 0 && idx.dissociations[static_cast<size_t>(d)].strong;
-            if (!solid && !idx.pure_liquid[static_cast<size_t>(y)] && !ions) {
+            const bool as_its_ions = d >= 0 && idx.dissociations[static_cast<size_t>(d)].strong;
+            if (!solid && !idx.pure_liquid[static_cast<size_t>(y)] && !as_its_ions) {
                 held = 0.01 * gas_water(y) * rec.solubility;
                 if (!idx.hydrates[static_cast<size_t>(y)].empty())
                     held *= gas_solubility_share(o.wendu);
@@ -745,31 +1101,33 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
             const double excess = std::min(o.yp_mol[kk], (mass - held) / rec.mol_mass);
             if (!(excess > 0))
                 continue;
-            const int to = find_or_append(form);
+            const int to = v.find_or_append(form);
             if (to >= 0) {
                 move_mol(o, k, to, excess);
-                if (!solid)
+                if (solid)
+                    v.hydrolyse_crystals(to, excess);
+                else if (!liquid)
                     left += excess;
-                else
-                    hydrolyse_crystals(to, excess);
             }
             continue;
         }
         // Dissolution, at most 0.1 mol per second; a gas takes less in
-        // warm water, and none in moisture.
+        // warm water, and none in moisture. No more dissolves than the
+        // dissolved form's own solubility lets the water hold.
         const int d = partner[kPartnerDissolved];
         if (!usable(d) || (ph == YpPhase::Gas && only_moisture()))
             continue;
-        const int to = find_or_append(d);
+        const int to = v.find_or_append(d);
         if (to < 0)
             continue;
         const double take =
             ph == YpPhase::Gas ? 0.01 * gas_water(d) * rec.solubility * gas_solubility_share(o.wendu) : limit;
         const double dm = lib.allyp[d].mol_mass;
         const double held = dm * (o.yp_mol[static_cast<size_t>(to)] + as_ions(d) + hydrated(d));
-        if (!(held < take))
+        const double room = std::min(take, ph == YpPhase::Solid ? 0.01 * water * lib.allyp[d].solubility : take);
+        if (!(held < room))
             continue;
-        double amount = (take - held) / dm;
+        double amount = (room - held) / dm;
         amount = std::min(amount, o.yp_mol[kk]);
         amount = std::min(amount, 0.1 * lab.exp.sim_dt);
         if (amount > 0) {
@@ -779,23 +1137,27 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
         }
     }
 
-    if (water > 0 && (!ions.empty() || !whole.empty())) {
+    if (!ions.empty() || !whole.empty()) {
+        // Every ion, also those of no salt with a solid (I3- of KI3), which
+        // must still find their partners.
         IonTally t(known);
         for (int k = 0; k < known; ++k) {
             const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
-            if (ions.position(sp.yp) == k)
+            if (sp.phase == YpPhase::Ion && sp.yp >= 0)
                 t.own(sp.yp, k, std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
         }
         whole.each([&](int d, int k) {
             t.add(idx.dissociations[static_cast<size_t>(d)], std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
         });
+        // The ions as they pair off, the water's own hydrogen and hydroxide
+        // ions as water (IonNetwork).
+        std::optional<IonTally> free;
+        std::optional<IonNetwork> net;
         t.ions.for_each_salt(idx, [&](const IonSalt& salt) {
             const double n = t.ions.salt_mol(t.mol, salt);
             if (!(n > 0))
                 return;
             const YAOPIN& rec = lib.allyp[salt.dissolved];
-            if (!(rec.solubility > 0))
-                return; // held by any water, as above
             // Before the reactions, the salt's own dissolved form counts
             // beside its ions (after them, it is among the ions).
             double held = 0;
@@ -806,44 +1168,41 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
                         break;
                     }
             const double limit = 0.01 * water * rec.solubility;
-            const double excess = std::min(n, ((n + held) * rec.mol_mass - limit) / rec.mol_mass);
+            double excess = std::min(n, ((n + held) * rec.mol_mass - limit) / rec.mol_mass);
             if (!(excess > 0))
                 return;
-            const int to = find_or_append(salt.form);
+            // A salt crystallises out of other salts' ions only so far as
+            // the ions it leaves all still find partners: where they would
+            // make no salt of the library, they stay the salts they came
+            // from (potassium sulfate does not come out of potassium iodide
+            // and magnesium sulfate, which would leave magnesium and iodide
+            // ions).
+            if (!net) {
+                free.emplace(t);
+                free->neutralise(idx.hydrogen, idx.hydroxide);
+                net.emplace(idx, *free, idx.dry_pairs);
+            }
+            excess = net->most_leaving_partners(free->ions, free->mol, salt, excess);
+            if (!(excess > 0))
+                return;
+            const int to = v.find_or_append(salt.form);
             if (to < 0)
                 return;
             const double took = debit(lab, o, salt, excess, true);
-            look_up();
+            v.look_up();
             t.ions.take(t.mol, salt, took);
+            free->ions.take(free->mol, salt, took);
             o.yp_mol[static_cast<size_t>(to)] += took;
             if (salt.form == idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerSolid])
-                hydrolyse_crystals(to, took);
-            else
+                v.hydrolyse_crystals(to, took);
+            else if (salt.form == idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerGas])
                 left += took;
         });
     }
-    if (water > 0) {
-        // Crystals that hydrolysed with the last of the water leave the rest
-        // of what it held without water, while the steam it became is there.
-        double now = 0;
-        for (int k = 0; k < known; ++k)
-            if (slots[static_cast<size_t>(k)].yp == idx.water)
-                now += o.yp_mol[static_cast<size_t>(k)];
-        if (!(now > 0))
-            return left + dissolve_rq(lab, i, gas_in, after_reactions);
-    }
-    if (!(water > 0)) {
-        // Without water nothing dissolved stays: what the salts above leave
-        // of the ions is the rounding of their amounts, or the water's own
-        // ionisation, and what an equilibrium makes of a dissolved gas (its
-        // hydrated form) the rounding of the equilibrium.
-        for (int k = 0; k < known; ++k) {
-            double& mol = o.yp_mol[static_cast<size_t>(k)];
-            const YpPhase ph = slots[static_cast<size_t>(k)].phase;
-            if ((ph == YpPhase::Ion || ph == YpPhase::Dissolved) && mol > 0 && mol < kDryResidue)
-                mol = 0;
-        }
-    }
+    // Crystals that hydrolysed with the last of the water leave the rest of
+    // what it held without water, while the steam it became is there.
+    if (!(v.of(idx.water) > 0))
+        return left + dry_rq(lab, i);
     return left;
 }
 
@@ -863,31 +1222,38 @@ void carry_off_with_steam(Laboratory& lab, int i, double share)
     // A dissolved gas held as its molecules leaves at kSteamAcidShare
     // times its concentration in the water, whatever stands beside it.
     const double gas_share = std::min(kSteamAcidShare * share, 1.0);
-    // The water read as the ions it holds, with the ionic option on and off
-    // alike: the ions themselves, and those of every salt, acid and base
-    // dissolved whole.
-    IonTally t(n);
-    for (int k = 0; k < n; ++k) {
-        const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
-        if (sp.phase == YpPhase::Ion && sp.yp >= 0)
-            t.own(sp.yp, k, std::max(0.0, o.yp_mol[static_cast<size_t>(k)]));
-    }
     for (int k = 0; k < n; ++k) {
         const SpeciesInfo& sp = slots[static_cast<size_t>(k)];
         const double mol = std::max(0.0, o.yp_mol[static_cast<size_t>(k)]);
-        if (sp.phase == YpPhase::Dissolved && sp.yp >= 0 && mol > 0) {
-            if (idx.molecular_gas[static_cast<size_t>(sp.yp)]) {
-                o.yp_mol[static_cast<size_t>(k)] -= gas_share * mol;
-                continue;
-            }
-            const int d = idx.dissociation_of[static_cast<size_t>(sp.yp)];
-            if (d >= 0 && idx.dissociations[static_cast<size_t>(d)].strong)
-                t.add(idx.dissociations[static_cast<size_t>(d)], mol);
-        }
+        if (sp.phase == YpPhase::Dissolved && sp.yp >= 0 && mol > 0 && idx.molecular_gas[static_cast<size_t>(sp.yp)])
+            o.yp_mol[static_cast<size_t>(k)] -= gas_share * mol;
     }
+    // The water read as the ions it holds.
+    IonTally t(n);
+    read_as_ions(t, idx, o, slots, n);
     const int h = t.ions.position(idx.hydrogen);
     if (h < 0 || !(liquid_ml > 0))
         return;
+    // The water's ions as they pair off (IonNetwork), read before the
+    // hydrogen ions are told: an acid leaves only so far as the ions it
+    // leaves all still find partners (hydrobromic acid leaves copper(II)
+    // chloride, not hydrochloric acid copper and bromide ions, which make
+    // no salt of the library).
+    std::optional<IonTally> paired;
+    std::optional<IonNetwork> net;
+    auto leaving = [&](const IonSalt& acid, double most) {
+        if (!net) {
+            paired.emplace(n);
+            read_as_ions(*paired, idx, o, slots, n);
+            paired->neutralise(idx.hydrogen, idx.hydroxide);
+            net.emplace(idx, *paired, idx.dry_pairs);
+        }
+        const double leaves = net->most_leaving_partners(paired->ions, paired->mol, acid,
+                                                         std::min(most, paired->ions.salt_mol(paired->mol, acid)));
+        if (leaves > 0)
+            paired->ions.take(paired->mol, acid, leaves);
+        return leaves;
+    };
     // The hydrogen ions that drive an acid off: those beyond the hydroxide
     // ions (a neutral salt solution holds none), beyond those the anions of
     // the weak acids take back (their acids stand as molecules) and beyond
@@ -931,7 +1297,8 @@ void carry_off_with_steam(Laboratory& lab, int i, double share)
     const double scale = need_h > free_h ? free_h / need_h : 1.0;
     for (size_t a = 0; a < idx.volatile_acids.size() && a < out.size(); ++a)
         if (out[a] > 0)
-            debit(lab, o, idx.volatile_acids[a], out[a] * scale, false);
+            if (const double leaves = leaving(idx.volatile_acids[a], out[a] * scale); leaves > 0)
+                debit(lab, o, idx.volatile_acids[a], leaves, false);
 }
 
 void step_rq(Laboratory& lab, int i)

@@ -177,8 +177,8 @@ void heat_rq(Laboratory& lab)
         if (r.heated == 1) {
             if (r.all_yeti_ml > 0.001 && !only_moistens(lab, i)) {
                 r.wendu += 5 * dt * f;
-                if (!(r.wendu <= kMaxLiquidTemperature))
-                    r.wendu = kMaxLiquidTemperature;
+                if (const double boils = boiling_point(lab, i); !(r.wendu <= boils))
+                    r.wendu = boils;
             } else {
                 r.wendu += 50 * dt * f;
                 if (!(r.wendu <= kMaxDryTemperature))

@@ -581,6 +581,8 @@ LibReport write_lib(const platform::TextLines& out, const std::vector<size_t>& r
                 return rep;
             }
             rep.notes.push_back(t.backup_kept + platform::ShownName(kept));
+            if (const std::string left = platform::OwnerChangeText(w); !left.empty())
+                rep.notes.push_back(left); // a second name the backup could not shed
         }
     }
     const platform::TextResult w = platform::WriteFileAtomically(path, bytes);

@@ -46,6 +46,26 @@ std::string ion_of_formula(const std::string& what)
     return what + kIon;
 }
 
+// Whether `name` is written as a species name: a formula that starts with
+// a letter, "(" or a name in characters ("淀粉"), holds no "." and a "+" or
+// "-" only as an ion's charge at its end, then a state a species has. So a
+// number that is none ("O.1", "nan", "1e999") or a stray "+" is never read
+// as a species of that name.
+bool is_species_name(std::string_view name)
+{
+    if (yp_phase(name) == YpPhase::Other)
+        return false;
+    std::string_view formula = name.substr(0, name.rfind('('));
+    if (formula.empty())
+        return false;
+    const unsigned char first = static_cast<unsigned char>(formula.front());
+    if (!(first >= 0x80 || first == '(' || (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')))
+        return false;
+    if (formula.back() == '+' || formula.back() == '-')
+        formula.remove_suffix(1);
+    return formula.find_first_of("+-.") == std::string_view::npos;
+}
+
 // Species joined by "+", each with its whole number in front as an
 // equation writes them ("3Fe(OH)3胶体(溶解)+3Fe(OH)3沉淀(固体)"). A species'
 // name ends at the first ")" that closes a state before a "+" or the end
@@ -60,13 +80,11 @@ bool parse_level_terms(std::string_view text, std::vector<Condition::LevelTerm>&
         if (!times || *times <= 0)
             return false;
         text.remove_prefix(digits);
-        if (text.starts_with('.'))
-            return false; // a number, not a name ("1.5C(溶解)")
         size_t end = 0;
         for (size_t p = text.find(')'); p != std::string_view::npos && end == 0; p = text.find(')', p + 1))
             if ((p + 1 == text.size() || text[p + 1] == '+') && yp_phase(text.substr(0, p + 1)) != YpPhase::Other)
                 end = p + 1;
-        if (end == 0)
+        if (end == 0 || !is_species_name(text.substr(0, end)))
             return false;
         terms.push_back({static_cast<double>(*times), std::string(text.substr(0, end))});
         text.remove_prefix(end);
@@ -77,7 +95,9 @@ bool parse_level_terms(std::string_view text, std::vector<Condition::LevelTerm>&
 }
 
 // A concentration's level: a finite number; or a number, or none, and then
-// species so many times each (kCondConcentration).
+// species so many times each (kCondConcentration). Anything else is no
+// level: a level that names a species it cannot be is a bad condition, not
+// one that reads nothing.
 bool parse_level(std::string_view text, Condition& c)
 {
     for (size_t plus = 0;; ++plus) {
@@ -109,6 +129,8 @@ Condition parse_condition_token(std::string_view token)
         return {K::HighTemp};
     if (token == kCondIgnite)
         return {K::Fail};
+    if (token == kCondOr)
+        return {K::Or};
     // A comparison: its sign, then a finite number.
     auto compare = [&](const char* above_sign, const char* below_sign, K above, K below, K bad) -> Condition {
         const bool is_above = token.starts_with(above_sign);
@@ -284,6 +306,8 @@ CondResult test_condition(const Condition& c, const RONGQI& o, bool in_search, d
         return CondResult::NoConcentration;
     case K::Absent:
         return pass_if(!holds_named(o, c.absent) && !(carriers && holds_carrier(o, *carriers, c.absent_ion)));
+    case K::Or:
+        return CondResult::Pass; // joins the tokens around it (test_tokens)
     }
     return CondResult::Pass;
 }
@@ -312,17 +336,6 @@ CondTokens split_condition(std::string_view condition)
         ++p; // the blank that closed the token
     }
     return t;
-}
-
-CondResult test_search_condition(std::string_view condition, const RONGQI& o, double concentration)
-{
-    const CondTokens t = split_condition(condition);
-    for (int k = 0; k < t.count; ++k) {
-        const CondResult r = test_condition_token(t.token[static_cast<size_t>(k)], o, true, concentration);
-        if (r != CondResult::Pass)
-            return r;
-    }
-    return CondResult::Pass;
 }
 
 namespace {
@@ -357,6 +370,15 @@ bool reads_first_reactant(std::string_view condition)
 bool names_absence(std::string_view condition)
 {
     return has_token_starting(condition, kCondAbsent);
+}
+
+bool names_alternative(std::string_view condition)
+{
+    const CondTokens t = split_condition(condition);
+    for (int k = 0; k < t.count; ++k)
+        if (t.token[static_cast<size_t>(k)] == kCondOr)
+            return true;
+    return false;
 }
 
 double concentration_in(double mol, double liquid_ml)
@@ -432,18 +454,28 @@ QuotientTerm quotient_term(YpPhase ph, const Phases& v)
     return t;
 }
 
-StepCondition parse_step_condition(std::string_view condition)
+namespace {
+
+// Every token of a condition, read once, as the search tests them.
+StepCondition condition_tokens(std::string_view condition)
 {
     StepCondition c;
-    if (!names_concentration(condition) && !names_absence(condition)) {
-        c.token[0] = parse_condition_token(condition);
-        c.count = 1;
-        return c;
-    }
     c.by_tokens = true;
     const CondTokens t = split_condition(condition);
     for (int k = 0; k < t.count; ++k)
         c.token[static_cast<size_t>(c.count++)] = parse_condition_token(t.token[static_cast<size_t>(k)]);
+    return c;
+}
+
+} // namespace
+
+StepCondition parse_step_condition(std::string_view condition)
+{
+    if (names_concentration(condition) || names_absence(condition) || names_alternative(condition))
+        return condition_tokens(condition);
+    StepCondition c;
+    c.token[0] = parse_condition_token(condition);
+    c.count = 1;
     return c;
 }
 
@@ -473,19 +505,34 @@ StepCondition parse_equation_condition(const FANGCHENGSHI& e)
 
 namespace {
 
+// The tokens in order: a run of them up to a "或" passes when each passes;
+// the first that does not ends its run (the tokens after it up to the next
+// "或" are not looked at), and a bad number ends the test.
 CondResult test_tokens(const StepCondition& c, const RONGQI& o, bool in_search, double concentration,
                        const IonCarriers* carriers, double liquid_ml)
 {
+    CondResult run = CondResult::Pass;
     for (int k = 0; k < c.count; ++k) {
-        const CondResult r =
-            test_condition(c.token[static_cast<size_t>(k)], o, in_search, concentration, carriers, liquid_ml);
-        if (r != CondResult::Pass)
-            return r;
+        const Condition& t = c.token[static_cast<size_t>(k)];
+        if (t.kind == Condition::Kind::Or) {
+            if (run == CondResult::Pass)
+                return run;
+            run = CondResult::Pass;
+        } else if (run == CondResult::Pass) {
+            run = test_condition(t, o, in_search, concentration, carriers, liquid_ml);
+            if (is_bad_number(run))
+                return run;
+        }
     }
-    return CondResult::Pass;
+    return run;
 }
 
 } // namespace
+
+CondResult test_search_condition(std::string_view condition, const RONGQI& o, double concentration)
+{
+    return test_tokens(condition_tokens(condition), o, true, concentration, nullptr, 0);
+}
 
 CondResult test_step_condition(const StepCondition& c, const RONGQI& o, double concentration,
                                const IonCarriers* carriers, double liquid_ml)
@@ -526,13 +573,8 @@ bool reads_amounts(const StepCondition& c)
 SearchCondition parse_search_condition(const FANGCHENGSHI& e)
 {
     SearchCondition c;
-    const CondTokens t = split_condition(e.condition);
-    c.tokens.by_tokens = true;
-    for (int k = 0; k < t.count; ++k) {
-        const std::string_view token = t.token[static_cast<size_t>(k)];
-        c.tokens.token[static_cast<size_t>(c.tokens.count++)] = parse_condition_token(token);
-        c.concentration = c.concentration || token.starts_with(kCondConcentration);
-    }
+    c.tokens = condition_tokens(e.condition);
+    c.concentration = names_concentration(e.condition);
     c.amounts = reads_amounts(c.tokens);
     c.reads = condition_reads(c.tokens);
     name_first_reactant(c.tokens, e);

@@ -36,7 +36,8 @@ inline constexpr const char* kCondBelow = "温度<";
 // name with its number in front ("浓度H+>0.01+3Fe(OH)3胶体(溶解)": the
 // hydrogen ions pass three times the colloid's concentration by 0.01
 // mol/L); such a species counts whatever its state, a solid too, per litre
-// of the liquid.
+// of the liquid. A level that is neither (a number that is none, "O.1"; a
+// stray "+"; a state without a formula) is no level.
 inline constexpr const char* kCondConcentration = "浓度";
 inline constexpr const char* kCondConcAbove = "浓度>";
 inline constexpr const char* kCondConcBelow = "浓度<";
@@ -48,6 +49,12 @@ inline constexpr const char* kCondConcBelow = "浓度<";
 // absence; its species name ("无NO3-(离子)") names the ion alone.
 inline constexpr const char* kCondAbsent = "无";
 inline constexpr double kAbsentTrace = 1e-10;
+// "或" between tokens: the condition passes when the tokens before it all
+// pass or the tokens after it do ("浓度H+>0.1 或 浓度OH->0.1"); a run of
+// tokens between two "或" passes when each of its tokens passes, and one
+// that is empty passes. A condition with "或" is tested token by token in
+// every step, as one that names a concentration is.
+inline constexpr const char* kCondOr = "或";
 
 // At most this many halving iterations for one reversible equation in one
 // call; a few hundred settle any equation the library can hold.
@@ -73,7 +80,7 @@ const char* bad_number_message(CondResult r);
 struct Condition {
     enum class Kind {
         Pass, Fail, Heat, StrongHeat, HighTemp, Above, Below, NoNumber,
-        ConcAbove, ConcBelow, NoConcentration, Absent
+        ConcAbove, ConcBelow, NoConcentration, Absent, Or
     };
     Condition() = default;
     Condition(Kind k, double value = 0) : kind(k), x(value) {}
@@ -137,7 +144,7 @@ struct CondTokens {
 CondTokens split_condition(std::string_view condition);
 
 // The search's test of a whole condition: every token in order until the
-// first that does not pass.
+// first that does not pass, then on from the next "或", if any.
 CondResult test_search_condition(std::string_view condition, const RONGQI& o, double concentration = 0);
 
 // Whether a condition names a concentration ("浓度>8", "浓度<8",
@@ -148,6 +155,8 @@ bool names_concentration(std::string_view condition);
 bool reads_first_reactant(std::string_view condition);
 // Whether a condition names what the object must not hold ("无NO3-").
 bool names_absence(std::string_view condition);
+// Whether a condition joins runs of tokens with "或".
+bool names_alternative(std::string_view condition);
 
 // Whether object o holds more than kAbsentTrace mol of a species named
 // `what` exactly ("NO3-(离子)"), or whose formula is `what` ("HNO3":
@@ -171,8 +180,8 @@ double concentration_in(double mol, double liquid_ml);
 
 // The condition of a listed equation as each step tests it: the whole text
 // as one token; but a condition that names a concentration or a species
-// that must be absent, which change as the reaction runs, is tested token
-// by token as the search tests it.
+// that must be absent, which change as the reaction runs, or that joins
+// alternatives with "或", is tested token by token as the search tests it.
 struct StepCondition {
     std::array<Condition, kMaxConditionTokens> token;
     int count = 0;

@@ -12,6 +12,20 @@ namespace tesmora::lab {
 
 namespace {
 
+// The reagent that library equation f takes alone to its own gas, one way
+// ("HCl(溶解) == HCl(气体)"), or -1.
+int own_gas_of(const LibIndex& idx, const ChemLibrary& lib, int f)
+{
+    const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
+    if (equation_passes(lib.allfcs[f]).equilibrium() || terms.reactants.n != 1 || terms.products.n != 1)
+        return -1;
+    const Term& from = terms.reactants.term[0];
+    const Term& to = terms.products.term[0];
+    if (from.yp < 0 || to.yp < 0 || idx.partner[static_cast<size_t>(from.yp)][kPartnerGas] != to.yp)
+        return -1;
+    return from.yp;
+}
+
 // The steam levels of the strong acids that leave boiling water: per
 // dissolved reagent, the concentration a one-way library equation that
 // takes it alone to its own gas reads from ("HCl(溶解) == HCl(气体)" under
@@ -20,19 +34,14 @@ std::vector<double> steam_levels(const LibIndex& idx, const ChemLibrary& lib)
 {
     std::vector<double> level(static_cast<size_t>(lib.allyp_count()), 0.0);
     for (int f = 0; f < lib.allfcs_count(); ++f) {
-        const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
-        if (equation_passes(lib.allfcs[f]).equilibrium() || terms.reactants.n != 1 || terms.products.n != 1)
-            continue;
-        const Term& from = terms.reactants.term[0];
-        const Term& to = terms.products.term[0];
-        if (yp_phase(from.name) != YpPhase::Dissolved || from.yp < 0 || to.yp < 0 ||
-            idx.partner[static_cast<size_t>(from.yp)][kPartnerGas] != to.yp || level[static_cast<size_t>(from.yp)] > 0)
+        const int y = own_gas_of(idx, lib, f);
+        if (y < 0 || yp_phase(lib.allyp[y].name) != YpPhase::Dissolved || level[static_cast<size_t>(y)] > 0)
             continue;
         const StepCondition& c = idx.conditions[static_cast<size_t>(f)].tokens;
         for (int k = 0; k < c.count; ++k) {
             const Condition& t = c.token[static_cast<size_t>(k)];
             if (t.kind == Condition::Kind::ConcAbove && t.of.empty() && t.x > 0 && std::isfinite(t.x))
-                level[static_cast<size_t>(from.yp)] = t.x;
+                level[static_cast<size_t>(y)] = t.x;
         }
     }
     return level;
@@ -63,8 +72,14 @@ void build_ion_salts(LibIndex& idx, const ChemLibrary& lib)
         salt.dissolved = find_yp(lib, salt_term.name);
         if (!usable(salt.dissolved) || idx.dissociation_of[static_cast<size_t>(salt.dissolved)] >= 0)
             continue;
+        // A liquid of its own (sulfuric acid) leaves the water as that
+        // liquid, which boils at its boiling point.
         const auto& partner = idx.partner[static_cast<size_t>(salt.dissolved)];
+        const int liquid = partner[kPartnerLiquid];
+        const bool own_liquid =
+            usable(liquid) && std::fabs(lib.allyp[liquid].mol_mass - lib.allyp[salt.dissolved].mol_mass) < 1e-6;
         salt.form = usable(partner[kPartnerSolid]) ? partner[kPartnerSolid]
+                    : own_liquid                   ? liquid
                     : usable(partner[kPartnerGas]) ? partner[kPartnerGas]
                                                    : -1;
         bool ions = true;
@@ -177,24 +192,24 @@ void build_hydrates(LibIndex& idx, const ChemLibrary& lib)
             yp_phase(made.term[0].name) != YpPhase::Dissolved)
             continue;
         int gas = -1;
-        double gas_xs = 0;
-        bool water = false;
+        double gas_xs = 0, water_xs = 0;
         for (int j = 0; j < 2; ++j) {
             const Term& t = terms.reactants.term[static_cast<size_t>(j)];
             if (t.name == kWaterName) {
-                water = true;
+                water_xs = t.coef;
             } else if (yp_phase(t.name) == YpPhase::Dissolved && t.coef > 0) {
                 gas = find_yp(lib, t.name);
                 gas_xs = t.coef;
             }
         }
         const int form = find_yp(lib, made.term[0].name);
-        if (!water || gas < 0 || form < 0 || form == gas || idx.partner[static_cast<size_t>(gas)][kPartnerGas] < 0)
+        if (!(water_xs > 0) || gas < 0 || form < 0 || form == gas ||
+            idx.partner[static_cast<size_t>(gas)][kPartnerGas] < 0)
             continue;
         std::vector<Hydrate>& list = idx.hydrates[static_cast<size_t>(gas)];
         const bool known = std::any_of(list.begin(), list.end(), [&](const Hydrate& h) { return h.form == form; });
         if (!known)
-            list.push_back({form, gas_xs / made.term[0].coef});
+            list.push_back({form, gas_xs / made.term[0].coef, water_xs / made.term[0].coef});
     }
     idx.held_gas.assign(static_cast<size_t>(lib.allyp_count()), {-1, 0.0F});
     for (int y = 0; y < lib.allyp_count(); ++y) {
@@ -233,7 +248,9 @@ std::vector<std::pair<const Term*, double>> net_change(const EquationTerms& term
 
 // dry_form: for each one-way equation that, taken as its net change,
 // consumes one dissolved species without a solid or gas form, and nothing
-// else, and is no dissociation. crystal_hydrolysis: for each one-way
+// else, whose other reactants are water at most (what it becomes by
+// itself: no catalyst takes part), and that is no dissociation.
+// crystal_hydrolysis: for each one-way
 // equation whose reactants are the solid form of a dissolved salt and
 // water only.
 void build_dry_forms(LibIndex& idx, const ChemLibrary& lib)
@@ -263,7 +280,12 @@ void build_dry_forms(LibIndex& idx, const ChemLibrary& lib)
                 other = true;
             }
         }
-        if (!other && from >= 0) {
+        bool alone = true; // it and water at most: no catalyst takes part
+        for (int j = 0; j < terms.reactants.n; ++j) {
+            const Term& t = terms.reactants.term[static_cast<size_t>(j)];
+            alone = alone && (t.yp == from || (t.yp >= 0 && t.yp == idx.water));
+        }
+        if (!other && from >= 0 && alone) {
             const auto& partner = idx.partner[static_cast<size_t>(from)];
             MadeOf& dry = idx.dry_form[static_cast<size_t>(from)];
             if (partner[kPartnerSolid] < 0 && partner[kPartnerGas] < 0 && dry.equation < 0) {
@@ -319,19 +341,90 @@ void build_held_as_molecules(LibIndex& idx, const ChemLibrary& lib)
     idx.pure_liquid.assign(static_cast<size_t>(lib.allyp_count()), 0);
     for (int y = 0; y < lib.allyp_count(); ++y) {
         const YAOPIN& r = lib.allyp[y];
+        const size_t yy = static_cast<size_t>(y);
         if (yp_phase(r.name) != YpPhase::Dissolved || !(r.mol_mass > 0))
             continue;
-        const int liquid = find_yp(lib, get_yp_formula(r.name) + kLiquid);
-        idx.pure_liquid[static_cast<size_t>(y)] =
-            liquid >= 0 && std::fabs(lib.allyp[liquid].mol_mass - r.mol_mass) < 1e-6 ? 1 : 0;
-        const int d = idx.dissociation_of[static_cast<size_t>(y)];
-        idx.molecular_gas[static_cast<size_t>(y)] =
-            d >= 0 && !idx.dissociations[static_cast<size_t>(d)].strong &&
-                    idx.dissociations[static_cast<size_t>(d)].hydrogen > 0 &&
-                    idx.partner[static_cast<size_t>(y)][kPartnerGas] >= 0 && !idx.pure_liquid[static_cast<size_t>(y)]
-                ? 1
-                : 0;
+        const int liquid = idx.partner[yy][kPartnerLiquid];
+        idx.pure_liquid[yy] = liquid >= 0 && std::fabs(lib.allyp[liquid].mol_mass - r.mol_mass) < 1e-6 ? 1 : 0;
+        const int d = idx.dissociation_of[yy];
+        const bool strong = d >= 0 && idx.dissociations[static_cast<size_t>(d)].strong;
+        idx.molecular_gas[yy] = !strong && idx.hydrates[yy].empty() && idx.partner[yy][kPartnerGas] >= 0 &&
+                                        idx.partner[yy][kPartnerSolid] < 0 && !idx.pure_liquid[yy]
+                                    ? 1
+                                    : 0;
     }
+}
+
+// boils_at and boils_dry: the "温度>" of each one-way equation that takes a
+// liquid or a dissolved substance alone to its own gas, and whether it asks
+// for no water.
+void build_boiling_points(LibIndex& idx, const ChemLibrary& lib)
+{
+    idx.boils_at.assign(static_cast<size_t>(lib.allyp_count()), 0.0);
+    idx.boils_dry.assign(static_cast<size_t>(lib.allyp_count()), 0);
+    for (int f = 0; f < lib.allfcs_count(); ++f) {
+        const int y = own_gas_of(idx, lib, f);
+        const YpPhase ph = y < 0 ? YpPhase::Other : yp_phase(lib.allyp[y].name);
+        if (ph != YpPhase::Liquid && ph != YpPhase::Dissolved)
+            continue;
+        double above = 0;
+        bool dry = false;
+        const StepCondition& c = idx.conditions[static_cast<size_t>(f)].tokens;
+        for (int k = 0; k < c.count; ++k) {
+            const Condition& t = c.token[static_cast<size_t>(k)];
+            if (t.kind == Condition::Kind::Above && std::isfinite(t.x))
+                above = std::max(above, t.x);
+            dry = dry || (t.kind == Condition::Kind::Absent && t.absent == kWaterName);
+        }
+        double& at = idx.boils_at[static_cast<size_t>(y)];
+        if (above > 0 && (at == 0 || above < at)) {
+            at = above;
+            idx.boils_dry[static_cast<size_t>(y)] = dry ? 1 : 0;
+        }
+    }
+}
+
+// decompositions: the one-way molecular equations of one solid reactant.
+void build_decompositions(LibIndex& idx, const ChemLibrary& lib)
+{
+    idx.decompositions.assign(static_cast<size_t>(lib.allyp_count()), {});
+    for (int f = 0; f < lib.allfcs_count(); ++f) {
+        const FANGCHENGSHI& e = lib.allfcs[f];
+        const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
+        if (e.type == kTypeIonic || !equation_passes(e).one_way || equation_passes(e).equilibrium() ||
+            idx.hydrolysis[static_cast<size_t>(f)] || terms.reactants.n != 1)
+            continue;
+        const Term& t = terms.reactants.term[0];
+        if (t.yp >= 0 && t.coef > 0 && yp_phase(t.name) == YpPhase::Solid)
+            idx.decompositions[static_cast<size_t>(t.yp)].push_back(f);
+    }
+}
+
+// dry_pairs and charge.
+void build_dry_pairs(LibIndex& idx, const ChemLibrary& lib)
+{
+    idx.charge.assign(static_cast<size_t>(lib.allyp_count()), 0.0);
+    for (int y = 0; y < lib.allyp_count(); ++y)
+        if (yp_phase(lib.allyp[y].name) == YpPhase::Ion && std::isfinite(lib.allyp[y].valence))
+            idx.charge[static_cast<size_t>(y)] = lib.allyp[y].valence;
+    idx.dry_pairs.clear();
+    std::vector<char> taken(static_cast<size_t>(lib.allyp_count()), 0);
+    auto add = [&](const IonSalt& d) {
+        if (!taken[static_cast<size_t>(d.dissolved)]) {
+            taken[static_cast<size_t>(d.dissolved)] = 1;
+            idx.dry_pairs.push_back(d);
+        }
+    };
+    for (const IonSalt& acid : idx.volatile_acids)
+        add(acid);
+    for (const IonSalt& salt : idx.ion_salts)
+        if (!(salt.hydrogen > 0))
+            add(salt);
+    for (const IonSalt& acid : idx.dissociations)
+        if (acid.hydrogen > 0)
+            add(acid);
+    for (const IonSalt& d : idx.dissociations)
+        add(d);
 }
 
 void build_index(LibIndex& idx, const ChemLibrary& lib)
@@ -340,13 +433,14 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
     idx.water = find_yp(lib, kWaterName);
     idx.hydrogen = find_yp(lib, kHydrogenIonName);
     idx.hydroxide = find_yp(lib, kHydroxideIonName);
-    idx.partner.assign(static_cast<size_t>(lib.allyp_count()), {-1, -1, -1});
+    idx.partner.assign(static_cast<size_t>(lib.allyp_count()), {-1, -1, -1, -1});
     for (int y = 0; y < lib.allyp_count(); ++y) {
         const std::string formula = get_yp_formula(lib.allyp[y].name);
         auto& p = idx.partner[static_cast<size_t>(y)];
         p[kPartnerSolid] = find_yp(lib, formula + kSolid);
         p[kPartnerDissolved] = find_yp(lib, formula + kDissolved);
         p[kPartnerGas] = find_yp(lib, formula + kGas);
+        p[kPartnerLiquid] = find_yp(lib, formula + kLiquid);
     }
     idx.by_species.clear();
     idx.always.clear();
@@ -376,9 +470,12 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
     }
     build_ion_salts(idx, lib);
     build_dry_forms(idx, lib);
-    build_held_as_molecules(idx, lib);
     build_hydrates(idx, lib);
+    build_held_as_molecules(idx, lib);
     build_acid_liquids(idx, lib);
+    build_boiling_points(idx, lib);
+    build_decompositions(idx, lib);
+    build_dry_pairs(idx, lib);
     idx.ion_carriers = ion_carriers(lib);
 }
 

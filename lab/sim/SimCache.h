@@ -37,12 +37,13 @@ inline LibStamp lib_stamp(const ChemLibrary& lib)
 }
 
 // Partner forms of one reagent's formula, as library positions or -1.
-enum PartnerForm { kPartnerSolid = 0, kPartnerDissolved = 1, kPartnerGas = 2 };
+enum PartnerForm { kPartnerSolid = 0, kPartnerDissolved = 1, kPartnerGas = 2, kPartnerLiquid = 3 };
 
 // What ions form when they leave the water: a salt (or an acid) whose
 // library dissociation "S(溶解) => ions" gives its dissolved form, with the
 // ions per mol of it and the form it leaves the water in: its solid, else
-// its gas (-1: none).
+// its own liquid (a liquid of its own, at the same molar mass: sulfuric
+// acid), else its gas (-1: none).
 struct IonSalt {
     int dissolved = -1;
     int form = -1;
@@ -64,10 +65,11 @@ struct IonSalt {
 
 // A hydrated form of a dissolved gas: what its library hydration
 // "X(溶解) + H2O(液体) <=> Y(溶解)" makes of it, with the mol of the gas
-// each mol of it holds.
+// and of the water each mol of it holds.
 struct Hydrate {
     int form = -1;
     double per_mol = 1;
+    double water = 1;
 };
 
 // What a species becomes by a library equation, per mol of it: the
@@ -82,8 +84,8 @@ struct LibIndex {
     int water = -1; // "H2O(液体)"
     int hydrogen = -1; // "H+(离子)"
     int hydroxide = -1; // "OH-(离子)"
-    // Per reagent: its "(固体)", "(溶解)" and "(气体)" forms.
-    std::vector<std::array<int, 3>> partner;
+    // Per reagent: its "(固体)", "(溶解)", "(气体)" and "(液体)" forms.
+    std::vector<std::array<int, 4>> partner;
     // Per species name: the library equations that can qualify in the
     // automatic search (search_pass) through it, ascending: those naming it
     // among their reactants, and the "可逆" ones naming it among their
@@ -119,20 +121,44 @@ struct LibIndex {
     std::vector<IonSalt> fixed_acids;
     std::vector<IonSalt> volatile_acids;
     // Per reagent: whether it is a dissolved gas that the water holds as
-    // its molecules, a weak acid whose gas is no liquid's vapour (hydrogen
-    // sulfide), which the steam takes as it is.
+    // its molecules, neither as ions of a strong electrolyte nor in
+    // hydrated forms, and whose gas is no liquid's vapour (hydrogen
+    // sulfide, chlorine), which the steam takes as it is.
     std::vector<char> molecular_gas;
     // Per reagent: whether it is the dissolved form of a substance that is
     // a liquid of its own (the library holds its "(液体)" form at the same
     // molar mass: sulfuric acid, acetic acid), which mixes with the water
     // whatever else the water holds; its gas is its vapour.
     std::vector<char> pure_liquid;
+    // Per reagent: the temperature at which the library lets it boil, by a
+    // one-way equation that takes it alone to its own gas under "温度>",
+    // the lowest of them; 0 where the library names none. For a liquid, its
+    // boiling point ("H2SO4(液体) == H2SO4(气体)" under "温度>338"); for a
+    // dissolved substance, where it leaves the liquid it is in as its gas
+    // (bromine at 59 °C, "Br2(溶解) == Br2(气体)" under "温度>59 无H2O(液体)";
+    // the acids that the steam takes from 99 °C, carbon dioxide from 50 °C),
+    // and boils_dry says whether that equation asks for no water: where the
+    // library says that the substance boils without water.
+    std::vector<double> boils_at;
+    std::vector<char> boils_dry;
+    // Per solid: the library's decompositions of it, the one-way molecular
+    // equations that take it alone ("NH4Cl(固体) == NH3(气体) + HCl(气体)"
+    // under "温度>340"), ascending.
+    std::vector<std::vector<int>> decompositions;
+    // Per ion: its charge, the library's 化合价 of its record.
+    std::vector<double> charge;
+    // The dissociations in the order in which ions left without water pair
+    // off as the species they give: the acids that leave boiling water,
+    // the most volatile first; the salts with a solid or a gas, the least
+    // soluble first; the other acids; the rest.
+    std::vector<IonSalt> dry_pairs;
     // Per reagent: what a dissolved species that has no solid or gas form
     // of its own becomes where no water holds it, by the first one-way
     // library equation that, taken as its net change, consumes it and
-    // nothing else and is no dissociation into ions (the colloid dried
-    // gives the coagulated precipitate; hydrogen peroxide dried
-    // decomposes).
+    // nothing else, with no other reactant but water (no catalyst), and is
+    // no dissociation into ions (the colloid dried gives the coagulated
+    // precipitate; hydrogen peroxide dried decomposes at its boiling
+    // point).
     std::vector<MadeOf> dry_form;
     // Per solid that a dissolved salt crystallises as: what a mol of its
     // crystals and `water` mol of the water they come out of make, by the

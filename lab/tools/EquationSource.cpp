@@ -314,7 +314,12 @@ public:
             }
             if (f.mode != kModeOneWay || f.extra[2] == kWaterIonisationTag)
                 continue;
-            PoolEquation e{i, condition_requirement(f.condition), condition_absences(f.condition),
+            // What runs only without water (what the ions left in a dried
+            // vessel become) takes no part in a reaction in solution.
+            const std::vector<std::string> absent = condition_absences(f.condition);
+            if (std::find(absent.begin(), absent.end(), kWaterName) != absent.end())
+                continue;
+            PoolEquation e{i, condition_requirement(f.condition), absent,
                            amount_terms(terms.reactants), amount_terms(terms.products), true};
             for (const auto& [name, c] : e.reactants)
                 e.ions_only = e.ions_only && (name == kWaterName || yp_phase(name) == YpPhase::Ion);
@@ -495,6 +500,7 @@ bool Deriver::derive(const IonPair& p, FANGCHENGSHI& out, std::string& fault) co
             seen.insert(name);
     }
     const Amount trace(1, 1000);
+    bool unsalted = false; // a ratio reacts completely but leaves ions that make no salt
     for (int total = 2; total < kMostUnits; ++total) {
         for (int a = 1; a < total; ++a) {
             const int b = total - a;
@@ -517,8 +523,12 @@ bool Deriver::derive(const IonPair& p, FANGCHENGSHI& out, std::string& fault) co
                     complete = false;
             }
             Terms salt_terms;
-            if (!complete || !salts(pool, salt_terms))
+            if (!complete)
                 continue;
+            if (!salts(pool, salt_terms)) {
+                unsalted = true;
+                continue;
+            }
 
             Terms reactants = {{p.first, Amount(a)}, {p.second, Amount(b)}};
             // What a concentration condition that names nothing reads is the
@@ -584,7 +594,7 @@ bool Deriver::derive(const IonPair& p, FANGCHENGSHI& out, std::string& fault) co
             return true;
         }
     }
-    fault = "找不到两种药品完全反应的比例，或者剩下的离子不能组成药品库中的盐";
+    fault = unsalted ? kLeftUnsalted : "找不到两种药品完全反应的比例";
     return false;
 }
 
@@ -618,7 +628,7 @@ std::vector<FANGCHENGSHI> derive_molecular_forms(const ChemLibrary& lib, SourceF
             if (deriver.derive(p, f, fault))
                 out.push_back(std::move(f));
             else
-                faults.lines.push_back(p.first + " + " + p.second +
+                (fault == kLeftUnsalted ? faults.notes : faults.lines).push_back(p.first + " + " + p.second +
                                        (p.requirement.empty() ? "" : "（" + p.requirement + "）") + "：" + fault);
         }
     return out;

@@ -36,9 +36,12 @@ inline constexpr const char* kEquationSourceRelPath = "source";
 
 // What keeps the source from making a library, one line each: the file and
 // line of a line that is no equation, or the pair whose molecular form
-// cannot be derived.
+// cannot be derived. And what the library is made without (`notes`, which
+// keep nothing from being made): the pairs whose reaction leaves ions that
+// make no salt of the library, which have no molecular form.
 struct SourceFaults {
     std::vector<std::string> lines;
+    std::vector<std::string> notes;
     bool empty() const { return lines.empty(); }
 };
 
@@ -52,14 +55,18 @@ std::vector<FANGCHENGSHI> read_equation_source(const std::string& folder, Source
 
 // The molecular form of pair p through the equations of `lib` (whose
 // reagent library gives the solubilities); false with the reason in
-// `fault` when it has none.
+// `fault` when it has none: kLeftUnsalted where the pair reacts completely
+// but leaves ions that make no salt of the library.
+inline constexpr const char* kLeftUnsalted = "剩下的离子不能组成药品库中的盐";
 bool derive_molecular_form(const ChemLibrary& lib, const IonPair& p, FANGCHENGSHI& out, std::string& fault);
 
 // The molecular forms the library lacks: one for each pair that no
 // molecular equation of lib stands for, a pair that reacts without a
 // condition standing for those of the same two reagents that ask one. The
 // forms that ask nothing come first, then those that do, each in the order
-// of their pairs.
+// of their pairs. A pair whose reaction leaves ions that make no salt of
+// the library has none (a note): without ions the two stay the salts they
+// came from. Any other pair whose form cannot be derived is a fault.
 std::vector<FANGCHENGSHI> derive_molecular_forms(const ChemLibrary& lib, SourceFaults& faults);
 
 // Fills lib.allfcs with the equations of the source folder and the derived

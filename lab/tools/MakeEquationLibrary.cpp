@@ -3,7 +3,9 @@
 // reads the equations of <folder>/source/*.txt and the reagent library
 // <folder>/res/allyp.txt, derives the molecular forms of the pairs the ionic
 // equations make react, and writes <folder>/res/allfcs.txt. Says what is
-// wrong with the source and writes nothing when anything is.
+// wrong with the source and writes nothing when anything is; names the
+// pairs it writes no molecular form for, whose ions would make no salt of
+// the library.
 #include <cstdio>
 #include <string>
 
@@ -31,6 +33,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", line.c_str());
         return 1;
     }
+    for (const std::string& line : faults.notes)
+        std::printf("%s\n", line.c_str());
     const LibReport saved = save_fcs_lib(lib, lib_path(folder, kFcsLibRelPath));
     for (const std::string& m : saved.messages)
         std::fprintf(stderr, "%s\n", m.c_str());

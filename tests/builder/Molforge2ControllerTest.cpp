@@ -503,6 +503,70 @@ TEST_F(Documents, ASaveOverAnotherWindowsSaveAsksFirst)
     EXPECT_EQ(sink.unscriptedAsks, 0);
 }
 
+// Save As under a name no file had when the save dialog looked: where another
+// window saved a model there before this one's save, it is asked about, and
+// "否" keeps it; without one the model is saved unasked. A file the dialog
+// found there (the user agreed to replace it) is replaced unasked.
+// A name typed without the extension: the dialog asked about that name, not
+// about the model the save then replaces, so the save asks; "否" keeps it.
+TEST_F(Documents, AModelTheDialogDidNotShowIsAskedAboutBeforeItIsReplaced)
+{
+    PutMethane();
+    const std::string typed = folder / "x", model = typed + ".mq3";
+    for (const int answer : {platform::Answer::No, platform::Answer::Yes}) {
+        SCOPED_TRACE(answer == platform::Answer::Yes ? "是" : "否");
+        std::ofstream(model, std::ios::trunc) << "the model already there";
+        current.clear();
+        sink.clear();
+        sink.answers = {answer};
+        answers = {typed};
+        EXPECT_EQ(commands.Save(), answer == platform::Answer::Yes);
+        ASSERT_EQ(sink.entries.size(), 1u);
+        EXPECT_EQ(sink.entries[0].text, ReplaceModelQuestion(model));
+        EXPECT_EQ(FileBytes(model) == "the model already there", answer == platform::Answer::No);
+    }
+    // A name typed whole was asked about by the dialog itself.
+    sink.clear();
+    current.clear();
+    answers = {model};
+    EXPECT_TRUE(commands.Save());
+    EXPECT_TRUE(sink.entries.empty());
+}
+
+TEST_F(Documents, ASaveUnderAChosenNameAsksAboutAFileSavedThereSince)
+{
+    PutMethane();
+    for (const bool found : {false, true})
+        for (const bool meanwhile : {false, true}) {
+            SCOPED_TRACE(std::string(found ? "a file found there" : "no file there") +
+                         (meanwhile ? ", another window saves" : ""));
+            const std::string path = folder / "new.mq3";
+            std::filesystem::remove(path);
+            if (found) {
+                std::ofstream(path) << "the model the user agreed to replace";
+            }
+            const platform::KnownFile chosen = platform::ChosenFile(path);
+            if (meanwhile) {
+                ModelDocument otherDoc;
+                std::string otherCurrent, otherLast;
+                int otherEdits = 0;
+                DocumentCommands other(otherDoc, {otherCurrent, otherLast, otherEdits}, folder.dir());
+                ASSERT_TRUE(other.SaveTo(path));
+            }
+            const std::string before = FileBytes(path);
+            sink.clear();
+            sink.answers = {platform::Answer::No};
+            EXPECT_EQ(commands.SaveTo(path, &chosen), !meanwhile);
+            EXPECT_EQ(sink.entries.size(), meanwhile ? 1u : 0u);
+            if (meanwhile) {
+                EXPECT_EQ(sink.entries[0].text, platform::ChangedOnDiskQuestion(path));
+                EXPECT_EQ(FileBytes(path), before);
+            } else {
+                EXPECT_NE(FileBytes(path), before);
+            }
+        }
+}
+
 // A teacher's model in the staff's shared folder: the document commands'
 // save by a colleague asks before it makes the model the colleague's.
 TEST_F(Documents, ASaveThatWouldTakeAColleaguesFileAsksFirst)

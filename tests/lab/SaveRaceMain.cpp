@@ -14,6 +14,16 @@
 //     the window reads the file again. Each version written is printed as
 //     "<version> <the version it was made from>".
 //
+//   lab_save_race new <folder> <name>
+//     a window with a new experiment that, for each line on its standard
+//     input, saves it under a name nobody has yet, chosen as in the save
+//     dialog: "<folder>/new<round>.cem", round counted from 0. Between the
+//     dialog and the save (the dialog closing) a few milliseconds pass. A
+//     save that finds the other window's file asks; the answer 否 keeps it.
+//     Prints "round <round>: saved", "kept" (asked, and the other's file
+//     kept), or "found" (the dialog already found the other's file there, and
+//     would have asked whether to replace it).
+//
 //   lab_save_race hold <file>
 //     holds the lock a save of the file takes, as a save that takes long,
 //     prints "held" once it has it, and lets go when its standard input
@@ -27,12 +37,15 @@
 #include "platform/Messages.h"
 #include "platform/SaveLock.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <string>
+#include <thread>
 
 using namespace tesmora;
 using namespace tesmora::lab;
@@ -117,6 +130,39 @@ int Experiments(const std::string& path, const std::string& name, int rounds)
     return 0;
 }
 
+int NewFiles(const std::string& folder, const std::string& name)
+{
+    platform::RecordingMessageSink sink; // a question gets 否
+    platform::ScopedMessageSink scoped(sink);
+    Laboratory lab;
+    LabDocument doc(lab);
+    bl v;
+    v.name = "v";
+    if (add_bl(lab.exp.allbl, v) < 0)
+        return Fail("no variable v");
+    std::mt19937 dice(static_cast<unsigned>(std::hash<std::string>{}(name)));
+    for (int round = 0; std::getchar() != EOF; ++round) {
+        lab.exp.allbl.items[static_cast<size_t>(find_bl(lab.exp.allbl, "v"))].description =
+            name + ":" + std::to_string(round);
+        const std::string path = folder + "/new" + std::to_string(round) + ".cem";
+        const platform::KnownFile chosen = platform::ChosenFile(path);
+        const char* came;
+        if (platform::StampOf(path).exists) {
+            came = "found";
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(dice() % 8000));
+            sink.clear();
+            const DocResult r = doc.save_file(path, 1, DocMessages::Silent, &chosen);
+            if (!r.ok() && r.detail.find(kDocKeptOtherSave) == std::string::npos)
+                return Fail("round " + std::to_string(round) + ": " + r.detail);
+            came = r.ok() ? "saved" : "kept";
+        }
+        std::printf("round %d: %s\n", round, came);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 // Holds the lock of a save of `path` until the standard input ends.
 int Hold(const std::string& path)
 {
@@ -136,6 +182,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "hold")
         return Hold(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "new")
+        return NewFiles(argv[2], argv[3]);
     if (argc != 5)
         return Fail("usage: lab_save_race equations|experiment <folder or file> <name> <rounds>");
     const std::string kind = argv[1];

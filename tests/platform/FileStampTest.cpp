@@ -68,6 +68,33 @@ TEST(FileStamp, ASaveAsksOnlyWhenTheBytesOrTheFileChanged)
         }
 }
 
+// Where no file had the name when the window looked (a library missing when
+// it was read, a name chosen in the save dialog), a file another window or
+// program made there since is another's save; still none is no change. What
+// the save dialog found there is what the user agreed to replace: only
+// another save over it since is a change.
+TEST(FileStamp, AFileMadeWhereNoneWasIsAnothersSave)
+{
+    ScratchDir dir("filestamp");
+    const std::string path = dir / "lesson.cem";
+    KnownFile missing;
+    std::string bytes;
+    ASSERT_FALSE(ReadFileBytes(path, bytes).ok());
+    missing.Remember(path, StampOf(path));
+    const KnownFile chosen = ChosenFile(path);
+    EXPECT_FALSE(missing.ChangedOnDisk(path));
+    EXPECT_FALSE(chosen.ChangedOnDisk(path));
+    ASSERT_TRUE(WriteFileAtomically(path, "another window's").ok());
+    EXPECT_TRUE(missing.ChangedOnDisk(path));
+    EXPECT_TRUE(chosen.ChangedOnDisk(path));
+    EXPECT_FALSE(KnownFile().ChangedOnDisk(path)) << "a name never looked at";
+
+    const KnownFile agreed = ChosenFile(path);
+    EXPECT_FALSE(agreed.ChangedOnDisk(path));
+    ASSERT_TRUE(WriteFileAtomically(path, "yet another window's").ok());
+    EXPECT_TRUE(agreed.ChangedOnDisk(path));
+}
+
 // The stamp of a save is the file it wrote: another window's save that lands
 // right after its rename, before the saver could look at the path, is no
 // save of its own; nor is text another program adds to it in place then.

@@ -1,11 +1,14 @@
 // Saves replace the file a name stands for: through a link to its target,
 // keeping its permissions, never over something that is not a regular file;
 // and what an interrupted save left beside the file goes at the next save.
+#include "platform/BackupFile.h"
 #include "platform/FileWrite.h"
 #include "platform/Paths.h"
+#include "platform/SaveLock.h"
 #include "platform/TextLines.h"
 
 #include "support/AccessLists.h"
+#include "support/FileCallHooks.h"
 #include "support/InterruptedSave.h"
 #include "support/OtherUser.h"
 #include "support/TestFiles.h"
@@ -402,6 +405,66 @@ TEST(FileWrite, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed)
 // A save writes a new file and renames it over the name, so it never leaves
 // a half-written file; the name then stands for a new inode, and another
 // hard link to the old file keeps the old contents whole.
+// Where the file system has hard links but no rename that refuses to
+// replace, a new file (a save's, where no file had the name, or a backup's)
+// is put in place by a link, and its temporary name is removed after. Where
+// that removal fails, nothing is lost: the file is in place whole, the
+// writer says it went, and which name was left on it and that it may be
+// deleted.
+TEST(FileWrite, ANameALinkedNewFileCouldNotShedIsSaid)
+{
+    const struct {
+        const char* what;
+        std::function<TextResult(const std::string&, std::string&)> write; // the file it made
+    } writers[] = {
+        {"a save of a new file",
+         [](const std::string& path, std::string& made) {
+             SaveLock lock(path); // found no file: made as a new one
+             made = path;
+             return WriteFileAtomically(path, "new");
+         }},
+        {"a backup",
+         [](const std::string& path, std::string& made) {
+             WriteBytes(path, "damaged");
+             return WriteBackup(path, "new", made);
+         }},
+    };
+    for (const auto& w : writers)
+        for (const int unlink_error : {0, EIO}) {
+            SCOPED_TRACE(std::string(w.what) + (unlink_error ? ", its temporary not removed" : ""));
+            ScratchDir dir{"leftname"};
+            const std::string path = dir / "allfcs.txt";
+            std::string made;
+            TextResult r;
+            {
+                tesmora::test::WithoutRefusingRename links_only(unlink_error);
+                r = w.write(path, made);
+            }
+            ASSERT_TRUE(r.ok()) << r.detail;
+            EXPECT_EQ(ReadBytes(made), "new");
+            std::set<std::string> names = tesmora::test::FolderNames(dir.path());
+            names.erase("allfcs.txt");
+            names.erase(fs::path(made).filename().string());
+            if (unlink_error == 0) {
+                EXPECT_TRUE(names.empty()) << *names.begin();
+                EXPECT_TRUE(r.left_names.empty());
+                EXPECT_EQ(OwnerChangeText(r), "");
+                continue;
+            }
+            ASSERT_EQ(names.size(), 1u);
+            const std::string left = dir / *names.begin();
+            EXPECT_EQ(ReadBytes(left), "new");
+            EXPECT_EQ(fs::hard_link_count(made), 2u) << "the same file";
+            ASSERT_EQ(r.left_names.size(), 1u);
+            EXPECT_EQ(r.left_names[0].path, made);
+            EXPECT_EQ(r.left_names[0].left, left);
+            EXPECT_EQ(r.left_names[0].error, EIO);
+            EXPECT_EQ(OwnerChangeText(r), "已保存：" + made + "\n保存时用的临时文件“" + left + "”没能删除（" +
+                                              SystemErrorText(EIO) +
+                                              "）。它和保存好的文件是同一个文件的两个名字，可以删除它。");
+        }
+}
+
 TEST(FileWrite, ASaveGivesTheNameANewFileAndOtherHardLinksKeepTheOld)
 {
     for (const Writer& w : kWriters) {

@@ -76,7 +76,7 @@ TEST_F(PlatformTempDir, UsesTheRuntimeFolderOrAPerUserFolderWithMode0700)
 // A folder of the expected name that is not private (someone prepared it)
 // is never used, loosened or taken over: the user's own cache folder is
 // used instead, the same one for all his programs, and nothing is left in
-// the temporary folder. A cache folder others may write in is not trusted.
+// the temporary folder.
 TEST_F(PlatformTempDir, RefusesAFolderPreparedBySomeoneElse)
 {
     const std::string name = "tesmora-" + std::to_string(geteuid());
@@ -115,18 +115,57 @@ TEST_F(PlatformTempDir, RefusesAFolderPreparedBySomeoneElse)
         EXPECT_EQ(PrivateTempDir(), dir);
         EXPECT_EQ(tesmora::test::FolderNames(tmp), left);
     }
-    {
-        chmod((root / "cache").c_str(), 0777);
-        EnvOverride xdg("XDG_RUNTIME_DIR", std::nullopt);
-        EnvOverride tmpdir("TMPDIR", (root / "tmp0").string());
-        EXPECT_EQ(PrivateTempDir(), "");
-    }
 
     // A runtime folder that others may write into is not trusted either.
     fs::create_directory(root / "run");
     chmod((root / "run").c_str(), 0777);
     EnvOverride xdg("XDG_RUNTIME_DIR", (root / "run").string());
     EXPECT_NE(PrivateTempDir().rfind((root / "run").string(), 0), 0u);
+}
+
+// The per-user name taken by a classmate, and no cache folder to be had: one
+// others may write in (as a umask of 002 makes ~/.cache), no home, or a home
+// that is not the user's. The program still gets a private folder: a fresh
+// one of its own that mkdtemp made in the temporary folder, the same at each
+// call, and nothing else is made there (the program removes it when it ends).
+TEST_F(PlatformTempDir, WithoutACacheFolderAFreshFolderOfItsOwn)
+{
+    const std::string name = "tesmora-" + std::to_string(geteuid());
+    const fs::path tmp = root / "tmp", home = root / "home", cache = root / "cache", theirs = root / "theirs";
+    for (const fs::path& d : {tmp, home / ".cache", cache, theirs})
+        fs::create_directories(d);
+    chmod(tmp.c_str(), 01777);
+    fs::create_directory(tmp / name);
+    chmod((tmp / name).c_str(), 0755); // not private: someone else's doing
+    chmod((home / ".cache").c_str(), 0775);
+    chmod(cache.c_str(), 0777);
+    const bool root_user = geteuid() == 0 && chown(theirs.c_str(), 65534, 65534) == 0;
+    const struct {
+        const char* what;
+        std::optional<std::string> home, xdg_cache;
+    } cases[] = {
+        {"a cache folder others may write in", home.string(), cache.string()},
+        {"a group-writable ~/.cache", home.string(), std::nullopt},
+        {"no home", std::nullopt, std::nullopt},
+        {"a home that is not the user's", theirs.string(), std::nullopt},
+    };
+    EnvOverride xdg("XDG_RUNTIME_DIR", std::nullopt);
+    EnvOverride tmpdir("TMPDIR", tmp.string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.home == theirs.string() && !root_user)
+            continue; // only root can give a folder away
+        EnvOverride home_var("HOME", c.home), cache_var("XDG_CACHE_HOME", c.xdg_cache);
+        const std::string dir = PrivateTempDir();
+        ExpectPrivate(dir);
+        const std::string fresh = fs::path(dir).parent_path().filename().string();
+        EXPECT_EQ(fs::path(dir).parent_path().parent_path(), tmp);
+        EXPECT_EQ(fresh.rfind(name + "-", 0), 0u) << fresh;
+        EXPECT_EQ(fresh.size(), name.size() + 7) << fresh;
+        EXPECT_EQ(PrivateTempDir(), dir);
+        EXPECT_EQ(tesmora::test::FolderNames(tmp), (std::set<std::string>{name, fresh}));
+        EXPECT_EQ(tesmora::test::FolderNames(home / ".cache"), std::set<std::string>{});
+    }
 }
 
 } // namespace

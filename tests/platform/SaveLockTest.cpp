@@ -7,6 +7,7 @@
 #include "platform/SaveLock.h"
 
 #include "platform/FileWrite.h"
+#include "support/AccessLists.h"
 #include "support/FileCallHooks.h"
 #include "support/OtherUser.h"
 #include "support/SpecialFiles.h"
@@ -376,6 +377,105 @@ TEST(SaveLock, WhatAClassmatePutsInAHandInFolderKeepsNoSavesApart)
         EXPECT_EQ(OwnerAndGroup(pupils), std::to_string(kColleague) + ":" + std::to_string(kColleagueGroup));
         EXPECT_EQ(FolderNames(folder), names);
     }
+}
+
+// A classmate who may only read the teacher's file holds a lock on it
+// ("flock -x", as long as he likes). He cannot keep the file's writers from
+// saving it: where the system tells who holds the lock and he may not write
+// the file (by its permission bits, or by an access list that lets nobody
+// but its owner write it), a save does not wait for him and writes. Where
+// it cannot be told (no list of the system's locks, or an access list that
+// may let him write), the save waits and then asks whether to save anyway:
+// "否" writes nothing and says nothing more; "是" goes on, and the look right
+// before the rename still keeps what another program wrote meanwhile. A
+// colleague who may write the file (of its group, mode 0664) is waited for,
+// and the save gives up after its wait, asking nothing.
+TEST(SaveLock, AReaderWhoHoldsTheLockKeepsNoWriterFromSaving)
+{
+    using namespace tesmora::test;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as other users needs root";
+    ScratchDir dir{"savelockreader"};
+    const std::string file = TeachersFolder(dir, 0755) + "/lesson.cem";
+    RecordingMessageSink sink;
+    ScopedMessageSink scoped(sink);
+    const std::string only_the_owner = AccessList({{kAclUserObj, 6}, {kAclUser, 4, kColleague}, {kAclGroupObj, 4},
+                                                    {kAclMask, 4}, {kAclOther, 4}}),
+                      lets_him_write = AccessList({{kAclUserObj, 6}, {kAclUser, 6, kStranger}, {kAclGroupObj, 4},
+                                                   {kAclMask, 6}, {kAclOther, 4}});
+    enum class Then { Saves, GivesUp, Asks };
+    const struct {
+        const char* what;
+        const TestUser& holder;
+        mode_t mode;
+        std::string access_list;
+        bool listed; // the system's locks can be read
+        Then then;
+    } cases[] = {
+        {"a classmate who may read it", kStrangerUser, 0644, "", true, Then::Saves},
+        {"a classmate whom an access list lets read it", kStrangerUser, 0644, only_the_owner, true, Then::Saves},
+        {"a classmate, where the holder cannot be told", kStrangerUser, 0644, "", false, Then::Asks},
+        {"a classmate whom an access list may let write it", kStrangerUser, 0644, lets_him_write, true, Then::Asks},
+        {"a colleague who may write it", kColleagueUser, 0664, "", true, Then::GivesUp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        WriteBytes(file, "teacher's");
+        ASSERT_TRUE(GiveToTeacher(file, c.mode));
+        if (!c.access_list.empty()) {
+            ASSERT_EQ(::setxattr(file.c_str(), "system.posix_acl_access", c.access_list.data(),
+                                 c.access_list.size(), 0),
+                      0);
+        }
+        RunningAsUser holder(c.holder, {{"flock", file}});
+        ASSERT_TRUE(holder.WaitFor("locked")) << holder.Finish();
+        std::optional<WithoutLockList> unlisted;
+        if (!c.listed)
+            unlisted.emplace();
+        for (const int answer : c.then == Then::Asks ? std::vector<int>{Answer::No, Answer::Yes}
+                                                     : std::vector<int>{Answer::Yes}) {
+            sink.clear();
+            sink.answers = {answer};
+            const bool goes_on = c.then == Then::Saves || (c.then == Then::Asks && answer == Answer::Yes);
+            {
+                SaveLock lock(file, c.then == Then::Saves ? 60s : 100ms);
+                EXPECT_FALSE(lock.held());
+                ASSERT_EQ(lock.ok(), goes_on) << lock.why();
+                if (c.then == Then::GivesUp) {
+                    EXPECT_EQ(lock.why(), SaveBusyText(file, 100ms));
+                } else if (!goes_on) {
+                    EXPECT_EQ(lock.why(), "");
+                }
+                if (goes_on) {
+                    // Another program writes the file while the save writes
+                    // its new one; it is still the file the classmate holds.
+                    BeforeNextFsync([&](const std::string&, const std::string&) { WriteBytes(file, "other"); });
+                    EXPECT_EQ(WriteFileAtomically(file, "saved").status, TextStatus::Moved);
+                    EXPECT_EQ(ReadBytes(file), "other");
+                    ASSERT_TRUE(lock.Retake());
+                    EXPECT_FALSE(lock.held());
+                    EXPECT_TRUE(WriteFileAtomically(file, "saved").ok());
+                }
+            }
+            EXPECT_EQ(ReadBytes(file), goes_on ? "saved" : "teacher's");
+            if (c.then == Then::Asks) {
+                ASSERT_EQ(sink.entries.size(), 1u);
+                EXPECT_EQ(sink.entries[0].text, SaveAnywayQuestion(file, 100ms));
+                EXPECT_EQ(sink.entries[0].caption, kSaveAnywayCaption);
+                EXPECT_EQ(sink.entries[0].buttons, AskButtons::YesNo);
+            } else {
+                EXPECT_TRUE(sink.entries.empty()) << sink.entries.front().text;
+            }
+        }
+        holder.Answer();
+        EXPECT_EQ(holder.Finish(), "locked\n");
+    }
+    EXPECT_EQ(SaveAnywayQuestion(file, 30s),
+              "文件“" + file +
+                  "”被锁住了（另一个窗口正在保存它，或者别的程序锁住了它），等了30秒还没有解锁。\n\n"
+                  "是：不再等待，现在保存；另一个窗口或程序在这期间保存的内容不会被不声不响地替换。\n"
+                  "否：这次不保存，文件中什么也没有写入，您的修改仍在这个窗口中。");
 }
 
 // Right before the rename the writer looks at the file again: where another

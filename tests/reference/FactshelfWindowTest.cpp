@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -889,6 +890,41 @@ TEST(FactshelfStart, ProgramFolderWhoseNameIsNotUtf8)
     EXPECT_FALSE(form.pane().viewport()->palette().brush(QPalette::Base).texture().isNull()); // the background
 }
 
+// How factshelf ran with its self-test (TESMORA_FACTSHELF_SELFTEST): its
+// exit status (-1 when it ended otherwise, or not in time), what it wrote
+// to standard error, and its report.
+struct SelfTestRun {
+    int status = -1;
+    std::string err, report;
+};
+
+// Runs the factshelf program `program` in the folder `work` with its
+// self-test, its report going there; the environment is this one's, with
+// each of `changes` set (or removed, for none).
+SelfTestRun RunSelfTest(const std::string& program, const ScratchDir& work,
+                        const std::vector<std::pair<const char*, std::optional<std::string>>>& changes = {})
+{
+    QProcess p;
+    p.setWorkingDirectory(QString::fromStdString(work.path().string()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TESMORA_FACTSHELF_SELFTEST", QString::fromStdString(work / "report"));
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    for (const auto& [name, value] : changes) {
+        if (value)
+            env.insert(name, QString::fromStdString(*value));
+        else
+            env.remove(name);
+    }
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString(program), {});
+    SelfTestRun run;
+    if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit)
+        run.status = p.exitCode();
+    run.err = p.readAllStandardError().toStdString();
+    run.report = test::ReadBytes(work / "report");
+    return run;
+}
+
 // A damaged database ends the program with its message and a non-zero
 // status, not with an abort.
 TEST(FactshelfProgram, DamagedDatabaseEndsWithItsMessageAndAnError)
@@ -898,39 +934,56 @@ TEST(FactshelfProgram, DamagedDatabaseEndsWithItsMessageAndAnError)
         std::filesystem::copy_file(test::BinDir() + "/" + f, dir / f);
     std::filesystem::permissions(dir / "factshelf", std::filesystem::perms::owner_all);
     DamageTable(dir / "chems.qdx", "elements");
-    QProcess p;
-    p.setWorkingDirectory(QString::fromStdString(dir.path().string()));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TESMORA_FACTSHELF_SELFTEST", QString::fromStdString(dir / "report"));
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    p.setProcessEnvironment(env);
-    p.start(QString::fromStdString(dir / "factshelf"), {});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 1) << p.readAllStandardError().toStdString();
-    const std::string report = test::ReadBytes(dir / "report");
-    EXPECT_EQ(report.rfind("message: 资料文件错误,无法运行程序!\n" + (dir / "chems.qdx") + "：文件已损坏（", 0), 0u)
-        << report;
+    const SelfTestRun run = RunSelfTest(dir / "factshelf", dir);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.report.rfind("message: 资料文件错误,无法运行程序!\n" + (dir / "chems.qdx") + "：文件已损坏（", 0), 0u)
+        << run.report;
 }
 
 TEST(FactshelfProgram, StartsFromAnotherWorkingFolder)
 {
     ScratchDir work("fsrun");
-    QProcess p;
-    p.setWorkingDirectory(QString::fromStdString(work.path().string()));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TESMORA_FACTSHELF_SELFTEST", QString::fromStdString(work / "report"));
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    p.setProcessEnvironment(env);
-    p.start(QString::fromStdString(test::BinDir() + "/factshelf"), {});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const std::string report = test::ReadBytes(work / "report");
-    EXPECT_NE(report.find("nowelenum: 1"), std::string::npos) << report;
-    EXPECT_NE(report.find("元素名称：氢"), std::string::npos) << report;
-    EXPECT_EQ(report.find("message:"), std::string::npos) << report;
+    const SelfTestRun run = RunSelfTest(test::BinDir() + "/factshelf", work);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.report.find("nowelenum: 1"), std::string::npos) << run.report;
+    EXPECT_NE(run.report.find("元素名称：氢"), std::string::npos) << run.report;
+    EXPECT_EQ(run.report.find("message:"), std::string::npos) << run.report;
     std::filesystem::copy_file(work / "report.png", std::string(TESMORA_TEST_SHOT_DIR) + "/factshelf-program.png",
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// A classmate took the name of the pupil's private temporary folder first
+// (where XDG_RUNTIME_DIR is not set), and the pupil's cache folder cannot
+// be had: his ~/.cache is group-writable (as a program run with umask 002
+// makes it), or he has no HOME. factshelf still starts, in a fresh folder of
+// its own in the temporary folder, and leaves nothing there when it ends.
+TEST(FactshelfProgram, StartsWhereAClassmateTookThePrivateFoldersName)
+{
+    ScratchDir work("fsclass");
+    const std::string tmp = work / "tmp", home = work / "home", taken = tmp + "/tesmora-" + std::to_string(::geteuid());
+    std::filesystem::create_directories(home + "/.cache");
+    std::filesystem::create_directories(taken);
+    ::chmod(tmp.c_str(), 01777);
+    ::chmod((home + "/.cache").c_str(), 0775);
+    // The classmate's, where the test may give it away; else open to others.
+    if (::geteuid() != 0 || ::chown(taken.c_str(), 41003, 41003) != 0)
+        ::chmod(taken.c_str(), 0755);
+    for (const bool has_home : {true, false}) {
+        SCOPED_TRACE(has_home ? "a group-writable ~/.cache" : "no HOME");
+        const SelfTestRun run =
+            RunSelfTest(test::BinDir() + "/factshelf", work,
+                        {{"TMPDIR", tmp},
+                         {"XDG_RUNTIME_DIR", std::nullopt},
+                         {"XDG_CACHE_HOME", std::nullopt},
+                         {"HOME", has_home ? std::optional<std::string>(home) : std::nullopt}});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.report.find("元素名称：氢"), std::string::npos) << run.report;
+        EXPECT_EQ(run.report.find("message:"), std::string::npos) << run.report;
+        std::set<std::string> left = test::FolderNames(tmp);
+        std::erase_if(left, [](const std::string& n) { return n.starts_with("runtime-"); }); // Qt's own
+        EXPECT_EQ(left, std::set<std::string>{"tesmora-" + std::to_string(::geteuid())});
+        EXPECT_EQ(test::FolderNames(home + "/.cache"), std::set<std::string>{});
+    }
 }
 
 } // namespace

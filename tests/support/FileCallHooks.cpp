@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -11,7 +13,9 @@ namespace tesmora::test {
 namespace {
 
 FileCallHook g_before_rename, g_after_rename, g_before_fsync, g_link_refused;
-bool g_without_links = false, g_locks_only_for_writing = false;
+bool g_without_links = false, g_locks_only_for_writing = false, g_without_lock_list = false,
+     g_without_refusing_rename = false;
+int g_unlink_error = 0;
 OpensForReading* g_opens = nullptr;
 
 // Takes the hook out before it runs, so that what it does itself goes
@@ -35,6 +39,21 @@ void BeforeNextFsync(FileCallHook hook) { g_before_fsync = std::move(hook); }
 
 LocksOnlyForWriting::LocksOnlyForWriting() { g_locks_only_for_writing = true; }
 LocksOnlyForWriting::~LocksOnlyForWriting() { g_locks_only_for_writing = false; }
+
+WithoutLockList::WithoutLockList() { g_without_lock_list = true; }
+WithoutLockList::~WithoutLockList() { g_without_lock_list = false; }
+
+WithoutRefusingRename::WithoutRefusingRename(int unlink_error)
+{
+    g_without_refusing_rename = true;
+    g_unlink_error = unlink_error;
+}
+
+WithoutRefusingRename::~WithoutRefusingRename()
+{
+    g_without_refusing_rename = false;
+    g_unlink_error = 0;
+}
 
 WithoutLinks::WithoutLinks(FileCallHook refused)
 {
@@ -69,6 +88,9 @@ using tesmora::test::g_before_fsync;
 using tesmora::test::g_before_rename;
 using tesmora::test::g_link_refused;
 using tesmora::test::g_locks_only_for_writing;
+using tesmora::test::g_unlink_error;
+using tesmora::test::g_without_lock_list;
+using tesmora::test::g_without_refusing_rename;
 using tesmora::test::g_without_links;
 using tesmora::test::RunOnce;
 
@@ -82,6 +104,10 @@ extern "C" int open(const char* path, int flags, ...)
         va_end(args);
     }
     tesmora::test::CountOpen(path, flags);
+    if (g_without_lock_list && std::string_view(path) == "/proc/locks") {
+        errno = ENOENT;
+        return -1;
+    }
     return static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
 }
 
@@ -104,9 +130,18 @@ extern "C" int link(const char* from, const char* to)
     return static_cast<int>(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
 }
 
+extern "C" int unlink(const char* path)
+{
+    if (g_unlink_error != 0) {
+        errno = g_unlink_error;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
+}
+
 extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned int flags)
 {
-    if (g_without_links) {
+    if (g_without_links || (g_without_refusing_rename && (flags & RENAME_NOREPLACE) != 0)) {
         errno = EINVAL;
         return -1;
     }

@@ -1,5 +1,5 @@
-// The system's link(2), rename(2), renameat2(2), open(2), fsync(2) and
-// flock(2), as the program under test calls them, with room for a test to
+// The system's link(2), rename(2), renameat2(2), unlink(2), open(2), fsync(2)
+// and flock(2), as the program under test calls them, with room for a test to
 // step in: to make a file appear at the very moment another program could
 // make it, to play a file system that has no hard links and no rename that
 // refuses to replace, or one that locks only files open for writing (some
@@ -34,6 +34,16 @@ public:
     LocksOnlyForWriting& operator=(const LocksOnlyForWriting&) = delete;
 };
 
+// While it lives, the list of the system's locks (/proc/locks) cannot be
+// opened, as where /proc is not there: who holds a lock cannot be told.
+class WithoutLockList {
+public:
+    WithoutLockList();
+    ~WithoutLockList();
+    WithoutLockList(const WithoutLockList&) = delete;
+    WithoutLockList& operator=(const WithoutLockList&) = delete;
+};
+
 // While set, link fails with EPERM and renameat2 with EINVAL, as on a file
 // system that has neither; `refused` (when given) runs when a link is
 // refused, with its names.
@@ -43,6 +53,17 @@ public:
     ~WithoutLinks();
     WithoutLinks(const WithoutLinks&) = delete;
     WithoutLinks& operator=(const WithoutLinks&) = delete;
+};
+
+// While it lives, renameat2 refuses to rename without replacing (EINVAL),
+// as on a file system that has hard links but no such rename (some network
+// file systems), and unlink fails with `unlink_error` unless that is 0.
+class WithoutRefusingRename {
+public:
+    explicit WithoutRefusingRename(int unlink_error = 0);
+    ~WithoutRefusingRename();
+    WithoutRefusingRename(const WithoutRefusingRename&) = delete;
+    WithoutRefusingRename& operator=(const WithoutRefusingRename&) = delete;
 };
 
 // Counts, while it lives, the opens of the file `path` names (as named, not

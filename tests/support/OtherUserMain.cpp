@@ -10,6 +10,9 @@
 // standard input (or it ends). The actions:
 //   write PATH TEXT, write-together PATH TEXT: the file layer's two writers;
 //       prints "ok" and each owner change, or why the save failed.
+//   flock PATH: holds an exclusive flock of PATH opened for reading only,
+//       as "flock -x PATH" does: prints "locked" once it has it, and lets go
+//       once a line comes on its standard input (or it ends).
 //   take PATH: whether a save of PATH would ask before it takes the file
 //       from its owner ("asked, " first when it did), and whether it may go
 //       ahead ("may save" or "may not save").
@@ -35,7 +38,9 @@
 #include "platform/Messages.h"
 #include "platform/SaveLock.h"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -173,6 +178,14 @@ int main(int argc, char** argv)
             WaitForALine();
             out = Written(platform::WriteFileAtomically(arg, argv[8]));
         }
+    } else if (action == "flock") {
+        const int fd = ::open(arg.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            return 1;
+        std::fputs("locked\n", stdout);
+        std::fflush(stdout);
+        WaitForALine();
+        ::close(fd);
     } else if (action == "take") {
         bool asked = false;
         const bool may = platform::MayTakeFile(arg, asked);

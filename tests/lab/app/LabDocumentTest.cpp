@@ -17,9 +17,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -494,11 +496,11 @@ struct TwoWindows {
     }
     // The save of `doc` asks whether to replace another's save; "否" leaves
     // the file as `theirs`.
-    void ExpectAskedAndKept(LabDocument& doc, const std::string& theirs)
+    void ExpectAskedAndKept(LabDocument& doc, const std::string& theirs, const platform::KnownFile* chosen = nullptr)
     {
         sink.clear();
         sink.answers = {platform::Answer::No};
-        EXPECT_EQ(doc.save_file(path, 1).status, DocStatus::CannotSave);
+        EXPECT_EQ(doc.save_file(path, 1, DocMessages::Show, chosen).status, DocStatus::CannotSave);
         ASSERT_EQ(sink.entries.size(), 1u);
         EXPECT_EQ(sink.entries[0].text, platform::ChangedOnDiskQuestion(path));
         EXPECT_EQ(test::ReadBytes(path), theirs);
@@ -553,6 +555,85 @@ TEST(LabDocumentFile, TwoProgramsSavingAtOnceReplaceNoSaveUnasked)
             built_on_twice.push_back(from);
     EXPECT_EQ(lost, std::vector<std::string>{}) << "replaced without a question";
     EXPECT_EQ(built_on_twice, std::vector<std::string>{});
+}
+
+// Two windows of one pupil save a new experiment under the same name at the
+// same instant, round after round: each chose the name in the save dialog
+// while no file had it, and a few milliseconds pass before it saves (the
+// dialog closes). A save that finds the other window's file asks, and 否
+// keeps it: never do both say they saved, the later replacing the earlier.
+TEST(LabDocumentFile, TwoWindowsSavingANewFileUnderOneNameReplaceNoSaveUnasked)
+{
+    test::ScratchDir dir{"labnew"};
+    constexpr int kRounds = 60;
+    test::RunningProgram a({TESMORA_SAVE_RACE, "new", dir.path().string(), "A"}),
+        b({TESMORA_SAVE_RACE, "new", dir.path().string(), "B"});
+    for (int round = 0; round < kRounds; ++round) {
+        a.Answer();
+        b.Answer();
+        const std::string done = "round " + std::to_string(round) + ":";
+        ASSERT_TRUE(a.WaitFor(done)) << a.Finish();
+        ASSERT_TRUE(b.WaitFor(done)) << b.Finish();
+    }
+    std::map<int, std::string> came[2];
+    int k = 0;
+    for (const std::string& out : {a.Finish(), b.Finish()}) {
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (int round = 0; std::sscanf(line.c_str(), "round %d:", &round) == 1)
+                came[k][round] = line.substr(line.find(':') + 2);
+        ++k;
+    }
+    std::vector<int> lost;
+    std::map<std::string, int> counts;
+    for (int round = 0; round < kRounds; ++round) {
+        ++counts[came[0][round] + "/" + came[1][round]];
+        if (came[0][round] == "saved" && came[1][round] == "saved")
+            lost.push_back(round);
+    }
+    std::string seen;
+    for (const auto& [what, n] : counts)
+        seen += " " + what + " " + std::to_string(n);
+    EXPECT_EQ(lost, std::vector<int>{}) << "both saved, the later replacing the earlier:" << seen;
+    EXPECT_EQ(counts.count("saved/saved"), 0u);
+}
+
+// A save under a name chosen in the save dialog replaces, without a
+// question, what the dialog found there: nothing, or the file the user agreed
+// to replace. A file another window saved or made there since is asked
+// about, and 否 keeps it; one deleted meanwhile is saved again unasked.
+TEST(LabDocumentFile, ASaveUnderAChosenNameAsksAboutAFileSavedThereSince)
+{
+    const struct {
+        const char* what;
+        bool there; // when the dialog looked
+        std::function<void(TwoWindows&)> meanwhile;
+        bool asks;
+    } cases[] = {
+        {"nothing there, nothing meanwhile", false, [](TwoWindows&) {}, false},
+        {"nothing there, another window saves", false, [](TwoWindows& w) { ASSERT_TRUE(w.b.save_file(w.path, 1).ok()); },
+         true},
+        {"a file there, nothing meanwhile", true, [](TwoWindows&) {}, false},
+        {"a file there, another window saves", true, [](TwoWindows& w) { ASSERT_TRUE(w.b.save_file(w.path, 1).ok()); },
+         true},
+        {"a file there, deleted", true, [](TwoWindows& w) { std::filesystem::remove(w.path); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoWindows w;
+        if (c.there)
+            test::WriteBytes(w.path, "the file the user agreed to replace");
+        const platform::KnownFile chosen = platform::ChosenFile(w.path);
+        c.meanwhile(w);
+        const std::string before = test::ReadBytes(w.path);
+        if (c.asks) {
+            w.ExpectAskedAndKept(w.a, before, &chosen);
+            w.sink.answers = {platform::Answer::Yes};
+        }
+        ASSERT_TRUE(w.a.save_file(w.path, 1, DocMessages::Show, &chosen).ok());
+        EXPECT_EQ(w.sink.entries.size(), c.asks ? 1u : 0u);
+        EXPECT_NE(test::ReadBytes(w.path), before);
+    }
 }
 
 // Two windows on one experiment. Each save of a file that the other window

@@ -805,6 +805,76 @@ TEST_F(YpEdit, ALibraryThatCouldNotBeReadIsNeverSavedOver)
     }
 }
 
+// A library that was missing when the laboratory read it, and that is there
+// by the time its editor saves (another window saved one there, or somebody
+// copied the shipped one back), was never read here: the save does not
+// replace it unasked with this window's few records, but takes what is
+// there into its own, keeping this window's addition, and says so.
+TEST_F(YpEdit, ALibraryMissingAtStartAndThereAtTheSaveIsMergedWith)
+{
+    namespace fs = std::filesystem;
+    const std::string shipped_dir = std::string(TESMORA_SHIPPED_DATA_DIR) + "/res/";
+    const char* names[2] = {"allyp.txt", "allfcs.txt"};
+    Laboratory shipped;
+    ASSERT_TRUE(load_yp_lib(shipped.lib, shipped_dir + names[0]).empty());
+    ASSERT_TRUE(load_fcs_lib(shipped.lib, shipped_dir + names[1]).empty());
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "reagent editor" : "equation editor");
+        Laboratory lab2;
+        lab2.app_dir = dir / ("missing" + std::to_string(k));
+        fs::create_directories(lab2.app_dir + "/res");
+        const std::string path = lab2.app_dir + "/res/" + names[k];
+        fs::copy_file(shipped_dir + names[1 - k], lab2.app_dir + "/res/" + names[1 - k]);
+        EXPECT_FALSE(load_libraries(lab2).ok);
+        sink.clear();
+        bool saved = false;
+        if (k == 0) {
+            YpEditRules yp(lab2);
+            yp.FormShow("");
+            yp.Edit1 = "X9Q(固体)", yp.Edit2 = "10", yp.Edit3 = "1", yp.Edit4 = "0";
+            yp.BitBtn4Click();
+            fs::copy_file(shipped_dir + names[k], path); // copied back meanwhile
+            saved = yp.BitBtn1Click();
+        } else {
+            FcsEditRules fcs(lab2);
+            fcs.FormShow("");
+            fcs.StringGrid2.set_cell(0, 1, "3");
+            fcs.StringGrid2.set_cell(1, 1, "Zn(固体)");
+            fcs.StringGrid3.set_cell(0, 1, "7");
+            fcs.StringGrid3.set_cell(1, 1, "NaCl(固体)");
+            fcs.Edit1 = "", fcs.Edit2 = "1", fcs.Edit3 = "0", fcs.ComboBox1 = "单向", fcs.Edit5 = "0";
+            fcs.ComboBox2 = "普通";
+            sink.answers = {platform::Answer::Ok}; // added although it does not balance
+            fcs.BitBtn4Click();
+            fs::copy_file(shipped_dir + names[k], path);
+            saved = fcs.BitBtn1Click();
+        }
+        EXPECT_TRUE(saved);
+        std::vector<std::string> said = Said();
+        if (k == 1 && !said.empty() && said.front() == "方程式两边各元素的原子数不相等，仍然添加吗？")
+            said.erase(said.begin());
+        EXPECT_EQ(said, (std::vector<std::string>{
+                              "添加完成。",
+                              k == 0 ? "药品库文件在这个窗口读入之后，已被另一个窗口保存过。那里保存的药品已经和"
+                                       "您的修改合并，一起保存了。"
+                                     : "方程式库文件在这个窗口读入之后，已被另一个窗口保存过。那里保存的方程式已经"
+                                       "和您的修改合并，一起保存了。",
+                              "保存完成。"}));
+        Laboratory reread;
+        if (k == 0) {
+            ASSERT_TRUE(load_yp_lib(reread.lib, path).empty());
+            EXPECT_EQ(reread.lib.allyp_count(), shipped.lib.allyp_count() + 1);
+            EXPECT_GE(find_yp(reread.lib, "X9Q(固体)"), 0);
+        } else {
+            ASSERT_TRUE(load_fcs_lib(reread.lib, path).empty());
+            EXPECT_EQ(reread.lib.allfcs_count(), shipped.lib.allfcs_count() + 1);
+            EXPECT_TRUE(std::any_of(reread.lib.allfcs.begin(), reread.lib.allfcs.end(), [](const FANGCHENGSHI& f) {
+                return f.fyw_count == 1 && f.fyw[0] == "Zn(固体)" && f.fyw_xs[0] == 3 && f.scw_xs[0] == 7;
+            }));
+        }
+    }
+}
+
 // Opens the reagent editor (k 0) or the equation editor (k 1) on the
 // laboratory's libraries and presses "保存" without a change: whether it saved.
 bool SaveInEditor(Laboratory& lab, int k)

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -64,7 +65,8 @@ TEST(LabDissolution, FormsAreAppendedOrPassedOverAsTheLibraryHasThem)
             s.SetMol(v, name, mol);
         const int before = s.Rq(v).yp_count;
         std::vector<double> mol_before(s.Rq(v).yp_mol.begin(), s.Rq(v).yp_mol.begin() + before);
-        dissolve_rq(s.lab, v);
+        // After the reactions, when a gas beyond its solubility leaves.
+        dissolve_rq(s.lab, v, nullptr, true);
         if (*c.appended) {
             EXPECT_EQ(s.Rq(v).yp_count, before + 1) << c.what;
             EXPECT_EQ(s.Rq(v).yp_name[static_cast<size_t>(before)], c.appended) << c.what;
@@ -291,6 +293,189 @@ TEST(LabDissolution, AnIonNamedTwiceInADissociationIsTheIonTakenTwice)
                 EXPECT_NEAR(s.Mol(v, "SO42-(离子)"), c.so4_left, 1e-12);
                 EXPECT_GE(s.Mol(v, "Na+(离子)"), 0);
             }
+}
+
+// A solid dissolves no further than its dissolved form's own solubility
+// lets the water hold it: where the library gives the dissolved form the
+// solubility 0, none of the solid dissolves, whatever the solid's own.
+TEST(LabDissolution, ASolidDissolvesNoFurtherThanItsDissolvedFormHolds)
+{
+    struct Row {
+        const char* what;
+        double dissolved_solubility; // g in 100 g of water; the solid's is 36
+        double dissolved_g;          // of 1 mol in 100 g of water, after one call and after many
+        double settled_g;
+    } const rows[] = {
+        {"the dissolved form's solubility 0", 0, 0, 0},
+        {"a trace", 0.0585, 0.0585, 0.0585},
+        {"half the solid's", 18, 0.585, 18},
+        {"the solid's", 36, 0.585, 36},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<YAOPIN> reagents = simkit::FixtureReagents();
+        for (YAOPIN& y : reagents)
+            if (y.name == "NaCl(溶解)")
+                y.solubility = row.dissolved_solubility;
+        SimLab s({}, reagents);
+        s.lab.exp.sim_dt = 0.1;
+        const int v = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 100.0 / 18}, {"NaCl(固体)", 1}});
+        dissolve_rq(s.lab, v);
+        const double one = find_rq_yp(s.Rq(v), "NaCl(溶解)") < 0 ? 0.0 : s.Mol(v, "NaCl(溶解)");
+        EXPECT_NEAR(one * 58.5, row.dissolved_g, 1e-9) << "one dissolving step";
+        for (int k = 0; k < 100; ++k)
+            dissolve_rq(s.lab, v, nullptr, k % 2 == 1);
+        EXPECT_NEAR(s.Mol(v, "NaCl(溶解)") * 58.5, row.settled_g, 1e-9) << "settled";
+        EXPECT_NEAR(s.Mol(v, "NaCl(溶解)") + s.Mol(v, "NaCl(固体)"), 1, 1e-12);
+    }
+}
+
+// Without water nothing is held dissolved but by another liquid no hotter
+// than that liquid boils (M at 400 °C; L, whose boiling point the library
+// does not name, at 100 °C), and each dissolved species goes as what it is,
+// at the temperature the library names for it: a salt crystallises; a
+// liquid of its own (V, which boils at 300 °C) stays mixed with another
+// liquid below its boiling point, else it is its own liquid, never its gas
+// below it; one the library says boils without water at 59 °C (B) stays
+// below that and leaves as its gas there; a gas leaves but where another
+// liquid holds it, and one held in a hydrated form leaves with its water as
+// steam; what has none of these becomes what its equation makes of it, at
+// the temperature that equation names (P, at 150 °C).
+TEST(LabDissolution, AVesselWithoutWaterKeepsEachDissolvedSpeciesAsWhatItIs)
+{
+    std::vector<YAOPIN> reagents = simkit::FixtureReagents();
+    for (YAOPIN y : {simkit::Reagent("V(液体)", 100, 1.8, 1e6), simkit::Reagent("V(溶解)", 100, 0, 1e6),
+                     simkit::Reagent("V(气体)", 100, 0.004, 1e6), simkit::Reagent("B(溶解)", 160, 0, 3.4),
+                     simkit::Reagent("B(气体)", 160, 0.007, 3.4), simkit::Reagent("NH3·H2O(溶解)", 35, 0, 0),
+                     simkit::Reagent("P(溶解)", 20, 0, 1e6), simkit::Reagent("M(液体)", 50, 1.0, 0),
+                     simkit::Reagent("M(气体)", 50, 0.002, 0)})
+        reagents.push_back(y);
+    const std::vector<FANGCHENGSHI> equations = {
+        simkit::Equation({{"V(液体)", 1}}, {{"V(气体)", 1}}, "单向", "温度>300"),
+        simkit::Equation({{"M(液体)", 1}}, {{"M(气体)", 1}}, "单向", "温度>400"),
+        simkit::Equation({{"B(溶解)", 1}}, {{"B(气体)", 1}}, "单向", "温度>59 无H2O(液体)"),
+        simkit::Reversible({{"NH3(溶解)", 1}, {"H2O(液体)", 1}}, {{"NH3·H2O(溶解)", 1}}, 1),
+        simkit::Equation({{"P(溶解)", 1}}, {{"G(气体)", 1}}, "单向", "无H2O(液体) 温度>150"),
+    };
+    struct Row {
+        const char* what;
+        const char* put;
+        double wendu;
+        const char* other_liquid; // or nullptr
+        std::vector<std::pair<const char*, double>> after; // of 0.01 mol put
+    } const rows[] = {
+        {"a salt crystallises", "NaCl(溶解)", 20, nullptr, {{"NaCl(固体)", 0.01}, {"NaCl(溶解)", 0}}},
+        {"a liquid of its own is its liquid", "V(溶解)", 20, nullptr, {{"V(液体)", 0.01}, {"V(气体)", 0}}},
+        {"... and hot, still its liquid", "V(溶解)", 299.9, nullptr, {{"V(液体)", 0.01}, {"V(气体)", 0}}},
+        {"... beside another liquid, held by it", "V(溶解)", 299.9, "M(液体)", {{"V(溶解)", 0.01}, {"V(液体)", 0}}},
+        {"... at its boiling point, its liquid", "V(溶解)", 300, "M(液体)", {{"V(液体)", 0.01}, {"V(溶解)", 0}}},
+        {"... beside a liquid no hotter than it boils (100 °C, named by no equation)", "V(溶解)", 100, "L(液体)",
+         {{"V(溶解)", 0.01}, {"V(液体)", 0}}},
+        {"... beside one hotter than it boils", "V(溶解)", 100.1, "L(液体)", {{"V(液体)", 0.01}, {"V(溶解)", 0}}},
+        {"one that boils at 59 °C without water, below it", "B(溶解)", 58.9, nullptr,
+         {{"B(溶解)", 0.01}, {"B(气体)", 0}}},
+        {"... beside another liquid", "B(溶解)", 58.9, "L(液体)", {{"B(溶解)", 0.01}, {"B(气体)", 0}}},
+        {"... at it", "B(溶解)", 59, nullptr, {{"B(气体)", 0.01}, {"B(溶解)", 0}}},
+        {"... at it beside another liquid", "B(溶解)", 59, "L(液体)", {{"B(气体)", 0.01}, {"B(溶解)", 0}}},
+        {"a gas leaves", "NH3(溶解)", 20, nullptr, {{"NH3(气体)", 0.01}, {"NH3(溶解)", 0}}},
+        {"... but another liquid holds it", "NH3(溶解)", 100, "L(液体)", {{"NH3(溶解)", 0.01}, {"NH3(气体)", 0}}},
+        {"... no hotter than that liquid boils", "NH3(溶解)", 100.1, "L(液体)", {{"NH3(气体)", 0.01}, {"NH3(溶解)", 0}}},
+        {"a gas in a hydrated form leaves with its water as steam", "NH3·H2O(溶解)", 20, nullptr,
+         {{"NH3(气体)", 0.01}, {"H2O(气体)", 0.01}, {"NH3·H2O(溶解)", 0}}},
+        {"what has neither, below its equation's temperature", "P(溶解)", 149.9, nullptr,
+         {{"P(溶解)", 0.01}, {"G(气体)", 0}}},
+        {"... at it", "P(溶解)", 150, nullptr, {{"G(气体)", 0.01}, {"P(溶解)", 0}}},
+    };
+    SimLab s(equations, reagents);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        s.Reset(equations);
+        const int v = s.Vessel(RQ_SB, 200, {{row.put, 0.01}});
+        if (row.other_liquid)
+            s.SetMol(v, row.other_liquid, 0.1);
+        s.Rq(v).wendu = row.wendu;
+        for (const bool after_reactions : {false, true})
+            dissolve_rq(s.lab, v, nullptr, after_reactions);
+        for (const auto& [name, mol] : row.after) {
+            const double got = find_rq_yp(s.Rq(v), name) < 0 ? 0.0 : s.Mol(v, name);
+            EXPECT_NEAR(got, mol, 1e-12) << name;
+        }
+    }
+}
+
+// Without water the ions, and the salts, acids and bases dissolved whole,
+// pair off as the library's dissociations make them, the least soluble
+// salt first, but only so far as every other ion keeps a partner: a pair
+// with no salt of its own stays the salts it came from. Both with the
+// ionic option on (ions) and off (salts dissolved whole), alike; none is
+// left an ion.
+TEST(LabDissolution, WithoutWaterIonsPairOffSoThatEveryIonKeepsAPartner)
+{
+    std::vector<YAOPIN> reagents = simkit::FixtureReagents();
+    auto ion = [](const char* name, double mass, double charge) {
+        YAOPIN y = simkit::Reagent(name, mass, 0);
+        y.valence = charge;
+        return y;
+    };
+    for (YAOPIN y : {ion("Na+(离子)", 23, 1), ion("K+(离子)", 39, 1), ion("Cl-(离子)", 35.5, -1),
+                     ion("NO3-(离子)", 62, -1), ion("I-(离子)", 127, -1)})
+        reagents.push_back(y);
+    // No NaI: sodium and iodide ions make no salt of this library.
+    for (const auto& [salt, mass, solubility] :
+         std::vector<std::tuple<std::string, double, double>>{{"KNO3", 101, 31.6}, {"KCl", 74.5, 34},
+                                                              {"NaNO3", 85, 88}, {"KI", 166, 144}}) {
+        reagents.push_back(simkit::Reagent(salt + "(溶解)", mass, 0, solubility));
+        reagents.push_back(simkit::Reagent(salt + "(固体)", mass, 2, solubility));
+    }
+    auto dissociation = [](const char* salt, const char* cation, const char* anion) {
+        FANGCHENGSHI f = simkit::Equation({{salt, 1}}, {{cation, 1}, {anion, 1}});
+        f.type = "离子";
+        f.speed = 1e8;
+        return f;
+    };
+    const std::vector<FANGCHENGSHI> equations = {
+        dissociation("NaCl(溶解)", "Na+(离子)", "Cl-(离子)"), dissociation("KNO3(溶解)", "K+(离子)", "NO3-(离子)"),
+        dissociation("KCl(溶解)", "K+(离子)", "Cl-(离子)"), dissociation("NaNO3(溶解)", "Na+(离子)", "NO3-(离子)"),
+        dissociation("KI(溶解)", "K+(离子)", "I-(离子)")};
+    struct Row {
+        const char* what;
+        std::vector<std::pair<const char*, double>> plain, ionic;
+        std::vector<std::pair<const char*, double>> solids;
+    } const rows[] = {
+        {"potassium iodide and sodium nitrate stay as they came",
+         {{"KI(溶解)", 0.01}, {"NaNO3(溶解)", 0.01}},
+         {{"K+(离子)", 0.01}, {"I-(离子)", 0.01}, {"Na+(离子)", 0.01}, {"NO3-(离子)", 0.01}},
+         {{"KI(固体)", 0.01}, {"NaNO3(固体)", 0.01}, {"KNO3(固体)", 0}}},
+        {"potassium chloride and sodium nitrate give the less soluble nitrate",
+         {{"KCl(溶解)", 0.01}, {"NaNO3(溶解)", 0.01}},
+         {{"K+(离子)", 0.01}, {"Cl-(离子)", 0.01}, {"Na+(离子)", 0.01}, {"NO3-(离子)", 0.01}},
+         {{"KNO3(固体)", 0.01}, {"NaCl(固体)", 0.01}, {"KCl(固体)", 0}}},
+        {"with more nitrate, as far as the iodide keeps its potassium",
+         {{"KI(溶解)", 0.01}, {"KNO3(溶解)", 0.005}, {"NaNO3(溶解)", 0.01}},
+         {{"K+(离子)", 0.015}, {"I-(离子)", 0.01}, {"Na+(离子)", 0.01}, {"NO3-(离子)", 0.015}},
+         {{"KI(固体)", 0.01}, {"KNO3(固体)", 0.005}, {"NaNO3(固体)", 0.01}}},
+    };
+    SimLab s(equations, reagents);
+    for (const Row& row : rows)
+        for (const bool ionic : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (ionic ? ", ions" : ""));
+            s.Reset(equations);
+            const int v = s.Vessel(RQ_SB, 200);
+            s.Rq(v).lizi_fcs = ionic ? 1 : 0;
+            for (const auto& [name, mol] : ionic ? row.ionic : row.plain)
+                s.SetMol(v, name, mol);
+            dissolve_rq(s.lab, v);
+            for (const auto& [name, mol] : row.solids) {
+                const double got = find_rq_yp(s.Rq(v), name) < 0 ? 0.0 : s.Mol(v, name);
+                EXPECT_NEAR(got, mol, 1e-12) << name;
+            }
+            for (int k = 0; k < s.Rq(v).yp_count; ++k) {
+                const std::string& name = s.Rq(v).yp_name[static_cast<size_t>(k)];
+                if (yp_phase(name) == YpPhase::Ion || yp_phase(name) == YpPhase::Dissolved) {
+                    EXPECT_EQ(s.Rq(v).yp_mol[static_cast<size_t>(k)], 0) << name;
+                }
+            }
+        }
 }
 
 TEST(LabDissolution, TheStepDissolvesAroundTheReactionWhileTheOptionIsOn)

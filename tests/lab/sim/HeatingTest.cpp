@@ -1,8 +1,12 @@
 // Lamps heating what lies over their flames, and temperatures.
 #include "lab/sim/Heating.h"
+#include "lab/sim/Amounts.h"
 #include "SimKit.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace tesmora {
 namespace {
@@ -76,6 +80,52 @@ TEST(LabHeating, ALiquidThatOnlyMoistensItsSolidsHeatsAsADryVessel)
         r.all_yeti_ml = c.water_ml;
         heat_rq(s.lab);
         EXPECT_NEAR(r.wendu, c.after, 1e-9) << c.what;
+    }
+}
+
+// A heated liquid boils at its own boiling point and stays there: the
+// lowest the library names for a liquid the vessel holds (water at 100 °C,
+// V at 300 °C, by its equation "V(液体) == V(气体)" under "温度>300"); a
+// liquid whose boiling point the library does not name boils at 100 °C, as
+// water does. Concentrated sulfuric acid left in a dish thus heats on past
+// 100 °C to its own boiling point.
+TEST(LabHeating, AHeatedLiquidStaysAtItsOwnBoilingPoint)
+{
+    std::vector<YAOPIN> reagents = simkit::FixtureReagents();
+    for (YAOPIN y : {simkit::Reagent("V(液体)", 100, 1.8, 1e6), simkit::Reagent("V(气体)", 100, 0.004, 1e6)})
+        reagents.push_back(y);
+    const std::vector<FANGCHENGSHI> equations = {
+        simkit::Equation({{"H2O(液体)", 1}}, {{"H2O(气体)", 1}}, "单向", "温度>100"),
+        simkit::Equation({{"V(液体)", 1}}, {{"V(气体)", 1}}, "单向", "温度>300"),
+    };
+    struct Row {
+        const char* what;
+        std::vector<std::pair<const char*, double>> liquids; // mol
+        double wendu, after;
+    } const rows[] = {
+        {"water boils at 100", {{"H2O(液体)", 1}}, 99.95, 100.0},
+        {"... and stays there", {{"H2O(液体)", 1}}, 100, 100.0},
+        {"V heats on past 100", {{"V(液体)", 0.5}}, 100, 100.1},
+        {"... boils at 300", {{"V(液体)", 0.5}}, 299.95, 300.0},
+        {"... and stays there", {{"V(液体)", 0.5}}, 300, 300.0},
+        {"V beside water boils with the water", {{"V(液体)", 0.5}, {"H2O(液体)", 1}}, 100, 100.0},
+        {"V beside a liquid whose boiling point is not named", {{"V(液体)", 0.5}, {"L(液体)", 1}}, 100, 100.0},
+        {"that liquid alone", {{"L(液体)", 1}}, 99.95, 100.0},
+    };
+    SimLab s(equations, reagents);
+    s.lab.exp.sim_dt = 0.02;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        s.Reset(equations);
+        const int v = s.Vessel(RQ_SB, 200);
+        for (const auto& [name, mol] : row.liquids)
+            s.SetMol(v, name, mol);
+        calc_all_rq(s.lab);
+        RONGQI& r = s.Rq(v);
+        r.heated = 1;
+        r.wendu = row.wendu;
+        heat_rq(s.lab);
+        EXPECT_NEAR(r.wendu, row.after, 1e-9);
     }
 }
 

@@ -422,7 +422,9 @@ TEST(LabReaction, AnAbsenceIsTestedInEveryStep)
 // into it, each counted as many times as it gives the ion. One that names
 // nothing reads the first reactant, as it always did. Its level may add
 // other species so many times each, whatever their state; a level that is
-// neither a number nor a number and species is a bad condition.
+// neither a number nor a number and species is a bad condition, and so is
+// one whose species could not be a species' name: a number that is none, a
+// stray "+", a state with no formula.
 TEST(LabReaction, AConcentrationMayNameWhatItReads)
 {
     FANGCHENGSHI split = Equation({{"E(溶解)", 1}}, {{"H+(离子)", 2}, {"OH-(离子)", 1}});
@@ -460,6 +462,18 @@ TEST(LabReaction, AConcentrationMayNameWhatItReads)
         {"浓度H+>0.01+", {{"H+(离子)", 1}}, CondResult::NoConcentration},
         {"浓度H+>0.01+0.02", {{"H+(离子)", 1}}, CondResult::NoConcentration},
         {"浓度H+>1.5C(溶解)", {{"H+(离子)", 1}}, CondResult::NoConcentration}, // whole numbers, as in equations
+        {"浓度H+>-0.005+3C(溶解)", {{"H+(离子)", 0.026}, {"C(溶解)", 0.01}}, pass},
+        {"浓度H+>-0.005+3C(溶解)", {{"H+(离子)", 0.024}, {"C(溶解)", 0.01}}, fail},
+        {"浓度H+<3淀粉(溶解)", {{"H+(离子)", 0.02}, {"淀粉(溶解)", 0.01}}, pass}, // a name in characters
+        // A letter O for the nought: no species of that name, but no level.
+        {"浓度H+>O.1+3Fe(OH)3胶体(溶解)", {}, CondResult::NoConcentration},
+        {"浓度H+>nan+3C(溶解)", {}, CondResult::NoConcentration},
+        {"浓度H+>1e999+3C(溶解)", {}, CondResult::NoConcentration},
+        {"浓度H+>inf+3C(溶解)", {}, CondResult::NoConcentration},
+        {"浓度H+>0.1++3C(溶解)", {}, CondResult::NoConcentration},
+        {"浓度H+>0.1+3(溶解)", {}, CondResult::NoConcentration},
+        {"浓度H+>0.1+3C-1(溶解)", {}, CondResult::NoConcentration},
+        {"浓度H+>0.1+3.C(溶解)", {}, CondResult::NoConcentration},
     };
     const int v = s.Vessel(RQ_SB, 2000, {{"H2O(液体)", 1000 / 18.02}, {"E(溶解)", 0}, {"H+(离子)", 0}});
     calc_rq(s.lab, v);
@@ -473,6 +487,55 @@ TEST(LabReaction, AConcentrationMayNameWhatItReads)
             s.SetMol(v, name, mol);
         const double liquid = phase_totals(s.lab, s.Rq(v)).liquid;
         ASSERT_NEAR(liquid, 1000, 2);
+        EXPECT_EQ(test_step_condition(parse_step_condition(c.condition), s.Rq(v), 0, &carriers, liquid), c.result);
+        EXPECT_EQ(test_search_condition(parse_search_condition(With(Equation({}, {}), c.condition)), s.Rq(v), 0,
+                                        &carriers, liquid),
+                  c.result);
+    }
+}
+
+// Runs of tokens joined by "或": the condition passes when every token of
+// one run passes, in the search as in every step (a condition with "或" is
+// tested token by token, as one with a concentration is). A token that fails
+// ends its run, and the tokens after it up to the next "或" are not looked
+// at; a bad number looked at is a bad condition; an empty run passes.
+TEST(LabReaction, RunsOfTokensJoinedByOrPassWhenOneRunPasses)
+{
+    SimLab s;
+    const CondResult pass = CondResult::Pass, fail = CondResult::Fail;
+    struct Case {
+        const char* condition;
+        int heated;
+        double wendu;
+        double h; // mol of H+ in 1000 ml
+        CondResult result;
+    } const cases[] = {
+        {"浓度H+>0.1 或 浓度H+<0.01", 0, 20, 0.05, fail},
+        {"浓度H+>0.1 或 浓度H+<0.01", 0, 20, 0.2, pass},
+        {"浓度H+>0.1 或 浓度H+<0.01", 0, 20, 0.005, pass},
+        {"加热 浓度H+>0.1 或 温度>50", 0, 60, 0, pass},
+        {"加热 浓度H+>0.1 或 温度>50", 1, 20, 0.2, pass},
+        {"加热 浓度H+>0.1 或 温度>50", 1, 20, 0.05, fail},
+        {"加热 或 温度>50", 0, 20, 0, fail},
+        {"浓度H+>0.1 或 浓度H+>abc", 0, 20, 0.2, pass},
+        {"浓度H+>0.1 或 浓度H+>abc", 0, 20, 0.05, CondResult::NoConcentration},
+        {"浓度H+>abc 或 浓度H+>0.1", 0, 20, 0.2, CondResult::NoConcentration},
+        {"浓度H+<0.01 浓度H+>abc 或 浓度H+>0.1", 0, 20, 0.2, pass},
+        {"温度>abc 或 加热", 1, 20, 0, CondResult::NoNumber},
+        {"浓度H+>0.1 或", 0, 20, 0, pass},
+        {"或", 0, 20, 0, pass},
+    };
+    const int v = s.Vessel(RQ_SB, 2000, {{"H2O(液体)", 1000 / 18.02}, {"H+(离子)", 0}});
+    calc_rq(s.lab, v);
+    const IonCarriers& carriers = lib_index(s.lab).ion_carriers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.condition) + " heated " + std::to_string(c.heated) + " at " +
+                     std::to_string(c.wendu) + ", H+ " + std::to_string(c.h));
+        s.Rq(v).heated = c.heated;
+        s.Rq(v).wendu = c.wendu;
+        s.SetMol(v, "H+(离子)", c.h);
+        const double liquid = phase_totals(s.lab, s.Rq(v)).liquid;
+        EXPECT_TRUE(parse_step_condition(c.condition).by_tokens);
         EXPECT_EQ(test_step_condition(parse_step_condition(c.condition), s.Rq(v), 0, &carriers, liquid), c.result);
         EXPECT_EQ(test_search_condition(parse_search_condition(With(Equation({}, {}), c.condition)), s.Rq(v), 0,
                                         &carriers, liquid),
@@ -564,7 +627,7 @@ TEST(LabReaction, AHydrolysisIsNeitherListedNorApplied)
 // the search; the equation never reacts.
 TEST(LabReaction, AConcentrationThatIsNoNumberIsToldAsSuch)
 {
-    for (const char* cond : {"浓度>x", "浓度H+=0.08"}) {
+    for (const char* cond : {"浓度>x", "浓度H+=0.08", "浓度H+>O.1+3Fe(OH)3胶体(溶解)"}) {
         SCOPED_TRACE(cond);
         SimLab s({With(Equation({{"A(溶解)", 1}}, {{"C(溶解)", 1}}), cond)});
         const int listed = s.Vessel(RQ_SB, 100, {{"A(溶解)", 1}, {"C(溶解)", 0}});
@@ -577,7 +640,7 @@ TEST(LabReaction, AConcentrationThatIsNoNumberIsToldAsSuch)
         const int searched = s.Vessel(RQ_SB, 100, {{"A(溶解)", 1}});
         s.Rq(searched).smart_fcs = 1;
         react_rq(s.lab, searched);
-        EXPECT_EQ(s.Messages().size(), 2u);
+        ASSERT_EQ(s.Messages().size(), 2u);
         EXPECT_EQ(s.Messages().back(), kMsgConcentrationNotNumber);
         EXPECT_EQ(s.lab.exp.run_state, kStopped);
         EXPECT_EQ(s.Rq(searched).fcs_count, 0);

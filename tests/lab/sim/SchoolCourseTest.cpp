@@ -3034,6 +3034,11 @@ TEST_F(SchoolCourse, IronThreeSaltsTheirColloidAndItsPrecipitateHotAndCold)
          {boil_water,
           {one_ml, true, 25 * 60, Look{Shows::RedBrown, clouded, {0.6, 1}, {0, 0.4}, {0, 0.3}}},
           {{}, false, 120, Look{Shows::RedBrown, clouded, {0.6, 1}, {0, 0.4}, {0, 0.3}, 0, true, 0.003 - 1e-9}}}},
+        // So does the sol of iron(III) acetate beside its own acetic acid.
+        {"(CH3COO)3Fe into boiling water, boiled 14 minutes", kOpenBeaker, 20, 0.0004,
+         {boil_water,
+          {{{"(CH3COO)3Fe(溶解)", 0.0004}}, true, 14 * 60, Look{Shows::RedBrown, clouded, {0.4, 1}, {0, 0.6}, {0, 0.01}}},
+          {{}, false, 120, Look{Shows::RedBrown, clouded, {0.4, 1}, {0, 0.6}, {0, 0.01}, 0, true}}}},
         // Dilute hydrochloric acid boiled two minutes keeps most of its acid
         // in the open, all of it stoppered.
         {"0.1 mol/L HCl boiled 2 minutes", kOpenBeaker, 10, 0,
@@ -3280,6 +3285,246 @@ TEST_F(SchoolCourse, EveryDissolvedReagentBoiledDryLeavesNothingDissolvedAndNoWa
     }
 }
 
+// A substance becomes its gas at its own boiling point, by the library's
+// equation at the temperature it names, and a liquid without water is
+// still a liquid. Cold, with ions as without, none of these gives its gas:
+// concentrated sulfuric acid with ethanol and glacial acetic acid (the
+// ester's preparation), open or stoppered; sulfuric acid or hydrogen
+// peroxide alone in a dry test tube; bromine in ethanol. Heated alone in a
+// test tube, concentrated sulfuric acid and glacial acetic acid warm past
+// 100 °C, give no gas below their boiling points (338 °C, 118 °C) and are
+// never hotter than them while any of the liquid is left.
+TEST_F(SchoolCourse, NothingLiquidOrDissolvedBecomesItsGasBelowItsBoilingPoint)
+{
+    struct Row {
+        const char* what;
+        bool open, heated;
+        std::vector<std::pair<const char*, double>> put;
+        const char* formula; // what stays a liquid or dissolved
+        double mol;
+        double boils; // its boiling point, for the heated rows
+    } const rows[] = {
+        {"the ester's mixture", true, false,
+         {{"H2SO4(液体)", 0.001}, {"C2H5OH(液体)", 0.01}, {"CH3COOH(液体)", 0.01}}, "H2SO4", 0.001, 0},
+        {"concentrated sulfuric acid and ethanol, stoppered", false, false,
+         {{"H2SO4(液体)", 0.005}, {"C2H5OH(液体)", 0.02}}, "H2SO4", 0.005, 0},
+        {"sulfuric acid alone", true, false, {{"H2SO4(溶解)", 0.001}}, "H2SO4", 0.001, 0},
+        {"hydrogen peroxide alone", true, false, {{"H2O2(溶解)", 0.001}}, "H2O2", 0.001, 0},
+        {"bromine in ethanol", true, false, {{"Br2(溶解)", 0.0005}, {"C2H5OH(液体)", 0.02}}, "Br2", 0.0005, 0},
+        {"concentrated sulfuric acid heated", true, true, {{"H2SO4(液体)", 0.001}}, "H2SO4", 0.001, 338},
+        {"glacial acetic acid heated", true, true, {{"CH3COOH(液体)", 0.005}}, "CH3COOH", 0.005, 118},
+    };
+    for (const Row& row : rows)
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(std::string(row.what) + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const int b = Fill(options | (row.open ? kOpen : 0) | (row.heated ? kHeat : 0), 0, row.put);
+            MakeTestTube(b);
+            const RONGQI& o = lab.exp.myrq[b];
+            const std::string gas = std::string(row.formula) + "(气体)";
+            // The substance as a liquid or dissolved, and as the ions it
+            // gives.
+            auto kept = [&] {
+                double n = Mol(o, std::string(row.formula) + "(液体)") + Mol(o, std::string(row.formula) + "(溶解)");
+                if (std::string(row.formula) == "H2SO4")
+                    n += Mol(o, "SO42-(离子)");
+                return n;
+            };
+            lab_begin_run(lab, {});
+            bool boiled = false;
+            for (int s = 0; s < (row.heated ? 1200 : 300); ++s) {
+                const double before = o.wendu;
+                lab_step(lab, 0.1, {});
+                if (!row.heated || o.wendu < row.boils - 1e-9) {
+                    ASSERT_EQ(Mol(o, gas), 0) << "at " << o.wendu << " °C";
+                    ASSERT_NEAR(kept(), row.mol, 1e-9) << "at " << o.wendu << " °C";
+                }
+                if (row.heated && kept() > 1e-9) {
+                    ASSERT_LE(o.wendu, row.boils) << "a liquid no hotter than its boiling point";
+                }
+                boiled = boiled || (before > 100 && Mol(o, gas) > 0);
+            }
+            if (row.heated) {
+                EXPECT_TRUE(boiled) << "warmed past 100 °C and boiled";
+                EXPECT_LT(kept(), 1e-9) << "boiled off";
+            }
+            EXPECT_TRUE(sink.texts().empty());
+        }
+}
+
+// Where the library gives a solid a solubility, it dissolves as that says,
+// and so does what a dish boiled dry leaves: each solid record that a
+// dried solution leaves, put into 20 ml of water at a quarter of what the
+// water holds of it, dissolves within ten seconds, with ions as without;
+// and manganese(II) sulfate solution boiled dry, then given water again,
+// dissolves again.
+TEST_F(SchoolCourse, WhatADishBoiledDryLeavesDissolvesAgainAsItsSolubilitySays)
+{
+    const char* const solids[] = {"MnSO4(固体)", "K2S(固体)", "CaS(固体)", "BaS(固体)", "(CH3COO)2Cu(固体)",
+                                  "(CH3COO)2Ba(固体)", "(CH3COO)3Al(固体)", "(CH3COO)3Fe(固体)", "Ca(AlO2)2(固体)",
+                                  "Ba(AlO2)2(固体)", "Fe(SCN)3(固体)", "品红(固体)", "淀粉(固体)", "褪色品红(固体)",
+                                  "褪色石蕊(固体)", "褪色甲基橙(固体)", "褪色酚酞(固体)"};
+    for (const char* name : solids)
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(std::string(name) + (options == kIonic ? ", ionic" : ""));
+            const YAOPIN& y = lab.lib.allyp[find_yp(lab.lib, name)];
+            ASSERT_GT(y.solubility, 0) << "a solubility of its own";
+            clear_lab(lab);
+            const double mol = 0.25 * 0.01 * 20 * y.solubility / y.mol_mass;
+            const int b = Fill(options, 20, {{name, mol}});
+            RunFor(10);
+            EXPECT_LT(Mol(lab.exp.myrq[b], name), 1e-3 * mol) << "dissolved";
+        }
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(options == kIonic ? "MnSO4 boiled dry, ionic" : "MnSO4 boiled dry");
+        clear_lab(lab);
+        const int b = Fill(options | kHeat | kOpen, 5, {{"MnSO4(溶解)", 0.001}});
+        const RONGQI& o = lab.exp.myrq[b];
+        lab_begin_run(lab, {});
+        for (int s = 0; s < 3000 && o.all_yeti_ml > 0.001; ++s)
+            lab_step(lab, 0.1, {});
+        ASSERT_NEAR(Mol(o, "MnSO4(固体)"), 0.001, 1e-9) << "boiled dry";
+        // The lamp capped and the dish cooled, water is poured in.
+        lab.exp.myrq[b + 1].capped = 1;
+        lab.exp.myrq[b].wendu = kRoomTemperature;
+        Add(b, "H2O(液体)", 5 / kWaterMolarMass);
+        Step(10);
+        EXPECT_LT(Mol(o, "MnSO4(固体)"), 1e-9) << "dissolved again";
+        EXPECT_TRUE(sink.texts().empty());
+    }
+}
+
+// Without water, solids and gases still react as the library's equations
+// say: ammonium hydrogen carbonate and sodium hydroxide heated in a
+// stoppered test tube lying over the lamp give sodium carbonate, the
+// carbon dioxide of the bicarbonate's own decomposition taken up by the
+// hot alkali, with ions as without. And every solid decomposes at its own
+// temperature, however many equations the vessel has listed: ammonium
+// chloride crystallised beside sodium hypochlorite and carbon dioxide and
+// heated on gives off ammonia and hydrogen chloride.
+TEST_F(SchoolCourse, WithoutWaterSolidsAndGasesStillReactAndEachSolidDecomposes)
+{
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(options == kIonic ? "ionic" : "plain");
+        clear_lab(lab);
+        const int b = Fill(options | kHeat, 0, {{"NH4HCO3(固体)", 0.002}, {"NaOH(固体)", 0.004}});
+        RONGQI& tube = lab.exp.myrq[b];
+        tube.kind = RQ_SG;
+        tube.variant = 97; // lying, its hot spot 15 to the left of its centre
+        tube.capacity = 20;
+        tube.pic_w = 100;
+        tube.pic_h = 20;
+        RONGQI& lamp = lab.exp.myrq[b + 1];
+        lamp.x = 85;
+        lamp.y = 280;
+        RunFor(300);
+        const RONGQI& o = lab.exp.myrq[b];
+        EXPECT_EQ(o.heated, 1);
+        EXPECT_NEAR(o.wendu, kMaxDryTemperature, 1e-9);
+        EXPECT_NEAR(Mol(o, "Na2CO3(固体)"), 0.002, 1e-9);
+        EXPECT_LT(Mol(o, "NaOH(固体)") + Mol(o, "NaHCO3(固体)") + Mol(o, "CO2(气体)"), 1e-9);
+        EXPECT_NEAR(Mol(o, "NH3(气体)"), 0.002, 1e-9);
+    }
+    for (const int options : {kPlain, kIonic}) {
+        SCOPED_TRACE(options == kIonic ? "NH4Cl, ionic" : "NH4Cl");
+        clear_lab(lab);
+        const int b = Fill(options | kHeat | kOpen, 2,
+                           {{"NH4Cl(溶解)", 0.002}, {"NaClO(溶解)", 0.001}, {"CO2(溶解)", 0.001}});
+        const RONGQI& o = lab.exp.myrq[b];
+        lab_begin_run(lab, {});
+        double t = 0;
+        while (o.wendu < kMaxDryTemperature && t < 600) {
+            lab_step(lab, 0.1, {});
+            t += 0.1;
+        }
+        Step(60);
+        EXPECT_LT(Mol(o, "NH4Cl(固体)"), 1e-9) << "decomposed";
+        EXPECT_LT(Mol(o, "NaHCO3(固体)"), 1e-9) << "decomposed";
+        EXPECT_TRUE(sink.texts().empty());
+    }
+}
+
+// Salts dried out of a mixture keep their partners where the ions would
+// otherwise make no salt of the library: iron(II) chloride and potassium
+// acetate, sodium hydrogen sulfide and ammonium chloride, sodium nitrate
+// and potassium iodide, potassium iodide and magnesium sulfate, barium
+// chloride and potassium triiodide, manganese(II) sulfate and sodium
+// sulfite, zinc sulfate and potassium sulfite, copper(II) sulfate and
+// potassium triiodide boiled dry in an open dish and heated on. With the
+// ionic option off no ion appears at any step; above 150 °C the dish holds
+// nothing dissolved and no ion, with it on as off; and each salt that
+// stays dry is the one it came as, with ions as without.
+TEST_F(SchoolCourse, MixturesBoiledDryKeepTheirSaltsWhereTheIonsWouldMakeNone)
+{
+    struct Row {
+        std::vector<std::pair<const char*, double>> put;
+        std::vector<const char*> stay; // solids, at the amounts put
+    } const rows[] = {
+        {{{"FeCl2(溶解)", 0.0002}, {"CH3COOK(溶解)", 0.0002}}, {"FeCl2(固体)", "CH3COOK(固体)"}},
+        {{{"NaHS(溶解)", 0.0002}, {"NH4Cl(溶解)", 0.0002}}, {"NaHS(固体)"}},
+        {{{"NaNO3(溶解)", 0.0002}, {"KI(溶解)", 0.0002}}, {"NaNO3(固体)", "KI(固体)"}},
+        {{{"KI(溶解)", 0.0003}, {"MgSO4(溶解)", 0.00016}}, {"KI(固体)", "MgSO4(固体)"}},
+        {{{"BaCl2(溶解)", 0.0001}, {"KI3(溶解)", 0.00023}}, {"BaCl2(固体)"}},
+        {{{"MnSO4(溶解)", 0.0002}, {"Na2SO3(溶解)", 0.0002}}, {"MnSO4(固体)", "Na2SO3(固体)"}},
+        {{{"ZnSO4(溶解)", 0.0002}, {"K2SO3(溶解)", 0.0002}}, {"ZnSO4(固体)", "K2SO3(固体)"}},
+        {{{"CuSO4(溶解)", 0.0002}, {"KI3(溶解)", 0.0002}}, {"CuSO4(固体)"}},
+    };
+    for (const Row& row : rows)
+        for (const int options : {kPlain, kIonic}) {
+            std::string what = row.put[0].first + std::string(" and ") + row.put[1].first;
+            SCOPED_TRACE(what + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const int b = Fill(options | kHeat | kOpen, 2, row.put);
+            const RONGQI& o = lab.exp.myrq[b];
+            lab_begin_run(lab, {});
+            double t = 0;
+            while ((o.wendu < kMaxDryTemperature || t < 400) && t < 600) {
+                lab_step(lab, 0.1, {});
+                t += 0.1;
+                for (int k = 0; k < o.yp_count; ++k) {
+                    const std::string& name = o.yp_name[static_cast<size_t>(k)];
+                    const YpPhase ph = yp_phase(name);
+                    const double mol = o.yp_mol[static_cast<size_t>(k)];
+                    if (options == kPlain && ph == YpPhase::Ion) {
+                        ASSERT_EQ(mol, 0) << name << " at " << t << " s";
+                    }
+                    if (o.wendu > 150 && (ph == YpPhase::Ion || ph == YpPhase::Dissolved)) {
+                        ASSERT_EQ(mol, 0) << name << " at " << o.wendu << " °C";
+                    }
+                }
+            }
+            ASSERT_EQ(o.wendu, kMaxDryTemperature);
+            for (const char* solid : row.stay) {
+                const char* formula_of = solid;
+                double put = 0;
+                for (const auto& [name, mol] : row.put)
+                    if (get_yp_formula(name) == get_yp_formula(formula_of))
+                        put = mol;
+                EXPECT_NEAR(Mol(o, solid), put, 1e-9) << solid;
+            }
+            EXPECT_TRUE(sink.texts().empty());
+        }
+}
+
+// A dissolved gas leaves by its own solubility after the reactions it
+// takes part in have had their turn: bromine dropped into potassium
+// triiodide solution oxidises it, however concentrated the solution (one
+// that leaves no water for a gas, 0.06 mol in 16 ml, and one that leaves it
+// all, 0.01 mol), with ions as without; none of it leaves as its gas.
+TEST_F(SchoolCourse, AGasLeavesAfterTheReactionsItTakesPartIn)
+{
+    for (const double ki3 : {0.01, 0.06})
+        for (const int options : {kPlain, kIonic}) {
+            SCOPED_TRACE(std::to_string(ki3) + " mol KI3" + (options == kIonic ? ", ionic" : ""));
+            clear_lab(lab);
+            const int b = Fill(options, 16, {{"KI3(溶解)", ki3}, {"Br2(溶解)", 0.0001}});
+            RunFor(5);
+            const RONGQI& o = lab.exp.myrq[b];
+            EXPECT_EQ(Mol(o, "Br2(气体)"), 0);
+            EXPECT_NEAR(Mol(o, "KBr(溶解)") + Mol(o, "Br-(离子)"), 0.0002, 1e-9);
+        }
+}
+
 // Concentrated nitric acid heated in an open test tube decomposes,
 // 4HNO3 =△= 4NO2↑ + O2↑ + 2H2O. Its steam takes the acid at about its own
 // concentration (it stands at its azeotrope) and the acid thinned by its
@@ -3319,7 +3564,8 @@ TEST_F(SchoolCourse, ConcentratedNitricAcidHeatedInAnOpenTubeGivesBrownGasForAsL
 // - A dissolved gas (hydrogen sulfide) leaves boiling water beside any
 //   neutral salt as it leaves it alone: only a strong acid's hydrogen ions
 //   hold anions back. In the preparation, iron(II) sulfide and dilute
-//   sulfuric acid let it go as hydrochloric acid does.
+//   sulfuric acid let it go as hydrochloric acid does. Chlorine leaves
+//   boiling chlorine water as hydrogen sulfide does; stoppered, both stay.
 // - A dilute acid below its azeotrope gets more concentrated as it boils:
 //   the steam is mostly water (1 mol/L nitric or hydrochloric acid boiled
 //   down to half its volume reads about 2 mol/L). Sodium chloride beside
@@ -3353,6 +3599,9 @@ TEST_F(SchoolCourse, TheSteamTakesVolatileAcidsAndDissolvedGasesAlikeWithIonsAnd
     const std::vector<std::string> nitric = {"HNO3(溶解)", "H+(离子)"};
     const std::vector<std::string> hydrochloric = {"HCl(溶解)", "H+(离子)"};
     const Share most_h2s_gone = {h2s, 0.001, 0.1, 0.35};
+    // Chlorine's atoms in the water and its gas.
+    const std::vector<std::string> chlorine = {"Cl2(溶解)", "Cl2(溶解)", "Cl2(气体)", "Cl2(气体)", "HCl(溶解)",
+                                              "HClO(溶解)", "Cl-(离子)", "ClO-(离子)"};
     // FeCl3 counts its chloride three times, CuCl2 twice: see below.
     const Row rows[] = {
         {"H2S water boiled 10 minutes", kOpenBeaker, 20, {{"H2S(溶解)", 0.001}}, 100, kSeconds, 600, {most_h2s_gone}},
@@ -3366,6 +3615,10 @@ TEST_F(SchoolCourse, TheSteamTakesVolatileAcidsAndDissolvedGasesAlikeWithIonsAnd
          {most_h2s_gone}},
         {"H2S water boiled stoppered", kStopperedBeaker, 20, {{"H2S(溶解)", 0.001}}, 100, kSeconds, 600,
          {{h2s, 0.001, 0.999, 1 + 1e-9}}},
+        {"chlorine water boiled 10 minutes", kOpenBeaker, 20, {{"Cl2(溶解)", 0.001}}, 100, kSeconds, 600,
+         {{{"Cl2(溶解)"}, 0.001, 0.1, 0.35}}},
+        {"chlorine water boiled stoppered", kStopperedBeaker, 20, {{"Cl2(溶解)", 0.001}}, 100, kSeconds, 600,
+         {{chlorine, 0.002, 0.999, 1 + 1e-9}}},
         {"FeS and dilute H2SO4 warmed a minute", kOpenBeaker, 10, {{"FeS(固体)", 0.002}, {"H2SO4(溶解)", 0.005}},
          kRoomTemperature, kSeconds, 60, {{h2s, 0.002, 0.3, 0.42}}},
         {"FeS and dilute HCl warmed a minute", kOpenBeaker, 10, {{"FeS(固体)", 0.002}, {"HCl(溶解)", 0.01}},
@@ -4071,7 +4324,8 @@ TEST_F(SettlingVessel, TheLibraryRecordsTheReagentsAsTheyAreAt20Degrees)
 
 // Salts of iron(III) and aluminium on the lamp, from drops in boiling water
 // to a dish boiled dry, as 盐类水解的应用 teaches them. Heat drives the
-// hydrolysis, acid holds it back (at 0.08 mol/L of hydrogen ions), and the
+// hydrolysis, acid holds it back (its own at 0.08 mol/L of hydrogen ions,
+// acid put in beforehand once it passes 0.01 mol/L), and the
 // steam of the open beaker, mostly water while the acid is dilute, carries
 // hydrochloric and nitric acid off as the last water goes, but not
 // sulfuric acid. So a brief boil turns part of any iron(III) salt into the
@@ -4107,8 +4361,9 @@ std::vector<LampRow> LampRows()
         rows.push_back({"FeCl3(溶解)", Family::IronVolatile, c, 20});
     for (const double c : {0.0032, 0.0034})
         rows.push_back({"Fe2(SO4)3(溶解)", Family::IronSulfate, c, 20});
-    // Either side of the acid that holds the hydrolysis back.
-    for (const double acid : {0.07, 0.09})
+    // Either side of the acid put in beforehand that holds the hydrolysis
+    // back.
+    for (const double acid : {0.009, 0.011})
         rows.push_back({"FeCl3(溶解)", Family::IronVolatile, 0.01, 20, acid});
     for (const char* control : {"NaCl(溶解)", "Na2SO4(溶解)"})
         for (const double c : {0.1, 0.5})
@@ -4128,7 +4383,7 @@ std::string LampRowName(const ::testing::TestParamInfo<size_t>& info)
     for (char* p = rest; *p; ++p)
         if (*p == '.')
             *p = 'p';
-    return name + rest + (row.acid > 0 ? std::to_string(static_cast<int>(row.acid * 100 + 0.5)) : "");
+    return name + rest + (row.acid > 0 ? std::to_string(static_cast<int>(row.acid * 1000 + 0.5)) : "");
 }
 
 class SaltsOnTheLamp : public NewVessel, public ::testing::TestWithParam<size_t> {
@@ -4199,7 +4454,7 @@ TEST_P(SaltsOnTheLamp, BriefBoilingDeepensBoilingDownHydrolysesBoilingDryLeavesT
             SCOPED_TRACE("boiled briefly");
             EXPECT_EQ(brief.precipitate, 0) << "no precipitate";
             EXPECT_LT(Cloud(lab, o), 0.05) << "a clear liquid";
-            if (iron && row.acid < 0.08) {
+            if (iron && row.acid < 0.01) {
                 EXPECT_GT(brief.colloid, 0.01) << "the colour deepens with the colloid";
                 EXPECT_NE(hot, Shows::Colourless);
             } else if (iron) {
@@ -4218,8 +4473,14 @@ TEST_P(SaltsOnTheLamp, BriefBoilingDeepensBoilingDownHydrolysesBoilingDryLeavesT
                 EXPECT_LE(quarter.precipitate + quarter.colloid, brief.precipitate + brief.colloid + 1e-6)
                     << "the acid the steam leaves in the water holds the hydrolysis back";
             }
-            EXPECT_NE(LiquidShows(calc_liquid_color(lab, b, 1), lab.water_color), Shows::Colourless)
-                << "no precipitate over a colourless liquid";
+            if (row.acid > 0 && row.acid < 0.01) {
+                // The acid put in beforehand, boiled down with the water,
+                // passes the sol's own by 0.01 mol/L and coagulates it all.
+                EXPECT_GT(quarter.precipitate, 0.99) << "coagulated by the acid boiled down";
+            } else {
+                EXPECT_NE(LiquidShows(calc_liquid_color(lab, b, 1), lab.water_color), Shows::Colourless)
+                    << "no precipitate over a colourless liquid";
+            }
         }
         // Boiled dry, and heated on for five minutes.
         run_while([&] { return o.all_yeti_ml > 0.001; }, 5000);
@@ -4298,35 +4559,56 @@ TEST_F(SchoolCourse, NoTraceOfTheChlorideSurvivesDryingWhateverTheAmountOrTheSte
             }
 }
 
-// Drops of any iron(III) salt in boiling water give the clear red-brown
-// sol. Then a salt coagulates it once its sulfate passes 0.01 mol/L or its
-// chloride 0.2 mol/L. An acid is an electrolyte like a salt once it goes
-// beyond the sol's own (three hydrogen ions per iron of the sol) by 0.01
-// mol/L: sulfuric acid coagulates the sol at its sulfate's level, any
-// strong acid once the hydrogen ions pass 0.1 mol/L; acid that would still
-// pass 0.1 mol/L with the precipitate dissolved takes it back to a yellow
-// solution. Just below each level the sol stays or the precipitate stays.
+// The sol and what is put to it, judged by what the beaker holds. Drops of
+// any iron(III) salt in boiling water give the clear red-brown sol; so does
+// the sol a class buys, in cold water. A salt coagulates either once its
+// sulfate passes 0.01 mol/L, or its chloride or bromide 0.2 mol/L. Acid is
+// the sol's own where it is three hydrogen ions per iron of the sol and of
+// its precipitate, as the salt's hydrolysis leaves it, or up to 0.01 mol/L
+// more: beside its own acid the sol stands, also a sulfate sol whose
+// sulfate is above the sulfate's level. Other acid is foreign: what passes
+// the sol's own, or, where the beaker holds less than the sol's own and no
+// iron(III) salt (the sol bought holds no acid), all of it. Foreign strong
+// acid above 0.01 mol/L coagulates the sol, and once the acid beyond the
+// sol's own passes 0.08 mol/L it dissolves the precipitate to a yellow
+// solution; less never takes any of it back. Just either side of each
+// level the sol stays or coagulates, the precipitate stays or dissolves.
 // Dropped in, whichever strong acid first coagulates the sol into a
 // precipitate that shows for a drop or more, then dissolves it. With ions
 // as without.
-TEST_F(SchoolCourse, DropsOfAnyIronThreeSaltInBoilingWaterGiveTheSolThatSaltsAndAcidCoagulateAboveTheirLevels)
+TEST_F(SchoolCourse, TheSolMadeOrBoughtMeetsSaltsAndAcidsByWhatTheBeakerHolds)
 {
-    const struct Drops {
-        const char* salt;
-        double mol; // 0.0002 mol of iron
-    } drops[] = {{"FeCl3(溶解)", 0.0002}, {"Fe(NO3)3(溶解)", 0.0002}, {"Fe2(SO4)3(溶解)", 0.0001}};
-    // What the species that give an ion count (the ion's level), and the
-    // hydrogen ions beyond the sol's own.
-    struct Reads {
-        const char* species[6];
-        double counts[6];
+    // The sol as a class has it: drops of a salt in 20 ml of boiling water
+    // (0.0002 mol of iron), or the sol bought, in cold water.
+    const struct Sol {
+        const char* what;
+        const char* reagent;
+        double mol, ml;
+        bool made; // in boiling water, from the salt
+    } sols[] = {
+        {"FeCl3 drops", "FeCl3(溶解)", 0.0002, 20, true},
+        {"Fe(NO3)3 drops", "Fe(NO3)3(溶解)", 0.0002, 20, true},
+        {"Fe2(SO4)3 drops", "Fe2(SO4)3(溶解)", 0.0001, 20, true},
+        {"0.1 mol/L sol bought", "Fe(OH)3胶体(溶解)", 0.001, 10, false},
+        {"0.01 mol/L sol bought", "Fe(OH)3胶体(溶解)", 0.0001, 10, false},
+        {"0.002 mol/L sol bought", "Fe(OH)3胶体(溶解)", 0.00004, 20, false},
+        {"0.05 mol/L sol bought", "Fe(OH)3胶体(溶解)", 0.001, 20, false},
     };
+    // What the species that give an ion count (the ion's level), the
+    // hydrogen ions, and the hydrogen ions beyond the sol's own; no species:
+    // the mol/L of what is added.
+    struct Reads {
+        const char* species[7];
+        double counts[7];
+    };
+    const Reads as_added = {};
     const Reads chloride = {{"NaCl(溶解)", "Cl-(离子)", "HCl(溶解)", "FeCl3(溶解)"}, {1, 1, 1, 3}};
+    const Reads bromide = {{"KBr(溶解)", "Br-(离子)"}, {1, 1}};
     const Reads sulfate = {{"Na2SO4(溶解)", "SO42-(离子)", "H2SO4(溶解)", "Fe2(SO4)3(溶解)"}, {1, 1, 1, 3}};
-    const Reads acid = {{"H+(离子)", "HCl(溶解)", "HNO3(溶解)", "H2SO4(溶解)"}, {1, 1, 1, 2}};
-    const Reads beyond_own = {
-        {"H+(离子)", "HCl(溶解)", "HNO3(溶解)", "H2SO4(溶解)", "Fe(OH)3胶体(溶解)", "Fe(OH)3沉淀(固体)"},
-        {1, 1, 1, 2, -3, -3}};
+    const Reads acid = {{"H+(离子)", "HCl(溶解)", "HNO3(溶解)", "HBr(溶解)", "H2SO4(溶解)"}, {1, 1, 1, 1, 2}};
+    const Reads beyond_own = {{"H+(离子)", "HCl(溶解)", "HNO3(溶解)", "HBr(溶解)", "H2SO4(溶解)", "Fe(OH)3胶体(溶解)",
+                               "Fe(OH)3沉淀(固体)"},
+                              {1, 1, 1, 1, 2, -3, -3}};
     // What the class sees after the addition: the sol; the sol coagulated
     // into a precipitate that shows at once and stays, or shows at once and
     // the acid dissolves within seconds, or either.
@@ -4340,60 +4622,115 @@ TEST_F(SchoolCourse, DropsOfAnyIronThreeSaltInBoilingWaterGiveTheSolThatSaltsAnd
     };
     const struct After {
         const char* what; // nullptr: the sol alone
-        const char* sol;  // the salt the sol is made of
+        const char* sol;  // what the sol is (Sol::what)
         const char* added;
         double level; // mol/L that `reads` reads, once added
-        Reads reads; // of which one of the added species gives one
+        Reads reads;
         Sees sees;
         Dropwise dropwise = {};
+        // (The library has no iron(III) bromide: without ions, hydrobromic
+        // acid alone takes no iron up.)
+        bool with_ions_only = false;
     } afters[] = {
         {nullptr, nullptr, nullptr, 0, {}, Sees::Sol},
-        {"chloride just below its level", "FeCl3(溶解)", "NaCl(溶解)", 0.19, chloride, Sees::Sol},
-        {"chloride just above its level", "FeCl3(溶解)", "NaCl(溶解)", 0.21, chloride, Sees::Precipitate},
-        {"sulfate just below its level", "FeCl3(溶解)", "Na2SO4(溶解)", 0.009, sulfate, Sees::Sol},
-        {"sulfate just above its level", "FeCl3(溶解)", "Na2SO4(溶解)", 0.011, sulfate, Sees::Precipitate},
-        {"sulfuric acid's sulfate just below its level", "FeCl3(溶解)", "H2SO4(溶解)", 0.009, sulfate, Sees::Sol},
-        {"sulfuric acid's sulfate just above its level", "FeCl3(溶解)", "H2SO4(溶解)", 0.011, sulfate,
+        // Salts, at their levels: whatever gives the anion counts, the
+        // sol's own acid and salt too.
+        {"chloride just below its level", "FeCl3 drops", "NaCl(溶解)", 0.19, chloride, Sees::Sol},
+        {"chloride just above its level", "FeCl3 drops", "NaCl(溶解)", 0.21, chloride, Sees::Precipitate},
+        {"bromide just below its level", "FeCl3 drops", "KBr(溶解)", 0.19, bromide, Sees::Sol},
+        {"bromide just above its level", "FeCl3 drops", "KBr(溶解)", 0.21, bromide, Sees::Precipitate},
+        {"sulfate just below its level", "FeCl3 drops", "Na2SO4(溶解)", 0.009, sulfate, Sees::Sol},
+        {"sulfate just above its level", "FeCl3 drops", "Na2SO4(溶解)", 0.011, sulfate, Sees::Precipitate},
+        {"sulfate just below its level", "0.01 mol/L sol bought", "Na2SO4(溶解)", 0.009, as_added, Sees::Sol},
+        {"0.011 mol/L sulfate", "0.01 mol/L sol bought", "Na2SO4(溶解)", 0.011, as_added, Sees::Precipitate},
+        {"0.1 mol/L sulfate", "0.1 mol/L sol bought", "Na2SO4(溶解)", 0.1, as_added, Sees::Precipitate},
+        // Acid beyond the sol's own, at the foreign level.
+        {"sulfuric acid just short of foreign", "FeCl3 drops", "H2SO4(溶解)", 0.009, beyond_own, Sees::Sol},
+        {"sulfuric acid just foreign", "FeCl3 drops", "H2SO4(溶解)", 0.011, beyond_own, Sees::Precipitate},
+        {"hydrochloric acid just short of foreign", "FeCl3 drops", "HCl(溶解)", 0.009, beyond_own, Sees::Sol},
+        {"hydrochloric acid just foreign", "FeCl3 drops", "HCl(溶解)", 0.011, beyond_own, Sees::Precipitate},
+        {"hydrobromic acid just short of foreign", "FeCl3 drops", "HBr(溶解)", 0.009, beyond_own, Sees::Sol},
+        {"hydrobromic acid just foreign", "FeCl3 drops", "HBr(溶解)", 0.011, beyond_own, Sees::Precipitate},
+        {"nitric acid just short of foreign", "Fe(NO3)3 drops", "HNO3(溶解)", 0.009, beyond_own, Sees::Sol},
+        {"nitric acid just foreign", "Fe(NO3)3 drops", "HNO3(溶解)", 0.011, beyond_own, Sees::Precipitate},
+        // The sol of the sulfate holds sulfate above its level, beside its
+        // own acid.
+        {"acid just short of foreign beside the sulfate sol", "Fe2(SO4)3 drops", "HCl(溶解)", 0.009, beyond_own,
+         Sees::Sol},
+        {"acid just foreign beside the sulfate sol", "Fe2(SO4)3 drops", "HCl(溶解)", 0.011, beyond_own,
          Sees::Precipitate},
-        {"0.02 mol/L sulfuric acid", "FeCl3(溶解)", "H2SO4(溶解)", 0.02, sulfate, Sees::Precipitate},
-        {"0.05 mol/L sulfuric acid", "FeCl3(溶解)", "H2SO4(溶解)", 0.05, sulfate, Sees::Coagulates},
-        {"0.07 mol/L sulfuric acid", "FeCl3(溶解)", "H2SO4(溶解)", 0.07, sulfate, Sees::Dissolves},
-        {"hydrochloric acid just below its level", "FeCl3(溶解)", "HCl(溶解)", 0.09, acid, Sees::Sol},
-        {"hydrochloric acid just above its level", "FeCl3(溶解)", "HCl(溶解)", 0.11, acid, Sees::Precipitate},
-        {"nitric acid just below its level", "Fe(NO3)3(溶解)", "HNO3(溶解)", 0.09, acid, Sees::Sol},
-        {"nitric acid just above its level", "Fe(NO3)3(溶解)", "HNO3(溶解)", 0.11, acid, Sees::Precipitate},
+        {"0.02 mol/L sulfuric acid", "FeCl3 drops", "H2SO4(溶解)", 0.02, sulfate, Sees::Precipitate},
+        {"0.05 mol/L sulfuric acid", "FeCl3 drops", "H2SO4(溶解)", 0.05, sulfate, Sees::Coagulates},
+        {"0.07 mol/L sulfuric acid", "FeCl3 drops", "H2SO4(溶解)", 0.07, sulfate, Sees::Dissolves},
         // Once the sol has coagulated, the acid beyond its own is what the
         // precipitate leaves of the acid it takes.
-        {"acid just short of dissolving the precipitate", "FeCl3(溶解)", "HCl(溶解)", 0.09, beyond_own,
+        {"acid just short of dissolving the precipitate", "FeCl3 drops", "HCl(溶解)", 0.07, beyond_own,
          Sees::Precipitate},
-        {"acid just enough to dissolve the precipitate", "FeCl3(溶解)", "HCl(溶解)", 0.11, beyond_own,
+        {"acid just enough to dissolve the precipitate", "FeCl3 drops", "HCl(溶解)", 0.09, beyond_own,
          Sees::Dissolves},
-        // The sol of the sulfate holds sulfate above its level: acid up to
-        // 0.01 mol/L beyond its own is no foreign electrolyte yet, more is.
-        {"acid just short of foreign beside the sulfate sol", "Fe2(SO4)3(溶解)", "HCl(溶解)", 0.009, beyond_own,
-         Sees::Sol},
-        {"acid just foreign beside the sulfate sol", "Fe2(SO4)3(溶解)", "HCl(溶解)", 0.011, beyond_own,
+        // The sol bought holds no acid: what is added is foreign, short of
+        // the sol's own as beyond it; only acid that passes the sol's own
+        // by 0.08 mol/L dissolves the precipitate.
+        {"0.1 mol/L sulfuric acid", "0.1 mol/L sol bought", "H2SO4(溶解)", 0.1, as_added, Sees::Precipitate},
+        {"0.2 mol/L hydrochloric acid", "0.1 mol/L sol bought", "HCl(溶解)", 0.2, as_added, Sees::Precipitate},
+        {"0.2 mol/L nitric acid", "0.1 mol/L sol bought", "HNO3(溶解)", 0.2, as_added, Sees::Precipitate},
+        {"0.2 mol/L hydrobromic acid", "0.1 mol/L sol bought", "HBr(溶解)", 0.2, as_added, Sees::Precipitate},
+        {"0.2 mol/L sulfuric acid", "0.1 mol/L sol bought", "H2SO4(溶解)", 0.2, as_added, Sees::Dissolves},
+        {"0.011 mol/L sulfuric acid", "0.01 mol/L sol bought", "H2SO4(溶解)", 0.011, as_added, Sees::Precipitate},
+        {"acid just short of foreign", "0.01 mol/L sol bought", "HCl(溶解)", 0.009, acid, Sees::Sol},
+        {"acid just foreign", "0.01 mol/L sol bought", "HCl(溶解)", 0.011, acid, Sees::Precipitate},
+        {"0.005 mol/L hydrobromic acid", "0.01 mol/L sol bought", "HBr(溶解)", 0.005, as_added, Sees::Sol},
+        {"0.02 mol/L hydrobromic acid", "0.01 mol/L sol bought", "HBr(溶解)", 0.02, as_added, Sees::Precipitate},
+        {"1 mol/L hydrobromic acid", "0.01 mol/L sol bought", "HBr(溶解)", 1, as_added, Sees::Dissolves, {}, true},
+        // Sulfuric acid up to the sol's own, and up to 0.01 mol/L more, is
+        // what the sol of iron(III) sulfate holds: the beaker holds that
+        // sol, and the sol stays.
+        {"sulfuric acid well short of the sol's own", "0.1 mol/L sol bought", "H2SO4(溶解)", -0.0015, beyond_own,
          Sees::Precipitate},
-        {"1 mol/L sulfuric acid dropped in", "FeCl3(溶解)", "H2SO4(溶解)", 0, {}, Sees::Dissolves, {1, 2, 3, 12}},
-        {"1 mol/L hydrochloric acid dropped in", "FeCl3(溶解)", "HCl(溶解)", 0, {}, Sees::Dissolves, {1, 10, 2, 20}},
-        {"2 mol/L hydrochloric acid dropped in", "FeCl3(溶解)", "HCl(溶解)", 0, {}, Sees::Dissolves, {2, 6, 1, 12}},
-        {"1 mol/L nitric acid dropped in", "Fe(NO3)3(溶解)", "HNO3(溶解)", 0, {}, Sees::Dissolves, {1, 10, 2, 20}},
+        {"sulfuric acid just short of the sol's own", "0.1 mol/L sol bought", "H2SO4(溶解)", -0.0005, beyond_own,
+         Sees::Sol},
+        {"sulfuric acid just short of foreign", "0.1 mol/L sol bought", "H2SO4(溶解)", 0.009, beyond_own, Sees::Sol},
+        {"sulfuric acid just foreign", "0.1 mol/L sol bought", "H2SO4(溶解)", 0.011, beyond_own, Sees::Precipitate},
+        {"acid just short of dissolving the precipitate", "0.1 mol/L sol bought", "H2SO4(溶解)", 0.07, beyond_own,
+         Sees::Precipitate},
+        {"acid just enough to dissolve the precipitate", "0.1 mol/L sol bought", "H2SO4(溶解)", 0.09, beyond_own,
+         Sees::Dissolves},
+        // Dropped in.
+        {"1 mol/L sulfuric acid dropped in", "FeCl3 drops", "H2SO4(溶解)", 0, {}, Sees::Dissolves, {1, 2, 3, 12}},
+        {"1 mol/L hydrochloric acid dropped in", "FeCl3 drops", "HCl(溶解)", 0, {}, Sees::Dissolves, {1, 10, 2, 20}},
+        {"2 mol/L hydrochloric acid dropped in", "FeCl3 drops", "HCl(溶解)", 0, {}, Sees::Dissolves, {2, 6, 1, 12}},
+        {"1 mol/L hydrobromic acid dropped in", "FeCl3 drops", "HBr(溶解)", 0, {}, Sees::Dissolves, {1, 10, 2, 20}},
+        {"1 mol/L nitric acid dropped in", "Fe(NO3)3 drops", "HNO3(溶解)", 0, {}, Sees::Dissolves, {1, 10, 2, 20}},
+        {"1 mol/L sulfuric acid dropped in", "0.002 mol/L sol bought", "H2SO4(溶解)", 0, {}, Sees::Dissolves,
+         {1, 2, 2, 10}},
+        {"1 mol/L hydrochloric acid dropped in", "0.002 mol/L sol bought", "HCl(溶解)", 0, {}, Sees::Dissolves,
+         {1, 3, 2, 15}},
+        {"1 mol/L nitric acid dropped in", "0.002 mol/L sol bought", "HNO3(溶解)", 0, {}, Sees::Dissolves,
+         {1, 3, 2, 15}},
+        {"1 mol/L sulfuric acid dropped in", "0.05 mol/L sol bought", "H2SO4(溶解)", 0, {}, Sees::Dissolves,
+         {1, 2, 2, 20}},
+        {"1 mol/L hydrochloric acid dropped in", "0.05 mol/L sol bought", "HCl(溶解)", 0, {}, Sees::Dissolves,
+         {1, 3, 2, 35}},
+        {"1 mol/L nitric acid dropped in", "0.05 mol/L sol bought", "HNO3(溶解)", 0, {}, Sees::Dissolves,
+         {1, 3, 2, 35}},
     };
     const TColor red_brown = lab.lib.allyp[find_yp(lab.lib, "Fe(OH)3沉淀(固体)")].color;
-    for (const Drops& d : drops)
+    for (const Sol& s : sols)
         for (const After& after : afters) {
-            if (after.what && std::string(d.salt) != after.sol)
+            if (after.what && std::string(s.what) != after.sol)
                 continue;
             for (const int options : {kPlain, kIonic}) {
-                SCOPED_TRACE(std::string(d.salt) + ", " + (after.what ? after.what : "the sol") +
+                if (after.with_ions_only && options != kIonic)
+                    continue;
+                SCOPED_TRACE(std::string(s.what) + ", " + (after.what ? after.what : "the sol") +
                              (options == kIonic ? ", ionic" : ""));
                 clear_lab(lab);
-                const int b = Fill(options | kHeat | kOpen, 20, {});
+                const int b = Fill(options | (s.made ? kHeat | kOpen : 0), s.ml, {});
                 const RONGQI& o = lab.exp.myrq[b];
-                RunFor(20);
-                Add(b, d.salt, d.mol);
-                Step(60);
-                const double iron = 0.0002;
+                RunFor(s.made ? 20 : 0.1);
+                Add(b, s.reagent, s.mol);
+                Step(s.made ? 60 : 1);
+                const double iron = std::string(s.reagent) == "Fe2(SO4)3(溶解)" ? 2 * s.mol : s.mol;
                 EXPECT_GT(Mol(o, "Fe(OH)3胶体(溶解)"), 0.99 * iron) << "the sol";
                 EXPECT_EQ(Mol(o, "Fe(OH)3沉淀(固体)"), 0);
                 EXPECT_EQ(std::string(ShowsName(LiquidShows(calc_liquid_color(lab, b, 1), lab.water_color))),
@@ -4406,6 +4743,16 @@ TEST_F(SchoolCourse, DropsOfAnyIronThreeSaltInBoilingWaterGiveTheSolThatSaltsAnd
                 auto clouded = [&] {
                     LiquidCloud cloud;
                     return liquid_cloud(lab, o, o.all_yeti_ml, cloud) && cloud.color == red_brown && cloud.share > 0.2;
+                };
+                // The yellow of the iron(III) salt the acid makes (at 0.002
+                // mol/L, all but colourless: no longer the red-brown sol).
+                auto shows_yellow = [&] {
+                    const Shows shows = LiquidShows(calc_liquid_color(lab, b, 1), lab.water_color);
+                    if (iron / s.ml * 1000 > 0.005) {
+                        EXPECT_EQ(std::string(ShowsName(shows)), ShowsName(Shows::Yellow));
+                    } else {
+                        EXPECT_NE(std::string(ShowsName(shows)), ShowsName(Shows::RedBrown));
+                    }
                 };
                 if (after.dropwise.mol_per_l > 0) {
                     const Dropwise& w = after.dropwise;
@@ -4429,19 +4776,24 @@ TEST_F(SchoolCourse, DropsOfAnyIronThreeSaltInBoilingWaterGiveTheSolThatSaltsAnd
                     EXPECT_LE(first, w.precipitate_by);
                     EXPECT_GE(shown, w.shown) << "for several drops";
                     EXPECT_GT(clear_at, 0) << "then it dissolves";
-                    EXPECT_EQ(std::string(ShowsName(LiquidShows(calc_liquid_color(lab, b, 1), lab.water_color))),
-                              ShowsName(Shows::Yellow));
+                    shows_yellow();
                     continue;
                 }
                 const Reads& r = after.reads;
                 auto level = [&] {
+                    if (!r.species[0])
+                        return Mol(o, after.added) / o.all_yeti_ml * 1000;
                     double n = 0;
-                    for (size_t k = 0; k < 6; ++k)
+                    for (size_t k = 0; k < std::size(r.species); ++k)
                         if (r.species[k])
                             n += r.counts[k] * Mol(o, r.species[k]);
                     return n / o.all_yeti_ml * 1000;
                 };
-                Add(b, after.added, (after.level - level()) * o.all_yeti_ml / 1000);
+                double per_added = 1; // of what `reads` reads, per mol added
+                for (size_t k = 0; k < std::size(r.species); ++k)
+                    if (r.species[k] && std::string(r.species[k]) == after.added)
+                        per_added = r.counts[k];
+                Add(b, after.added, (after.level - level()) / per_added * o.all_yeti_ml / 1000);
                 ASSERT_NEAR(level(), after.level, 1e-6);
                 Step(0.2);
                 if (after.sees != Sees::Sol) {
@@ -4458,8 +4810,7 @@ TEST_F(SchoolCourse, DropsOfAnyIronThreeSaltInBoilingWaterGiveTheSolThatSaltsAnd
                     break;
                 case Sees::Dissolves:
                     EXPECT_GT(dissolved(), 0.99 * sol) << "the acid dissolves it";
-                    EXPECT_EQ(std::string(ShowsName(LiquidShows(calc_liquid_color(lab, b, 1), lab.water_color))),
-                              ShowsName(Shows::Yellow));
+                    shows_yellow();
                     break;
                 case Sees::Coagulates:
                     EXPECT_LT(Mol(o, "Fe(OH)3胶体(溶解)"), 0.01 * sol) << "no sol comes back";

@@ -323,6 +323,13 @@ TEST_F(LabShippedLibraries, HeatedReactionsNameTheTemperatureTheyNeed)
             const YpPhase ph = yp_phase(f.fyw[j]);
             dry = dry && (ph == YpPhase::Solid || ph == YpPhase::Gas);
         }
+        // A vessel without water heats as a dry one, and a liquid reaches
+        // its own boiling point.
+        bool no_water = false;
+        for (int k = 0; k < t.count; ++k)
+            no_water = no_water || t.token[static_cast<size_t>(k)] == "无H2O(液体)";
+        const bool boils = f.fyw_count == 1 && f.scw_count == 1 && yp_phase(f.fyw[0]) == YpPhase::Liquid &&
+                           yp_phase(f.scw[0]) == YpPhase::Gas && get_yp_formula(f.fyw[0]) == get_yp_formula(f.scw[0]);
         for (int k = 0; k < t.count; ++k) {
             const std::string_view w = t.token[static_cast<size_t>(k)];
             if (w == "加热" || w == "加强热" || w == "高温") {
@@ -336,7 +343,8 @@ TEST_F(LabShippedLibraries, HeatedReactionsNameTheTemperatureTheyNeed)
                 if (kiln.count(equation_text(f))) {
                     EXPECT_GT(x, kMaxDryTemperature) << "a lamp never heats a vessel so hot";
                 } else {
-                    EXPECT_TRUE(x >= 20 && x <= (dry ? kMaxDryTemperature : kMaxLiquidTemperature))
+                    EXPECT_TRUE(x >= 20 &&
+                                x <= (dry || no_water || boils ? kMaxDryTemperature : kMaxLiquidTemperature))
                         << "a heated vessel reaches it";
                 }
             }
@@ -391,12 +399,18 @@ TEST_F(LabShippedLibraries, NitricAcidNeverGivesHydrogen)
 // equations run: every pair of reagents that the ionic equations make react
 // has a molecular equation of its own, asking no more of the vessel than
 // the ionic one does (the laboratory-wide check that they react alike is
-// lab_sim_ion_pairs_tests).
+// lab_sim_ion_pairs_tests), but for a pair whose reaction leaves ions that
+// make no salt of the library: without ions the two stay the salts they
+// came from.
 TEST_F(LabShippedLibraries, EveryPairTheIonicEquationsMakeReactHasItsMolecularEquation)
 {
     const std::vector<IonPair> pairs = derive_ion_pairs(lib);
     EXPECT_GT(pairs.size(), 300u);
     for (const IonPair& p : pairs) {
+        FANGCHENGSHI derived;
+        std::string fault;
+        if (molecular_for(lib, p) < 0 && !derive_molecular_form(lib, p, derived, fault) && fault == kLeftUnsalted)
+            continue;
         EXPECT_GE(molecular_for(lib, p), 0)
             << p.first << " + " << p.second << (p.requirement.empty() ? "" : " (" + p.requirement + ")") << " by "
             << lib.allfcs[p.ionic[0]].name;

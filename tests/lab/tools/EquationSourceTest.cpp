@@ -247,6 +247,9 @@ TEST_F(LabMolecularForms, AHydrolysisDissociationLeavesItsSpeciesWhole)
     EXPECT_EQ(made[5], "方程式5: 1Mg(OH)2(溶解) + 2HNO3(溶解) == 1Mg(NO3)2(溶解) + 2H2O(液体) 普通  10");
 }
 
+// A pair whose ions would leave ions that form no salt of the library has
+// no molecular form: without ions the two stay the salts they came from;
+// the maker says which pairs those are, and makes the library.
 TEST_F(LabMolecularForms, APairWhoseIonsFormNoSaltOfTheLibraryIsSaid)
 {
     // Potassium nitrate gone: the potassium and nitrate left over form
@@ -259,9 +262,11 @@ TEST_F(LabMolecularForms, APairWhoseIonsFormNoSaltOfTheLibraryIsSaid)
                            "KBr(溶解) == K+(离子) + Br-(离子) | 速度 100000000"});
     Source("20-反应.txt", {"Ag+(离子) + Br-(离子) == AgBr(固体) | 速度 10"});
     SourceFaults faults;
-    EXPECT_FALSE(make_equation_library(lib, dir.path().string(), faults));
-    ASSERT_EQ(faults.lines.size(), 1u);
-    EXPECT_EQ(faults.lines[0].rfind("AgNO3(溶解) + KBr(溶解)：", 0), 0u) << faults.lines[0];
+    EXPECT_TRUE(make_equation_library(lib, dir.path().string(), faults)) << ::testing::PrintToString(faults.lines);
+    EXPECT_TRUE(faults.lines.empty());
+    ASSERT_EQ(faults.notes.size(), 1u);
+    EXPECT_EQ(faults.notes[0], std::string("AgNO3(溶解) + KBr(溶解)：") + kLeftUnsalted);
+    EXPECT_EQ(lib.allfcs_count(), 3) << "no molecular form of the pair";
 
     // A reagent the library lacks is said before anything is derived.
     Source("30-新.txt", {"KBr(溶解) == KBr(固体) | 速度 1", "AgBr(固体) == AgBr(气体) | 速度 1"});
