@@ -1143,6 +1143,21 @@ TEST_F(TwoWindows, OneEquationChangedInBothWindowsIsAskedAboutAndKeptOnce)
          [](T& t, auto& e) { t.RewriteAt(e, 3, kHno3), t.Append(e, kWater); }, false,
          {at(kKOH), at(kWater), at(kNaOH), at(kHno3)}, 0,
          Copies::kOnce, {}, {kNaOH, kHcl, kHcl, kKOH}},
+        {"two copies deleted after a sort here; there the first rewritten into another reaction and a copy appended",
+         [](T& t, auto& e) { e.BitBtn8Click(), t.Delete(e, kHcl), t.Delete(e, kHcl); },
+         [](T& t, auto& e) { t.RewriteAt(e, 2, kHno3), t.Append(e, kHcl); }, false,
+         {at(kKOH), at(kNaOH), at(kHno3)}, 0,
+         Copies::kOnce, {}, {kNaOH, kHcl, kHcl, kKOH}},
+        {"two copies deleted after a sort here; there the second exchanged with the last and a copy appended",
+         [](T& t, auto& e) { e.BitBtn8Click(), t.Delete(e, kHcl), t.Delete(e, kHcl); },
+         [](T& t, auto& e) { t.CopyRowAt(e, 4, 3), t.RewriteAt(e, 4, kHcl, true), t.Append(e, kHcl); }, false,
+         {at(kKOH), at(kHcl), at(kNaOH)}, 0,
+         Copies::kOnce, {}, {kNaOH, kHcl, kHcl, kKOH}},
+        {"two copies deleted after a sort here; there the second exchanged with the last and one appended",
+         [](T& t, auto& e) { e.BitBtn8Click(), t.Delete(e, kHcl), t.Delete(e, kHcl); },
+         [](T& t, auto& e) { t.CopyRowAt(e, 4, 3), t.RewriteAt(e, 4, kHcl, true), t.Append(e, kWater); }, false,
+         {at(kKOH), at(kWater), at(kNaOH)}, 0,
+         Copies::kOnce, {}, {kNaOH, kHcl, kHcl, kKOH}},
         // Both windows changed one equation; the other window rewrote the
         // next, which this window deleted, into an exact copy of it: both
         // asked about, and nothing of the other window's kept after 是.
