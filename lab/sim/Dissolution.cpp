@@ -817,6 +817,15 @@ bool holds_other_liquid(Vessel& v, int y)
     return false;
 }
 
+// Whether the dissolved species y, a gas, leaves a liquid at the object's
+// temperature: at or above the temperature at which the library lets it
+// leave one (LibIndex::boils_at; none named: never by this).
+bool leaves_a_liquid(const Vessel& v, int y)
+{
+    const double boils = v.idx.boils_at[static_cast<size_t>(y)];
+    return boils > 0 && !(v.o.wendu < boils);
+}
+
 } // namespace
 
 double dry_rq(Laboratory& lab, int i)
@@ -870,8 +879,7 @@ double dry_rq(Laboratory& lab, int i)
             // leave one (none named: at any); it leaves a vessel without
             // liquid, but where the library says at what temperature it
             // boils without water (bromine): there.
-            const double boils = idx.boils_at[static_cast<size_t>(y)];
-            const bool hot = boils > 0 && !(v.o.wendu < boils);
+            const bool hot = leaves_a_liquid(v, y);
             if (idx.pure_liquid[static_cast<size_t>(y)]) {
                 const double liquid_boils = idx.boils_at[static_cast<size_t>(partner[kPartnerLiquid])];
                 if (!holds_other_liquid(v, partner[kPartnerLiquid]) || (liquid_boils > 0 && !(v.o.wendu < liquid_boils)))
@@ -1083,6 +1091,10 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
             const int form = solid ? partner[kPartnerSolid] : liquid ? partner[kPartnerLiquid] : partner[kPartnerGas];
             if (!usable(form) || (!solid && !liquid && !after_reactions))
                 continue;
+            // What of a gas the water does not hold stays in another liquid
+            // below that liquid's boiling point, as it does without water.
+            if (!solid && !liquid && holds_other_liquid(v, -1) && !leaves_a_liquid(v, y))
+                continue;
             double held = limit;
             // A gas is held by what water the other solutes leave it; a
             // liquid of its own (sulfuric acid) mixes with the water
@@ -1170,6 +1182,11 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
             const double limit = 0.01 * water * rec.solubility;
             double excess = std::min(n, ((n + held) * rec.mol_mass - limit) / rec.mol_mass);
             if (!(excess > 0))
+                return;
+            // An acid that would leave as its gas stays in another liquid
+            // below that liquid's boiling point, as a gas does.
+            if (salt.form == idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerGas] &&
+                holds_other_liquid(v, -1) && !leaves_a_liquid(v, salt.dissolved))
                 return;
             // A salt crystallises out of other salts' ions only so far as
             // the ions it leaves all still find partners: where they would
