@@ -415,13 +415,16 @@ double debit(Laboratory& lab, RONGQI& o, const IonSalt& salt, double mol, bool i
     return mol;
 }
 
-// A vessel the lamp heats beyond the boiling point (its liquid only
-// moistens its solids, and it heats as a dry one, or water forms in it)
-// holds no liquid water: the water boils off at once, as steam.
+// A vessel hotter than the boiling point holds no liquid water, whether
+// the lamp heats it (its liquid only moistens its solids, and it heats as a
+// dry one) or it cools once the lamp is taken away: what water is left in
+// it or forms in it (a salt's decomposition, carbon in hot concentrated
+// sulfuric acid) boils off at once, as steam. (Water poured in first cools
+// the vessel to the temperature of the mixture.)
 void boil_off_above_boiling(Laboratory& lab, int i)
 {
     RONGQI& o = lab.exp.myrq[i];
-    if (o.heated != 1 || !(o.wendu > kMaxLiquidTemperature))
+    if (!(o.wendu > kMaxLiquidTemperature))
         return;
     const int k = find_rq_yp(o, kWaterName);
     if (k < 0 || !(o.yp_mol[static_cast<size_t>(k)] > 0))
@@ -691,8 +694,10 @@ private:
 // bases dissolved whole, read as the ions they are, with the ionic option
 // on and off alike, pair off: the hydrogen ions with the hydroxide ions as
 // water (steam), the other ions as the species the library's dissociations
-// make of them, in the order of LibIndex::dry_pairs (an acid that leaves
-// boiling water first, then the least soluble salt), each only so far as
+// make of them, or as the precipitates its ionic equations make of them
+// at once (zinc and sulfide ions as zinc sulfide), in the order of
+// LibIndex::dry_pairs (an acid that leaves boiling water first, then the
+// precipitates, then the least soluble salt), each only so far as
 // it leaves every other ion a partner. Hydrochloric acid and sodium
 // nitrate thus leave sodium nitrate and hydrogen chloride in both modes,
 // while sodium, ammonium, chloride and hydrogen sulfide ions pair off as

@@ -498,6 +498,22 @@ const std::vector<Case>& Cases()
          {A("NaCl(固体)", 0.001), A("NaCl(溶解)", 0), A("H2O(液体)", 0)}, 100},
         {"NaCl solution boiled dry, as ions", kIonic | kHeat, 0.2, {{"NaCl(溶解)", 0.001}}, 14,
          {A("NaCl(固体)", 0.001), A("Na+(离子)", 0), A("Cl-(离子)", 0), A("H2O(液体)", 0)}, 100},
+        // The bromides, sulfides and sulfites the library holds: hydrobromic
+        // acid reacts as hydrochloric acid does, zinc and silver ions
+        // precipitate as their sulfides, and a solution boiled dry leaves
+        // the salt, not its ions.
+        {"CaCO3 + 2HBr == CaBr2 + H2O + CO2", kPlain, 20, {{"CaCO3(固体)", 0.004}, {"HBr(溶解)", 0.02}}, 15,
+         {A("CaBr2(溶解)", 0.004), A(kCO2, 0.004), A("CaCO3(固体)", 0)}},
+        {"Mg(OH)2 + 2HBr == MgBr2 + 2H2O", kPlain, 20, {{"Mg(OH)2(固体)", 0.002}, {"HBr(溶解)", 0.01}}, 6,
+         {A("MgBr2(溶解)", 0.002), A("Mg(OH)2(固体)", 0), A("HBr(溶解)", 0.006)}},
+        {"ZnSO4 + Na2S == ZnS + Na2SO4", kPlain, 20, {{"ZnSO4(溶解)", 0.002}, {"Na2S(溶解)", 0.002}}, 1,
+         {A("ZnS(固体)", 0.002), A("Na2SO4(溶解)", 0.002)}},
+        {"Zn2+ + S2- == ZnS", kIonic, 20, {{"ZnSO4(溶解)", 0.002}, {"Na2S(溶解)", 0.002}}, 1,
+         {A("ZnS(固体)", 0.002), A("Zn2+(离子)", 0)}},
+        {"2AgNO3 + Na2S == Ag2S + 2NaNO3", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"Na2S(溶解)", 0.002}}, 1,
+         {A("Ag2S(固体)", 0.001), A("NaNO3(溶解)", 0.002), A("AgNO3(溶解)", 0)}},
+        {"CaBr2 solution boiled dry, as ions", kIonic | kHeat, 0.2, {{"CaBr2(溶解)", 0.001}}, 14,
+         {A("CaBr2(固体)", 0.001), A("Ca2+(离子)", 0), A("Br-(离子)", 0), A("H2O(液体)", 0)}, 100},
         {"NaCl beyond its solubility, as ions", kIonic, 1, {{"NaCl(固体)", 0.02}}, 2,
          {A("NaCl(固体)", 0.02 - 0.36 / 58.44), A("Na+(离子)", 0.36 / 58.44),
           A("Cl-(离子)", 0.36 / 58.44)}},
