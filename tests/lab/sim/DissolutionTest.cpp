@@ -437,6 +437,34 @@ TEST(LabDissolution, AVesselWithoutWaterKeepsEachDissolvedSpeciesAsWhatItIs)
     }
 }
 
+// A gas the water does not hold (beyond its solubility) stays in another
+// liquid beside the water below that liquid's boiling point, as it does
+// without water; with water alone the excess leaves.
+TEST(LabDissolution, AGasBeyondTheWatersHoldStaysInAnotherLiquidBelowItsBoilingPoint)
+{
+    struct Case {
+        const char* what;
+        double other_liquid, wendu;
+        double held_g; // NH3(溶解) left of 85 g in 100 g of water
+    };
+    const Case cases[] = {
+        {"water alone", 0, 20, 50},
+        {"beside another liquid", 0.1, 20, 85},
+    };
+    SimLab s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.Reset({});
+        s.lab.exp.sim_dt = 100;
+        const int v = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 100.0 / 18}, {"NH3(溶解)", 85.0 / 17}});
+        if (c.other_liquid > 0)
+            s.SetMol(v, "L(液体)", c.other_liquid);
+        s.Rq(v).wendu = c.wendu;
+        dissolve_rq(s.lab, v, nullptr, true);
+        EXPECT_NEAR(s.Mol(v, "NH3(溶解)") * 17, c.held_g, 1e-9);
+    }
+}
+
 // Without water the ions, and the salts, acids and bases dissolved whole,
 // pair off as the library's dissociations make them, the least soluble
 // salt first, but only so far as every other ion keeps a partner: a pair
