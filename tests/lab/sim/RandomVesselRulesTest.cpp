@@ -51,8 +51,10 @@
 //   at 99 °C). X becomes its gas in a step when X(气体) grows and X(液体) with
 //   X(溶解) shrink, each by more than 1e-10 mol, unless an equation the
 //   vessel lists makes X(气体) of other reactants, all of which it held or
-//   made in the step: then the step cannot tell which made the gas, and it
-//   is passed over. (In an open vessel the gases lighter than the air leave
+//   made in the step, or the crystals of a salt whose ions it held
+//   hydrolyse by the library's equation into X(气体) (aluminium acetate
+//   giving off acetic acid above 99 °C): then the step cannot tell which
+//   made the gas, and it is passed over. (In an open vessel the gases lighter than the air leave
 //   in the step they form: a light gas that forms below its boiling point
 //   is seen only in a stoppered vessel.)
 // - dry: a vessel above 150 °C holds no liquid water, and one that holds
@@ -367,7 +369,51 @@ private:
             }
             makes = makes || gives;
         });
-        return makes;
+        if (makes)
+            return true;
+        // The crystals of a salt that hydrolyse with water as they come out
+        // of it (iron(III) and aluminium acetate giving off acetic acid,
+        // the chlorides hydrogen chloride) do so by the library's equation,
+        // at the temperature it names, in the step they crystallise, out of
+        // whatever holds their ions: the salt itself, as its solid or
+        // dissolved (held, or made in the step by a listed equation), or its
+        // ions, free or those of other dissolved species (aluminium bromide
+        // and manganese(II) acetate).
+        const LibIndex& idx = lib_index(lab_);
+        auto ions_of = [&](int dissolved, auto f) {
+            if (const int s = dissolved >= 0 ? idx.salt_of[static_cast<size_t>(dissolved)] : -1; s >= 0) {
+                const IonSalt& salt = idx.ion_salts[static_cast<size_t>(s)];
+                for (int j = 0; j < salt.n; ++j)
+                    f(salt.ion[static_cast<size_t>(j)]);
+            }
+        };
+        std::set<int> ions;
+        for (int k = 0; k < species_count(o) && k < static_cast<int>(last_.size()); ++k) {
+            const int y = last_[k] > kRounding ? find_yp(lab_.lib, o.yp_name[static_cast<size_t>(k)]) : -1;
+            if (y >= 0 && phase_[k] == YpPhase::Ion)
+                ions.insert(y);
+            else if (y >= 0 && phase_[k] == YpPhase::Dissolved)
+                ions_of(y, [&](int ion) { ions.insert(ion); });
+        }
+        for (size_t y = 0; y < idx.crystal_hydrolysis.size(); ++y) {
+            const MadeOf& c = idx.crystal_hydrolysis[y].made;
+            if (c.equation < 0 ||
+                std::none_of(c.made.begin(), c.made.end(),
+                             [&](const auto& m) { return m.first >= 0 && lab_.lib.allyp[static_cast<size_t>(m.first)].name == gas; }) ||
+                test_search_condition(idx.conditions[static_cast<size_t>(c.equation)], o, 0) != CondResult::Pass)
+                continue;
+            const int dissolved = idx.partner[y][kPartnerDissolved];
+            if (dissolved >= 0 && made.count(lab_.lib.allyp[static_cast<size_t>(dissolved)].name))
+                return true;
+            bool all = true, any = false;
+            ions_of(dissolved, [&](int ion) {
+                any = true;
+                all = all && ions.count(ion);
+            });
+            if (held(lab_.lib.allyp[y].name) || (any && all))
+                return true;
+        }
+        return false;
     }
 
     template <class Note>
