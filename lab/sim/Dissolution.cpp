@@ -415,13 +415,16 @@ double debit(Laboratory& lab, RONGQI& o, const IonSalt& salt, double mol, bool i
     return mol;
 }
 
-// A vessel the lamp heats beyond the boiling point (its liquid only
-// moistens its solids, and it heats as a dry one, or water forms in it)
-// holds no liquid water: the water boils off at once, as steam.
+// A vessel hotter than the boiling point holds no liquid water, whether
+// the lamp heats it (its liquid only moistens its solids, and it heats as a
+// dry one) or it cools once the lamp is taken away: what water is left in
+// it or forms in it (a salt's decomposition, carbon in hot concentrated
+// sulfuric acid) boils off at once, as steam. (Water poured in first cools
+// the vessel to the temperature of the mixture.)
 void boil_off_above_boiling(Laboratory& lab, int i)
 {
     RONGQI& o = lab.exp.myrq[i];
-    if (o.heated != 1 || !(o.wendu > kMaxLiquidTemperature))
+    if (!(o.wendu > kMaxLiquidTemperature))
         return;
     const int k = find_rq_yp(o, kWaterName);
     if (k < 0 || !(o.yp_mol[static_cast<size_t>(k)] > 0))
@@ -691,8 +694,10 @@ private:
 // bases dissolved whole, read as the ions they are, with the ionic option
 // on and off alike, pair off: the hydrogen ions with the hydroxide ions as
 // water (steam), the other ions as the species the library's dissociations
-// make of them, in the order of LibIndex::dry_pairs (an acid that leaves
-// boiling water first, then the least soluble salt), each only so far as
+// make of them, or as the precipitates its ionic equations make of them
+// at once (zinc and sulfide ions as zinc sulfide), in the order of
+// LibIndex::dry_pairs (an acid that leaves boiling water first, then the
+// precipitates, then the least soluble salt), each only so far as
 // it leaves every other ion a partner. Hydrochloric acid and sodium
 // nitrate thus leave sodium nitrate and hydrogen chloride in both modes,
 // while sodium, ammonium, chloride and hydrogen sulfide ions pair off as
@@ -817,6 +822,15 @@ bool holds_other_liquid(Vessel& v, int y)
     return false;
 }
 
+// Whether the dissolved species y, a gas, leaves a liquid at the object's
+// temperature: at or above the temperature at which the library lets it
+// leave one (LibIndex::boils_at; none named: never by this).
+bool leaves_a_liquid(const Vessel& v, int y)
+{
+    const double boils = v.idx.boils_at[static_cast<size_t>(y)];
+    return boils > 0 && !(v.o.wendu < boils);
+}
+
 } // namespace
 
 double dry_rq(Laboratory& lab, int i)
@@ -870,8 +884,7 @@ double dry_rq(Laboratory& lab, int i)
             // leave one (none named: at any); it leaves a vessel without
             // liquid, but where the library says at what temperature it
             // boils without water (bromine): there.
-            const double boils = idx.boils_at[static_cast<size_t>(y)];
-            const bool hot = boils > 0 && !(v.o.wendu < boils);
+            const bool hot = leaves_a_liquid(v, y);
             if (idx.pure_liquid[static_cast<size_t>(y)]) {
                 const double liquid_boils = idx.boils_at[static_cast<size_t>(partner[kPartnerLiquid])];
                 if (!holds_other_liquid(v, partner[kPartnerLiquid]) || (liquid_boils > 0 && !(v.o.wendu < liquid_boils)))
@@ -1083,6 +1096,10 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
             const int form = solid ? partner[kPartnerSolid] : liquid ? partner[kPartnerLiquid] : partner[kPartnerGas];
             if (!usable(form) || (!solid && !liquid && !after_reactions))
                 continue;
+            // What of a gas the water does not hold stays in another liquid
+            // below that liquid's boiling point, as it does without water.
+            if (!solid && !liquid && holds_other_liquid(v, -1) && !leaves_a_liquid(v, y))
+                continue;
             double held = limit;
             // A gas is held by what water the other solutes leave it; a
             // liquid of its own (sulfuric acid) mixes with the water
@@ -1170,6 +1187,11 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
             const double limit = 0.01 * water * rec.solubility;
             double excess = std::min(n, ((n + held) * rec.mol_mass - limit) / rec.mol_mass);
             if (!(excess > 0))
+                return;
+            // An acid that would leave as its gas stays in another liquid
+            // below that liquid's boiling point, as a gas does.
+            if (salt.form == idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerGas] &&
+                holds_other_liquid(v, -1) && !leaves_a_liquid(v, salt.dissolved))
                 return;
             // A salt crystallises out of other salts' ions only so far as
             // the ions it leaves all still find partners: where they would

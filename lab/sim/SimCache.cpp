@@ -400,6 +400,42 @@ void build_decompositions(LibIndex& idx, const ChemLibrary& lib)
     }
 }
 
+// The precipitates that ions make at once by a library equation with no
+// condition, "aX + bY == Z(固体)" (two ions, one solid: zinc and sulfide ions
+// as zinc sulfide), as pairs "Z => ions" whose species is the solid
+// itself: ions left without water pair off as them, as they would have in
+// it.
+std::vector<IonSalt> precipitates(const LibIndex& idx, const ChemLibrary& lib)
+{
+    std::vector<IonSalt> found;
+    for (int f = 0; f < lib.allfcs_count(); ++f) {
+        const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
+        const Passes passes = equation_passes(lib.allfcs[f]);
+        if (lib.allfcs[f].type != kTypeIonic || !passes.one_way || passes.equilibrium() ||
+            idx.conditions[static_cast<size_t>(f)].tokens.count != 0 || terms.reactants.n != 2 ||
+            terms.products.n != 1)
+            continue;
+        const Term& solid = terms.products.term[0];
+        IonSalt d;
+        d.dissolved = d.form = solid.yp;
+        if (d.dissolved < 0 || !(solid.coef > 0) || yp_phase(solid.name) != YpPhase::Solid ||
+            !(lib.allyp[d.dissolved].mol_mass > 0))
+            continue;
+        d.n = 2;
+        bool ions = true;
+        for (size_t j = 0; j < 2 && ions; ++j) {
+            const Term& ion = terms.reactants.term[j];
+            ions = ion.yp >= 0 && ion.coef > 0 && yp_phase(ion.name) == YpPhase::Ion;
+            d.ion[j] = ion.yp;
+            d.per_mol[j] = ion.coef / solid.coef;
+        }
+        d.strong = true;
+        if (ions)
+            found.push_back(d);
+    }
+    return found;
+}
+
 // dry_pairs and charge.
 void build_dry_pairs(LibIndex& idx, const ChemLibrary& lib)
 {
@@ -417,6 +453,8 @@ void build_dry_pairs(LibIndex& idx, const ChemLibrary& lib)
     };
     for (const IonSalt& acid : idx.volatile_acids)
         add(acid);
+    for (const IonSalt& solid : precipitates(idx, lib))
+        add(solid);
     for (const IonSalt& salt : idx.ion_salts)
         if (!(salt.hydrogen > 0))
             add(salt);

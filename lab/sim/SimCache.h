@@ -149,8 +149,10 @@ struct LibIndex {
     std::vector<double> charge;
     // The dissociations in the order in which ions left without water pair
     // off as the species they give: the acids that leave boiling water,
-    // the most volatile first; the salts with a solid or a gas, the least
-    // soluble first; the other acids; the rest.
+    // the most volatile first; the precipitates that two ions make at once
+    // by an equation of the library (their species the solid itself); the
+    // salts with a solid or a gas, the least soluble first; the other
+    // acids; the rest.
     std::vector<IonSalt> dry_pairs;
     // Per reagent: what a dissolved species that has no solid or gas form
     // of its own becomes where no water holds it, by the first one-way

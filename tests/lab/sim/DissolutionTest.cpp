@@ -88,7 +88,9 @@ TEST(LabDissolution, AGasDissolvesLessInWarmWaterAndNotInBoilingWater)
         double wendu;
         double nh3_dissolved; // g the 100 g of water hold of the 50 g per 100 g
     };
-    const Case cases[] = {{20, 50}, {10, 50}, {60, 25}, {90, 6.25}, {100, 0}, {250, 0}};
+    // (Hotter than 100 °C the vessel holds no liquid water: its water is
+    // steam, and the share is read alone below.)
+    const Case cases[] = {{20, 50}, {10, 50}, {60, 25}, {90, 6.25}, {100, 0}};
     SimLab s;
     for (const Case& c : cases) {
         s.Reset({});
@@ -106,6 +108,7 @@ TEST(LabDissolution, AGasDissolvesLessInWarmWaterAndNotInBoilingWater)
     dissolve_rq(s.lab, v);
     EXPECT_NEAR(s.Mol(v, "NH3(溶解)") * 17, 50, 1e-9);
     EXPECT_EQ(gas_solubility_share(20), 1.0);
+    EXPECT_EQ(gas_solubility_share(250), 0.0);
     EXPECT_EQ(gas_solubility_share(std::nan("")), 1.0);
 }
 
@@ -138,6 +141,37 @@ TEST(LabDissolution, NoGasDissolvesInWaterThatOnlyMoistensTheSolids)
         if (c.salt_mol > 0) {
             EXPECT_NEAR(s.Mol(v, "NaCl(溶解)") * 58.5, 0.36 * c.water_g, 1e-12) << c.what;
         }
+    }
+}
+
+// A vessel hotter than the boiling point holds no liquid water, the lamp
+// under it or taken away: a trace of water formed on its hot solids boils
+// off as steam; at the boiling point it stays.
+TEST(LabDissolution, WaterInAVesselHotterThanTheBoilingPointIsSteam)
+{
+    struct Case {
+        const char* what;
+        int heated;
+        double wendu;
+        double water_left;
+    };
+    const Case cases[] = {
+        {"heated at 199.5 °C", 1, 199.5, 0},
+        {"cooling at 199.5 °C, the lamp taken away", 0, 199.5, 0},
+        {"cooling at 100.1 °C", 0, 100.1, 0},
+        {"cooling at 100 °C", 0, 100, 1e-4},
+    };
+    SimLab s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.Reset({});
+        const int v = s.Vessel(RQ_ZFM, 50, {{"H2O(液体)", 1e-4}, {"NaCl(固体)", 0.01}});
+        s.Rq(v).heated = c.heated;
+        s.Rq(v).wendu = c.wendu;
+        dissolve_rq(s.lab, v);
+        EXPECT_NEAR(s.Mol(v, "H2O(液体)"), c.water_left, 1e-12);
+        const double steam = find_rq_yp(s.Rq(v), "H2O(气体)") < 0 ? 0.0 : s.Mol(v, "H2O(气体)");
+        EXPECT_NEAR(steam, 1e-4 - c.water_left, 1e-12);
     }
 }
 
@@ -403,12 +437,41 @@ TEST(LabDissolution, AVesselWithoutWaterKeepsEachDissolvedSpeciesAsWhatItIs)
     }
 }
 
+// A gas the water does not hold (beyond its solubility) stays in another
+// liquid beside the water below that liquid's boiling point, as it does
+// without water; with water alone the excess leaves.
+TEST(LabDissolution, AGasBeyondTheWatersHoldStaysInAnotherLiquidBelowItsBoilingPoint)
+{
+    struct Case {
+        const char* what;
+        double other_liquid, wendu;
+        double held_g; // NH3(溶解) left of 85 g in 100 g of water
+    };
+    const Case cases[] = {
+        {"water alone", 0, 20, 50},
+        {"beside another liquid", 0.1, 20, 85},
+    };
+    SimLab s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.Reset({});
+        s.lab.exp.sim_dt = 100;
+        const int v = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 100.0 / 18}, {"NH3(溶解)", 85.0 / 17}});
+        if (c.other_liquid > 0)
+            s.SetMol(v, "L(液体)", c.other_liquid);
+        s.Rq(v).wendu = c.wendu;
+        dissolve_rq(s.lab, v, nullptr, true);
+        EXPECT_NEAR(s.Mol(v, "NH3(溶解)") * 17, c.held_g, 1e-9);
+    }
+}
+
 // Without water the ions, and the salts, acids and bases dissolved whole,
 // pair off as the library's dissociations make them, the least soluble
 // salt first, but only so far as every other ion keeps a partner: a pair
-// with no salt of its own stays the salts it came from. Both with the
-// ionic option on (ions) and off (salts dissolved whole), alike; none is
-// left an ion.
+// with no salt of its own stays the salts it came from; ions that an
+// equation of the library precipitates at once pair off as that solid
+// first. Both with the ionic option on (ions) and off (salts dissolved
+// whole), alike; none is left an ion.
 TEST(LabDissolution, WithoutWaterIonsPairOffSoThatEveryIonKeepsAPartner)
 {
     std::vector<YAOPIN> reagents = simkit::FixtureReagents();
@@ -418,12 +481,14 @@ TEST(LabDissolution, WithoutWaterIonsPairOffSoThatEveryIonKeepsAPartner)
         return y;
     };
     for (YAOPIN y : {ion("Na+(离子)", 23, 1), ion("K+(离子)", 39, 1), ion("Cl-(离子)", 35.5, -1),
-                     ion("NO3-(离子)", 62, -1), ion("I-(离子)", 127, -1)})
+                     ion("NO3-(离子)", 62, -1), ion("I-(离子)", 127, -1), ion("Ag+(离子)", 108, 1)})
         reagents.push_back(y);
+    reagents.push_back(simkit::Reagent("AgI(固体)", 235, 5.7, 0));
     // No NaI: sodium and iodide ions make no salt of this library.
     for (const auto& [salt, mass, solubility] :
          std::vector<std::tuple<std::string, double, double>>{{"KNO3", 101, 31.6}, {"KCl", 74.5, 34},
-                                                              {"NaNO3", 85, 88}, {"KI", 166, 144}}) {
+                                                              {"NaNO3", 85, 88}, {"KI", 166, 144},
+                                                              {"AgNO3", 170, 222}}) {
         reagents.push_back(simkit::Reagent(salt + "(溶解)", mass, 0, solubility));
         reagents.push_back(simkit::Reagent(salt + "(固体)", mass, 2, solubility));
     }
@@ -436,7 +501,12 @@ TEST(LabDissolution, WithoutWaterIonsPairOffSoThatEveryIonKeepsAPartner)
     const std::vector<FANGCHENGSHI> equations = {
         dissociation("NaCl(溶解)", "Na+(离子)", "Cl-(离子)"), dissociation("KNO3(溶解)", "K+(离子)", "NO3-(离子)"),
         dissociation("KCl(溶解)", "K+(离子)", "Cl-(离子)"), dissociation("NaNO3(溶解)", "Na+(离子)", "NO3-(离子)"),
-        dissociation("KI(溶解)", "K+(离子)", "I-(离子)")};
+        dissociation("KI(溶解)", "K+(离子)", "I-(离子)"), dissociation("AgNO3(溶解)", "Ag+(离子)", "NO3-(离子)"),
+        [] {
+            FANGCHENGSHI f = simkit::Equation({{"Ag+(离子)", 1}, {"I-(离子)", 1}}, {{"AgI(固体)", 1}});
+            f.type = "离子";
+            return f;
+        }()};
     struct Row {
         const char* what;
         std::vector<std::pair<const char*, double>> plain, ionic;
@@ -454,6 +524,10 @@ TEST(LabDissolution, WithoutWaterIonsPairOffSoThatEveryIonKeepsAPartner)
          {{"KI(溶解)", 0.01}, {"KNO3(溶解)", 0.005}, {"NaNO3(溶解)", 0.01}},
          {{"K+(离子)", 0.015}, {"I-(离子)", 0.01}, {"Na+(离子)", 0.01}, {"NO3-(离子)", 0.015}},
          {{"KI(固体)", 0.01}, {"KNO3(固体)", 0.005}, {"NaNO3(固体)", 0.01}}},
+        {"silver and iodide ions as the precipitate the library makes of them",
+         {{"AgNO3(溶解)", 0.01}, {"KI(溶解)", 0.01}},
+         {{"Ag+(离子)", 0.01}, {"NO3-(离子)", 0.01}, {"K+(离子)", 0.01}, {"I-(离子)", 0.01}},
+         {{"AgI(固体)", 0.01}, {"KNO3(固体)", 0.01}, {"KI(固体)", 0}, {"AgNO3(固体)", 0}}},
     };
     SimLab s(equations, reagents);
     for (const Row& row : rows)

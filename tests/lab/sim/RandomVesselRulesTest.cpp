@@ -31,27 +31,36 @@
 //   dioxide, ammonia, chlorine, hydrogen sulfide, hydrogen chloride and
 //   bromide, whose "(液体)" records are their concentrated solutions; nitric
 //   acid likewise, its liquid being the 68 % acid; bromine too, whose water
-//   gives off bromine above about 0.15 mol/L). It leaves a vessel that holds no liquid at all, and
-//   water that holds more of it than its solubility: the library's grams
-//   per 100 g of water at 20 °C, less as the water warms, down to none at
-//   100 °C, counting what its hydrated forms hold (H2CO3 of CO2, as the
-//   library's "X(溶解) + H2O(液体) <=> Y(溶解)" gives them), with a margin of
-//   half of it for the step's own equilibria; in water whose solutes weigh
-//   more than 40 % of it (beyond a saturated salt solution, towards a
-//   concentrated acid) a gas dissolves less, and it may leave whatever it
-//   holds. A liquid without water (ethanol, glacial acetic acid,
-//   concentrated sulfuric acid) holds it: the library gives no solubility
-//   in them. The strong acids that the steam of boiling water carries off
+//   gives off bromine above about 0.15 mol/L). It leaves a vessel that
+//   holds no liquid at all, or none by the end of the step (the last of the
+//   liquid that held it boiled off), and water that holds more of it than
+//   its solubility: the library's grams per 100 g of water at 20 °C, less
+//   as the water warms, down to none at 100 °C, counting what its hydrated
+//   forms hold (H2CO3 of CO2, as the library's "X(溶解) + H2O(液体) <=> Y(溶解)"
+//   gives them), with a margin of half of it for the step's own
+//   equilibria; in water whose solutes weigh more than 40 % of it (beyond a
+//   saturated salt solution, towards a concentrated acid) a gas dissolves
+//   less, and it may leave whatever it holds. A gas's solution in water
+//   (concentrated hydrochloric acid, a "(液体)" record of another molar
+//   mass than the gas's) is water. A liquid without water (ethanol, glacial
+//   acetic acid, concentrated sulfuric acid) no hotter than its own boiling
+//   point holds it: the library gives no solubility in them; one hotter
+//   than it (a few drops that moisten solids, heated as a dry vessel) holds
+//   none. The strong acids that the steam of boiling water carries off
 //   boil where the library says (hydrochloric, nitric and hydrobromic acid
 //   at 99 °C). X becomes its gas in a step when X(气体) grows and X(液体) with
 //   X(溶解) shrink, each by more than 1e-10 mol, unless an equation the
 //   vessel lists makes X(气体) of other reactants, all of which it held or
-//   made in the step: then the step cannot tell which made the gas, and it
-//   is passed over. (In an open vessel the gases lighter than the air leave
+//   made in the step, or the crystals of a salt whose ions it held
+//   hydrolyse by the library's equation into X(气体) (aluminium acetate
+//   giving off acetic acid above 99 °C): then the step cannot tell which
+//   made the gas, and it is passed over. (In an open vessel the gases lighter than the air leave
 //   in the step they form: a light gas that forms below its boiling point
 //   is seen only in a stoppered vessel.)
-// - dry: a vessel above 150 °C holds nothing dissolved, no ion and no
-//   liquid water beyond 1e-10 mol.
+// - dry: a vessel above 150 °C holds no liquid water, and one that holds
+//   no other liquid below that liquid's boiling point (concentrated
+//   sulfuric acid at 200 °C holds what is dissolved in it) holds nothing
+//   dissolved and no ion, each beyond 1e-10 mol.
 //
 // A failure prints the rule, what broke it, the step, the time and the
 // temperature, and the vessel as a row of a table of vessels
@@ -70,6 +79,7 @@
 // prints each failure on one line, for sorting; TESMORA_VESSEL_SHRINK=1
 // prints beside it a smaller vessel that breaks the rule alike (fewer
 // reagents, no water, open, a shorter heating, rounder amounts) and how.
+#include "lab/sim/Heating.h"
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/Reaction.h"
 #include "lab/sim/SimCache.h"
@@ -109,7 +119,13 @@ struct LibraryRules {
     // Per formula, the lowest temperature at which an equation lets its
     // liquid or dissolved form become its gas (-infinity: at any).
     std::map<std::string, double> boils_at;
+    // Per liquid record, the lowest temperature at which such an equation
+    // lets that record itself become its gas: its boiling point.
+    std::map<std::string, double> liquid_boils;
     std::set<std::string> dissolved_gas;
+    // The liquid records that are a gas's solution in water (concentrated
+    // hydrochloric and nitric acid): water, as a vessel holds them.
+    std::set<std::string> solutions;
     // The largest share by which the masses of an equation's two sides
     // differ.
     double imbalance = 0;
@@ -129,8 +145,11 @@ struct LibraryRules {
             const std::string formula = get_yp_formula(y.name), state = get_yp_state(y.name);
             const auto gas = gas_mass.find(formula);
             if ((state == kLiquid || state == kSolid) && gas != gas_mass.end() &&
-                std::fabs(gas->second - y.mol_mass) > 0.01)
+                std::fabs(gas->second - y.mol_mass) > 0.01) {
+                if (state == kLiquid)
+                    solutions.insert(y.name);
                 continue;
+            }
             states[formula].insert(state);
         }
         for (const auto& [formula, has] : states)
@@ -176,6 +195,11 @@ struct LibraryRules {
                 auto [it, fresh] = boils_at.emplace(formula, t);
                 if (!fresh)
                     it->second = std::min(it->second, t);
+                if (ph == YpPhase::Liquid) {
+                    auto [l, first] = liquid_boils.emplace(a, t);
+                    if (!first)
+                        l->second = std::min(l->second, t);
+                }
             }
         }
     }
@@ -254,8 +278,12 @@ public:
         }
 
         if (o.wendu > kDryAbove) {
+            // A liquid but water, below its boiling point, holds what it
+            // has dissolved: that vessel is not dry.
+            const bool dry = !holds_a_liquid(liquids_in(o, now), o.wendu);
             const auto wet = listed([&](int k) {
-                return (phase_[k] == YpPhase::Ion || phase_[k] == YpPhase::Dissolved ||
+                return (dry || o.yp_name[static_cast<size_t>(k)] == kWaterName) &&
+                       (phase_[k] == YpPhase::Ion || phase_[k] == YpPhase::Dissolved ||
                         o.yp_name[static_cast<size_t>(k)] == kWaterName) &&
                        now[k] > kRounding;
             });
@@ -282,13 +310,8 @@ public:
             gas_check(o, now, note);
         }
         last_ = std::move(now);
-        had_water_ = false;
-        had_liquid_ = false;
-        for (int k = 0; k < n; ++k)
-            if (phase_[k] == YpPhase::Liquid && last_[k] > kRounding) {
-                had_liquid_ = true;
-                had_water_ = had_water_ || o.yp_name[static_cast<size_t>(k)] == kWaterName;
-            }
+        had_water_ = holds_water(o, last_);
+        liquids_ = liquids_in(o, last_);
     }
 
 private:
@@ -346,7 +369,51 @@ private:
             }
             makes = makes || gives;
         });
-        return makes;
+        if (makes)
+            return true;
+        // The crystals of a salt that hydrolyse with water as they come out
+        // of it (iron(III) and aluminium acetate giving off acetic acid,
+        // the chlorides hydrogen chloride) do so by the library's equation,
+        // at the temperature it names, in the step they crystallise, out of
+        // whatever holds their ions: the salt itself, as its solid or
+        // dissolved (held, or made in the step by a listed equation), or its
+        // ions, free or those of other dissolved species (aluminium bromide
+        // and manganese(II) acetate).
+        const LibIndex& idx = lib_index(lab_);
+        auto ions_of = [&](int dissolved, auto f) {
+            if (const int s = dissolved >= 0 ? idx.salt_of[static_cast<size_t>(dissolved)] : -1; s >= 0) {
+                const IonSalt& salt = idx.ion_salts[static_cast<size_t>(s)];
+                for (int j = 0; j < salt.n; ++j)
+                    f(salt.ion[static_cast<size_t>(j)]);
+            }
+        };
+        std::set<int> ions;
+        for (int k = 0; k < species_count(o) && k < static_cast<int>(last_.size()); ++k) {
+            const int y = last_[k] > kRounding ? find_yp(lab_.lib, o.yp_name[static_cast<size_t>(k)]) : -1;
+            if (y >= 0 && phase_[k] == YpPhase::Ion)
+                ions.insert(y);
+            else if (y >= 0 && phase_[k] == YpPhase::Dissolved)
+                ions_of(y, [&](int ion) { ions.insert(ion); });
+        }
+        for (size_t y = 0; y < idx.crystal_hydrolysis.size(); ++y) {
+            const MadeOf& c = idx.crystal_hydrolysis[y].made;
+            if (c.equation < 0 ||
+                std::none_of(c.made.begin(), c.made.end(),
+                             [&](const auto& m) { return m.first >= 0 && lab_.lib.allyp[static_cast<size_t>(m.first)].name == gas; }) ||
+                test_search_condition(idx.conditions[static_cast<size_t>(c.equation)], o, 0) != CondResult::Pass)
+                continue;
+            const int dissolved = idx.partner[y][kPartnerDissolved];
+            if (dissolved >= 0 && made.count(lab_.lib.allyp[static_cast<size_t>(dissolved)].name))
+                return true;
+            bool all = true, any = false;
+            ions_of(dissolved, [&](int ion) {
+                any = true;
+                all = all && ions.count(ion);
+            });
+            if (held(lab_.lib.allyp[y].name) || (any && all))
+                return true;
+        }
+        return false;
     }
 
     template <class Note>
@@ -371,10 +438,11 @@ private:
                 continue; // at its boiling point
             std::string why = b != rules_.boils_at.end() ? "boils at " + Amount(b->second) + " °C"
                                                          : "the library gives no boiling point";
-            const char* held = had_water_ ? "from water" : had_liquid_ ? "from a liquid without water" : "from no liquid";
+            const bool had_liquid = had_water_ || holds_a_liquid(liquids_, o.wendu);
+            const char* held = had_water_ ? "from water" : had_liquid ? "from a liquid without water" : "from no liquid";
             if (rules_.dissolved_gas.count(formula)) {
-                if (!had_liquid_)
-                    continue; // nothing holds it
+                if (!had_liquid || !(holds_water(o, now) || holds_a_liquid(liquids_in(o, now), o.wendu)))
+                    continue; // nothing holds it, or nothing does once the step is over
                 if (!had_water_) {
                     why = "a dissolved gas in a liquid without water";
                 } else {
@@ -390,6 +458,41 @@ private:
                  formula + kGas + " +" + Amount(std::min(c.first, -c.second)) + " mol " + held + " (" + why + ")",
                  formula + kGas + " " + held);
         }
+    }
+
+    // Whether the water of amounts `mol` is there: H2O(液体) or a gas's
+    // solution in it.
+    bool holds_water(const RONGQI& o, const std::vector<double>& mol) const
+    {
+        for (size_t k = 0; k < mol.size(); ++k)
+            if (phase_[k] == YpPhase::Liquid && mol[k] > kRounding &&
+                (o.yp_name[k] == kWaterName || rules_.solutions.count(o.yp_name[k])))
+                return true;
+        return false;
+    }
+
+    // The liquids but water of amounts `mol`.
+    std::vector<std::string> liquids_in(const RONGQI& o, const std::vector<double>& mol) const
+    {
+        std::vector<std::string> names;
+        for (size_t k = 0; k < mol.size(); ++k)
+            if (phase_[k] == YpPhase::Liquid && mol[k] > kRounding && o.yp_name[k] != kWaterName &&
+                !rules_.solutions.count(o.yp_name[k]))
+                names.push_back(o.yp_name[k]);
+        return names;
+    }
+
+    // Whether one of the liquids `names` is no hotter than its boiling point
+    // at `wendu` °C (the temperature of the step's chemistry): only such a
+    // liquid holds what is dissolved in it.
+    bool holds_a_liquid(const std::vector<std::string>& names, double wendu) const
+    {
+        for (const std::string& name : names) {
+            const auto b = rules_.liquid_boils.find(name);
+            if (!(wendu > (b != rules_.liquid_boils.end() ? b->second : kMaxLiquidTemperature)))
+                return true;
+        }
+        return false;
     }
 
     // The share of its solubility at the vessel's temperature that the
@@ -436,7 +539,8 @@ private:
     std::vector<std::string> formula_;
     std::vector<double> molar_mass_;
     std::vector<double> last_;
-    bool had_water_ = false, had_liquid_ = false;
+    bool had_water_ = false;
+    std::vector<std::string> liquids_; // the liquids but water held before the step
     double mass0_ = 0, allowed_ = 0;
 };
 

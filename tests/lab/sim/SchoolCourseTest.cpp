@@ -498,6 +498,22 @@ const std::vector<Case>& Cases()
          {A("NaCl(固体)", 0.001), A("NaCl(溶解)", 0), A("H2O(液体)", 0)}, 100},
         {"NaCl solution boiled dry, as ions", kIonic | kHeat, 0.2, {{"NaCl(溶解)", 0.001}}, 14,
          {A("NaCl(固体)", 0.001), A("Na+(离子)", 0), A("Cl-(离子)", 0), A("H2O(液体)", 0)}, 100},
+        // The bromides, sulfides and sulfites the library holds: hydrobromic
+        // acid reacts as hydrochloric acid does, zinc and silver ions
+        // precipitate as their sulfides, and a solution boiled dry leaves
+        // the salt, not its ions.
+        {"CaCO3 + 2HBr == CaBr2 + H2O + CO2", kPlain, 20, {{"CaCO3(固体)", 0.004}, {"HBr(溶解)", 0.02}}, 15,
+         {A("CaBr2(溶解)", 0.004), A(kCO2, 0.004), A("CaCO3(固体)", 0)}},
+        {"Mg(OH)2 + 2HBr == MgBr2 + 2H2O", kPlain, 20, {{"Mg(OH)2(固体)", 0.002}, {"HBr(溶解)", 0.01}}, 6,
+         {A("MgBr2(溶解)", 0.002), A("Mg(OH)2(固体)", 0), A("HBr(溶解)", 0.006)}},
+        {"ZnSO4 + Na2S == ZnS + Na2SO4", kPlain, 20, {{"ZnSO4(溶解)", 0.002}, {"Na2S(溶解)", 0.002}}, 1,
+         {A("ZnS(固体)", 0.002), A("Na2SO4(溶解)", 0.002)}},
+        {"Zn2+ + S2- == ZnS", kIonic, 20, {{"ZnSO4(溶解)", 0.002}, {"Na2S(溶解)", 0.002}}, 1,
+         {A("ZnS(固体)", 0.002), A("Zn2+(离子)", 0)}},
+        {"2AgNO3 + Na2S == Ag2S + 2NaNO3", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"Na2S(溶解)", 0.002}}, 1,
+         {A("Ag2S(固体)", 0.001), A("NaNO3(溶解)", 0.002), A("AgNO3(溶解)", 0)}},
+        {"CaBr2 solution boiled dry, as ions", kIonic | kHeat, 0.2, {{"CaBr2(溶解)", 0.001}}, 14,
+         {A("CaBr2(固体)", 0.001), A("Ca2+(离子)", 0), A("Br-(离子)", 0), A("H2O(液体)", 0)}, 100},
         {"NaCl beyond its solubility, as ions", kIonic, 1, {{"NaCl(固体)", 0.02}}, 2,
          {A("NaCl(固体)", 0.02 - 0.36 / 58.44), A("Na+(离子)", 0.36 / 58.44),
           A("Cl-(离子)", 0.36 / 58.44)}},
@@ -3445,28 +3461,34 @@ TEST_F(SchoolCourse, WithoutWaterSolidsAndGasesStillReactAndEachSolidDecomposes)
 }
 
 // Salts dried out of a mixture keep their partners where the ions would
-// otherwise make no salt of the library: iron(II) chloride and potassium
-// acetate, sodium hydrogen sulfide and ammonium chloride, sodium nitrate
-// and potassium iodide, potassium iodide and magnesium sulfate, barium
-// chloride and potassium triiodide, manganese(II) sulfate and sodium
-// sulfite, zinc sulfate and potassium sulfite, copper(II) sulfate and
-// potassium triiodide boiled dry in an open dish and heated on. With the
-// ionic option off no ion appears at any step; above 150 °C the dish holds
-// nothing dissolved and no ion, with it on as off; and each salt that
-// stays dry is the one it came as, with ions as without.
+// otherwise make no salt of the library: sodium hydrogen sulfide and
+// ammonium chloride, sodium nitrate and potassium iodide, potassium iodide
+// and magnesium sulfate, barium chloride and potassium triiodide,
+// manganese(II) sulfate and sodium sulfite, copper(II) sulfate and
+// potassium triiodide boiled dry in an open dish and heated on; where the
+// library holds the salts the ions exchange into, they make them (iron(II)
+// chloride and potassium acetate give iron(II) acetate beside potassium
+// chloride, zinc sulfate and potassium sulfite the sparingly soluble zinc
+// sulfite beside potassium sulfate). With the ionic option off no ion
+// appears at any step; above 150 °C the dish holds nothing dissolved and
+// no ion, with it on as off; and each salt that stays dry is the one it
+// came as, or the one made, with ions as without.
 TEST_F(SchoolCourse, MixturesBoiledDryKeepTheirSaltsWhereTheIonsWouldMakeNone)
 {
     struct Row {
         std::vector<std::pair<const char*, double>> put;
         std::vector<const char*> stay; // solids, at the amounts put
+        std::vector<std::pair<const char*, double>> made = {}; // solids, mol
     } const rows[] = {
-        {{{"FeCl2(溶解)", 0.0002}, {"CH3COOK(溶解)", 0.0002}}, {"FeCl2(固体)", "CH3COOK(固体)"}},
+        {{{"FeCl2(溶解)", 0.0002}, {"CH3COOK(溶解)", 0.0002}},
+         {},
+         {{"(CH3COO)2Fe(固体)", 0.0001}, {"KCl(固体)", 0.0002}, {"FeCl2(固体)", 0.0001}}},
         {{{"NaHS(溶解)", 0.0002}, {"NH4Cl(溶解)", 0.0002}}, {"NaHS(固体)"}},
         {{{"NaNO3(溶解)", 0.0002}, {"KI(溶解)", 0.0002}}, {"NaNO3(固体)", "KI(固体)"}},
         {{{"KI(溶解)", 0.0003}, {"MgSO4(溶解)", 0.00016}}, {"KI(固体)", "MgSO4(固体)"}},
         {{{"BaCl2(溶解)", 0.0001}, {"KI3(溶解)", 0.00023}}, {"BaCl2(固体)"}},
         {{{"MnSO4(溶解)", 0.0002}, {"Na2SO3(溶解)", 0.0002}}, {"MnSO4(固体)", "Na2SO3(固体)"}},
-        {{{"ZnSO4(溶解)", 0.0002}, {"K2SO3(溶解)", 0.0002}}, {"ZnSO4(固体)", "K2SO3(固体)"}},
+        {{{"ZnSO4(溶解)", 0.0002}, {"K2SO3(溶解)", 0.0002}}, {}, {{"ZnSO3(固体)", 0.0002}, {"K2SO4(固体)", 0.0002}}},
         {{{"CuSO4(溶解)", 0.0002}, {"KI3(溶解)", 0.0002}}, {"CuSO4(固体)"}},
     };
     for (const Row& row : rows)
@@ -3502,6 +3524,8 @@ TEST_F(SchoolCourse, MixturesBoiledDryKeepTheirSaltsWhereTheIonsWouldMakeNone)
                         put = mol;
                 EXPECT_NEAR(Mol(o, solid), put, 1e-9) << solid;
             }
+            for (const auto& [solid, mol] : row.made)
+                EXPECT_NEAR(Mol(o, solid), mol, 1e-9) << solid;
             EXPECT_TRUE(sink.texts().empty());
         }
 }
