@@ -3463,13 +3463,18 @@ TEST_F(SchoolCourse, WithoutWaterSolidsAndGasesStillReactAndEachSolidDecomposes)
 // Salts dried out of a mixture keep their partners where the ions would
 // otherwise make no salt of the library: sodium hydrogen sulfide and
 // ammonium chloride, sodium nitrate and potassium iodide, potassium iodide
-// and magnesium sulfate, barium chloride and potassium triiodide,
-// manganese(II) sulfate and sodium sulfite, copper(II) sulfate and
-// potassium triiodide boiled dry in an open dish and heated on; where the
-// library holds the salts the ions exchange into, they make them (iron(II)
-// chloride and potassium acetate give iron(II) acetate beside potassium
-// chloride, zinc sulfate and potassium sulfite the sparingly soluble zinc
-// sulfite beside potassium sulfate). With the ionic option off no ion
+// and magnesium sulfate, barium chloride and potassium triiodide, copper(II)
+// sulfate and potassium triiodide boiled dry in an open dish and heated
+// on; where the library holds the salts the ions exchange into, they make
+// them (iron(II) chloride and potassium acetate give iron(II) acetate
+// beside potassium chloride, zinc and manganese(II) sulfate with a sulfite
+// the sparingly soluble zinc and manganese(II) sulfites, manganese(II)
+// chloride and potassium iodide manganese(II) iodide beside potassium
+// chloride). Ions that react in water leave what they make: manganese(II)
+// hydroxide and carbonate, heated, manganese(II) oxide; magnesium and
+// iron(II) ions with aluminate ions both hydroxides, the aluminium
+// hydroxide heated to aluminium oxide; copper(II) ions reduced by excess
+// sulfite copper(I) oxide. With the ionic option off no ion
 // appears at any step; above 150 °C the dish holds nothing dissolved and
 // no ion, with it on as off; and each salt that stays dry is the one it
 // came as, or the one made, with ions as without.
@@ -3487,7 +3492,17 @@ TEST_F(SchoolCourse, MixturesBoiledDryKeepTheirSaltsWhereTheIonsWouldMakeNone)
         {{{"NaNO3(溶解)", 0.0002}, {"KI(溶解)", 0.0002}}, {"NaNO3(固体)", "KI(固体)"}},
         {{{"KI(溶解)", 0.0003}, {"MgSO4(溶解)", 0.00016}}, {"KI(固体)", "MgSO4(固体)"}},
         {{{"BaCl2(溶解)", 0.0001}, {"KI3(溶解)", 0.00023}}, {"BaCl2(固体)"}},
-        {{{"MnSO4(溶解)", 0.0002}, {"Na2SO3(溶解)", 0.0002}}, {"MnSO4(固体)", "Na2SO3(固体)"}},
+        {{{"MnSO4(溶解)", 0.0002}, {"Na2SO3(溶解)", 0.0002}}, {}, {{"MnSO3(固体)", 0.0002}, {"Na2SO4(固体)", 0.0002}}},
+        {{{"MnCl2(溶解)", 0.0002}, {"KI(溶解)", 0.0004}}, {}, {{"MnI2(固体)", 0.0002}, {"KCl(固体)", 0.0004}}},
+        {{{"MnSO4(溶解)", 0.0001}, {"Ba(OH)2(溶解)", 0.0001}}, {}, {{"MnO(固体)", 0.0001}, {"BaSO4(固体)", 0.0001}}},
+        {{{"MnCl2(溶解)", 0.0002}, {"Na2CO3(溶解)", 0.0002}}, {}, {{"MnO(固体)", 0.0002}, {"NaCl(固体)", 0.0004}}},
+        {{{"CuSO4(溶解)", 0.0002}, {"Na2SO3(溶解)", 0.0005}}, {}, {{"Cu2O(固体)", 0.0001}, {"Na2SO4(固体)", 0.0003}}},
+        {{{"MgSO4(溶解)", 0.0001}, {"NaAlO2(溶解)", 0.0002}},
+         {},
+         {{"Mg(OH)2(固体)", 0.0001}, {"Al2O3(固体)", 0.0001}, {"Na2SO4(固体)", 0.0001}}},
+        {{{"FeSO4(溶解)", 0.0001}, {"NaAlO2(溶解)", 0.0002}},
+         {},
+         {{"Fe(OH)2(固体)", 0.0001}, {"Al2O3(固体)", 0.0001}, {"Na2SO4(固体)", 0.0001}}},
         {{{"ZnSO4(溶解)", 0.0002}, {"K2SO3(溶解)", 0.0002}}, {}, {{"ZnSO3(固体)", 0.0002}, {"K2SO4(固体)", 0.0002}}},
         {{{"CuSO4(溶解)", 0.0002}, {"KI3(溶解)", 0.0002}}, {"CuSO4(固体)"}},
     };
