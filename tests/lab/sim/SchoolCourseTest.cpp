@@ -3545,6 +3545,46 @@ TEST_F(SchoolCourse, MixturesBoiledDryKeepTheirSaltsWhereTheIonsWouldMakeNone)
         }
 }
 
+// Ions left without water that make no salt of the library decompose as
+// that salt would: ammonium and hydrogen sulfide or sulfide ions give
+// ammonia and hydrogen sulfide, aluminium ions with hydrogen sulfite or
+// sulfite ions hydrolyse together to aluminium hydroxide (heated on, the
+// oxide) and sulfur dioxide, copper(II) and sulfite ions give copper(II)
+// oxide and sulfur dioxide. Ions put in a stoppered dry beaker and heated
+// to 800 °C: above 150 °C none is left.
+TEST_F(SchoolCourse, DryIonsThatMakeNoSaltOfTheLibraryDecomposeAsThatSaltWould)
+{
+    struct Row {
+        std::vector<std::pair<const char*, double>> put;
+        std::vector<std::pair<const char*, double>> made; // mol
+    } const rows[] = {
+        {{{"NH4+(离子)", 0.0002}, {"HS-(离子)", 0.0002}}, {{"NH3(气体)", 0.0002}, {"H2S(气体)", 0.0002}}},
+        {{{"NH4+(离子)", 0.0004}, {"S2-(离子)", 0.0002}}, {{"NH3(气体)", 0.0004}, {"H2S(气体)", 0.0002}}},
+        {{{"Al3+(离子)", 0.0001}, {"HSO3-(离子)", 0.0003}}, {{"Al2O3(固体)", 0.00005}, {"SO2(气体)", 0.0003}}},
+        {{{"Al3+(离子)", 0.0002}, {"SO32-(离子)", 0.0003}}, {{"Al2O3(固体)", 0.0001}, {"SO2(气体)", 0.0003}}},
+        {{{"Cu2+(离子)", 0.0002}, {"SO32-(离子)", 0.0002}}, {{"CuO(固体)", 0.0002}, {"SO2(气体)", 0.0002}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.put[0].first + std::string(" and ") + row.put[1].first);
+        clear_lab(lab);
+        const int b = Fill(kIonic | kHeat, 0, row.put);
+        const RONGQI& o = lab.exp.myrq[b];
+        lab_begin_run(lab, {});
+        for (int s = 0; s < 3000 && o.wendu < kMaxDryTemperature; ++s) {
+            lab_step(lab, 0.1, {});
+            for (int k = 0; k < o.yp_count; ++k)
+                if (o.wendu > 150 && yp_phase(o.yp_name[static_cast<size_t>(k)]) == YpPhase::Ion) {
+                    ASSERT_EQ(o.yp_mol[static_cast<size_t>(k)], 0) << o.yp_name[static_cast<size_t>(k)];
+                }
+        }
+        ASSERT_EQ(o.wendu, kMaxDryTemperature);
+        Step(60);
+        for (const auto& [name, mol] : row.made)
+            EXPECT_NEAR(Mol(o, name), mol, 1e-9) << name;
+        EXPECT_TRUE(sink.texts().empty());
+    }
+}
+
 // A dissolved gas leaves by its own solubility after the reactions it
 // takes part in have had their turn: bromine dropped into potassium
 // triiodide solution oxidises it, however concentrated the solution (one
