@@ -33,6 +33,12 @@ std::vector<std::string> condition_absences(std::string_view condition)
     return out;
 }
 
+bool runs_only_without_water(std::string_view condition)
+{
+    const std::vector<std::string> absent = condition_absences(condition);
+    return std::find(absent.begin(), absent.end(), kWaterName) != absent.end();
+}
+
 bool splits_into_ions(const FANGCHENGSHI& f, const EquationTerms& terms)
 {
     if (f.type != kTypeIonic || terms.reactants.n != 1 || terms.products.n < 1 ||
@@ -72,7 +78,8 @@ std::vector<IonPair> derive_ion_pairs(const ChemLibrary& lib)
     std::map<std::tuple<std::string, std::string, std::string>, std::vector<int>> found;
     for (int i = 0; i < lib.allfcs_count(); ++i) {
         const FANGCHENGSHI& f = lib.allfcs[i];
-        if (f.type != kTypeIonic || f.mode != kModeOneWay || f.extra[2] == kWaterIonisationTag)
+        if (f.type != kTypeIonic || f.mode != kModeOneWay || f.extra[2] == kWaterIonisationTag ||
+            runs_only_without_water(f.condition))
             continue;
         const EquationTerms terms = equation_terms(f);
         std::set<std::string> ions;

@@ -35,6 +35,9 @@ struct IonPair {
 std::string condition_requirement(std::string_view condition);
 // What a condition's absence words name ("无NO3-" names "NO3-").
 std::vector<std::string> condition_absences(std::string_view condition);
+// Whether a condition asks for no liquid water ("无H2O(液体)"): what the
+// ions left in a dried vessel become, no reaction in solution, so no pair's.
+bool runs_only_without_water(std::string_view condition);
 
 // Whether equation f of terms `terms` (equation_terms(f)) is a
 // dissociation: one dissolved species into ions only.

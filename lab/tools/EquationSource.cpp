@@ -314,12 +314,9 @@ public:
             }
             if (f.mode != kModeOneWay || f.extra[2] == kWaterIonisationTag)
                 continue;
-            // What runs only without water (what the ions left in a dried
-            // vessel become) takes no part in a reaction in solution.
-            const std::vector<std::string> absent = condition_absences(f.condition);
-            if (std::find(absent.begin(), absent.end(), kWaterName) != absent.end())
+            if (runs_only_without_water(f.condition))
                 continue;
-            PoolEquation e{i, condition_requirement(f.condition), absent,
+            PoolEquation e{i, condition_requirement(f.condition), condition_absences(f.condition),
                            amount_terms(terms.reactants), amount_terms(terms.products), true};
             for (const auto& [name, c] : e.reactants)
                 e.ions_only = e.ions_only && (name == kWaterName || yp_phase(name) == YpPhase::Ion);

@@ -3463,13 +3463,18 @@ TEST_F(SchoolCourse, WithoutWaterSolidsAndGasesStillReactAndEachSolidDecomposes)
 // Salts dried out of a mixture keep their partners where the ions would
 // otherwise make no salt of the library: sodium hydrogen sulfide and
 // ammonium chloride, sodium nitrate and potassium iodide, potassium iodide
-// and magnesium sulfate, barium chloride and potassium triiodide,
-// manganese(II) sulfate and sodium sulfite, copper(II) sulfate and
-// potassium triiodide boiled dry in an open dish and heated on; where the
-// library holds the salts the ions exchange into, they make them (iron(II)
-// chloride and potassium acetate give iron(II) acetate beside potassium
-// chloride, zinc sulfate and potassium sulfite the sparingly soluble zinc
-// sulfite beside potassium sulfate). With the ionic option off no ion
+// and magnesium sulfate, barium chloride and potassium triiodide, copper(II)
+// sulfate and potassium triiodide boiled dry in an open dish and heated
+// on; where the library holds the salts the ions exchange into, they make
+// them (iron(II) chloride and potassium acetate give iron(II) acetate
+// beside potassium chloride, zinc and manganese(II) sulfate with a sulfite
+// the sparingly soluble zinc and manganese(II) sulfites, manganese(II)
+// chloride and potassium iodide manganese(II) iodide beside potassium
+// chloride). Ions that react in water leave what they make: manganese(II)
+// hydroxide and carbonate, heated, manganese(II) oxide; magnesium and
+// iron(II) ions with aluminate ions both hydroxides, the aluminium
+// hydroxide heated to aluminium oxide; copper(II) ions reduced by excess
+// sulfite copper(I) oxide. With the ionic option off no ion
 // appears at any step; above 150 °C the dish holds nothing dissolved and
 // no ion, with it on as off; and each salt that stays dry is the one it
 // came as, or the one made, with ions as without.
@@ -3487,7 +3492,17 @@ TEST_F(SchoolCourse, MixturesBoiledDryKeepTheirSaltsWhereTheIonsWouldMakeNone)
         {{{"NaNO3(溶解)", 0.0002}, {"KI(溶解)", 0.0002}}, {"NaNO3(固体)", "KI(固体)"}},
         {{{"KI(溶解)", 0.0003}, {"MgSO4(溶解)", 0.00016}}, {"KI(固体)", "MgSO4(固体)"}},
         {{{"BaCl2(溶解)", 0.0001}, {"KI3(溶解)", 0.00023}}, {"BaCl2(固体)"}},
-        {{{"MnSO4(溶解)", 0.0002}, {"Na2SO3(溶解)", 0.0002}}, {"MnSO4(固体)", "Na2SO3(固体)"}},
+        {{{"MnSO4(溶解)", 0.0002}, {"Na2SO3(溶解)", 0.0002}}, {}, {{"MnSO3(固体)", 0.0002}, {"Na2SO4(固体)", 0.0002}}},
+        {{{"MnCl2(溶解)", 0.0002}, {"KI(溶解)", 0.0004}}, {}, {{"MnI2(固体)", 0.0002}, {"KCl(固体)", 0.0004}}},
+        {{{"MnSO4(溶解)", 0.0001}, {"Ba(OH)2(溶解)", 0.0001}}, {}, {{"MnO(固体)", 0.0001}, {"BaSO4(固体)", 0.0001}}},
+        {{{"MnCl2(溶解)", 0.0002}, {"Na2CO3(溶解)", 0.0002}}, {}, {{"MnO(固体)", 0.0002}, {"NaCl(固体)", 0.0004}}},
+        {{{"CuSO4(溶解)", 0.0002}, {"Na2SO3(溶解)", 0.0005}}, {}, {{"Cu2O(固体)", 0.0001}, {"Na2SO4(固体)", 0.0003}}},
+        {{{"MgSO4(溶解)", 0.0001}, {"NaAlO2(溶解)", 0.0002}},
+         {},
+         {{"Mg(OH)2(固体)", 0.0001}, {"Al2O3(固体)", 0.0001}, {"Na2SO4(固体)", 0.0001}}},
+        {{{"FeSO4(溶解)", 0.0001}, {"NaAlO2(溶解)", 0.0002}},
+         {},
+         {{"Fe(OH)2(固体)", 0.0001}, {"Al2O3(固体)", 0.0001}, {"Na2SO4(固体)", 0.0001}}},
         {{{"ZnSO4(溶解)", 0.0002}, {"K2SO3(溶解)", 0.0002}}, {}, {{"ZnSO3(固体)", 0.0002}, {"K2SO4(固体)", 0.0002}}},
         {{{"CuSO4(溶解)", 0.0002}, {"KI3(溶解)", 0.0002}}, {"CuSO4(固体)"}},
     };
@@ -3528,6 +3543,46 @@ TEST_F(SchoolCourse, MixturesBoiledDryKeepTheirSaltsWhereTheIonsWouldMakeNone)
                 EXPECT_NEAR(Mol(o, solid), mol, 1e-9) << solid;
             EXPECT_TRUE(sink.texts().empty());
         }
+}
+
+// Ions left without water that make no salt of the library decompose as
+// that salt would: ammonium and hydrogen sulfide or sulfide ions give
+// ammonia and hydrogen sulfide, aluminium ions with hydrogen sulfite or
+// sulfite ions hydrolyse together to aluminium hydroxide (heated on, the
+// oxide) and sulfur dioxide, copper(II) and sulfite ions give copper(II)
+// oxide and sulfur dioxide. Ions put in a stoppered dry beaker and heated
+// to 800 °C: above 150 °C none is left.
+TEST_F(SchoolCourse, DryIonsThatMakeNoSaltOfTheLibraryDecomposeAsThatSaltWould)
+{
+    struct Row {
+        std::vector<std::pair<const char*, double>> put;
+        std::vector<std::pair<const char*, double>> made; // mol
+    } const rows[] = {
+        {{{"NH4+(离子)", 0.0002}, {"HS-(离子)", 0.0002}}, {{"NH3(气体)", 0.0002}, {"H2S(气体)", 0.0002}}},
+        {{{"NH4+(离子)", 0.0004}, {"S2-(离子)", 0.0002}}, {{"NH3(气体)", 0.0004}, {"H2S(气体)", 0.0002}}},
+        {{{"Al3+(离子)", 0.0001}, {"HSO3-(离子)", 0.0003}}, {{"Al2O3(固体)", 0.00005}, {"SO2(气体)", 0.0003}}},
+        {{{"Al3+(离子)", 0.0002}, {"SO32-(离子)", 0.0003}}, {{"Al2O3(固体)", 0.0001}, {"SO2(气体)", 0.0003}}},
+        {{{"Cu2+(离子)", 0.0002}, {"SO32-(离子)", 0.0002}}, {{"CuO(固体)", 0.0002}, {"SO2(气体)", 0.0002}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.put[0].first + std::string(" and ") + row.put[1].first);
+        clear_lab(lab);
+        const int b = Fill(kIonic | kHeat, 0, row.put);
+        const RONGQI& o = lab.exp.myrq[b];
+        lab_begin_run(lab, {});
+        for (int s = 0; s < 3000 && o.wendu < kMaxDryTemperature; ++s) {
+            lab_step(lab, 0.1, {});
+            for (int k = 0; k < o.yp_count; ++k)
+                if (o.wendu > 150 && yp_phase(o.yp_name[static_cast<size_t>(k)]) == YpPhase::Ion) {
+                    ASSERT_EQ(o.yp_mol[static_cast<size_t>(k)], 0) << o.yp_name[static_cast<size_t>(k)];
+                }
+        }
+        ASSERT_EQ(o.wendu, kMaxDryTemperature);
+        Step(60);
+        for (const auto& [name, mol] : row.made)
+            EXPECT_NEAR(Mol(o, name), mol, 1e-9) << name;
+        EXPECT_TRUE(sink.texts().empty());
+    }
 }
 
 // A dissolved gas leaves by its own solubility after the reactions it

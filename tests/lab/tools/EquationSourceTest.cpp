@@ -166,6 +166,19 @@ TEST_F(LabMolecularForms, AHandWrittenMolecularFormStandsForItsPair)
     EXPECT_EQ(silver, 1) << ::testing::PrintToString(made);
 }
 
+// What runs only without water (what the ions left in a dried vessel
+// become: ammonium and hydroxide ions as ammonia and steam) makes no pair
+// of the salts that bring those ions, and no molecular form is derived or
+// asked for: the library is made as without it.
+TEST_F(LabMolecularForms, WhatRunsOnlyWithoutWaterMakesNoPair)
+{
+    AddReagent(lib, Reagent("H2O(气体)", 1, 0, 0));
+    Source("30-蒸干.txt", {"NH4+(离子) + OH-(离子) == NH3(气体) + H2O(气体) | 速度 1 | 条件 无H2O(液体)"});
+    const std::vector<std::string> made = Made();
+    ASSERT_EQ(made.size(), 15u) << ::testing::PrintToString(made);
+    EXPECT_EQ(made[14], "方程式14: 1Ba(OH)2(溶解) + 2NH4NO3(溶解) == 2NH3(气体) + 1Ba(NO3)2(溶解) + 2H2O(液体) 普通 加热 0.002");
+}
+
 // Every form of one reaction obeys the same conditions at one pace: a
 // hand-written molecular equation of a pair that does not is said.
 TEST_F(LabMolecularForms, AHandWrittenFormThatDisagreesWithItsIonicFormIsSaid)
