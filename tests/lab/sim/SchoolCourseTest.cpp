@@ -3462,12 +3462,13 @@ TEST_F(SchoolCourse, WithoutWaterSolidsAndGasesStillReactAndEachSolidDecomposes)
 
 // Salts dried out of a mixture keep their partners where the ions would
 // otherwise make no salt of the library: sodium hydrogen sulfide and
-// ammonium chloride, sodium nitrate and potassium iodide, potassium iodide
+// ammonium chloride, potassium iodide
 // and magnesium sulfate, barium chloride and potassium triiodide, copper(II)
 // sulfate and potassium triiodide boiled dry in an open dish and heated
 // on; where the library holds the salts the ions exchange into, they make
 // them (iron(II) chloride and potassium acetate give iron(II) acetate
-// beside potassium chloride, zinc and manganese(II) sulfate with a sulfite
+// beside potassium chloride, sodium nitrate and potassium iodide the least
+// soluble potassium nitrate and sodium iodide, zinc and manganese(II) sulfate with a sulfite
 // the sparingly soluble zinc and manganese(II) sulfites, manganese(II)
 // chloride and potassium iodide manganese(II) iodide beside potassium
 // chloride). Ions that react in water leave what they make: manganese(II)
@@ -3489,7 +3490,7 @@ TEST_F(SchoolCourse, MixturesBoiledDryKeepTheirSaltsWhereTheIonsWouldMakeNone)
          {},
          {{"(CH3COO)2Fe(固体)", 0.0001}, {"KCl(固体)", 0.0002}, {"FeCl2(固体)", 0.0001}}},
         {{{"NaHS(溶解)", 0.0002}, {"NH4Cl(溶解)", 0.0002}}, {"NaHS(固体)"}},
-        {{{"NaNO3(溶解)", 0.0002}, {"KI(溶解)", 0.0002}}, {"NaNO3(固体)", "KI(固体)"}},
+        {{{"NaNO3(溶解)", 0.0002}, {"KI(溶解)", 0.0002}}, {}, {{"KNO3(固体)", 0.0002}, {"NaI(固体)", 0.0002}}},
         {{{"KI(溶解)", 0.0003}, {"MgSO4(溶解)", 0.00016}}, {"KI(固体)", "MgSO4(固体)"}},
         {{{"BaCl2(溶解)", 0.0001}, {"KI3(溶解)", 0.00023}}, {"BaCl2(固体)"}},
         {{{"MnSO4(溶解)", 0.0002}, {"Na2SO3(溶解)", 0.0002}}, {}, {{"MnSO3(固体)", 0.0002}, {"Na2SO4(固体)", 0.0002}}},
@@ -3563,6 +3564,10 @@ TEST_F(SchoolCourse, DryIonsThatMakeNoSaltOfTheLibraryDecomposeAsThatSaltWould)
         {{{"Al3+(离子)", 0.0001}, {"HSO3-(离子)", 0.0003}}, {{"Al2O3(固体)", 0.00005}, {"SO2(气体)", 0.0003}}},
         {{{"Al3+(离子)", 0.0002}, {"SO32-(离子)", 0.0003}}, {{"Al2O3(固体)", 0.0001}, {"SO2(气体)", 0.0003}}},
         {{{"Cu2+(离子)", 0.0002}, {"SO32-(离子)", 0.0002}}, {{"CuO(固体)", 0.0002}, {"SO2(气体)", 0.0002}}},
+        {{{"Ag+(离子)", 0.0004}, {"SO32-(离子)", 0.0002}}, {{"Ag2O(固体)", 0.0002}, {"SO2(气体)", 0.0002}}},
+        // Two ions whose salt is known only dry make it as the water goes.
+        {{{"Fe2+(离子)", 0.0002}, {"S2-(离子)", 0.0002}}, {{"FeS(固体)", 0.0002}}},
+        {{{"Mg2+(离子)", 0.0002}, {"S2-(离子)", 0.0002}}, {{"MgS(固体)", 0.0002}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.put[0].first + std::string(" and ") + row.put[1].first);
