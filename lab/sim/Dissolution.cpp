@@ -831,6 +831,14 @@ bool leaves_a_liquid(const Vessel& v, int y)
     return boils > 0 && !(v.o.wendu < boils);
 }
 
+// Whether another liquid of object v keeps the dissolved gas y that the
+// water does not hold: one below its boiling point, while y is short of the
+// temperature at which it leaves a liquid (as without water).
+bool kept_by_other_liquid(Vessel& v, int y)
+{
+    return holds_other_liquid(v, -1) && !leaves_a_liquid(v, y);
+}
+
 } // namespace
 
 double dry_rq(Laboratory& lab, int i)
@@ -1098,7 +1106,7 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
                 continue;
             // What of a gas the water does not hold stays in another liquid
             // below that liquid's boiling point, as it does without water.
-            if (!solid && !liquid && holds_other_liquid(v, -1) && !leaves_a_liquid(v, y))
+            if (!solid && !liquid && kept_by_other_liquid(v, y))
                 continue;
             double held = limit;
             // A gas is held by what water the other solutes leave it; a
@@ -1191,7 +1199,7 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
             // An acid that would leave as its gas stays in another liquid
             // below that liquid's boiling point, as a gas does.
             if (salt.form == idx.partner[static_cast<size_t>(salt.dissolved)][kPartnerGas] &&
-                holds_other_liquid(v, -1) && !leaves_a_liquid(v, salt.dissolved))
+                kept_by_other_liquid(v, salt.dissolved))
                 return;
             // A salt crystallises out of other salts' ions only so far as
             // the ions it leaves all still find partners: where they would
