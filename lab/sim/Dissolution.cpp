@@ -756,51 +756,67 @@ void pair_ions(Vessel& v)
     });
 }
 
+// Runs the library's equation f on object v at its pace where the object's
+// list does not hold it (one it holds runs in the reaction step), once its
+// condition holds, as far as each of its reactants allows.
+void run_unlisted(Vessel& v, int f, double pace)
+{
+    RONGQI& o = v.o;
+    const FANGCHENGSHI& e = v.lib.allfcs[f];
+    for (int j = 0; j < equation_count(o.fcs_count); ++j)
+        if (same_fcs(o.fcs[static_cast<size_t>(j)], e) && same_fcs(e, o.fcs[static_cast<size_t>(j)]))
+            return;
+    if (test_library_condition(v.lab, v.idx, o, f) != CondResult::Pass)
+        return;
+    const EquationTerms& terms = v.idx.terms[static_cast<size_t>(f)];
+    double extent = e.speed * pace;
+    std::array<int, kFcsSideMax> from{};
+    for (int j = 0; j < terms.reactants.n; ++j) {
+        const Term& t = terms.reactants.term[static_cast<size_t>(j)];
+        if (!v.usable(t.yp) || !(t.coef > 0) || !(v.of(t.yp) > 0))
+            return;
+        from[static_cast<size_t>(j)] = v.find_or_append(t.yp);
+        extent = std::min(extent, v.mol(from[static_cast<size_t>(j)]) / t.coef);
+    }
+    if (!(extent > 0))
+        return;
+    std::array<int, kFcsSideMax> to{};
+    for (int j = 0; j < terms.products.n; ++j) {
+        const Term& t = terms.products.term[static_cast<size_t>(j)];
+        to[static_cast<size_t>(j)] = v.usable(t.yp) ? v.find_or_append(t.yp) : -1;
+        if (to[static_cast<size_t>(j)] < 0)
+            return;
+    }
+    for (int j = 0; j < terms.reactants.n; ++j)
+        v.mol(from[static_cast<size_t>(j)]) -= terms.reactants.term[static_cast<size_t>(j)].coef * extent;
+    for (int j = 0; j < terms.products.n; ++j)
+        v.mol(to[static_cast<size_t>(j)]) += terms.products.term[static_cast<size_t>(j)].coef * extent;
+}
+
 // Every solid decomposes at its own temperature, by the library's
 // equation (LibIndex::decompositions) at its pace, once its condition
-// holds: one that the object's list holds runs in the reaction step; one
-// that a full list keeps out (50 equations) runs here, so that ammonium
-// chloride dried beside many other salts still gives off ammonia and
-// hydrogen chloride.
+// holds: one that a full list keeps out (50 equations) runs here, so that
+// ammonium chloride dried beside many other salts still gives off ammonia
+// and hydrogen chloride. So do the ions that find no partner without
+// water (LibIndex::dry_ion_equations: hydrogen sulfite ions give off
+// sulfur dioxide, ammonium and sulfide ions ammonia and hydrogen sulfide).
 void decompose_solids(Vessel& v)
 {
-    const LibIndex& idx = v.idx;
-    RONGQI& o = v.o;
-    const double pace = v.lab.exp.sim_dt * speed_factor(o.speed);
-    auto listed = [&](const FANGCHENGSHI& e) {
-        for (int j = 0; j < equation_count(o.fcs_count); ++j)
-            if (same_fcs(o.fcs[static_cast<size_t>(j)], e) && same_fcs(e, o.fcs[static_cast<size_t>(j)]))
-                return true;
-        return false;
-    };
+    const double pace = v.lab.exp.sim_dt * speed_factor(v.o.speed);
     const int solids = v.known;
     for (int k = 0; k < solids; ++k) {
         const int y = v.yp(k);
-        if (v.phase(k) != YpPhase::Solid || !v.usable(y) || !(v.mol(k) > 0))
-            continue;
-        for (const int f : idx.decompositions[static_cast<size_t>(y)]) {
-            const FANGCHENGSHI& e = v.lib.allfcs[f];
-            if (listed(e) || test_library_condition(v.lab, idx, o, f) != CondResult::Pass)
-                continue;
-            const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
-            const double coef = terms.reactants.term[0].coef;
-            const double extent = std::min(v.mol(k) / coef, e.speed * pace);
-            if (!(extent > 0))
-                continue;
-            std::array<int, kFcsSideMax> to{};
-            bool room = true;
-            for (int j = 0; j < terms.products.n && room; ++j) {
-                const Term& t = terms.products.term[static_cast<size_t>(j)];
-                to[static_cast<size_t>(j)] = v.usable(t.yp) ? v.find_or_append(t.yp) : -1;
-                room = to[static_cast<size_t>(j)] >= 0;
-            }
-            if (!room)
-                continue;
-            v.mol(k) -= coef * extent;
-            for (int j = 0; j < terms.products.n; ++j)
-                v.mol(to[static_cast<size_t>(j)]) += terms.products.term[static_cast<size_t>(j)].coef * extent;
-        }
+        if (v.phase(k) == YpPhase::Solid && v.usable(y) && v.mol(k) > 0)
+            for (const int f : v.idx.decompositions[static_cast<size_t>(y)])
+                run_unlisted(v, f, pace);
     }
+}
+
+void decompose_dry_ions(Vessel& v)
+{
+    const double pace = v.lab.exp.sim_dt * speed_factor(v.o.speed);
+    for (const int f : v.idx.dry_ion_equations)
+        run_unlisted(v, f, pace);
 }
 
 // Whether object v holds a liquid other than the reagent y and water, no
@@ -845,6 +861,8 @@ double dry_rq(Laboratory& lab, int i)
 {
     Vessel v(lab, i);
     const LibIndex& idx = v.idx;
+    pair_ions(v);
+    decompose_dry_ions(v);
     pair_ions(v);
     double left = 0; // gas out of the vessel's liquid
     // The count is read afresh: species appended here are visited too.

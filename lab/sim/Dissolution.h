@@ -119,7 +119,10 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in = nullptr, bool after_
 //   hydrogen peroxide decomposes at its boiling point).
 // Solids and gases go on reacting by the library's equations, and every
 // solid decomposes at its own temperature (LibIndex::decompositions), also
-// where a full equation list (50) keeps its decomposition out. What an
+// where a full equation list (50) keeps its decomposition out; so do the
+// ions that find no partner, by the equations the library gives them for
+// a vessel without water (LibIndex::dry_ion_equations), and what they
+// leave pairs off again. What an
 // equilibrium leaves of an ion or a dissolved species beyond that is the
 // rounding of the amounts (below 1e-12 mol), which goes. The result: the
 // mol of gas that left.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "lab/sim/IonPairs.h"
 #include "lab/sim/ReagentNames.h"
 #include "lab/sim/SettledIons.h"
 
@@ -400,6 +401,23 @@ void build_decompositions(LibIndex& idx, const ChemLibrary& lib)
     }
 }
 
+// dry_ion_equations: the one-way equations of ions alone under "无H2O(液体)".
+void build_dry_ion_equations(LibIndex& idx, const ChemLibrary& lib)
+{
+    idx.dry_ion_equations.clear();
+    for (int f = 0; f < lib.allfcs_count(); ++f) {
+        const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
+        if (!equation_passes(lib.allfcs[f]).one_way || equation_passes(lib.allfcs[f]).equilibrium() ||
+            terms.reactants.n < 1)
+            continue;
+        bool ions = true;
+        for (int j = 0; j < terms.reactants.n && ions; ++j)
+            ions = yp_phase(terms.reactants.term[static_cast<size_t>(j)].name) == YpPhase::Ion;
+        if (ions && runs_only_without_water(lib.allfcs[f].condition))
+            idx.dry_ion_equations.push_back(f);
+    }
+}
+
 // The precipitates that ions make at once by a library equation with no
 // condition, "aX + bY == Z(固体)" (two ions, one solid: zinc and sulfide ions
 // as zinc sulfide), as pairs "Z => ions" whose species is the solid
@@ -513,6 +531,7 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
     build_acid_liquids(idx, lib);
     build_boiling_points(idx, lib);
     build_decompositions(idx, lib);
+    build_dry_ion_equations(idx, lib);
     build_dry_pairs(idx, lib);
     idx.ion_carriers = ion_carriers(lib);
 }

@@ -145,6 +145,10 @@ struct LibIndex {
     // equations that take it alone ("NH4Cl(固体) == NH3(气体) + HCl(气体)"
     // under "温度>340"), ascending.
     std::vector<std::vector<int>> decompositions;
+    // The one-way equations of ions alone that run only without water
+    // ("2HSO3-(离子) == SO32-(离子) + SO2(气体) + H2O(气体)" under
+    // "无H2O(液体)"), ascending.
+    std::vector<int> dry_ion_equations;
     // Per ion: its charge, the library's 化合价 of its record.
     std::vector<double> charge;
     // The dissociations in the order in which ions left without water pair

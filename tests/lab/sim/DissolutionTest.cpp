@@ -472,6 +472,63 @@ TEST(LabDissolution, AGasBeyondTheWatersHoldStaysInAnotherLiquidBelowItsBoilingP
 // equation of the library precipitates at once pair off as that solid
 // first. Both with the ionic option on (ions) and off (salts dissolved
 // whole), alike; none is left an ion.
+// Ions that find no partner without water go as the library's equation
+// for them says that runs only without water, whether or not the vessel
+// lists it (a vessel whose list is full takes no further equation): a pair
+// with no salt decomposes, an acid salt's anion gives off its gas and
+// pairs off as the anion it leaves. Not while water holds them.
+TEST(LabDissolution, IonsWithoutAPartnerGoByTheLibrarysEquationListedOrNot)
+{
+    std::vector<YAOPIN> reagents = simkit::FixtureReagents();
+    for (const auto& [name, mass, charge] : std::vector<std::tuple<const char*, double, double>>{
+             {"X+(离子)", 10, 1}, {"Y-(离子)", 20, -1}, {"HZ-(离子)", 31, -1}, {"Z2-(离子)", 30, -2}}) {
+        YAOPIN y = simkit::Reagent(name, mass, 0);
+        y.valence = charge;
+        reagents.push_back(y);
+    }
+    reagents.push_back(simkit::Reagent("G(气体)", 30, 0.001, 0));
+    reagents.push_back(simkit::Reagent("W(气体)", 2, 0.001, 0));
+    reagents.push_back(simkit::Reagent("X2Z(溶解)", 50, 0, 10));
+    reagents.push_back(simkit::Reagent("X2Z(固体)", 50, 2, 10));
+    FANGCHENGSHI salt = simkit::Equation({{"X2Z(溶解)", 1}}, {{"X+(离子)", 2}, {"Z2-(离子)", 1}});
+    salt.type = "离子";
+    salt.speed = 1e8;
+    const std::vector<FANGCHENGSHI> equations = {
+        salt,
+        simkit::Equation({{"X+(离子)", 1}, {"Y-(离子)", 1}}, {{"G(气体)", 1}}, "单向", "无H2O(液体)"),
+        simkit::Equation({{"HZ-(离子)", 2}}, {{"Z2-(离子)", 1}, {"W(气体)", 1}}, "单向", "无H2O(液体)"),
+    };
+    struct Row {
+        const char* what;
+        std::vector<std::pair<const char*, double>> put, after;
+        double water;
+    } const rows[] = {
+        {"a pair with no salt", {{"X+(离子)", 0.001}, {"Y-(离子)", 0.001}}, {{"G(气体)", 0.001}, {"X+(离子)", 0}}, 0},
+        {"an acid salt's anion, paired off as the anion it leaves",
+         {{"X+(离子)", 0.002}, {"HZ-(离子)", 0.002}},
+         {{"W(气体)", 0.001}, {"X2Z(固体)", 0.001}, {"HZ-(离子)", 0}, {"Z2-(离子)", 0}},
+         0},
+        {"held by water", {{"X+(离子)", 0.001}, {"Y-(离子)", 0.001}}, {{"X+(离子)", 0.001}, {"G(气体)", 0}}, 1},
+    };
+    SimLab s(equations, reagents);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        s.Reset(equations);
+        s.lab.exp.sim_dt = 100;
+        const int v = s.Vessel(RQ_SB, 200, {});
+        for (const auto& [name, mol] : row.put)
+            s.SetMol(v, name, mol);
+        if (row.water > 0)
+            s.SetMol(v, "H2O(液体)", row.water);
+        s.Rq(v).wendu = row.water > 0 ? 20 : 200;
+        dissolve_rq(s.lab, v, nullptr, true);
+        for (const auto& [name, mol] : row.after) {
+            const double got = find_rq_yp(s.Rq(v), name) < 0 ? 0.0 : s.Mol(v, name);
+            EXPECT_NEAR(got, mol, 1e-12) << name;
+        }
+    }
+}
+
 TEST(LabDissolution, WithoutWaterIonsPairOffSoThatEveryIonKeepsAPartner)
 {
     std::vector<YAOPIN> reagents = simkit::FixtureReagents();

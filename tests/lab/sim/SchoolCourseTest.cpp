@@ -512,6 +512,19 @@ const std::vector<Case>& Cases()
          {A("ZnS(固体)", 0.002), A("Zn2+(离子)", 0)}},
         {"2AgNO3 + Na2S == Ag2S + 2NaNO3", kPlain, 20, {{"AgNO3(溶解)", 0.002}, {"Na2S(溶解)", 0.002}}, 1,
          {A("Ag2S(固体)", 0.001), A("NaNO3(溶解)", 0.002), A("AgNO3(溶解)", 0)}},
+        // Iron(II) carbonate precipitates as manganese(II) carbonate does;
+        // copper(II) ions and aluminate ions hydrolyse each other as the
+        // magnesium and iron(II) ions do; barium iodide with iron(III)
+        // sulfate gives barium sulfate, and the iron(III) ions oxidise
+        // iodide ions to iodine.
+        {"FeSO4 + Na2CO3 == FeCO3 + Na2SO4", kPlain, 20, {{"FeSO4(溶解)", 0.002}, {"Na2CO3(溶解)", 0.002}}, 1,
+         {A("FeCO3(固体)", 0.002), A("Na2SO4(溶解)", 0.002)}},
+        {"Fe2+ + CO32- == FeCO3", kIonic, 20, {{"FeSO4(溶解)", 0.002}, {"Na2CO3(溶解)", 0.002}}, 1,
+         {A("FeCO3(固体)", 0.002), A("Fe2+(离子)", 0)}},
+        {"Cu2+ + 2AlO2- + 4H2O == Cu(OH)2 + 2Al(OH)3", kIonic, 20, {{"CuSO4(溶解)", 0.001}, {"NaAlO2(溶解)", 0.002}},
+         1, {A("Cu(OH)2(固体)", 0.001), A("Al(OH)3(固体)", 0.002)}},
+        {"3BaI2 + Fe2(SO4)3 == 3BaSO4 + 2FeI2 + I2", kPlain, 20, {{"BaI2(溶解)", 0.003}, {"Fe2(SO4)3(溶解)", 0.001}}, 10,
+         {A("BaSO4(固体)", 0.003), A("FeI2(溶解)", 0.002), A({"I2(溶解)", "I2(固体)"}, 0.001)}},
         {"CaBr2 solution boiled dry, as ions", kIonic | kHeat, 0.2, {{"CaBr2(溶解)", 0.001}}, 14,
          {A("CaBr2(固体)", 0.001), A("Ca2+(离子)", 0), A("Br-(离子)", 0), A("H2O(液体)", 0)}, 100},
         {"NaCl beyond its solubility, as ions", kIonic, 1, {{"NaCl(固体)", 0.02}}, 2,
