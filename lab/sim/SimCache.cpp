@@ -504,24 +504,39 @@ void build_index(LibIndex& idx, const ChemLibrary& lib)
     idx.conditions.clear();
     idx.hydrolysis.clear();
     idx.settles.clear();
+    // A side is present only when every species of it is held, so an
+    // equation is listed under one species of each side the search reads:
+    // the one fewest equations name there, so that water and the hydrogen
+    // ion do not bring half the library to every pass.
+    auto searched = [&](const FANGCHENGSHI& e, auto&& visit) {
+        for (int j = 0; j < side_count(e.fyw_count); ++j)
+            visit(0, e.fyw[static_cast<size_t>(j)]);
+        if (e.mode == kModeReversible)
+            for (int j = 0; j < side_count(e.scw_count); ++j)
+                visit(1, e.scw[static_cast<size_t>(j)]);
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> named;
+    for (int f = 0; f < lib.allfcs_count(); ++f)
+        searched(lib.allfcs[f], [&](int, const std::string& name) { ++named[name]; });
     for (int f = 0; f < lib.allfcs_count(); ++f) {
         const FANGCHENGSHI& e = lib.allfcs[f];
         idx.terms.push_back(equation_terms(e, lib));
         idx.conditions.push_back(parse_search_condition(e));
         idx.hydrolysis.push_back(e.extra[2] == kHydrolysisTag ? 1 : 0);
         idx.settles.push_back(settles_ions(e, idx.terms.back()) ? 1 : 0);
-        const bool reversible = e.mode == kModeReversible;
-        auto note = [&](const std::string& name) {
-            std::vector<int>& list = idx.by_species[name];
-            if (list.empty() || list.back() != f)
-                list.push_back(f);
-        };
-        for (int j = 0; j < side_count(e.fyw_count); ++j)
-            note(e.fyw[static_cast<size_t>(j)]);
-        if (reversible)
-            for (int j = 0; j < side_count(e.scw_count); ++j)
-                note(e.scw[static_cast<size_t>(j)]);
-        if (e.fyw_count == 0 || (reversible && e.scw_count == 0))
+        std::array<const std::string*, 2> key{};
+        searched(e, [&](int side, const std::string& name) {
+            const std::string*& k = key[static_cast<size_t>(side)];
+            if (!k || named[name] < named[*k])
+                k = &name;
+        });
+        for (const std::string* k : key)
+            if (k) {
+                std::vector<int>& list = idx.by_species[*k];
+                if (list.empty() || list.back() != f)
+                    list.push_back(f);
+            }
+        if (e.fyw_count == 0 || (e.mode == kModeReversible && e.scw_count == 0))
             idx.always.push_back(f);
     }
     build_ion_salts(idx, lib);

@@ -87,9 +87,9 @@ struct LibIndex {
     // Per reagent: its "(固体)", "(溶解)", "(气体)" and "(液体)" forms.
     std::vector<std::array<int, 4>> partner;
     // Per species name: the library equations that can qualify in the
-    // automatic search (search_pass) through it, ascending: those naming it
-    // among their reactants, and the "可逆" ones naming it among their
-    // products.
+    // automatic search (search_pass) only while it is held, ascending: each
+    // equation under one of its reactants, and a "可逆" one also under one
+    // of its products (the species of the side fewest equations name).
     std::unordered_map<std::string, std::vector<int>, NameHash, std::equal_to<>> by_species;
     // Equations that qualify whatever the species list holds (an empty
     // reactant side; a "可逆" one with an empty product side).

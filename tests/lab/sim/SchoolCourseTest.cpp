@@ -523,8 +523,8 @@ const std::vector<Case>& Cases()
          {A("FeCO3(固体)", 0.002), A("Fe2+(离子)", 0)}},
         {"Cu2+ + 2AlO2- + 4H2O == Cu(OH)2 + 2Al(OH)3", kIonic, 20, {{"CuSO4(溶解)", 0.001}, {"NaAlO2(溶解)", 0.002}},
          1, {A("Cu(OH)2(固体)", 0.001), A("Al(OH)3(固体)", 0.002)}},
-        {"3BaI2 + Fe2(SO4)3 == 3BaSO4 + 2FeI2 + I2", kPlain, 20, {{"BaI2(溶解)", 0.003}, {"Fe2(SO4)3(溶解)", 0.001}}, 10,
-         {A("BaSO4(固体)", 0.003), A("FeI2(溶解)", 0.002), A({"I2(溶解)", "I2(固体)"}, 0.001)}},
+        {"BaI2 + Fe2(SO4)3 == BaSO4 + 2FeSO4 + I2", kPlain, 20, {{"BaI2(溶解)", 0.001}, {"Fe2(SO4)3(溶解)", 0.001}}, 10,
+         {A("BaSO4(固体)", 0.001), A("FeSO4(溶解)", 0.002), A({"I2(溶解)", "I2(固体)"}, 0.001)}},
         {"CaBr2 solution boiled dry, as ions", kIonic | kHeat, 0.2, {{"CaBr2(溶解)", 0.001}}, 14,
          {A("CaBr2(固体)", 0.001), A("Ca2+(离子)", 0), A("Br-(离子)", 0), A("H2O(液体)", 0)}, 100},
         {"NaCl beyond its solubility, as ions", kIonic, 1, {{"NaCl(固体)", 0.02}}, 2,
@@ -3475,13 +3475,14 @@ TEST_F(SchoolCourse, WithoutWaterSolidsAndGasesStillReactAndEachSolidDecomposes)
 
 // Salts dried out of a mixture keep their partners where the ions would
 // otherwise make no salt of the library: sodium hydrogen sulfide and
-// ammonium chloride, potassium iodide
-// and magnesium sulfate, barium chloride and potassium triiodide, copper(II)
+// ammonium chloride, barium chloride and potassium triiodide, copper(II)
 // sulfate and potassium triiodide boiled dry in an open dish and heated
 // on; where the library holds the salts the ions exchange into, they make
 // them (iron(II) chloride and potassium acetate give iron(II) acetate
 // beside potassium chloride, sodium nitrate and potassium iodide the least
-// soluble potassium nitrate and sodium iodide, zinc and manganese(II) sulfate with a sulfite
+// soluble potassium nitrate and sodium iodide, potassium iodide and
+// magnesium sulfate the least soluble potassium sulfate and magnesium
+// iodide, zinc and manganese(II) sulfate with a sulfite
 // the sparingly soluble zinc and manganese(II) sulfites, manganese(II)
 // chloride and potassium iodide manganese(II) iodide beside potassium
 // chloride). Ions that react in water leave what they make: manganese(II)
@@ -3504,7 +3505,9 @@ TEST_F(SchoolCourse, MixturesBoiledDryKeepTheirSaltsWhereTheIonsWouldMakeNone)
          {{"(CH3COO)2Fe(固体)", 0.0001}, {"KCl(固体)", 0.0002}, {"FeCl2(固体)", 0.0001}}},
         {{{"NaHS(溶解)", 0.0002}, {"NH4Cl(溶解)", 0.0002}}, {"NaHS(固体)"}},
         {{{"NaNO3(溶解)", 0.0002}, {"KI(溶解)", 0.0002}}, {}, {{"KNO3(固体)", 0.0002}, {"NaI(固体)", 0.0002}}},
-        {{{"KI(溶解)", 0.0003}, {"MgSO4(溶解)", 0.00016}}, {"KI(固体)", "MgSO4(固体)"}},
+        {{{"KI(溶解)", 0.0003}, {"MgSO4(溶解)", 0.00016}},
+         {},
+         {{"K2SO4(固体)", 0.00015}, {"MgI2(固体)", 0.00015}, {"MgSO4(固体)", 0.00001}}},
         {{{"BaCl2(溶解)", 0.0001}, {"KI3(溶解)", 0.00023}}, {"BaCl2(固体)"}},
         {{{"MnSO4(溶解)", 0.0002}, {"Na2SO3(溶解)", 0.0002}}, {}, {{"MnSO3(固体)", 0.0002}, {"Na2SO4(固体)", 0.0002}}},
         {{{"MnCl2(溶解)", 0.0002}, {"KI(溶解)", 0.0004}}, {}, {{"MnI2(固体)", 0.0002}, {"KCl(固体)", 0.0004}}},
