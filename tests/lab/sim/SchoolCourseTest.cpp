@@ -3239,7 +3239,11 @@ TEST_F(SchoolCourse, AVesselWithoutWaterHoldsNothingDissolved)
 // fumes leaving; the acetates of iron(III) beside hydrochloric or nitric
 // acid, iron(III) salts beside acetic acid and ammonium acetate beside
 // hydrochloric acid end alike.
-TEST_F(SchoolCourse, EveryDissolvedReagentBoiledDryLeavesNothingDissolvedAndNoWater)
+// The rows run in shards, which ctest runs side by side.
+class SchoolCourseBoiledDry : public NewVessel, public ::testing::TestWithParam<size_t> {};
+constexpr size_t kBoiledDryShards = 6;
+
+TEST_P(SchoolCourseBoiledDry, EveryDissolvedReagentBoiledDryLeavesNothingDissolvedAndNoWater)
 {
     struct Row {
         std::string what;
@@ -3259,7 +3263,8 @@ TEST_F(SchoolCourse, EveryDissolvedReagentBoiledDryLeavesNothingDissolvedAndNoWa
     rows.push_back({"FeCl3 and CH3COOH", 1, {{"FeCl3(溶解)", 0.0001}, {"CH3COOH(溶解)", 0.0001}}});
     rows.push_back({"Fe2(SO4)3 and CH3COOH", 1, {{"Fe2(SO4)3(溶解)", 0.0001}, {"CH3COOH(溶解)", 0.0001}}});
     rows.push_back({"CH3COONH4 and HCl", 1, {{"CH3COONH4(溶解)", 0.0001}, {"HCl(溶解)", 0.0001}}});
-    for (const Row& row : rows) {
+    for (size_t r = GetParam(); r < rows.size(); r += kBoiledDryShards) {
+        const Row& row = rows[r];
         std::map<std::string, double> solids[2];
         for (const int options : {kPlain, kIonic}) {
             SCOPED_TRACE(row.what + (options == kIonic ? ", ionic" : ""));
@@ -3313,6 +3318,7 @@ TEST_F(SchoolCourse, EveryDissolvedReagentBoiledDryLeavesNothingDissolvedAndNoWa
                 EXPECT_NEAR(solids[ionic][name], mol, 0.01 * put) << name << ": the same with ions as without";
     }
 }
+INSTANTIATE_TEST_SUITE_P(Shards, SchoolCourseBoiledDry, ::testing::Range<size_t>(0, kBoiledDryShards));
 
 // A substance becomes its gas at its own boiling point, by the library's
 // equation at the temperature it names, and a liquid without water is
@@ -3493,7 +3499,10 @@ TEST_F(SchoolCourse, WithoutWaterSolidsAndGasesStillReactAndEachSolidDecomposes)
 // appears at any step; above 150 °C the dish holds nothing dissolved and
 // no ion, with it on as off; and each salt that stays dry is the one it
 // came as, or the one made, with ions as without.
-TEST_F(SchoolCourse, MixturesBoiledDryKeepTheirSaltsWhereTheIonsWouldMakeNone)
+class SchoolCourseMixturesDry : public NewVessel, public ::testing::TestWithParam<size_t> {};
+constexpr size_t kMixturesDryShards = 3;
+
+TEST_P(SchoolCourseMixturesDry, MixturesBoiledDryKeepTheirSaltsWhereTheIonsWouldMakeNone)
 {
     struct Row {
         std::vector<std::pair<const char*, double>> put;
@@ -3523,8 +3532,9 @@ TEST_F(SchoolCourse, MixturesBoiledDryKeepTheirSaltsWhereTheIonsWouldMakeNone)
         {{{"ZnSO4(溶解)", 0.0002}, {"K2SO3(溶解)", 0.0002}}, {}, {{"ZnSO3(固体)", 0.0002}, {"K2SO4(固体)", 0.0002}}},
         {{{"CuSO4(溶解)", 0.0002}, {"KI3(溶解)", 0.0002}}, {"CuSO4(固体)"}},
     };
-    for (const Row& row : rows)
+    for (size_t r = GetParam(); r < std::size(rows); r += kMixturesDryShards)
         for (const int options : {kPlain, kIonic}) {
+            const Row& row = rows[r];
             std::string what = row.put[0].first + std::string(" and ") + row.put[1].first;
             SCOPED_TRACE(what + (options == kIonic ? ", ionic" : ""));
             clear_lab(lab);
@@ -3561,6 +3571,7 @@ TEST_F(SchoolCourse, MixturesBoiledDryKeepTheirSaltsWhereTheIonsWouldMakeNone)
             EXPECT_TRUE(sink.texts().empty());
         }
 }
+INSTANTIATE_TEST_SUITE_P(Shards, SchoolCourseMixturesDry, ::testing::Range<size_t>(0, kMixturesDryShards));
 
 // Ions left without water that make no salt of the library decompose as
 // that salt would: ammonium and hydrogen sulfide or sulfide ions give
