@@ -763,18 +763,21 @@ void run_unlisted(Vessel& v, int f, double pace)
 {
     RONGQI& o = v.o;
     const FANGCHENGSHI& e = v.lib.allfcs[f];
+    const EquationTerms& terms = v.idx.terms[static_cast<size_t>(f)];
+    for (int j = 0; j < terms.reactants.n; ++j) {
+        const Term& t = terms.reactants.term[static_cast<size_t>(j)];
+        if (!v.usable(t.yp) || !(t.coef > 0) || !(v.of(t.yp) > 0))
+            return;
+    }
     for (int j = 0; j < equation_count(o.fcs_count); ++j)
         if (same_fcs(o.fcs[static_cast<size_t>(j)], e) && same_fcs(e, o.fcs[static_cast<size_t>(j)]))
             return;
     if (test_library_condition(v.lab, v.idx, o, f) != CondResult::Pass)
         return;
-    const EquationTerms& terms = v.idx.terms[static_cast<size_t>(f)];
     double extent = e.speed * pace;
     std::array<int, kFcsSideMax> from{};
     for (int j = 0; j < terms.reactants.n; ++j) {
         const Term& t = terms.reactants.term[static_cast<size_t>(j)];
-        if (!v.usable(t.yp) || !(t.coef > 0) || !(v.of(t.yp) > 0))
-            return;
         from[static_cast<size_t>(j)] = v.find_or_append(t.yp);
         extent = std::min(extent, v.mol(from[static_cast<size_t>(j)]) / t.coef);
     }
