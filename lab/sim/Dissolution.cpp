@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "lab/sim/Amounts.h"
@@ -1197,8 +1198,10 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
         });
         // The ions as they pair off, the water's own hydrogen and hydroxide
         // ions as water (IonNetwork).
-        std::optional<IonTally> free;
-        std::optional<IonNetwork> net;
+        // Made when a salt first crystallises (on the heap: most steps
+        // crystallise nothing, and the two are large).
+        std::unique_ptr<IonTally> free;
+        std::unique_ptr<IonNetwork> net;
         t.ions.for_each_salt(idx, [&](const IonSalt& salt) {
             const double n = t.ions.salt_mol(t.mol, salt);
             if (!(n > 0))
@@ -1229,9 +1232,9 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
             // and magnesium sulfate, which would leave magnesium and iodide
             // ions).
             if (!net) {
-                free.emplace(t);
+                free = std::make_unique<IonTally>(t);
                 free->neutralise(idx.hydrogen, idx.hydroxide);
-                net.emplace(idx, *free, idx.dry_pairs);
+                net = std::make_unique<IonNetwork>(idx, *free, idx.dry_pairs);
             }
             excess = net->most_leaving_partners(free->ions, free->mol, salt, excess);
             if (!(excess > 0))
@@ -1290,14 +1293,14 @@ void carry_off_with_steam(Laboratory& lab, int i, double share)
     // leaves all still find partners (hydrobromic acid leaves copper(II)
     // chloride, not hydrochloric acid copper and bromide ions, which make
     // no salt of the library).
-    std::optional<IonTally> paired;
-    std::optional<IonNetwork> net;
+    std::unique_ptr<IonTally> paired;
+    std::unique_ptr<IonNetwork> net;
     auto leaving = [&](const IonSalt& acid, double most) {
         if (!net) {
-            paired.emplace(n);
+            paired = std::make_unique<IonTally>(n);
             read_as_ions(*paired, idx, o, slots, n);
             paired->neutralise(idx.hydrogen, idx.hydroxide);
-            net.emplace(idx, *paired, idx.dry_pairs);
+            net = std::make_unique<IonNetwork>(idx, *paired, idx.dry_pairs);
         }
         const double leaves = net->most_leaving_partners(paired->ions, paired->mol, acid,
                                                          std::min(most, paired->ions.salt_mol(paired->mol, acid)));
