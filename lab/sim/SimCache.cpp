@@ -407,8 +407,8 @@ void build_dry_ion_equations(LibIndex& idx, const ChemLibrary& lib)
     idx.dry_ion_equations.clear();
     for (int f = 0; f < lib.allfcs_count(); ++f) {
         const EquationTerms& terms = idx.terms[static_cast<size_t>(f)];
-        if (!equation_passes(lib.allfcs[f]).one_way || equation_passes(lib.allfcs[f]).equilibrium() ||
-            terms.reactants.n < 1)
+        const Passes passes = equation_passes(lib.allfcs[f]);
+        if (!passes.one_way || passes.equilibrium() || terms.reactants.n < 1)
             continue;
         bool ions = true;
         for (int j = 0; j < terms.reactants.n && ions; ++j)

@@ -3239,9 +3239,14 @@ TEST_F(SchoolCourse, AVesselWithoutWaterHoldsNothingDissolved)
 // fumes leaving; the acetates of iron(III) beside hydrochloric or nitric
 // acid, iron(III) salts beside acetic acid and ammonium acetate beside
 // hydrochloric acid end alike.
-// The rows run in shards, which ctest runs side by side.
-class SchoolCourseBoiledDry : public NewVessel, public ::testing::TestWithParam<size_t> {};
-constexpr size_t kBoiledDryShards = 6;
+// A long table whose rows run in kShards shards, which ctest runs side by
+// side: shard GetParam() takes every kShards-th row from its own.
+template <size_t Shards>
+class ShardedCourse : public NewVessel, public ::testing::TestWithParam<size_t> {
+public:
+    static constexpr size_t kShards = Shards;
+};
+using SchoolCourseBoiledDry = ShardedCourse<6>;
 
 TEST_P(SchoolCourseBoiledDry, EveryDissolvedReagentBoiledDryLeavesNothingDissolvedAndNoWater)
 {
@@ -3263,7 +3268,7 @@ TEST_P(SchoolCourseBoiledDry, EveryDissolvedReagentBoiledDryLeavesNothingDissolv
     rows.push_back({"FeCl3 and CH3COOH", 1, {{"FeCl3(溶解)", 0.0001}, {"CH3COOH(溶解)", 0.0001}}});
     rows.push_back({"Fe2(SO4)3 and CH3COOH", 1, {{"Fe2(SO4)3(溶解)", 0.0001}, {"CH3COOH(溶解)", 0.0001}}});
     rows.push_back({"CH3COONH4 and HCl", 1, {{"CH3COONH4(溶解)", 0.0001}, {"HCl(溶解)", 0.0001}}});
-    for (size_t r = GetParam(); r < rows.size(); r += kBoiledDryShards) {
+    for (size_t r = GetParam(); r < rows.size(); r += kShards) {
         const Row& row = rows[r];
         std::map<std::string, double> solids[2];
         for (const int options : {kPlain, kIonic}) {
@@ -3318,7 +3323,7 @@ TEST_P(SchoolCourseBoiledDry, EveryDissolvedReagentBoiledDryLeavesNothingDissolv
                 EXPECT_NEAR(solids[ionic][name], mol, 0.01 * put) << name << ": the same with ions as without";
     }
 }
-INSTANTIATE_TEST_SUITE_P(Shards, SchoolCourseBoiledDry, ::testing::Range<size_t>(0, kBoiledDryShards));
+INSTANTIATE_TEST_SUITE_P(Shards, SchoolCourseBoiledDry, ::testing::Range<size_t>(0, SchoolCourseBoiledDry::kShards));
 
 // A substance becomes its gas at its own boiling point, by the library's
 // equation at the temperature it names, and a liquid without water is
@@ -3499,8 +3504,7 @@ TEST_F(SchoolCourse, WithoutWaterSolidsAndGasesStillReactAndEachSolidDecomposes)
 // appears at any step; above 150 °C the dish holds nothing dissolved and
 // no ion, with it on as off; and each salt that stays dry is the one it
 // came as, or the one made, with ions as without.
-class SchoolCourseMixturesDry : public NewVessel, public ::testing::TestWithParam<size_t> {};
-constexpr size_t kMixturesDryShards = 3;
+using SchoolCourseMixturesDry = ShardedCourse<3>;
 
 TEST_P(SchoolCourseMixturesDry, MixturesBoiledDryKeepTheirSaltsWhereTheIonsWouldMakeNone)
 {
@@ -3532,7 +3536,7 @@ TEST_P(SchoolCourseMixturesDry, MixturesBoiledDryKeepTheirSaltsWhereTheIonsWould
         {{{"ZnSO4(溶解)", 0.0002}, {"K2SO3(溶解)", 0.0002}}, {}, {{"ZnSO3(固体)", 0.0002}, {"K2SO4(固体)", 0.0002}}},
         {{{"CuSO4(溶解)", 0.0002}, {"KI3(溶解)", 0.0002}}, {"CuSO4(固体)"}},
     };
-    for (size_t r = GetParam(); r < std::size(rows); r += kMixturesDryShards)
+    for (size_t r = GetParam(); r < std::size(rows); r += kShards)
         for (const int options : {kPlain, kIonic}) {
             const Row& row = rows[r];
             std::string what = row.put[0].first + std::string(" and ") + row.put[1].first;
@@ -3571,7 +3575,7 @@ TEST_P(SchoolCourseMixturesDry, MixturesBoiledDryKeepTheirSaltsWhereTheIonsWould
             EXPECT_TRUE(sink.texts().empty());
         }
 }
-INSTANTIATE_TEST_SUITE_P(Shards, SchoolCourseMixturesDry, ::testing::Range<size_t>(0, kMixturesDryShards));
+INSTANTIATE_TEST_SUITE_P(Shards, SchoolCourseMixturesDry, ::testing::Range<size_t>(0, SchoolCourseMixturesDry::kShards));
 
 // Ions left without water that make no salt of the library decompose as
 // that salt would: ammonium and hydrogen sulfide or sulfide ions give
