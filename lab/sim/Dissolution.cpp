@@ -797,20 +797,23 @@ void run_unlisted(Vessel& v, int f, double pace)
         v.mol(to[static_cast<size_t>(j)]) += terms.products.term[static_cast<size_t>(j)].coef * extent;
 }
 
-// Every solid decomposes at its own temperature, by the library's
-// equation (LibIndex::decompositions) at its pace, once its condition
-// holds: one that a full list keeps out (50 equations) runs here, so that
-// ammonium chloride dried beside many other salts still gives off ammonia
-// and hydrogen chloride. So do the ions that find no partner without
-// water (LibIndex::dry_ion_equations: hydrogen sulfite ions give off
-// sulfur dioxide, ammonium and sulfide ions ammonia and hydrogen sulfide).
-void decompose_solids(Vessel& v)
+// Every solid decomposes at its own temperature, and every liquid boils at
+// its own boiling point, by the library's equation
+// (LibIndex::decompositions) at its pace, once its condition holds: one
+// that a full list keeps out (50 equations) runs here, so that ammonium
+// chloride dried beside many other salts still gives off ammonia and
+// hydrogen chloride, and the sulfuric acid a sulfate leaves boils off
+// above 338 °C. So do the ions that find no partner without water
+// (LibIndex::dry_ion_equations: hydrogen sulfite ions give off sulfur
+// dioxide, ammonium and sulfide ions ammonia and hydrogen sulfide).
+void decompose_and_boil(Vessel& v)
 {
     const double pace = v.lab.exp.sim_dt * speed_factor(v.o.speed);
-    const int solids = v.known;
-    for (int k = 0; k < solids; ++k) {
+    const int known = v.known;
+    for (int k = 0; k < known; ++k) {
         const int y = v.yp(k);
-        if (v.phase(k) == YpPhase::Solid && v.usable(y) && v.mol(k) > 0)
+        const YpPhase ph = v.phase(k);
+        if ((ph == YpPhase::Solid || ph == YpPhase::Liquid) && v.usable(y) && v.mol(k) > 0)
             for (const int f : v.idx.decompositions[static_cast<size_t>(y)])
                 run_unlisted(v, f, pace);
     }
@@ -934,7 +937,7 @@ double dry_rq(Laboratory& lab, int i)
             v.mol(k) -= mol;
         }
     }
-    decompose_solids(v);
+    decompose_and_boil(v);
     // Water that the decompositions give off is steam in a vessel hotter
     // than the boiling point.
     boil_off_above_boiling(lab, i);

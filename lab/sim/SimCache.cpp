@@ -385,7 +385,8 @@ void build_boiling_points(LibIndex& idx, const ChemLibrary& lib)
     }
 }
 
-// decompositions: the one-way molecular equations of one solid reactant.
+// decompositions: the one-way molecular equations of one solid reactant,
+// and each liquid's boiling (but water's).
 void build_decompositions(LibIndex& idx, const ChemLibrary& lib)
 {
     idx.decompositions.assign(static_cast<size_t>(lib.allyp_count()), {});
@@ -396,7 +397,10 @@ void build_decompositions(LibIndex& idx, const ChemLibrary& lib)
             idx.hydrolysis[static_cast<size_t>(f)] || terms.reactants.n != 1)
             continue;
         const Term& t = terms.reactants.term[0];
-        if (t.yp >= 0 && t.coef > 0 && yp_phase(t.name) == YpPhase::Solid)
+        if (t.yp < 0 || !(t.coef > 0))
+            continue;
+        const YpPhase ph = yp_phase(t.name);
+        if (ph == YpPhase::Solid || (ph == YpPhase::Liquid && t.yp != idx.water && own_gas_of(idx, lib, f) == t.yp))
             idx.decompositions[static_cast<size_t>(t.yp)].push_back(f);
     }
 }

@@ -370,11 +370,13 @@ TEST(LabDissolution, ASolidDissolvesNoFurtherThanItsDissolvedFormHolds)
 // at the temperature the library names for it: a salt crystallises; a
 // liquid of its own (V, which boils at 300 °C) stays mixed with another
 // liquid below its boiling point, else it is its own liquid, never its gas
-// below it; one the library says boils without water at 59 °C (B) stays
-// below that and leaves as its gas there; a gas leaves but where another
-// liquid holds it, and one held in a hydrated form leaves with its water as
-// steam; what has none of these becomes what its equation makes of it, at
-// the temperature that equation names (P, at 150 °C).
+// below it, and at it boils off by the library's equation, listed or not,
+// as any liquid (M, at 400 °C); one the library says boils without
+// water at 59 °C (B) stays below that and leaves as its gas there; a gas
+// leaves but where another liquid holds it, and one held in a hydrated
+// form leaves with its water as steam; what has none of these becomes what
+// its equation makes of it, at the temperature that equation names (P, at
+// 150 °C).
 TEST(LabDissolution, AVesselWithoutWaterKeepsEachDissolvedSpeciesAsWhatItIs)
 {
     std::vector<YAOPIN> reagents = simkit::FixtureReagents();
@@ -402,10 +404,15 @@ TEST(LabDissolution, AVesselWithoutWaterKeepsEachDissolvedSpeciesAsWhatItIs)
         {"a liquid of its own is its liquid", "V(溶解)", 20, nullptr, {{"V(液体)", 0.01}, {"V(气体)", 0}}},
         {"... and hot, still its liquid", "V(溶解)", 299.9, nullptr, {{"V(液体)", 0.01}, {"V(气体)", 0}}},
         {"... beside another liquid, held by it", "V(溶解)", 299.9, "M(液体)", {{"V(溶解)", 0.01}, {"V(液体)", 0}}},
-        {"... at its boiling point, its liquid", "V(溶解)", 300, "M(液体)", {{"V(液体)", 0.01}, {"V(溶解)", 0}}},
+        {"... at its boiling point, no longer held: it boils off", "V(溶解)", 300, "M(液体)",
+         {{"V(气体)", 0.01}, {"V(液体)", 0}, {"V(溶解)", 0}}},
         {"... beside a liquid no hotter than it boils (100 °C, named by no equation)", "V(溶解)", 100, "L(液体)",
          {{"V(溶解)", 0.01}, {"V(液体)", 0}}},
         {"... beside one hotter than it boils", "V(溶解)", 100.1, "L(液体)", {{"V(液体)", 0.01}, {"V(溶解)", 0}}},
+        {"... at it alone, boils off too, though the vessel lists no equation", "V(溶解)", 300, nullptr,
+         {{"V(气体)", 0.01}, {"V(液体)", 0}, {"V(溶解)", 0}}},
+        {"a liquid below its boiling point stays", "M(液体)", 399.9, nullptr, {{"M(液体)", 0.01}, {"M(气体)", 0}}},
+        {"... at it, boils off", "M(液体)", 400, nullptr, {{"M(气体)", 0.01}, {"M(液体)", 0}}},
         {"one that boils at 59 °C without water, below it", "B(溶解)", 58.9, nullptr,
          {{"B(溶解)", 0.01}, {"B(气体)", 0}}},
         {"... beside another liquid", "B(溶解)", 58.9, "L(液体)", {{"B(溶解)", 0.01}, {"B(气体)", 0}}},

@@ -364,7 +364,9 @@ TEST_F(LabShippedLibraries, HeatedReactionsNameTheTemperatureTheyNeed)
 //   hydrogen ion) with "浓度>8", what only a dilute one does "浓度<8".
 // - Hydrogen comes from a metal and hydrogen ions only with the anion of
 //   hydrochloric or sulfuric acid among the reactants, so that nitric acid,
-//   which oxidises metals, never gives hydrogen, as ions or not.
+//   which oxidises metals, never gives hydrogen, as ions or not. (Hydrogen
+//   iodide heated without water, its ions alone, gives hydrogen and
+//   iodine: no metal.)
 TEST_F(LabShippedLibraries, NitricAcidNeverGivesHydrogen)
 {
     for (const FANGCHENGSHI& f : lib.allfcs) {
@@ -374,14 +376,20 @@ TEST_F(LabShippedLibraries, NitricAcidNeverGivesHydrogen)
         if (!hydrogen)
             continue;
         SCOPED_TRACE(f.name);
-        bool hydrogen_ion = false, anion = false;
+        bool hydrogen_ion = false, anion = false, metal = false;
         for (int j = 0; j < f.fyw_count; ++j) {
             const std::string& r = f.fyw[j];
             EXPECT_TRUE(r != "HNO3(溶解)" && r != "HNO3(液体)" && r != "NO3-(离子)") << r;
             hydrogen_ion = hydrogen_ion || r == "H+(离子)";
             anion = anion || r == "Cl-(离子)" || r == "SO42-(离子)";
+            // An element of one or two letters, solid, and no nonmetal.
+            const std::string e = get_yp_formula(r);
+            metal = metal || (yp_phase(r) == YpPhase::Solid && !e.empty() && e.size() <= 2 &&
+                              std::isupper(static_cast<unsigned char>(e[0])) &&
+                              (e.size() == 1 || std::islower(static_cast<unsigned char>(e[1]))) &&
+                              e != "C" && e != "S" && e != "P" && e != "Si");
         }
-        if (hydrogen_ion) {
+        if (hydrogen_ion && metal) {
             EXPECT_TRUE(anion) << "hydrogen ions without the anion of their acid";
         }
     }
