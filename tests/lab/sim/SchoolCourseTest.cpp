@@ -3582,8 +3582,9 @@ INSTANTIATE_TEST_SUITE_P(Shards, SchoolCourseMixturesDry, ::testing::Range<size_
 // ammonia and hydrogen sulfide, aluminium ions with hydrogen sulfite or
 // sulfite ions hydrolyse together to aluminium hydroxide (heated on, the
 // oxide) and sulfur dioxide, copper(II) and sulfite ions give copper(II)
-// oxide and sulfur dioxide. Ions put in a stoppered dry beaker and heated
-// to 800 °C: above 150 °C none is left.
+// oxide and sulfur dioxide, copper(II) and iodide ions copper(I) iodide and
+// iodine, hydrogen and iodide ions hydrogen and iodine. Ions put in a
+// stoppered dry beaker and heated to 800 °C: above 150 °C none is left.
 TEST_F(SchoolCourse, DryIonsThatMakeNoSaltOfTheLibraryDecomposeAsThatSaltWould)
 {
     struct Row {
@@ -3596,9 +3597,12 @@ TEST_F(SchoolCourse, DryIonsThatMakeNoSaltOfTheLibraryDecomposeAsThatSaltWould)
         {{{"Al3+(离子)", 0.0002}, {"SO32-(离子)", 0.0003}}, {{"Al2O3(固体)", 0.0001}, {"SO2(气体)", 0.0003}}},
         {{{"Cu2+(离子)", 0.0002}, {"SO32-(离子)", 0.0002}}, {{"CuO(固体)", 0.0002}, {"SO2(气体)", 0.0002}}},
         {{{"Ag+(离子)", 0.0004}, {"SO32-(离子)", 0.0002}}, {{"Ag2O(固体)", 0.0002}, {"SO2(气体)", 0.0002}}},
+        {{{"Cu2+(离子)", 0.0002}, {"I-(离子)", 0.0004}}, {{"CuI(固体)", 0.0002}, {"I2(固体)", 0.0001}}},
+        {{{"H+(离子)", 0.0002}, {"I-(离子)", 0.0002}}, {{"H2(气体)", 0.0001}, {"I2(固体)", 0.0001}}},
         // Two ions whose salt is known only dry make it as the water goes.
         {{{"Fe2+(离子)", 0.0002}, {"S2-(离子)", 0.0002}}, {{"FeS(固体)", 0.0002}}},
         {{{"Mg2+(离子)", 0.0002}, {"S2-(离子)", 0.0002}}, {{"MgS(固体)", 0.0002}}},
+        {{{"Al3+(离子)", 0.0002}, {"S2-(离子)", 0.0003}}, {{"Al2S3(固体)", 0.0001}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.put[0].first + std::string(" and ") + row.put[1].first);
