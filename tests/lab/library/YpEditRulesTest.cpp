@@ -937,7 +937,7 @@ TEST_F(YpEdit, AShippedLibraryWhoseEndMarkerLostItsLineBreakIsWhole)
 {
     UseShippedLibraries();
     const int counts[2] = {lab.lib.allyp_count(), lab.lib.allfcs_count()};
-    EXPECT_EQ(counts[0], 370);
+    EXPECT_EQ(counts[0], 371);
     for (int k = 0; k < 2; ++k) {
         for (const std::string end : {"", "\r"}) {
             SCOPED_TRACE(std::string(k == 0 ? "reagents" : "equations") + (end.empty() ? ", no line end" : ", CR"));

@@ -3582,9 +3582,11 @@ INSTANTIATE_TEST_SUITE_P(Shards, SchoolCourseMixturesDry, ::testing::Range<size_
 // ammonia and hydrogen sulfide, aluminium ions with hydrogen sulfite or
 // sulfite ions hydrolyse together to aluminium hydroxide (heated on, the
 // oxide) and sulfur dioxide, copper(II) and sulfite ions give copper(II)
-// oxide and sulfur dioxide, copper(II) and iodide ions copper(I) iodide and
-// iodine, hydrogen and iodide ions hydrogen and iodine. Ions put in a
-// stoppered dry beaker and heated to 800 °C: above 150 °C none is left.
+// oxide and sulfur dioxide, zinc and carbonate ions zinc oxide and carbon
+// dioxide, silver and aluminate ions silver oxide and aluminium oxide,
+// copper(II) and iodide ions copper(I) iodide and iodine, hydrogen and
+// iodide ions hydrogen and iodine. Ions put in a stoppered dry beaker and
+// heated to 800 °C: above 150 °C none is left.
 TEST_F(SchoolCourse, DryIonsThatMakeNoSaltOfTheLibraryDecomposeAsThatSaltWould)
 {
     struct Row {
@@ -3597,6 +3599,8 @@ TEST_F(SchoolCourse, DryIonsThatMakeNoSaltOfTheLibraryDecomposeAsThatSaltWould)
         {{{"Al3+(离子)", 0.0002}, {"SO32-(离子)", 0.0003}}, {{"Al2O3(固体)", 0.0001}, {"SO2(气体)", 0.0003}}},
         {{{"Cu2+(离子)", 0.0002}, {"SO32-(离子)", 0.0002}}, {{"CuO(固体)", 0.0002}, {"SO2(气体)", 0.0002}}},
         {{{"Ag+(离子)", 0.0004}, {"SO32-(离子)", 0.0002}}, {{"Ag2O(固体)", 0.0002}, {"SO2(气体)", 0.0002}}},
+        {{{"Zn2+(离子)", 0.0002}, {"CO32-(离子)", 0.0002}}, {{"ZnO(固体)", 0.0002}, {"CO2(气体)", 0.0002}}},
+        {{{"Ag+(离子)", 0.0002}, {"AlO2-(离子)", 0.0002}}, {{"Ag2O(固体)", 0.0001}, {"Al2O3(固体)", 0.0001}}},
         {{{"Cu2+(离子)", 0.0002}, {"I-(离子)", 0.0004}}, {{"CuI(固体)", 0.0002}, {"I2(固体)", 0.0001}}},
         {{{"H+(离子)", 0.0002}, {"I-(离子)", 0.0002}}, {{"H2(气体)", 0.0001}, {"I2(固体)", 0.0001}}},
         // Two ions whose salt is known only dry make it as the water goes.

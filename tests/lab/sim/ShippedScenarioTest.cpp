@@ -258,11 +258,17 @@ TEST_F(ShippedRun, SaltDissolvesToItsSolubilityAndCrystallisesAsTheWaterBoilsOff
 
 // Random mixtures of the shipped reagents in a stoppered vessel, some over
 // a lamp, some dry solids heated to where "高温" reacts: 200 steps change no
-// element's amount and no charge.
+// element's amount and no charge. A dye has no formula (its equations
+// balance in mass: the colourless fuchsin holds the sulfur dioxide it gives
+// back when warmed), so none is drawn.
 TEST_F(ShippedRun, RandomMixturesKeepEveryElement)
 {
     std::vector<std::string> pool, solids;
     for (const YAOPIN& y : lab.lib.allyp) {
+        std::map<std::string, double> atoms;
+        int charge = 0;
+        if (!labkit::SpeciesAtomsWithWater(y.name, atoms, charge))
+            continue;
         if (y.name != "H2O(液体)" && y.name != "惰性气体(气体)")
             pool.push_back(y.name);
         if (yp_phase(y.name) == YpPhase::Solid)
