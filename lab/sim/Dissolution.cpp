@@ -802,18 +802,20 @@ void run_unlisted(Vessel& v, int f, double pace)
 // (LibIndex::decompositions) at its pace, once its condition holds: one
 // that a full list keeps out (50 equations) runs here, so that ammonium
 // chloride dried beside many other salts still gives off ammonia and
-// hydrogen chloride, and the sulfuric acid a sulfate leaves boils off
-// above 338 °C. So do the ions that find no partner without water
-// (LibIndex::dry_ion_equations: hydrogen sulfite ions give off sulfur
-// dioxide, ammonium and sulfide ions ammonia and hydrogen sulfide).
-void decompose_and_boil(Vessel& v)
+// hydrogen chloride, the sulfuric acid a sulfate leaves boils off above
+// 338 °C, and the water of a crowded solution boils away (`solids` false:
+// the liquids only, as in a vessel that holds water). So do the ions that
+// find no partner without water (LibIndex::dry_ion_equations: hydrogen
+// sulfite ions give off sulfur dioxide, ammonium and sulfide ions ammonia
+// and hydrogen sulfide).
+void decompose_and_boil(Vessel& v, bool solids = true)
 {
     const double pace = v.lab.exp.sim_dt * speed_factor(v.o.speed);
     const int known = v.known;
     for (int k = 0; k < known; ++k) {
         const int y = v.yp(k);
         const YpPhase ph = v.phase(k);
-        if ((ph == YpPhase::Solid || ph == YpPhase::Liquid) && v.usable(y) && v.mol(k) > 0)
+        if (((solids && ph == YpPhase::Solid) || ph == YpPhase::Liquid) && v.usable(y) && v.mol(k) > 0)
             for (const int f : v.idx.decompositions[static_cast<size_t>(y)])
                 run_unlisted(v, f, pace);
     }
@@ -997,6 +999,12 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
 {
     boil_off_above_boiling(lab, i);
     Vessel v(lab, i);
+    if (!(v.water_g() > 0))
+        return dry_rq(lab, i);
+    // Once a step, beside the reactions: the liquids boil whether or not
+    // the list holds their equations.
+    if (after_reactions)
+        decompose_and_boil(v, false);
     const double water = v.water_g();
     if (!(water > 0))
         return dry_rq(lab, i);

@@ -386,7 +386,7 @@ void build_boiling_points(LibIndex& idx, const ChemLibrary& lib)
 }
 
 // decompositions: the one-way molecular equations of one solid reactant,
-// and each liquid's boiling (but water's).
+// and each liquid's boiling.
 void build_decompositions(LibIndex& idx, const ChemLibrary& lib)
 {
     idx.decompositions.assign(static_cast<size_t>(lib.allyp_count()), {});
@@ -400,7 +400,7 @@ void build_decompositions(LibIndex& idx, const ChemLibrary& lib)
         if (t.yp < 0 || !(t.coef > 0))
             continue;
         const YpPhase ph = yp_phase(t.name);
-        if (ph == YpPhase::Solid || (ph == YpPhase::Liquid && t.yp != idx.water && own_gas_of(idx, lib, f) == t.yp))
+        if (ph == YpPhase::Solid || (ph == YpPhase::Liquid && own_gas_of(idx, lib, f) == t.yp))
             idx.decompositions[static_cast<size_t>(t.yp)].push_back(f);
     }
 }

@@ -143,9 +143,9 @@ struct LibIndex {
     std::vector<char> boils_dry;
     // Per solid: the library's decompositions of it, the one-way molecular
     // equations that take it alone ("NH4Cl(固体) == NH3(气体) + HCl(气体)"
-    // under "温度>340"), ascending. Per liquid but water (which boils by
-    // the heating): the equation that takes it alone to its own gas at its
-    // boiling point ("H2SO4(液体) == H2SO4(气体)" under "温度>338").
+    // under "温度>340"), ascending. Per liquid: the equation that takes it
+    // alone to its own gas at its boiling point ("H2SO4(液体) ==
+    // H2SO4(气体)" under "温度>338", water's under "温度>100").
     std::vector<std::vector<int>> decompositions;
     // The one-way equations of ions alone that run only without water
     // ("2HSO3-(离子) == SO32-(离子) + SO2(气体) + H2O(气体)" under

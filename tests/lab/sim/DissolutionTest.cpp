@@ -215,6 +215,41 @@ TEST(LabDissolution, AFullListKeepsTheExcessWhereItIs)
     EXPECT_EQ(s.Rq(v).yp_count, kRqYpMax);
 }
 
+// Water boils at its boiling point by the library's equation whether or not
+// the vessel's list holds it (a list of 50 equations takes no more, and a
+// crowded solution would never boil dry): once a step, after the
+// reactions, at the equation's pace; not below its temperature, and not a
+// second time where the list holds it and the reactions ran it.
+TEST(LabDissolution, WaterBoilsAtItsBoilingPointListedOrNot)
+{
+    const FANGCHENGSHI boil = simkit::Equation({{"H2O(液体)", 1}}, {{"H2O(气体)", 1}}, "单向", "温度>100");
+    struct Row {
+        const char* what;
+        double wendu;
+        bool listed, after_reactions;
+        double boiled; // mol of 1
+    } const rows[] = {
+        {"unlisted, at 100 °C", 100, false, true, 0.01},
+        {"unlisted, below it", 99.9, false, true, 0},
+        {"unlisted, before the reactions", 100, false, false, 0},
+        {"listed: the reactions boil it", 100, true, true, 0},
+    };
+    SimLab s({boil});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        s.Reset({boil});
+        s.lab.exp.sim_dt = 0.01;
+        const int v = s.Vessel(RQ_SB, 200, {{"H2O(液体)", 1}});
+        if (row.listed)
+            s.List(v, boil);
+        s.Rq(v).wendu = row.wendu;
+        dissolve_rq(s.lab, v, nullptr, row.after_reactions);
+        EXPECT_NEAR(s.Mol(v, "H2O(液体)"), 1 - row.boiled, 1e-12);
+        const double steam = find_rq_yp(s.Rq(v), "H2O(气体)") < 0 ? 0.0 : s.Mol(v, "H2O(气体)");
+        EXPECT_NEAR(steam, row.boiled, 1e-12);
+    }
+}
+
 // Ions count as the salt their library dissociation forms: no more of them
 // than the salt's solubility allows stays in the water, the least soluble
 // salt taking its ions first; without a solid form they leave as the gas.
