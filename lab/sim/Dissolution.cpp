@@ -814,8 +814,13 @@ void decompose_and_boil(Vessel& v, bool solids = true)
     const int known = v.known;
     for (int k = 0; k < known; ++k) {
         const int y = v.yp(k);
+        if (!v.usable(y) || !(v.mol(k) > 0))
+            continue;
         const YpPhase ph = v.phase(k);
-        if (((solids && ph == YpPhase::Solid) || ph == YpPhase::Liquid) && v.usable(y) && v.mol(k) > 0)
+        // A liquid below its boiling point is passed over at once (a
+        // solution's water, most steps).
+        const bool boils = ph == YpPhase::Liquid && !(v.o.wendu < v.idx.boils_at[static_cast<size_t>(y)]);
+        if ((solids && ph == YpPhase::Solid) || boils)
             for (const int f : v.idx.decompositions[static_cast<size_t>(y)])
                 run_unlisted(v, f, pace);
     }
