@@ -1004,11 +1004,10 @@ double dissolve_rq(Laboratory& lab, int i, double* gas_in, bool after_reactions)
 {
     boil_off_above_boiling(lab, i);
     Vessel v(lab, i);
-    if (!(v.water_g() > 0))
-        return dry_rq(lab, i);
-    // Once a step, beside the reactions: the liquids boil whether or not
-    // the list holds their equations.
-    if (after_reactions)
+    // Once a step, beside the reactions, a vessel with water boils its
+    // liquids whether or not the list holds their equations (what has no
+    // water boils in the dry step); the boiling may take the last water.
+    if (after_reactions && v.water_g() > 0)
         decompose_and_boil(v, false);
     const double water = v.water_g();
     if (!(water > 0))
